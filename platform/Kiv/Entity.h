@@ -1,0 +1,49 @@
+#pragma once
+// Base of every state-database entity: a node with a publisher, a name and
+// the parent it hangs under (raw: the parent owns its children).
+#include <string>
+
+#include "Pelko/Node.h"
+#include "Pelko/Ptr.h"
+#include "Pelko/Publisher.h"
+#include "Pelko/Types.h"
+
+namespace Kiv {
+
+class TypeInfo;
+
+class Entity : public Pelko::Node {
+public:
+   explicit Entity(std::string name = {}) : name_(std::move(name)) {}
+
+   std::string const& name() const { return name_; }
+   Entity const* parent() const { return parent_; }
+   // The attribute of the parent that holds this entity ("" at the top).
+   std::string const& parentAttrName() const { return parentAttrName_; }
+   void parentIs(Entity const* parent, std::string attrName) {
+      parent_ = parent;
+      parentAttrName_ = std::move(attrName);
+   }
+
+   Pelko::Publisher const& publisher() const { return publisher_; }
+
+   // Reflection of the concrete type; null for types without it.
+   virtual TypeInfo const* typeInfo() const { return nullptr; }
+
+protected:
+   // Publishes a change; the entity stays alive while its subscribers run,
+   // even when one of them drops the last outside reference.
+   void publish(Pelko::FieldId attr, void const* key = nullptr, void const* value = nullptr) const {
+      if (publisher_.empty()) return;
+      Pelko::Ptr<Entity const> anchor(references() ? this : nullptr);
+      publisher_.publish(attr, key, value);
+   }
+
+private:
+   std::string name_;
+   Entity const* parent_ = nullptr;
+   std::string parentAttrName_;
+   Pelko::Publisher publisher_;
+};
+
+}  // namespace Kiv

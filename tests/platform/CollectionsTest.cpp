@@ -1,0 +1,90 @@
+// Collection building blocks: order, replacement and walks that remove the
+// current entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kiv/Collections.h"
+
+namespace {
+
+template <class Coll>
+std::vector<int> walkRemovingEvens(Coll& c) {
+   std::vector<int> seen;
+   c.forEach([&](int k, auto const&) {
+      seen.push_back(k);
+      if (k % 2 == 0) c.erase(k);
+   });
+   return seen;
+}
+
+TEST(OrderedColl, IteratesByKeyAndToleratesRemovalOfTheCurrentEntry) {
+   Kiv::OrderedColl<int, std::string> c;
+   for (int k : {5, 2, 8, 1, 4}) c.set(k, "v" + std::to_string(k));
+   EXPECT_EQ(walkRemovingEvens(c), (std::vector<int>{1, 2, 4, 5, 8}));
+   EXPECT_EQ(c.size(), 2u);
+   EXPECT_EQ(*c.firstKey(), 1);
+   EXPECT_EQ(*c.nextKey(1), 5);
+   EXPECT_EQ(c.nextKey(5), nullptr);
+}
+
+TEST(HashedColl, IteratesInInsertionOrderAndKeepsPlaceOnReplace) {
+   Kiv::HashedColl<int, std::string> c;
+   for (int k : {5, 2, 8, 1, 4}) c.set(k, "a");
+   EXPECT_FALSE(c.set(2, "b"));
+   EXPECT_EQ(*c.find(2), "b");
+   EXPECT_EQ(walkRemovingEvens(c), (std::vector<int>{5, 2, 8, 1, 4}));
+   std::vector<int> rest;
+   for (int const* k = c.firstKey(); k; k = c.nextKey(*k)) rest.push_back(*k);
+   EXPECT_EQ(rest, (std::vector<int>{5, 1}));
+   c.set(2, "again");  // re-added: goes to the end
+   EXPECT_EQ(*c.nextKey(1), 2);
+}
+
+TEST(HashedColl, WalkSeesEntriesAddedAfterTheCurrentOne) {
+   Kiv::HashedColl<int, int> c;
+   c.set(1, 0);
+   std::vector<int> seen;
+   c.forEach([&](int k, int) {
+      seen.push_back(k);
+      if (k < 3) c.set(k + 1, 0);
+   });
+   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(HashedColl, EraseReturnsTheRemovedValue) {
+   Kiv::HashedColl<std::string, int> c;
+   c.set("a", 7);
+   EXPECT_EQ(c.erase("a"), 7);
+   EXPECT_EQ(c.erase("a"), std::nullopt);
+   EXPECT_TRUE(c.empty());
+}
+
+TEST(Table, HoldsEverySlotAndRefusesAnIndexBeyond) {
+   Kiv::Table<int, 65> t(3);
+   EXPECT_EQ(t.at(64), 3);
+   t.at(64) = 9;
+   EXPECT_EQ(t.at(64), 9);
+   try {
+      (void)t.at(65);
+      FAIL();
+   } catch (Pelko::IndexException const& e) {
+      EXPECT_STREQ(e.what(), "cannot access index 65 of an array with size 65");
+   }
+}
+
+TEST(SetColl, OrderedAndSafeToWalkWhileRemoving) {
+   Kiv::SetColl<int> s;
+   for (int k : {3, 1, 2}) s.insert(k);
+   EXPECT_FALSE(s.insert(2));
+   std::vector<int> seen;
+   s.forEach([&](int k) {
+      seen.push_back(k);
+      s.erase(k);
+   });
+   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+   EXPECT_TRUE(s.empty());
+}
+
+}  // namespace

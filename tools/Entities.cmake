@@ -1,0 +1,1 @@
+# qos_entities(TARGET SCHEMA...) is provided by the entity generator.
