@@ -1,1 +1,94 @@
-# qos_entities(TARGET SCHEMA...) is provided by the entity generator.
+# qos_entities(TARGET LIBNAME SCHEMAS file... [USES otherLib...])
+#
+# Generates the entity classes of the type library LIBNAME from its schemas
+# at build time into ${CMAKE_BINARY_DIR}/gen: <LIBNAME>Entities.h (every
+# class of the library; includes the schemas' `include` headers and the
+# headers of the USES libraries), one <LIBNAME>Entities_<schema>.cpp per
+# schema file and their private helper header. The sources go into TARGET,
+# the gen folder into its PUBLIC include directories.
+#
+# Each library's schemas are recorded in a global property, so that a later
+# library can USES it: its types may then serve as bases, nested and
+# referenced types. A used library must be declared before its users.
+
+set(QOS_ENTITIES_TOOLS ${CMAKE_CURRENT_LIST_DIR})
+
+function(qos_entities target lib)
+  cmake_parse_arguments(E "" "" "SCHEMAS;USES" ${ARGN})
+  if(NOT E_SCHEMAS)
+    message(FATAL_ERROR "qos_entities(${target} ${lib}): no SCHEMAS")
+  endif()
+  get_property(defined GLOBAL PROPERTY QOS_ENTITIES_${lib}_SCHEMAS SET)
+  if(defined)
+    message(FATAL_ERROR "qos_entities: the entity library ${lib} is declared twice")
+  endif()
+
+  set(gen ${CMAKE_BINARY_DIR}/gen)
+  set(header ${gen}/${lib}Entities.h)
+  set(impl ${gen}/${lib}EntitiesImpl.h)
+  set(stamp ${gen}/${lib}Entities.stamp)
+  file(GLOB tools ${QOS_ENTITIES_TOOLS}/*.py)
+  set(args --lib ${lib} --header ${header} --impl ${impl})
+  set(deps ${tools})
+  set(schemas)
+  set(sources)
+  foreach(schema IN LISTS E_SCHEMAS)
+    get_filename_component(schema ${schema} ABSOLUTE)
+    get_filename_component(stem ${schema} NAME_WE)
+    # Two schemas of one stem (in different folders) get numbered sources.
+    set(cpp ${gen}/${lib}Entities_${stem}.cpp)
+    set(n 2)
+    while(cpp IN_LIST sources)
+      set(cpp ${gen}/${lib}Entities_${stem}${n}.cpp)
+      math(EXPR n "${n} + 1")
+    endwhile()
+    list(APPEND schemas ${schema})
+    list(APPEND sources ${cpp})
+    list(APPEND args --source ${schema} ${cpp})
+    list(APPEND deps ${schema})
+  endforeach()
+
+  # The generator needs every library reachable through USES to know the
+  # levels and creation arguments of their types.
+  set(reach)
+  set(direct)
+  foreach(used IN LISTS E_USES)
+    get_property(known GLOBAL PROPERTY QOS_ENTITIES_${used}_SCHEMAS SET)
+    if(NOT known)
+      message(WARNING "qos_entities(${lib}): USES ${used}, which has no schemas (yet); ignored")
+      continue()
+    endif()
+    get_property(closure GLOBAL PROPERTY QOS_ENTITIES_${used}_REACH)
+    list(APPEND reach ${closure} ${used})
+    list(APPEND direct ${used})
+    list(APPEND args --include-lib ${used})
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  foreach(used IN LISTS reach)
+    get_property(used_schemas GLOBAL PROPERTY QOS_ENTITIES_${used}_SCHEMAS)
+    foreach(schema IN LISTS used_schemas)
+      list(APPEND args --use ${used} ${schema})
+      list(APPEND deps ${schema})
+    endforeach()
+  endforeach()
+
+  add_custom_command(
+    OUTPUT ${stamp}
+    BYPRODUCTS ${header} ${impl} ${sources}
+    COMMAND ${Python3_EXECUTABLE} ${QOS_ENTITIES_TOOLS}/gen_entities.py ${args}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${deps}
+    COMMENT "Generating the ${lib} entity classes"
+    VERBATIM)
+  add_custom_target(${lib}Entities DEPENDS ${stamp})
+
+  target_sources(${target} PRIVATE ${sources})
+  target_include_directories(${target} PUBLIC ${gen})
+  add_dependencies(${target} ${lib}Entities)
+  foreach(used IN LISTS direct)
+    add_dependencies(${target} ${used}Entities)
+  endforeach()
+
+  set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_SCHEMAS ${schemas})
+  set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_REACH ${reach})
+endfunction()

@@ -16,6 +16,14 @@
 
 namespace Kiv {
 
+// A key type's own text form, found by ADL, wins over the generic ones: an
+// aggregate whose first field takes a string must not be read as that field.
+template <class K>
+concept HasOwnKeyText = requires(K const& k, K& out, std::string const& s) {
+   { kivKeyToText(k) } -> std::convertible_to<std::string>;
+   kivKeyFromText(s, out);
+};
+
 class KeyTextError : public std::runtime_error {
 public:
    using std::runtime_error::runtime_error;
@@ -23,7 +31,9 @@ public:
 
 template <class K>
 std::string keyToText(K const& k) {
-   if constexpr (std::is_same_v<K, bool>) {
+   if constexpr (HasOwnKeyText<K>) {
+      return kivKeyToText(k);
+   } else if constexpr (std::is_same_v<K, bool>) {
       return k ? "true" : "false";
    } else if constexpr (std::is_arithmetic_v<K>) {
       if constexpr (std::is_floating_point_v<K>) {
@@ -40,7 +50,11 @@ std::string keyToText(K const& k) {
 
 template <class K>
 K keyFromText(std::string const& s) {
-   if constexpr (std::is_same_v<K, bool>) {
+   if constexpr (HasOwnKeyText<K>) {
+      K k{};
+      kivKeyFromText(s, k);
+      return k;
+   } else if constexpr (std::is_same_v<K, bool>) {
       if (s == "true") return true;
       if (s == "false") return false;
       throw KeyTextError("not a boolean: " + s);

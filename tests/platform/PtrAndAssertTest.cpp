@@ -77,3 +77,20 @@ TEST(BoundedString, AcceptsItsMaximumAndRefusesMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Assert, AnExceptionEscapingAHandlerEndsThroughTheFatalHook) {
+   try {
+      try {
+         throw Pelko::RangeException("out of range");
+      } catch (std::exception const& e) {
+         Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+      }
+      FAIL();
+   } catch (Pelko::FatalAssertion const& f) {
+      EXPECT_EQ(f.failure.expression, "uncaught exception: out of range");
+   }
+}
+
+}  // namespace

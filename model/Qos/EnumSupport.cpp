@@ -1,0 +1,19 @@
+#include "Qos/EnumSupport.h"
+
+#include "Qos/ReadSupport.h"
+
+namespace Qos {
+
+long long enumFromJson(nlohmann::json const& j, char const* typeName) {
+   return jsonInteger(j, typeName, 0, 255);
+}
+
+long long enumFromKeyText(std::string const& text, char const* typeName) {
+   return keyTextInteger(text, typeName, 0, 255);
+}
+
+void enumToJson(nlohmann::json& j, unsigned value) {
+   j = value;
+}
+
+}  // namespace Qos

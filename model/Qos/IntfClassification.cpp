@@ -1,0 +1,9 @@
+#include "Qos/IntfClassification.h"
+
+namespace Qos {
+
+Pelko::String getIntfNameFromIntfPair(IntfPairKey const& pair) {
+   return kivKeyToText(pair);
+}
+
+}  // namespace Qos

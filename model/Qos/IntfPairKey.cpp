@@ -1,0 +1,46 @@
+#include "Qos/IntfPairKey.h"
+
+#include <ostream>
+
+#include "Qos/IntfClassification.h"
+#include "Qos/ReadSupport.h"
+
+namespace Qos {
+
+std::string toString(IntfPairKey const& v) {
+   return kivKeyToText(v);
+}
+QOS_DEFINE_OSTREAM(IntfPairKey)
+
+void to_json(nlohmann::json& j, IntfPairKey const& v) {
+   j = {{"memberIntf", v.memberIntf}, {"lagIntf", v.lagIntf}};
+}
+
+void from_json(nlohmann::json const& j, IntfPairKey& v) {
+   IntfPairKey r;
+   JsonFields(j, "Qos::IntfPairKey")
+       .field("memberIntf", r.memberIntf)
+       .field("lagIntf", r.lagIntf)
+       .done();
+   v = r;
+}
+
+std::string kivKeyToText(IntfPairKey const& k) {
+   if (k.lagIntf.empty() && !isLagPort(k.memberIntf)) return k.memberIntf.stringValue();
+   if (k.memberIntf.empty() && isLagPort(k.lagIntf)) return k.lagIntf.stringValue();
+   return k.memberIntf.stringValue() + ":" + k.lagIntf.stringValue();
+}
+
+void kivKeyFromText(std::string const& text, IntfPairKey& k) {
+   IntfPairKey r;
+   if (auto colon = text.find(':'); colon != std::string::npos) {
+      r.memberIntf = Plexa::IntfId(std::string_view(text).substr(0, colon));
+      r.lagIntf = Plexa::IntfId(std::string_view(text).substr(colon + 1));
+   } else {
+      Plexa::IntfId id(text);
+      (isLagPort(id) ? r.lagIntf : r.memberIntf) = id;
+   }
+   k = r;
+}
+
+}  // namespace Qos

@@ -1,0 +1,84 @@
+#include "Qos/PolicyMapKeys.h"
+
+#include <fmt/format.h>
+
+#include <ostream>
+
+#include "Kiv/KeyText.h"
+#include "Qos/ReadSupport.h"
+
+namespace Qos {
+
+namespace {
+
+// "direction:name", the form of both keys.
+std::string directionNameText(Direction d, std::string const& name) {
+   return fmt::format("{}:{}", static_cast<unsigned>(d), name);
+}
+
+void directionNameFromText(std::string const& text, char const* typeName, Direction& d,
+                           std::string& name) {
+   std::string_view rest = text;
+   d = Kiv::keyFromText<Direction>(keyTextField(rest, typeName, text));
+   name = std::string(rest);
+}
+
+}  // namespace
+
+std::string toString(CounterKey const& v) {
+   return kivKeyToText(v);
+}
+QOS_DEFINE_OSTREAM(CounterKey)
+
+void to_json(nlohmann::json& j, CounterKey const& v) {
+   j = {{"cmapName", v.cmapName}, {"direction", v.direction}};
+}
+
+void from_json(nlohmann::json const& j, CounterKey& v) {
+   CounterKey r;
+   JsonFields(j, "Qos::CounterKey")
+       .field("cmapName", r.cmapName)
+       .field("direction", r.direction)
+       .done();
+   v = r;
+}
+
+std::string kivKeyToText(CounterKey const& k) {
+   return directionNameText(k.direction, k.cmapName);
+}
+
+void kivKeyFromText(std::string const& text, CounterKey& k) {
+   CounterKey r;
+   directionNameFromText(text, "Qos::CounterKey", r.direction, r.cmapName);
+   k = r;
+}
+
+std::string toString(PolicyMapHwStatusKey const& v) {
+   return kivKeyToText(v);
+}
+QOS_DEFINE_OSTREAM(PolicyMapHwStatusKey)
+
+void to_json(nlohmann::json& j, PolicyMapHwStatusKey const& v) {
+   j = {{"direction", v.direction}, {"pmapName", v.pmapName}};
+}
+
+void from_json(nlohmann::json const& j, PolicyMapHwStatusKey& v) {
+   PolicyMapHwStatusKey r;
+   JsonFields(j, "Qos::PolicyMapHwStatusKey")
+       .field("direction", r.direction)
+       .field("pmapName", r.pmapName)
+       .done();
+   v = r;
+}
+
+std::string kivKeyToText(PolicyMapHwStatusKey const& k) {
+   return directionNameText(k.direction, k.pmapName);
+}
+
+void kivKeyFromText(std::string const& text, PolicyMapHwStatusKey& k) {
+   PolicyMapHwStatusKey r;
+   directionNameFromText(text, "Qos::PolicyMapHwStatusKey", r.direction, r.pmapName);
+   k = r;
+}
+
+}  // namespace Qos

@@ -1,0 +1,80 @@
+#include "Qos/ReadSupport.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <limits>
+
+#include "Kiv/KeyText.h"
+#include "Pelko/Exception.h"
+
+namespace Qos {
+
+long long jsonInteger(nlohmann::json const& j, char const* typeName, long long lo, long long hi) {
+   if (j.is_number_unsigned()) {
+      auto v = j.get<unsigned long long>();
+      if (hi < 0 || v > static_cast<unsigned long long>(hi) ||
+          (lo > 0 && v < static_cast<unsigned long long>(lo)))
+         Pelko::throwRange(typeName);
+      return static_cast<long long>(v);
+   }
+   if (!j.is_number_integer())
+      throw Kiv::JsonError("", fmt::format("{}: expected an integer, not {}", typeName, j.dump()));
+   auto v = j.get<long long>();
+   if (v < lo || v > hi) Pelko::throwRange(typeName);
+   return v;
+}
+
+long long keyTextInteger(std::string const& text, char const* typeName, long long lo,
+                         long long hi) {
+   long long v = 0;
+   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+   if (ec == std::errc::result_out_of_range) Pelko::throwRange(typeName);
+   if (ec != std::errc() || p != text.data() + text.size() || text.empty())
+      throw Kiv::KeyTextError(fmt::format("{}: not a number: \"{}\"", typeName, text));
+   if (v < lo || v > hi) Pelko::throwRange(typeName);
+   return v;
+}
+
+std::string keyTextField(std::string_view& rest, char const* typeName, std::string_view whole) {
+   auto colon = rest.find(':');
+   if (colon == std::string_view::npos) badKeyText(typeName, whole);
+   std::string field(rest.substr(0, colon));
+   rest.remove_prefix(colon + 1);
+   return field;
+}
+
+void badKeyText(char const* typeName, std::string_view whole) {
+   throw Kiv::KeyTextError(fmt::format("{}: bad key text \"{}\"", typeName, whole));
+}
+
+JsonFields::JsonFields(nlohmann::json const& j, char const* typeName) : j_(j), typeName_(typeName) {
+   if (!j.is_object())
+      throw Kiv::JsonError("", fmt::format("{}: expected an object, not {}", typeName, j.dump()));
+}
+
+long long JsonFields::plainInteger(char const* name, nlohmann::json const& j, long long lo,
+                                   unsigned long long hi) const {
+   bool fits = false;
+   if (j.is_number_unsigned()) {
+      fits = j.get<unsigned long long>() <= hi;
+   } else if (j.is_number_integer()) {
+      long long v = j.get<long long>();
+      fits = v >= lo && (v < 0 || static_cast<unsigned long long>(v) <= hi);
+   }
+   if (!fits)
+      throw Kiv::JsonError(
+          name, fmt::format("{}: {} is not an integer from {} to {}", typeName_, j.dump(), lo, hi));
+   return j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>())
+                                 : j.get<long long>();
+}
+
+void JsonFields::done() const {
+   for (auto const& [name, _] : j_.items()) {
+      bool found = false;
+      for (auto k : known_) found = found || k == name;
+      if (!found) throw Kiv::JsonError(name, fmt::format("not a field of {}", typeName_));
+   }
+}
+
+}  // namespace Qos

@@ -1,0 +1,68 @@
+#pragma once
+// Reading of JSON and of collection-key text, shared by the value types'
+// .cpp files.
+//
+// Numbers must be integers within the type's range: a value beyond it
+// throws the type's range error, a value of another JSON type throws
+// Kiv::JsonError. Records are objects of their field names; a field left
+// out keeps its default, an unknown field is an error (a misspelt field
+// would otherwise be dropped without a word). Errors of a field's value
+// pass unchanged, so an out-of-range field throws its type's range error.
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "Kiv/Reflection.h"
+
+namespace Qos {
+
+// The integer held by j; `lo`/`hi` bound it, beyond them the range error
+// of `typeName` is thrown.
+long long jsonInteger(nlohmann::json const& j, char const* typeName, long long lo, long long hi);
+
+// The collection-key text of an integer: decimal, nothing else. Bad text
+// throws Kiv::KeyTextError, a number beyond `lo`/`hi` the range error.
+long long keyTextInteger(std::string const& text, char const* typeName, long long lo, long long hi);
+
+// Composite keys are written as their fields joined by ':'. Takes the
+// field before the next ':' off the front of `rest`.
+std::string keyTextField(std::string_view& rest, char const* typeName, std::string_view whole);
+[[noreturn]] void badKeyText(char const* typeName, std::string_view whole);
+
+// Reads the fields of a record object.
+class JsonFields {
+public:
+   JsonFields(nlohmann::json const& j, char const* typeName);
+
+   // Reads field `name` into v when present.
+   template <class V>
+   JsonFields& field(char const* name, V& v) {
+      if (auto it = j_.find(name); it != j_.end()) {
+         if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+            v = static_cast<V>(plainInteger(name, *it, std::numeric_limits<V>::min(),
+                                            std::numeric_limits<V>::max()));
+         } else {
+            it->get_to(v);
+         }
+      }
+      known_.push_back(name);
+      return *this;
+   }
+   // Throws for a field that no field() call named.
+   void done() const;
+
+private:
+   // A plain number field must be an integer that fits its type.
+   long long plainInteger(char const* name, nlohmann::json const& j, long long lo,
+                          unsigned long long hi) const;
+
+   nlohmann::json const& j_;
+   char const* typeName_;
+   std::vector<std::string_view> known_;
+};
+
+}  // namespace Qos

@@ -1,0 +1,53 @@
+#include "Qos/ServicePolicyKey.h"
+
+#include <fmt/format.h>
+
+#include <ostream>
+
+#include "Kiv/KeyText.h"
+#include "Qos/ReadSupport.h"
+
+namespace Qos {
+
+namespace {
+constexpr char typeName[] = "Qos::ServicePolicyKey";
+}
+
+ServicePolicyKey ServicePolicyKey::fromText(std::string_view text) {
+   std::string_view rest = text;
+   ServicePolicyKey k;
+   k.type = Kiv::keyFromText<MapType>(keyTextField(rest, typeName, text));
+   k.direction = Kiv::keyFromText<Direction>(keyTextField(rest, typeName, text));
+   k.pmapName = std::string(rest);
+   return k;
+}
+
+std::string toString(ServicePolicyKey const& v) {
+   return kivKeyToText(v);
+}
+QOS_DEFINE_OSTREAM(ServicePolicyKey)
+
+void to_json(nlohmann::json& j, ServicePolicyKey const& v) {
+   j = {{"type", v.type}, {"direction", v.direction}, {"pmapName", v.pmapName}};
+}
+
+void from_json(nlohmann::json const& j, ServicePolicyKey& v) {
+   ServicePolicyKey r;
+   JsonFields(j, typeName)
+       .field("type", r.type)
+       .field("direction", r.direction)
+       .field("pmapName", r.pmapName)
+       .done();
+   v = r;
+}
+
+std::string kivKeyToText(ServicePolicyKey const& k) {
+   return fmt::format("{}:{}:{}", static_cast<unsigned>(k.type), static_cast<unsigned>(k.direction),
+                      k.pmapName);
+}
+
+void kivKeyFromText(std::string const& text, ServicePolicyKey& k) {
+   k = ServicePolicyKey::fromText(text);
+}
+
+}  // namespace Qos

@@ -1,0 +1,37 @@
+#pragma once
+// The key of a service policy: map type, direction and policy-map name.
+// Key text "type:direction:pmapName" with the numbers of the two
+// enumerations ("1:0:pm1"); the name is the rest of the text, so it may
+// hold ':' itself.
+#include <compare>
+#include <string_view>
+
+#include "Pelko/String.h"
+#include "Qos/Enums.h"
+#include "Qos/ValueSupport.h"
+
+namespace Qos {
+
+struct ServicePolicyKey {
+   MapType type = MapType::mapControlPlane_;
+   Direction direction = Direction::directionInput_;
+   Pelko::String pmapName{};
+
+   // Parses the key text; bad text throws Kiv::KeyTextError, a number out of
+   // range the enumeration's range error.
+   static ServicePolicyKey fromText(std::string_view text);
+
+   bool isEq(ServicePolicyKey const& o) const { return *this == o; }
+   std::size_t hash() const noexcept { return hashOf(type, direction, pmapName); }
+   friend bool operator==(ServicePolicyKey const&, ServicePolicyKey const&) = default;
+   friend auto operator<=>(ServicePolicyKey const&, ServicePolicyKey const&) = default;
+};
+
+QOS_VALUE_TEXT(ServicePolicyKey)
+QOS_VALUE_JSON(ServicePolicyKey)
+QOS_KEY_TEXT(ServicePolicyKey)
+
+}  // namespace Qos
+
+QOS_VALUE_FORMATTER(Qos::ServicePolicyKey)
+QOS_VALUE_HASH(Qos::ServicePolicyKey)

@@ -1,0 +1,175 @@
+"""The generator refuses bad schemas with a message naming the place, the
+type and the attribute, and fails the build (exit status 1)."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools',
+                         'gen_entities.py')
+
+
+def run(schema, used=None):
+    """Runs the generator on one schema (and optionally one used library's
+    schema); returns (exit status, stderr, the generated header)."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'T.schema')
+        with open(path, 'w') as f:
+            f.write(textwrap.dedent(schema))
+        args = [sys.executable, '-B', GENERATOR, '--lib', 'T', '--header', f'{d}/TEntities.h',
+                '--impl', f'{d}/TEntitiesImpl.h', '--source', path, f'{d}/T.cpp']
+        if used:
+            upath = os.path.join(d, 'U.schema')
+            with open(upath, 'w') as f:
+                f.write(textwrap.dedent(used))
+            args += ['--use', 'U', upath, '--include-lib', 'U']
+        p = subprocess.run(args, capture_output=True, text=True)
+        header = ''
+        if os.path.exists(f'{d}/TEntities.h'):
+            with open(f'{d}/TEntities.h') as f:
+                header = f.read()
+        return p.returncode, p.stderr, header
+
+
+BAD = [
+    ('pinned id below the next free one', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32 @0x105
+          value b: Pelko::U32 @0x104
+        ''', 'T.schema:4: T::A::b: pinned id 260 (0x104) is below the next free id 262 (0x106)'),
+    ('pinned id of another level', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32 @0x182
+        ''', 'T.schema:3: T::A::a: id 386 (0x182) is outside level 2 (258..383) of T::A'),
+    ('pinned id in the reserved start of the level', '''
+        entity T::A : Kiv::Dir
+          value a: Pelko::U32 @0x180
+        ''', 'T::A::a: id 384 (0x180) is outside level 3 (386..511)'),
+    ('two attributes with one pinned id', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32 @0x105
+          value b: Pelko::U32 @0x105
+        ''', 'T.schema:4: T::A::b: id 261 (0x105) is already used by T::A::a'),
+    ('an attribute on the id of a pinned argument', '''
+        entity T::A : Kiv::Entity
+          args k: Pelko::U32 @0x102
+          value a: Pelko::U32
+        ''', 'T.schema:4: T::A::a: id 258 (0x102) is already used by T::A::k'),
+    ('too many attributes for the level', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32 @0x17f
+          value b: Pelko::U32
+        ''', 'T::A::b: id 384 (0x180) is outside level 2'),
+    ('entities without a collection kind', '''
+        entity T::A : Kiv::Entity
+          entities child[Pelko::U32]: T::B
+        entity T::B : Kiv::Entity
+          args id: Pelko::U32
+        ''', 'T.schema:3: "entities" needs "ordered" or "hashed"'),
+    ('a key that is not the first argument', '''
+        entity T::A : Kiv::Entity
+          entities hashed child[Pelko::String]: T::B
+        entity T::B : Kiv::Entity
+          args id: Pelko::U32
+        ''', 'T::A::child: the key Pelko::String differs from the first creation argument'
+             ' of T::B (id: Pelko::U32)'),
+    ('a nested type without arguments', '''
+        entity T::A : Kiv::Entity
+          entities ordered child[Pelko::U32]: T::B
+        entity T::B : Kiv::Entity
+        ''', 'T::A::child: T::B has no creation argument to serve as the key'),
+    ('a nested type that is no entity', '''
+        entity T::A : Kiv::Entity
+          entity child: Pelko::U32
+        ''', 'T::A::child: Pelko::U32 is not an entity type'),
+    ('an unknown base', '''
+        entity T::A : T::Missing
+        ''', 'T.schema:2: T::A: unknown base T::Missing'),
+    ('a base cycle', '''
+        entity T::A : T::B
+        entity T::B : T::A
+        ''', 'derives from itself'),
+    ('an attribute declared twice', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32
+          counter a: Pelko::U32
+        ''', 'T.schema:4: T::A::a is declared twice (also at '),
+    ('an attribute hiding a base attribute', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32
+        entity T::B : T::A
+          value a: Pelko::U32
+        ''', 'T.schema:5: T::B::a is declared twice'),
+    ('an unknown kind', '''
+        entity T::A : Kiv::Entity
+          list a: Pelko::U32
+        ''', 'T.schema:3: unknown attribute kind "list"'),
+    ('a default where none is taken', '''
+        entity T::A : Kiv::Entity
+          optional a: Pelko::U32 = 3
+        ''', 'a optional attribute takes no default'),
+    ('a reserved name', '''
+        entity T::A : Kiv::Entity
+          value publish: Pelko::U32
+        ''', 'the name "publish" is reserved'),
+    ('a library that is not given', '''
+        uses Other
+        entity T::A : Kiv::Entity
+        ''', 'uses Other, which is not given to the generator'),
+    ('a body line outside an entity', '''
+        include "x.h"
+          value a: Pelko::U32
+        ''', 'T.schema:3: an indented line belongs to an entity'),
+    ('a malformed pin', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32 @x12
+        ''', 'a pinned id is written @N'),
+]
+
+
+class BadSchemas(unittest.TestCase):
+    def test_each_is_refused_with_its_place(self):
+        for what, schema, message in BAD:
+            with self.subTest(what):
+                status, err, _ = run(schema)
+                self.assertEqual(status, 1, err)
+                self.assertIn('gen_entities: error: ', err)
+                self.assertIn(message, err)
+
+
+class GoodSchemas(unittest.TestCase):
+    def test_pins_skip_ahead_and_the_next_attribute_follows(self):
+        status, err, header = run('''
+            entity T::A : Kiv::Entity
+              args k: Pelko::U32
+              value a: Pelko::U32
+              value b: Pelko::U32 = 4 @0x110   # skips 13 ids
+              ordered c[Pelko::U32]: Pelko::U32 @273
+              set d: Pelko::U32
+            ''')
+        self.assertEqual(status, 0, err)
+        for line in ('a = 258;', 'b = 272;', 'c = 273;', 'd = 274;'):
+            self.assertIn(f'static constexpr Pelko::FieldId {line}', header)
+        self.assertNotIn('FieldId k =', header)
+
+    def test_types_of_used_libraries_give_bases_and_levels(self):
+        status, err, header = run('''
+            uses U
+            entity T::A : U::Base
+              value a: Pelko::U32
+              entities ordered b[Pelko::U32]: U::Base
+            ''', used='''
+            entity U::Base : Kiv::Dir
+              args id: Pelko::U32
+            ''')
+        self.assertEqual(status, 0, err)
+        self.assertIn('#include "UEntities.h"', header)
+        self.assertIn('class A : public U::Base', header)
+        self.assertIn('a = 514;', header)  # U::Base is at level 3
+
+
+if __name__ == '__main__':
+    unittest.main()
