@@ -145,7 +145,7 @@ class Emitter:
         elif a.kind == 'counter':
             add(f'{I}{V} {x}() const {{ return {x}_; }}')
             add(f'{I}void {x}Is({V} const& v);')
-            add(f'{I}void {x}Inc();')
+            add(f'{I}void {x}Inc({V} by = {V}(1));')
         elif a.kind == 'optional':
             add(f'{I}std::optional<{V}> const& {x}() const {{ return {x}_; }}')
             add(f'{I}void {x}Is({V} const& v);')
@@ -289,7 +289,7 @@ class Emitter:
                    f'{I}{x}_ = {"p" if a.kind == "ref" else "v"};',
                    f'{I}{pub}, nullptr, &{x}_);', '}', '']
             if a.kind == 'counter':
-                out += [f'void {T}::{x}Inc() {{', f'{I}++{x}_;', f'{I}{pub}, nullptr, &{x}_);', '}',
+                out += [f'void {T}::{x}Inc({V} by) {{', f'{I}{x}_ = {V}({x}_ + by);', f'{I}{pub}, nullptr, &{x}_);', '}',
                         '']
             if a.kind == 'optional':
                 out += [f'void {T}::{x}Del() {{', f'{I}{x}_.reset();',

@@ -139,8 +139,34 @@ private:
       V value;
       std::uint64_t seq;
    };
-   std::unordered_map<K, Slot, Hash> index_;
-   std::map<std::uint64_t, K const*> order_;  // keys live in index_ nodes
+   using Index = std::unordered_map<K, Slot, Hash>;
+   using Order = std::map<std::uint64_t, K const*>;
+
+public:
+   // Insertion-order iteration for range-for; removing the current entry
+   // invalidates the iterator (use forEach for that).
+   class const_iterator {
+   public:
+      const_iterator(typename Order::const_iterator o, Index const* index) : o_(o), index_(index) {}
+      std::pair<K const&, V const&> operator*() const {
+         return {*o_->second, index_->find(*o_->second)->second.value};
+      }
+      const_iterator& operator++() {
+         ++o_;
+         return *this;
+      }
+      bool operator==(const_iterator const& other) const { return o_ == other.o_; }
+
+   private:
+      typename Order::const_iterator o_;
+      Index const* index_;
+   };
+   const_iterator begin() const { return {order_.begin(), &index_}; }
+   const_iterator end() const { return {order_.end(), &index_}; }
+
+private:
+   Index index_;
+   Order order_;  // keys live in index_ nodes
    std::uint64_t next_ = 0;
 };
 

@@ -4,6 +4,12 @@
 
 namespace Kiv {
 
+Dir::~Dir() {
+   // Entries may outlive the directory; they must not point back at it.
+   entries_.forEach(
+       [](std::string const&, Pelko::Ptr<Entity> const& e) { e->parentIs(nullptr, ""); });
+}
+
 void Dir::entryIs(std::string const& name, Pelko::Ptr<Entity> const& e) {
    if (!e) {
       entryDel(name);

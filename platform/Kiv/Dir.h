@@ -19,6 +19,7 @@ public:
    static Pelko::Ptr<Dir> DirIs(std::string const& name) { return Pelko::make<Dir>(name); }
 
    explicit Dir(std::string name = {}) : Entity(std::move(name)) {}
+   ~Dir() override;
 
    TypeInfo const* typeInfo() const override { return &typeInfoStatic(); }
 

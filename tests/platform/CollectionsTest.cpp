@@ -88,3 +88,15 @@ TEST(SetColl, OrderedAndSafeToWalkWhileRemoving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HashedColl, RangeForWalksInInsertionOrder) {
+   Kiv::HashedColl<std::string, int> c;
+   for (auto const* k : {"b", "a", "c"}) c.set(k, static_cast<int>(c.size()));
+   std::vector<std::string> keys;
+   for (auto [k, v] : c) keys.push_back(k + std::to_string(v));
+   EXPECT_EQ(keys, (std::vector<std::string>{"b0", "a1", "c2"}));
+}
+
+}  // namespace
