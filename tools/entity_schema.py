@@ -102,6 +102,10 @@ class Schema:
 def builtin_types():
     """The platform's own entity classes that schema types can build on."""
     return {
+        # A type right on the node: its own attributes are at level 1. In C++
+        # it still derives from Kiv::Entity, which supplies the publisher.
+        'Pelko::Node': EntityType('Pelko::Node', '', 'Kiv', 'Kiv/Entity.h', level=0,
+                                  builtin=True),
         'Kiv::Entity': EntityType('Kiv::Entity', '', 'Kiv', 'Kiv/Entity.h', level=1,
                                   builtin=True),
         'Kiv::Dir': EntityType('Kiv::Dir', 'Kiv::Entity', 'Kiv', 'Kiv/Dir.h', level=2,
@@ -297,7 +301,7 @@ class Library:
             self.types[t.name] = t
 
     def level(self, t, path):
-        if t.level:
+        if t.level or t.builtin:
             return t.level
         if t.name in path:
             raise SchemaError(f'{t.where}: {t.name} derives from itself')

@@ -334,4 +334,28 @@ TEST(EntityRoundTrip, TopLevelTypesAreRegistered) {
       EXPECT_NE(Kiv::TypeRegistry::instance().find(name), nullptr) << name;
 }
 
+// The interface-policing handshake keys requests by identity: two records
+// with equal fields are two entries, walked in the order they were made.
+TEST(EntityRoundTrip, RequestSetsHoldRecordsByIdentityInCreationOrder) {
+   using namespace InterfacePolicing;
+   auto make = [] {
+      return CodefRequestPtr(Pelko::make<CodefRequestProfile>(
+          ConfigType::configProfile_, ConfigEventType::eventUpdate_, Qos::UniqueId(1.0),
+          PolicerName("profile-a")));
+   };
+   auto config = IntfPolicingCodefConfig::IntfPolicingCodefConfigIs("codefConfig");
+   auto second = make();
+   auto first = make();
+   config->requestIs(first);
+   config->requestIs(second);
+   config->requestIs(first);
+   ASSERT_EQ(config->requestSize(), 2u);
+   // `second` was made before `first`.
+   EXPECT_EQ(*config->requestFirstKey(), second);
+   EXPECT_EQ(*config->requestNextKey(second), first);
+   config->requestDel(second);
+   EXPECT_FALSE(config->request(second));
+   EXPECT_TRUE(config->request(first));
+}
+
 }  // namespace

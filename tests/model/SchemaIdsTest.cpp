@@ -366,11 +366,7 @@ TEST(SchemaIds, PinnedIdsAreTheGeneratedConstants) {
    expectPinned(pinnedIds);
 }
 
-TEST(SchemaIds, LevelOneContainersKeepTheirOffsets) {
-   for (auto const& p : levelOneIds) EXPECT_EQ(p.generated, p.pinned + 0x80) << p.attr;
-}
-
-TEST(SchemaIds, DISABLED_LevelOneContainersAtLevelOne) {
+TEST(SchemaIds, TypesRightOnTheNodeHaveLevelOneIds) {
    expectPinned(levelOneIds);
 }
 

@@ -32,6 +32,8 @@ TEST(GeneratedIds, FollowTheRuleWithPinnedSkips) {
        {"Registry::entry (of Kiv::Dir)", Kt::Inner::Registry::Attr::entry, 266},
        {"Kt2::Leaf::depth (level 4)", Kt2::Leaf::Attr::depth, fieldIdOf(4, 0)},
        {"Kt2::Leaf::root", Kt2::Leaf::Attr::root, fieldIdOf(4, 2)},
+       {"Kt2::Plain::flag (on the node)", Kt2::Plain::Attr::flag, 130},
+       {"Kt2::Plain::count (pinned)", Kt2::Plain::Attr::count, 133},
    };
    for (auto const& c : cases) EXPECT_EQ(c.id, c.expected) << c.attr;
 }
@@ -51,6 +53,7 @@ TEST(GeneratedReflection, TypesAreRegisteredWithLevelsAndBases) {
         &Kiv::Dir::typeInfoStatic()},
        {"Kt::Inner::Config", &Kt::Inner::Config::typeInfoStatic(), 2, nullptr},
        {"Kt2::Leaf", &Kt2::Leaf::typeInfoStatic(), 4, &Kt::Special::typeInfoStatic()},
+       {"Kt2::Plain", &Kt2::Plain::typeInfoStatic(), 1, nullptr},
    };
    for (auto const& c : cases) {
       SCOPED_TRACE(c.name);
