@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "Pelko/String.h"
 
@@ -61,9 +62,9 @@ K keyFromText(std::string const& s) {
    } else if constexpr (std::is_integral_v<K>) {
       long long v = 0;
       auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec != std::errc() || p != s.data() + s.size() || v < std::numeric_limits<K>::min() ||
-          static_cast<unsigned long long>(v) >
-              static_cast<unsigned long long>(std::numeric_limits<K>::max()))
+      if (ec != std::errc() || p != s.data() + s.size() ||
+          std::cmp_less(v, std::numeric_limits<K>::min()) ||
+          std::cmp_greater(v, std::numeric_limits<K>::max()))
          throw KeyTextError("not a number in range: " + s);
       return static_cast<K>(v);
    } else if constexpr (std::is_floating_point_v<K>) {
