@@ -1,0 +1,286 @@
+#include "Changes.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "InputError.h"
+#include "Kiv/Dir.h"
+#include "Kiv/Reflection.h"
+#include "StateFile.h"
+
+namespace Host {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::vector<std::string> split(std::string const& path) {
+   std::vector<std::string> out;
+   std::size_t start = 0;
+   while (true) {
+      auto slash = path.find('/', start);
+      out.push_back(path.substr(start, slash - start));
+      if (slash == std::string::npos) return out;
+      start = slash + 1;
+   }
+}
+
+std::string joined(std::vector<std::string> const& parts, std::size_t from = 0,
+                   std::size_t to = std::string::npos) {
+   std::string out;
+   for (std::size_t i = from; i < parts.size() && i < to; ++i)
+      out += (i == from ? "" : "/") + parts[i];
+   return out;
+}
+
+Json attributesOf(Kiv::Entity const& e) {
+   Json out = Json::object();
+   if (auto const* t = e.typeInfo(); t && t->toJson) t->toJson(e, out);
+   return out;
+}
+
+// The longest run of segments from `from` on that, joined, is a key of obj;
+// returns how many segments it takes (0: none).
+std::size_t longestKey(Json const& obj, std::vector<std::string> const& segs, std::size_t from,
+                       std::string& key) {
+   for (std::size_t to = segs.size(); to > from; --to) {
+      auto candidate = joined(segs, from, to);
+      if (obj.contains(candidate)) {
+         key = candidate;
+         return to - from;
+      }
+   }
+   return 0;
+}
+
+// {"a": {"b": leaf}} for the keys a, b.
+Json nested(std::vector<std::string> const& keys, Json leaf) {
+   for (auto it = keys.rbegin(); it != keys.rend(); ++it) leaf = Json{{*it, std::move(leaf)}};
+   return leaf;
+}
+
+bool isDirEntry(Kiv::Entity const& e, std::string const& key) {
+   auto const* t = e.typeInfo();
+   return dynamic_cast<Kiv::Dir const*>(&e) && t && !t->attr(key);
+}
+
+}  // namespace
+
+void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
+   if (entryPath.empty()) throw Kiv::JsonError("", "nothing to delete: the path is empty");
+   auto const segs = split(entryPath);
+   Json const current = attributesOf(e);
+   Json const* at = &current;
+   std::vector<std::string> keys;
+   for (std::size_t i = 0; i < segs.size();) {
+      if (at->is_array())
+         throw Kiv::JsonError(joined(keys), "the members of a set cannot be deleted one by one");
+      if (!at->is_object()) throw Kiv::JsonError(joined(keys), "a value holds no entries");
+      std::string key;
+      auto const used = longestKey(*at, segs, i, key);
+      if (!used) throw Kiv::JsonError(joined(segs, 0, i + 1), "nothing there to delete");
+      if (keys.empty() && isDirEntry(e, key)) {
+         auto& dir = static_cast<Kiv::Dir&>(e);
+         if (i + used == segs.size()) {
+            dir.entryDel(key);
+            return;
+         }
+         try {
+            deleteEntry(*dir.entry(key), joined(segs, i + used));
+         } catch (Kiv::JsonError const& err) {
+            throw err.within(key);
+         }
+         return;
+      }
+      keys.push_back(key);
+      at = &(*at)[key];
+      i += used;
+   }
+   try {
+      // null removes an entry, an optional value or a nested entity.
+      Kiv::entityFromJson(e, nested(keys, nullptr));
+      return;
+   } catch (Kiv::JsonError const&) {
+      if (!at->is_object())
+         throw Kiv::JsonError(joined(keys),
+                              "cannot be deleted: only entries, optional values and nested "
+                              "entities can be (set a value instead)");
+   }
+   // A whole collection: each of its entries.
+   Json each = Json::object();
+   for (auto const& [k, _] : at->items()) each[k] = nullptr;
+   Kiv::entityFromJson(e, nested(keys, std::move(each)));
+}
+
+namespace {
+
+struct ChangeReader {
+   std::string const& file;
+   KnownPaths const& known;
+   Json const& state;
+   std::map<std::string, std::string> typeOf;  // the type each path has by now
+   std::map<std::string, Pelko::Ptr<Kiv::Entity>> scratch;
+   Pelko::Duration last = 0;
+
+   std::string where(std::size_t line) const { return file + ":" + std::to_string(line); }
+
+   [[noreturn]] void fail(std::size_t line, std::string const& what) const {
+      throw InputError(where(line) + ": " + what);
+   }
+
+   Change read(std::string const& text, std::size_t line) {
+      auto j = parseJson(text, where(line));
+      if (!j.is_object()) fail(line, "expected a JSON object");
+      for (auto const& [k, _] : j.items())
+         if (k != "at" && k != "path" && k != "type" && k != "value" && k != "delete")
+            fail(line, "unknown key \"" + k + "\" (a change holds at, path, type, value, delete)");
+      Change c;
+      c.line = line;
+      c.at = timeOf(j, line);
+      c.path = stringOf(j, "path", line);
+      if (c.path.empty()) fail(line, "\"path\" is empty");
+      if (!known.expectedType(c.path))
+         throw InputError(placeText(where(line), c.path, "", known.refusal(c.path, "")));
+      if (j.contains("type")) {
+         auto type = stringOf(j, "type", line);
+         if (auto why = known.refusal(c.path, type); !why.empty())
+            throw InputError(placeText(where(line), c.path, "", why));
+         typeOf[c.path] = type;
+      }
+      c.type = typeAt(c.path);
+      if (auto it = j.find("delete"); it != j.end()) c.deletes = deletesOf(*it, line);
+      if (auto it = j.find("value"); it != j.end()) c.value = *it;
+      if (!c.value && c.deletes.empty()) fail(line, "a change needs a \"value\" or a \"delete\"");
+      check(c);
+      return c;
+   }
+
+   Pelko::Duration timeOf(Json const& j, std::size_t line) {
+      auto it = j.find("at");
+      if (it == j.end() || !it->is_number() || it->get<double>() < 0)
+         fail(line, "\"at\" must be a number of seconds from 0 on");
+      auto at = it->get<double>();
+      if (at < last)
+         fail(line, "\"at\" " + Json(at).dump() + " is before the change above it (" +
+                        Json(last).dump() + ")");
+      last = at;
+      return at;
+   }
+
+   std::string stringOf(Json const& j, char const* key, std::size_t line) const {
+      auto it = j.find(key);
+      if (it == j.end() || !it->is_string())
+         fail(line, std::string("needs a \"") + key + "\" string");
+      return it->get<std::string>();
+   }
+
+   std::vector<std::string> deletesOf(Json const& j, std::size_t line) const {
+      std::vector<std::string> out;
+      if (j.is_array())
+         for (auto const& d : j)
+            if (d.is_string() && !d.get<std::string>().empty()) out.push_back(d.get<std::string>());
+      if (!j.is_array() || out.size() != j.size())
+         fail(line, "\"delete\" must be an array of attribute paths (\"intfConfig/Ethernet1\")");
+      return out;
+   }
+
+   std::string typeAt(std::string const& path) const {
+      if (auto it = typeOf.find(path); it != typeOf.end()) return it->second;
+      if (auto it = state.find(path); state.is_object() && it != state.end()) {
+         if (auto t = it->find("type"); it->is_object() && t != it->end() && t->is_string())
+            return t->get<std::string>();
+      }
+      return known.expectedType(path).value_or("");
+   }
+
+   // The entity as the state gives it, to check the changes of this path
+   // against; later changes see the earlier ones.
+   Kiv::Entity& scratchFor(Change const& c) {
+      auto& e = scratch[c.path];
+      if (e && e->typeInfo()->name == c.type) return *e;
+      e = Kiv::TypeRegistry::instance().create(c.type, "scratch");
+      if (auto it = state.find(c.path); state.is_object() && it != state.end()) {
+         if (it->value("type", Json()) == Json(c.type)) {
+            try {
+               Kiv::entityFromJson(*e, it->value("value", Json::object()));
+            } catch (std::exception const&) {
+               // the state file reports its own faults
+            }
+         }
+      }
+      return *e;
+   }
+
+   void check(Change const& c) {
+      auto const* t = Kiv::TypeRegistry::instance().find(c.type);
+      if (!t) {
+         if (c.value)
+            throw InputError(placeText(where(c.line), c.path, "",
+                                       "needs a \"type\": neither the state nor the agent's "
+                                       "mounts give one for this path"));
+         return;
+      }
+      auto& e = scratchFor(c);
+      for (auto const& d : c.deletes) {
+         auto first = split(d).front();
+         if (!t->attr(first) && !dynamic_cast<Kiv::Dir*>(&e))
+            throw InputError(placeText(where(c.line), c.path, first, "unknown attribute"));
+         try {
+            deleteEntry(e, d);
+         } catch (std::exception const&) {
+            // what is there to delete is known only when the change runs
+         }
+      }
+      if (c.value) fillEntity(e, *c.value, where(c.line), c.path);
+   }
+};
+
+}  // namespace
+
+std::vector<Change> parseChanges(std::string const& text, std::string const& file,
+                                 KnownPaths const& known, Json const& state) {
+   ChangeReader reader{file, known, state, {}, {}, 0};
+   std::vector<Change> out;
+   std::istringstream in(text);
+   std::string line;
+   for (std::size_t n = 1; std::getline(in, line); ++n) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      out.push_back(reader.read(line, n));
+   }
+   return out;
+}
+
+std::vector<Change> readChanges(std::string const& file, KnownPaths const& known,
+                                Json const& state) {
+   std::ifstream in(file);
+   if (!in) throw InputError(file + ": cannot be read");
+   std::stringstream text;
+   text << in.rdbuf();
+   return parseChanges(text.str(), file, known, state);
+}
+
+void applyChange(Vantor::EntityManager& em, Change const& c, std::string const& file) {
+   auto const where = file + ":" + std::to_string(c.line);
+   auto e = em.entity(c.path);
+   if (!e) {
+      if (c.type.empty() || !c.value)
+         throw InputError(placeText(where, c.path, "", "holds no entity at this time"));
+      em.entityIs(c.path, entityOfType(c.type, c.path, *c.value, where));
+      return;
+   }
+   auto const* t = e->typeInfo();
+   if (!c.type.empty() && !(t && typeIsA(t->name, c.type)))
+      throw InputError(placeText(
+          where, c.path, "", "holds a " + (t ? t->name : std::string("?")) + ", not a " + c.type));
+   for (auto const& d : c.deletes) {
+      try {
+         deleteEntry(*e, d);
+      } catch (Kiv::JsonError const& err) {
+         throw InputError(placeText(where, c.path, err.where(), err.reason()));
+      }
+   }
+   if (c.value) fillEntity(*e, *c.value, where, c.path);
+}
+
+}  // namespace Host

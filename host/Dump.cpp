@@ -1,0 +1,21 @@
+#include "Dump.h"
+
+#include "Kiv/Reflection.h"
+
+namespace Host {
+
+nlohmann::json dumpState(Vantor::EntityManager const& em,
+                         std::vector<std::string> const& prefixes) {
+   nlohmann::json out = nlohmann::json::object();
+   for (auto const& prefix : prefixes) {
+      em.forEachUnder(prefix, [&](Pelko::String const& path, Pelko::Ptr<Kiv::Entity> const& e) {
+         out[path] = Kiv::entityToJson(*e);
+      });
+      // Directory entries are not registered paths of their own.
+      if (!out.contains(prefix))
+         if (auto e = em.entity(prefix)) out[prefix] = Kiv::entityToJson(*e);
+   }
+   return out;
+}
+
+}  // namespace Host

@@ -1,0 +1,17 @@
+#pragma once
+// Process-wide settings the command line gives: trace levels and the
+// feature toggle file.
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// Checks every setting first, then applies them in order; a bad one throws
+// UsageError and none is applied.
+void applyTraces(std::vector<std::string> const& settings);
+
+// The toggle file must be readable and one JSON object of names to true or
+// false; otherwise InputError. The platform then reads its toggles there.
+void useToggleFile(std::string const& file);
+
+}  // namespace Host

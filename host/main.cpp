@@ -1,0 +1,80 @@
+// qos-agent: runs the QoS agent plug-in on a state given as JSON and prints
+// what it wrote. Exit status: 0 done, 1 the agent could not be loaded or
+// failed, 2 bad input (nothing of the agent has run then, unless a timed
+// change turns out not to fit the state when its time comes).
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AgentLibrary.h"
+#include "Changes.h"
+#include "Dump.h"
+#include "InputError.h"
+#include "KnownPaths.h"
+#include "Options.h"
+#include "Run.h"
+#include "Settings.h"
+#include "StateFile.h"
+
+namespace {
+
+int fail(int status, std::string const& what) {
+   fmt::print(stderr, "qos-agent: {}\n", what);
+   return status;
+}
+
+int run(Host::Options const& o) {
+   Host::applyTraces(o.traces);
+   if (!o.toggles.empty()) Host::useToggleFile(o.toggles);
+
+   Host::KnownPaths const known(o.rootPath, o.cellId);
+   auto const state = Host::readJsonFile(o.state);
+   auto const entities = Host::entitiesFromState(state, o.state, known);
+   std::vector<Host::Change> changes;
+   if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
+   Host::checkRunFor(changes, o.runFor, o.changes);
+
+   auto const em = Vantor::EntityManager::EntityManagerIs();
+   for (auto const& [path, e] : entities) em->entityIs(path, e);
+
+   Host::AgentLibrary const library(o.agentLib.empty() ? Host::defaultAgentLibrary("/proc/self/exe")
+                                                       : o.agentLib);
+   auto agent = library.agentIs(o.agentName);
+   Host::startAgent(*agent, em, {o.rootPath, o.cellId});
+   Host::runChanges(*em, changes, o.runFor, o.changes);
+
+   auto const out = Host::dumpState(*em, o.dumps).dump(2);
+   std::fwrite(out.data(), 1, out.size(), stdout);
+   std::fputc('\n', stdout);
+   std::fflush(stdout);
+   // As the platform does before the process stops; after the dump, which
+   // shows the state the agent reached.
+   library.cleanup(*agent);
+   agent.reset();
+   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+   try {
+      auto const options = Host::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+      if (options.help) {
+         fmt::print("{}", Host::usageText());
+         return 0;
+      }
+      return run(options);
+   } catch (Host::UsageError const& e) {
+      fail(2, e.what());
+      fmt::print(stderr, "{}", Host::usageText());
+      return 2;
+   } catch (Host::InputError const& e) {
+      return fail(2, e.what());
+   } catch (Host::LoadError const& e) {
+      return fail(1, e.what());
+   } catch (std::exception const& e) {
+      return fail(1, std::string("the agent failed: ") + e.what());
+   }
+}

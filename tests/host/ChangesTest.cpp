@@ -1,0 +1,271 @@
+// Timed changes: reading and checking a change file, removing entries by
+// their attribute path, and applying changes at their times.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Changes.h"
+#include "InputError.h"
+#include "Kiv/Dir.h"
+#include "Kiv/EventLoop.h"
+#include "KnownPaths.h"
+#include "PlatformEntities.h"
+#include "QosEntities.h"
+#include "Run.h"
+#include "StateFile.h"
+
+namespace {
+
+using Host::InputError;
+using Json = nlohmann::json;
+
+Plexa::IntfId intf(char const* name) {
+   return Plexa::IntfId(name);
+}
+
+// A configuration with two ports (one named with a slash), queues, a table
+// slot and an optional value.
+Pelko::Ptr<Qos::Config> sampleConfig() {
+   auto config = Qos::Config::ConfigIs("config");
+   Kiv::entityFromJson(*config, Json::parse(R"({
+      "intfConfig": {
+         "Ethernet1": {"trustMode": 1, "txQueueConfig": {"3": {}, "4": {}}},
+         "Ethernet1/2": {"trustMode": 0}
+      },
+      "dscpToTcMap": {"46": 5},
+      "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20}
+   })"));
+   return config;
+}
+
+std::string deleteFault(Kiv::Entity& e, std::string const& path) {
+   try {
+      Host::deleteEntry(e, path);
+   } catch (Kiv::JsonError const& err) {
+      return err.where() + ": " + err.reason();
+   }
+   return "no fault";
+}
+
+TEST(DeleteEntry, RemovesEntriesWhoseKeysHoldSlashes) {
+   auto config = sampleConfig();
+   Host::deleteEntry(*config, "intfConfig/Ethernet1/2");
+   EXPECT_FALSE(config->intfConfig(intf("Ethernet1/2")));
+   EXPECT_TRUE(config->intfConfig(intf("Ethernet1"))) << "the longer key was meant";
+
+   Host::deleteEntry(*config, "intfConfig/Ethernet1/txQueueConfig/3:0");
+   auto e1 = config->intfConfig(intf("Ethernet1"));
+   ASSERT_TRUE(e1);
+   EXPECT_EQ(e1->txQueueConfigSize(), 1u);
+   EXPECT_EQ(e1->trustMode(), Qos::TrustMode::trustDscp_) << "the rest of the entry stays";
+}
+
+TEST(DeleteEntry, RemovesOptionalValuesTableSlotsAndWholeCollections) {
+   auto config = sampleConfig();
+   Host::deleteEntry(*config, "globalEcnConfig");
+   EXPECT_FALSE(config->globalEcnConfig());
+   Host::deleteEntry(*config, "dscpToTcMap/46");
+   EXPECT_EQ(config->dscpToTcMap(Qos::Dscp(46)), Qos::Config::dscpToTcMapDefault());
+   Host::deleteEntry(*config, "intfConfig");
+   EXPECT_EQ(config->intfConfigSize(), 0u);
+}
+
+TEST(DeleteEntry, RefusesWhatCannotBeRemovedAndCreatesNothing) {
+   auto config = sampleConfig();
+   EXPECT_EQ(deleteFault(*config, "intfConfig/Ethernet9"),
+             "intfConfig/Ethernet9: nothing there to delete");
+   EXPECT_FALSE(config->intfConfig(intf("Ethernet9")));
+   EXPECT_EQ(deleteFault(*config, "intfConfig/Ethernet1/txQueueConfig/7:0"),
+             "intfConfig/Ethernet1/txQueueConfig/7:0: nothing there to delete");
+   EXPECT_EQ(deleteFault(*config, "intfConfig/Ethernet1/trustMode"),
+             "intfConfig/Ethernet1/trustMode: cannot be deleted: only entries, optional values "
+             "and nested entities can be (set a value instead)");
+   EXPECT_EQ(config->intfConfig(intf("Ethernet1"))->trustMode(), Qos::TrustMode::trustDscp_);
+   EXPECT_EQ(deleteFault(*config, ""), ": nothing to delete: the path is empty");
+
+   auto stage = Stage::AgentStatus::AgentStatusIs("Qos");
+   stage->completedStepIs("QosStatusUpdate");
+   EXPECT_EQ(deleteFault(*stage, "completedStep/QosStatusUpdate"),
+             "completedStep: the members of a set cannot be deleted one by one");
+}
+
+TEST(DeleteEntry, ReachesIntoDirectoryEntries) {
+   auto dir = Kiv::Dir::DirIs("config");
+   auto cli = Qos::Input::Config::ConfigIs("cli");
+   Kiv::entityFromJson(*cli, Json::parse(R"({"intfConfig": {"Ethernet1": {}, "Ethernet2": {}}})"));
+   dir->entryIs("cli", cli);
+
+   Host::deleteEntry(*dir, "cli/intfConfig/Ethernet1");
+   EXPECT_EQ(cli->intfConfigSize(), 1u);
+   EXPECT_EQ(deleteFault(*dir, "cli/intfConfig/Ethernet1"),
+             "cli/intfConfig/Ethernet1: nothing there to delete");
+   Host::deleteEntry(*dir, "cli");
+   EXPECT_EQ(dir->entries(), 0u);
+}
+
+std::string changeFault(std::string const& text, Json const& state = Json::object()) {
+   try {
+      Host::parseChanges(text, "c.txt", Host::KnownPaths("", 0), state);
+   } catch (InputError const& e) {
+      return e.what();
+   }
+   return "no fault";
+}
+
+struct BadChange {
+   char const* what;
+   char const* text;
+   char const* message;
+};
+
+BadChange const badChanges[] = {
+    {"malformed line", "{\"at\": 1,",
+     "c.txt:1: malformed JSON: parse error at line 1, column 10: syntax error while parsing "
+     "object key - unexpected end of input; expected string literal"},
+    {"no object", "[1]", "c.txt:1: expected a JSON object"},
+    {"unknown key", R"({"at": 1, "path": "qos/config", "vlaue": {}})",
+     "c.txt:1: unknown key \"vlaue\" (a change holds at, path, type, value, delete)"},
+    {"no time", R"({"path": "qos/config", "value": {}})",
+     "c.txt:1: \"at\" must be a number of seconds from 0 on"},
+    {"negative time", R"({"at": -1, "path": "qos/config", "value": {}})",
+     "c.txt:1: \"at\" must be a number of seconds from 0 on"},
+    {"time going back",
+     "{\"at\": 2, \"path\": \"qos/config\", \"value\": {}}\n\n"
+     "{\"at\": 1.5, \"path\": \"qos/config\", \"value\": {}}",
+     "c.txt:3: \"at\" 1.5 is before the change above it (2.0)"},
+    {"no path", R"({"at": 1, "value": {}})", "c.txt:1: needs a \"path\" string"},
+    {"unknown path", R"({"at": 1, "path": "qos/nothing", "value": {}})",
+     "c.txt:1: path \"qos/nothing\": unknown path: the agent neither mounts it nor finds it in a "
+     "directory"},
+    {"nothing to do", R"({"at": 1, "path": "qos/config"})",
+     "c.txt:1: a change needs a \"value\" or a \"delete\""},
+    {"unknown attribute in a value",
+     R"({"at": 1, "path": "qos/config", "value": {"intfConfig": {"Ethernet1": {"trust": 1}}}})",
+     "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/trust\": unknown attribute"},
+    {"value out of range",
+     R"({"at": 1, "path": "qos/hardware/status/global", "value": {"numHwTxQueues": -1}})",
+     "c.txt:1: path \"qos/hardware/status/global\", attribute \"numHwTxQueues\": expected an "
+     "integer from 0 to 255, got -1"},
+    {"unknown attribute in a delete",
+     R"({"at": 1, "path": "qos/config", "delete": ["intfConfigs/Ethernet1"]})",
+     "c.txt:1: path \"qos/config\", attribute \"intfConfigs\": unknown attribute"},
+    {"delete that is no list", R"({"at": 1, "path": "qos/config", "delete": "intfConfig"})",
+     "c.txt:1: \"delete\" must be an array of attribute paths (\"intfConfig/Ethernet1\")"},
+    {"type that does not fit",
+     R"({"at": 1, "path": "qos/config", "type": "Qos::Status", "value": {}})",
+     "c.txt:1: path \"qos/config\": type Qos::Status does not fit the path, which holds a "
+     "Qos::Config"},
+    {"directory entry of no known type",
+     R"({"at": 1, "path": "qos/input/config/other", "value": {}})",
+     "c.txt:1: path \"qos/input/config/other\": needs a \"type\": neither the state nor the "
+     "agent's mounts give one for this path"},
+};
+
+class BadChangeTest : public testing::TestWithParam<BadChange> {};
+
+TEST_P(BadChangeTest, NamesFileLineAndPlace) {
+   EXPECT_EQ(changeFault(GetParam().text), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, BadChangeTest, testing::ValuesIn(badChanges),
+                         [](auto const& info) {
+                            std::string name;
+                            for (char c : std::string(info.param.what))
+                               name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                            return name;
+                         });
+
+TEST(Changes, TypeComesFromTheStateOrAnEarlierChange) {
+   auto const state =
+       Json::parse(R"({"qos/input/config/other": {"type": "Qos::Input::Config", "value": {}}})");
+   EXPECT_EQ(changeFault(R"({"at": 1, "path": "qos/input/config/other", "value": {"priority": 3}})",
+                         state),
+             "c.txt:1: path \"qos/input/config/other\", attribute \"priority\": unknown attribute")
+       << "checked against the state's type";
+   EXPECT_EQ(changeFault(R"({"at": 1, "path": "qos/input/config/other", "value": {}})", state),
+             "no fault");
+   EXPECT_EQ(
+       changeFault(
+           R"({"at": 1, "path": "qos/input/config/new", "type": "Qos::Input::Config", "value": {}})"
+           "\n"
+           R"({"at": 2, "path": "qos/input/config/new", "value": {"nope": 1}})"),
+       "c.txt:2: path \"qos/input/config/new\", attribute \"nope\": unknown attribute");
+}
+
+// Records when the configuration published which attribute.
+struct Watch {
+   static inline std::vector<std::pair<Pelko::Duration, Pelko::FieldId>> seen;
+   Pelko::Subscriber sub{
+       nullptr, [](Pelko::Publisher const*, Pelko::Subscriber*, Pelko::FieldId attr, void const*,
+                   void const*) { seen.emplace_back(Kiv::EventLoop::instance().now(), attr); }};
+};
+
+TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
+   auto& loop = Kiv::EventLoop::instance();
+   loop.reset();
+   auto em = Vantor::EntityManager::EntityManagerIs();
+   auto config = sampleConfig();
+   em->entityIs("qos/config", config);
+   Watch watch;
+   Watch::seen.clear();
+   config->publisher().subscriberAdd(&watch.sub);
+
+   auto const changes = Host::parseChanges(
+       "{\"at\": 0.5, \"path\": \"qos/config\", \"value\": {\"pfcGlobalEnabled\": true}}\n"
+       "{\"at\": 2, \"path\": \"qos/config\", \"delete\": [\"intfConfig/Ethernet1/2\"]}\n"
+       "{\"at\": 2, \"path\": \"qos/input/config/x\", \"type\": \"Qos::Input::Config\", "
+       "\"value\": {\"configPriority\": 9}}\n",
+       "c.txt", Host::KnownPaths("", 0), Json::object());
+   auto const start = loop.now();
+   Host::runChanges(*em, changes, 3.0, "c.txt");
+
+   using Attr = Qos::Config::Attr;
+   EXPECT_EQ(Watch::seen,
+             (std::vector<std::pair<Pelko::Duration, Pelko::FieldId>>{
+                 {start + 0.5, Attr::pfcGlobalEnabled}, {start + 2, Attr::intfConfig}}));
+   EXPECT_FALSE(config->intfConfig(intf("Ethernet1/2")));
+   auto made = em->lookup<Qos::Input::Config>("qos/input/config/x");
+   ASSERT_TRUE(made) << "a change with a type makes the entity";
+   EXPECT_EQ(made->configPriority(), 9u);
+   EXPECT_EQ(loop.now(), start + 3);
+   loop.reset();
+}
+
+TEST(Changes, FaultsWhenTheyRunNameTheLine) {
+   auto em = Vantor::EntityManager::EntityManagerIs();
+   em->entityIs("qos/config", sampleConfig());
+   auto const changes = Host::parseChanges(
+       "{\"at\": 0, \"path\": \"qos/config\", \"delete\": [\"intfConfig/Ethernet7\"]}\n"
+       "{\"at\": 0, \"path\": \"qos/status\", \"delete\": [\"intfStatus/Ethernet7\"]}\n",
+       "c.txt", Host::KnownPaths("", 0), Json::object());
+   try {
+      Host::applyChange(*em, changes.at(0), "c.txt");
+      FAIL() << "no fault";
+   } catch (InputError const& e) {
+      EXPECT_STREQ(e.what(),
+                   "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet7\": nothing "
+                   "there to delete");
+   }
+   try {
+      Host::applyChange(*em, changes.at(1), "c.txt");
+      FAIL() << "no fault";
+   } catch (InputError const& e) {
+      EXPECT_STREQ(e.what(), "c.txt:2: path \"qos/status\": holds no entity at this time");
+   }
+}
+
+TEST(Changes, ChangeAfterTheRunTimeIsRefusedBeforehand) {
+   auto const changes = Host::parseChanges("{\"at\": 5, \"path\": \"qos/config\", \"value\": {}}",
+                                           "c.txt", Host::KnownPaths("", 0), Json::object());
+   EXPECT_NO_THROW(Host::checkRunFor(changes, std::nullopt, "c.txt"));
+   EXPECT_NO_THROW(Host::checkRunFor(changes, 5.0, "c.txt"));
+   try {
+      Host::checkRunFor(changes, 4.0, "c.txt");
+      FAIL() << "no fault";
+   } catch (InputError const& e) {
+      EXPECT_STREQ(e.what(), "c.txt:1: the change at 5 s comes after --run-for 4 s");
+   }
+}
+
+}  // namespace

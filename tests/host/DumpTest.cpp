@@ -1,0 +1,70 @@
+// Dumps: which entities a prefix takes, and that a dump reads back as a
+// state giving the same dump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Dump.h"
+#include "Kiv/Dir.h"
+#include "KnownPaths.h"
+#include "QosEntities.h"
+#include "StateFile.h"
+
+namespace {
+
+std::vector<std::string> pathsOf(nlohmann::json const& dump) {
+   std::vector<std::string> out;
+   for (auto const& [path, _] : dump.items()) out.push_back(path);
+   return out;
+}
+
+Pelko::Ptr<Vantor::EntityManager> managerOf(nlohmann::json const& state) {
+   auto em = Vantor::EntityManager::EntityManagerIs();
+   for (auto const& [path, e] : Host::entitiesFromState(state, "s.json", Host::KnownPaths("", 0)))
+      em->entityIs(path, e);
+   return em;
+}
+
+TEST(Dump, PrefixTakesWholeSegmentsAndDirectoryEntries) {
+   auto em = Vantor::EntityManager::EntityManagerIs();
+   em->entityIs("qos/status", Qos::Status::StatusIs("status"));
+   em->entityIs("qos/statusExtra", Kiv::Dir::DirIs("statusExtra"));
+   em->entityIs("qos/config", Qos::Config::ConfigIs("config"));
+   em->entityIs("qos/input/config", Kiv::Dir::DirIs("config"));
+   em->entityIs("qos/input/config/cli", Qos::Input::Config::ConfigIs("cli"));
+
+   EXPECT_EQ(pathsOf(Host::dumpState(*em, {"qos/status"})), std::vector<std::string>{"qos/status"});
+   EXPECT_EQ(pathsOf(Host::dumpState(*em, {"qos/input/config/cli", "qos/config"})),
+             (std::vector<std::string>{"qos/config", "qos/input/config/cli"}))
+       << "sorted by path; an entry found by its own path";
+   EXPECT_EQ(pathsOf(Host::dumpState(*em, {"qos"})),
+             (std::vector<std::string>{"qos/config", "qos/input/config", "qos/status",
+                                       "qos/statusExtra"}))
+       << "entries come inside their directory";
+   EXPECT_TRUE(Host::dumpState(*em, {"qos/nothing"}).empty());
+}
+
+TEST(Dump, ReadsBackAsTheSameState) {
+   auto const state = nlohmann::json::parse(R"({
+      "qos/input/config": {"type": "Kiv::Dir", "value": {
+         "cli": {"type": "Qos::Input::Config", "value": {
+            "intfConfig": {"Ethernet1/2": {"trustMode": 1}}, "dscpToTcMap": {"46": 5}}}}},
+      "interface/status/eth/lag": {"type": "Interface::EthLagIntfStatusDir", "value": {
+         "intfStatus": {"Port-Channel1": {"speed": 10, "member": {"Ethernet1": {"speed": 10}}}}}},
+      "qos/config": {"type": "Qos::Config", "value": {
+         "watchdogTimeout": "inf", "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20}}},
+      "/stageAgentStatus/boot/Qos": {"type": "Stage::AgentStatus", "value": {
+         "completedStep": ["QosStatusUpdate"]}}
+   })");
+   auto const first = Host::dumpState(*managerOf(state), {""});
+   EXPECT_EQ(pathsOf(first),
+             (std::vector<std::string>{"/stageAgentStatus/boot/Qos", "interface/status/eth/lag",
+                                       "qos/config", "qos/input/config"}));
+   EXPECT_EQ(
+       first["qos/input/config"]["value"]["cli"]["value"]["intfConfig"]["Ethernet1/2"]["trustMode"],
+       1);
+   EXPECT_EQ(Host::dumpState(*managerOf(first), {""}), first);
+}
+
+}  // namespace
