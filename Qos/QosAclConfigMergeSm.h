@@ -3,17 +3,17 @@
 // Qos::Input::AclConfig, and the command line's "qos/acl/input/cli") into the
 // agent-local Qos::QosAclConfig, which always holds the class-map and
 // policy-map types of the three map types. The merge rule is the one of
-// Acl::ConfigMergeSm: the command line wins every conflict. Class-maps and
+// Kiv::ConfigMergeSm: the command line wins every conflict. Class-maps and
 // policy-maps are copied at their `version`, named policers at `version` and
 // `paramChangeVersion`, each written after the entry's data.
-#include "Acl/AclConfigAggregatorSm.h"
+#include "Kiv/ConfigMerge.h"
 #include "Kiv/Dir.h"
 #include "Pelko/Ptr.h"
 #include "QosEntities.h"
 
 namespace Qos::Agent {
 
-class QosAclConfigMergeSm : public Acl::ConfigMergeSm {
+class QosAclConfigMergeSm : public Kiv::ConfigMergeSm {
 public:
    // Constructs the machine (which follows its inputs and makes the first
    // copy) and switches it on.
