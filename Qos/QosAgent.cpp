@@ -31,9 +31,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The shared-memory table machine, the command-line sync, the input
-   // selector, the configuration state machine and PFC status are removed
-   // here, in this order, once the root holds them.
+   // The shared-memory table machine, the command-line sync and the input
+   // selector are removed before the configuration state machine, PFC
+   // status after it, once the root holds them.
+   root->configSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
 }
 

@@ -115,9 +115,10 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    root->qosAclConfigMergeSmIs();
    // The counter poller comes here.
    root->subIntfStatusDirIs(subIntfStatusDir);
-   // The configuration state machine (given the root), PFC clear, PFC
-   // status and QoS map status (its control block: no scheduler, word 0,
-   // empty string, task priority 3, last byte 0) come here.
+   root->configSmIs(root.ptr());
+   // PFC clear, PFC status and QoS map status (its control block: no
+   // scheduler, word 0, empty string, task priority 3, last byte 0) come
+   // here.
    root->qosTimestampConfigSmIs();
 }
 

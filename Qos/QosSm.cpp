@@ -28,6 +28,7 @@ bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM
 Root::~Root() {
    notificationActiveFlagIs(false);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
+   configSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
@@ -44,6 +45,19 @@ Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
    });
 }
 
+Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
+   return configSm_.is([&](ConfigSm const& sm) { return sm.root() == root; },
+                       [&] {
+                          return ConfigSm::ConfigSmIs(
+                              config_, cliConfig_, qosAclConfig_, hwConfig_, qosTmMapping_, status_,
+                              hwStatus_, root, sliceHwStatusDir_, aclSliceHwStatusDir_,
+                              lagInputConfig_, lagStatusDir_, intfToLagMap_, bridgingConfig_,
+                              aclConfig_, servicePolicyScheduler_, lagPortToLagSubIntfNumMap_,
+                              intfToSubIntfNumMap_, ethPhyIntfStatusDir_, qosCounterConfig_,
+                              subIntfStatusDir_);
+                       });
+}
+
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
@@ -53,6 +67,10 @@ Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
 
 Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmDel() {
    return qosAclConfigMergeSm_.del();
+}
+
+Pelko::Ptr<ConfigSm> Root::configSmDel() {
+   return configSm_.del();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

@@ -2,6 +2,7 @@
 // The root object: holds every entity the top-level state machines need and
 // those machines, made by its factory operations and removed by its
 // removers. It does no reactive work itself.
+#include "ConfigSm.h"
 #include "Kiv/Dir.h"
 #include "Pelko/Node.h"
 #include "Pelko/Ptr.h"
@@ -97,12 +98,15 @@ public:
 
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine, input selector and
-   // command-line sync go before qosAclConfigMergeSm; those of the
-   // configuration state machine, PFC clear, PFC status, QoS map status and
-   // the counter poller between it and qosTimestampConfigSm. Each comes with
-   // its factory and remover and takes its place in the destructor's order.
+   // command-line sync go before qosAclConfigMergeSm; those of PFC clear,
+   // PFC status, QoS map status and the counter poller between configSm
+   // and qosTimestampConfigSm. Each comes with its factory and remover and
+   // takes its place in the destructor's order.
    Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
       return qosAclConfigMergeSm_.get();
+   }
+   Pelko::Ptr<ConfigSm> const& configSm() const {
+      return configSm_.get();
    }
    Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
       return qosTimestampConfigSm_.get();
@@ -111,11 +115,14 @@ public:
    // Factories: an existing child is kept; otherwise the child is made from
    // the root's attributes and switched on.
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
+   // Kept only when it was made with the same root pointer.
+   Pelko::Ptr<ConfigSm> configSmIs(Root* root);
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
+   Pelko::Ptr<ConfigSm> configSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
 
 private:
@@ -125,6 +132,7 @@ private:
 #undef QOS_ROOT_MEMBER
 
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
+   ChildSlot<ConfigSm> configSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
 };
 

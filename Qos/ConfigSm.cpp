@@ -1,0 +1,155 @@
+// The configuration state machine: construction, the start-up replay, the
+// reactions to the hardware status and tear-down.
+#include "ConfigSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include "Pelko/Assert.h"
+#include "Trace/Trace.h"
+
+namespace Qos::Agent {
+
+Trace::Facility& ConfigSm::tracer() {
+   static Trace::Facility& f = Trace::facility("QosSm");
+   return f;
+}
+
+std::ostream& operator<<(std::ostream& os, ConfigSm const&) {
+   return os << "ConfigSm::";
+}
+
+#define QOS_CONFIG_SM_ARG(type, name) name
+#define QOS_CONFIG_SM_ARGS QOS_CONFIG_SM_INPUTS(QOS_CONFIG_SM_ARG, QOS_CONFIG_SM_COMMA)
+
+Pelko::Ptr<ConfigSm> ConfigSm::ConfigSmIs(QOS_CONFIG_SM_PARAMS) {
+   auto sm = Pelko::make<ConfigSm>(QOS_CONFIG_SM_ARGS);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+Pelko::Ptr<ConfigSm> configSmFactory(QOS_CONFIG_SM_PARAMS) {
+   return ConfigSm::ConfigSmIs(QOS_CONFIG_SM_ARGS);
+}
+
+// Should any step throw, the members go again: each subscription slot
+// leaves its input and each nested machine its entity.
+ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
+    : config_(config),
+      qosCliConfig_(qosCliConfig),
+      qosAclConfig_(qosAclConfig),
+      hwConfig_(hwConfig),
+      qosTmMapping_(qosTmMapping),
+      status_(status),
+      hwStatus_(hwStatus),
+      root_(root),
+      sliceHwStatusDir_(sliceHwStatusDir),
+      aclSliceHwStatusDir_(aclSliceHwStatusDir),
+      lagInputConfig_(lagInputConfig),
+      lagStatusDir_(lagStatusDir),
+      intfToLagMap_(intfToLagMap),
+      subIntfStatusDir_(subIntfStatusDir),
+      qosCounterConfig_(qosCounterConfig),
+      bridgingConfig_(bridgingConfig),
+      aclConfig_(aclConfig),
+      taskScheduler_(taskScheduler),
+      lagPortToLagSubIntfNumMap_(lagPortToLagSubIntfNumMap),
+      intfToSubIntfNumMap_(intfToSubIntfNumMap),
+      ethPhyIntfStatusDir_(ethPhyIntfStatusDir) {
+   subscriptionIs(configSub_, config_, &configDispatch, true);
+   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, true);
+   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, true);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, true);
+   // The LAG input configuration, the LAG status directory, the
+   // sub-interface status directory and the bridging configuration are
+   // followed here, in this order, once their reactions come.
+   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch,
+                  true);
+
+   // The nested machines of the named maps of config follow the port
+   // statuses here, in the order of their collections.
+   if (ethPhyIntfStatusDir_)
+      ethPhyIntfStatusDir_->intfStatusForEach(
+          [&](Plexa::IntfId const&, auto const& status) { ethPhyIntfStatusIs(status); });
+   if (qosCliConfig_)
+      qosCliConfig_->customQosBufferProfileForEach(
+          [&](Pelko::String const&, auto const& profile) { customQosBufferProfileIs(profile); });
+
+   handleInitialized();
+   // The traffic-manager mapping and slice hardware status reactors are
+   // bound here, after the replay, and run once for what they find.
+}
+
+ConfigSm::~ConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      for (Pelko::Subscriber* sub :
+           {&configSub_, &qosCliConfigSub_, &hwConfigSub_, &hwStatusSub_, &ethPhyIntfStatusDirSub_})
+         sub->unsubscribe();
+      ethPhyIntfStatus_.ownerClear();
+      customQosBufferProfile_.ownerClear();
+      intfSchGroupToSubIntfNumMap_.delAll();
+      intfToLagSubIntfNumMap_.delAll();
+      lagToSharedShapingLagSubIntfMap_.delAll();
+      // The child collections, then the single children, are emptied here
+      // in their order of tear-down as their machines come.
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void ConfigSm::handleInitialized() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleInitialized");
+   tracer().record(8, "void Qos::Agent::ConfigSm::handleInitialized()");
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+   // The replay's other steps take their places as their handlers come:
+   // after the clear time, the rewrite switches; after the ECN delay
+   // threshold, the ECN and WRED globals, the PFC and watchdog globals and
+   // hwMonitoredPri; after the global maps, the interface-policing set-up,
+   // the class-map and policy-map children and the ACL-flag sync; after the
+   // interfaces, the service-policy reconciliation, the port LAG children
+   // and the seven named-map reconciliations; after the version time, the
+   // adaptive shape rate flag, the reserved control priority group, the
+   // tx-queue scheduler profiles, the applied buffer profile status and the
+   // default shaping of sub-interfaces.
+   handleClearHwStatusErrorRequestTime();
+   handleEcnDelayThreshold();
+   initQosMaps();
+   initIntfConfig();
+   handleConfigVersionUpdateTime();
+}
+
+void ConfigSm::initIntfConfig() {
+   TRACE_AT(tracer(), 8, "ConfigSm::initIntfConfig");
+   tracer().record(8, "void Qos::Agent::ConfigSm::initIntfConfig()");
+   // The interface, ECN counter and switch-interface children are made
+   // here first; each one's start-up writes and marks its interface.
+   if (!status_) return;
+   status_->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
+      if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
+   });
+}
+
+void ConfigSm::handleHwStatusInitialized() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleHwStatusInitialized");
+   tracer().record(8, "void Qos::Agent::ConfigSm::handleHwStatusInitialized()");
+   if (!hwStatus_ || !hwStatus_->hwInitialized()) {
+      TRACE_AT(tracer(), 8, "hwStatus()->hwInitialized(): false");
+      return;
+   }
+   // Once the hardware is ready, in this order: every configured
+   // interface's tx-queues again, the interface-policing machines, the
+   // LAG members' policers and the reserved control priority group.
+}
+
+void ConfigSm::handleEcnDelayThreshold() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleEcnDelayThreshold");
+   tracer().record(8, "void Qos::Agent::ConfigSm::handleEcnDelayThreshold()");
+   if (!config_ || !status_) return;
+   status_->ecnDelayThresholdIs(config_->ecnDelayThreshold());
+   // Every configured interface's tx-queues are recomputed here.
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,345 @@
+#pragma once
+// The configuration state machine, the centre of the agent: it turns the
+// resolved QoS configuration, with the hardware status, LAG membership and
+// sub-interface status, into the QoS status, owns the machines that follow
+// single configuration entries, and keeps the LAG and sub-interface
+// numbering maps.
+#include <iosfwd>
+#include <optional>
+
+#include "Kiv/Dir.h"
+#include "Pelko/Node.h"
+#include "Pelko/Ptr.h"
+#include "Pelko/Publisher.h"
+#include "Pelko/String.h"
+#include "PlatformEntities.h"
+#include "QosEntities.h"
+#include "QosExport.h"
+#include "Runa/TaskScheduler.h"
+#include "SmCollections.h"
+
+namespace Trace {
+class Facility;
+}
+
+namespace Qos::Agent {
+
+class Root;
+
+// The global maps copied slot by slot, X(handler, attribute, index type),
+// in the order of the start-up pass; the DEI map follows them.
+#define QOS_CONFIG_SM_SLOT_MAPS(X)                            \
+   X(handleCosToTcMap, cosToTcMap, Qos::Cos)                  \
+   X(handleGlobalCosToDpMap, globalCosToDpMap, Qos::Cos)      \
+   X(handleDscpToTcMap, dscpToTcMap, Qos::Dscp)               \
+   X(handleDscpToDpMap, dscpToDpMap, Qos::Dscp)               \
+   X(handleExpToTcMap, expToTcMap, Qos::Exp)                  \
+   X(handleTcToCosMap, tcToCosMap, Qos::TrafficClass)         \
+   X(handleTcToDscpMap, tcToDscpMap, Qos::TrafficClass)       \
+   X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass)         \
+   X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass) \
+   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass)
+
+// The twenty-one inputs and outputs in the order of the factory's
+// arguments, X(parameter type, name), separated by S().
+// clang-format off
+#define QOS_CONFIG_SM_INPUTS(X, S)                                                        \
+   X(Pelko::Ptr<Qos::Config const> const&, config) S()                                    \
+   X(Pelko::Ptr<Qos::Input::Config const> const&, qosCliConfig) S()                       \
+   X(Pelko::Ptr<Qos::QosAclConfig const> const&, qosAclConfig) S()                        \
+   X(Pelko::Ptr<Qos::HwConfig const> const&, hwConfig) S()                                \
+   X(Pelko::Ptr<Qos::TmMapping const> const&, qosTmMapping) S()                           \
+   X(Pelko::Ptr<Qos::Status> const&, status) S()                                          \
+   X(Pelko::Ptr<Qos::HwStatus const> const&, hwStatus) S()                                \
+   X(Root*, root) S()                                                                     \
+   X(Pelko::Ptr<Kiv::Dir const> const&, sliceHwStatusDir) S()                             \
+   X(Pelko::Ptr<Kiv::Dir const> const&, aclSliceHwStatusDir) S()                          \
+   X(Pelko::Ptr<Lag::Input::Config const> const&, lagInputConfig) S()                     \
+   X(Pelko::Ptr<Interface::EthLagIntfStatusDir const> const&, lagStatusDir) S()           \
+   X(Pelko::Ptr<Qos::IntfToLagMap> const&, intfToLagMap) S()                              \
+   X(Pelko::Ptr<Bridging::Config const> const&, bridgingConfig) S()                       \
+   X(Pelko::Ptr<Acl::Config const> const&, aclConfig) S()                                 \
+   X(Runa::TaskScheduler*, taskScheduler) S()                                             \
+   X(Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const&, lagPortToLagSubIntfNumMap) S()    \
+   X(Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const&, intfToSubIntfNumMap) S()            \
+   X(Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const&, ethPhyIntfStatusDir) S() \
+   X(Pelko::Ptr<Qos::CounterConfig> const&, qosCounterConfig) S()                         \
+   X(Pelko::Ptr<Interface::SubIntfStatusDir const> const&, subIntfStatusDir)
+// clang-format on
+#define QOS_CONFIG_SM_COMMA() ,
+#define QOS_CONFIG_SM_PARAM(type, name) type name
+#define QOS_CONFIG_SM_PARAMS QOS_CONFIG_SM_INPUTS(QOS_CONFIG_SM_PARAM, QOS_CONFIG_SM_COMMA)
+
+class ConfigSm : public Pelko::Node {
+public:
+   struct Attr {
+      static constexpr Pelko::FieldId root = 137;
+   };
+
+   using Dispatch = void(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                         Pelko::FieldId attr, void const* key, void const* value);
+
+   // Follows one Ethernet port's status for the port's link speed.
+   class NestedSm_EthPhyIntfStatus : public NestedSm<ConfigSm, Interface::EthPhyIntfStatus> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+
+   // Follows one custom buffer profile of the command-line input.
+   class NestedSm_CustomQosBufferProfile : public NestedSm<ConfigSm, Qos::CustomQosBufferProfile> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+
+   // Constructs the machine and switches it on.
+   static Pelko::Ptr<ConfigSm> ConfigSmIs(QOS_CONFIG_SM_PARAMS);
+
+   // Stores the inputs, follows the present ones, makes the nested machines
+   // of what exists and runs the start-up replay.
+   explicit ConfigSm(QOS_CONFIG_SM_PARAMS);
+   ~ConfigSm() override;
+
+   // The inputs and outputs it was made with.
+   Pelko::Ptr<Qos::Config const> const& config() const { return config_; }
+   Pelko::Ptr<Qos::Input::Config const> const& qosCliConfig() const { return qosCliConfig_; }
+   Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
+   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_; }
+   Pelko::Ptr<Qos::TmMapping const> const& qosTmMapping() const { return qosTmMapping_; }
+   Pelko::Ptr<Qos::Status> const& status() const { return status_; }
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
+   Root* root() const { return root_; }
+   Pelko::Ptr<Kiv::Dir const> const& sliceHwStatusDir() const { return sliceHwStatusDir_; }
+   Pelko::Ptr<Kiv::Dir const> const& aclSliceHwStatusDir() const { return aclSliceHwStatusDir_; }
+   Pelko::Ptr<Lag::Input::Config const> const& lagInputConfig() const { return lagInputConfig_; }
+   Pelko::Ptr<Interface::EthLagIntfStatusDir const> const& lagStatusDir() const {
+      return lagStatusDir_;
+   }
+   Pelko::Ptr<Qos::IntfToLagMap> const& intfToLagMap() const { return intfToLagMap_; }
+   Pelko::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir() const {
+      return subIntfStatusDir_;
+   }
+   Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig() const { return qosCounterConfig_; }
+   Pelko::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
+   Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_; }
+   Runa::TaskScheduler* taskScheduler() const { return taskScheduler_; }
+   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const& lagPortToLagSubIntfNumMap() const {
+      return lagPortToLagSubIntfNumMap_;
+   }
+   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const& intfToSubIntfNumMap() const {
+      return intfToSubIntfNumMap_;
+   }
+   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const& ethPhyIntfStatusDir() const {
+      return ethPhyIntfStatusDir_;
+   }
+   bool initialized() const { return initialized_; }
+
+   // Start-up: the one-time replay (a second run is a fatal assertion) and
+   // its per-interface part.
+   void handleInitialized();
+   void initIntfConfig();
+
+   // Switches the subscriptions and everything the machine owns on or off;
+   // nothing when the machine is in that state already.
+   void hasNotificationActiveIs(bool active);
+   // Marks the machine and its nested machines; its child state machines
+   // keep their own mark.
+   void kivDoZombieReactors(bool zombie) override;
+
+   // The dispatch functions of the followed inputs. The LAG input
+   // configuration, the LAG status and sub-interface status directories and
+   // the bridging configuration get theirs with their reactions.
+   static Dispatch configDispatch;
+   static Dispatch qosCliConfigDispatch;
+   static Dispatch hwConfigDispatch;
+   static Dispatch hwStatusDispatch;
+   static Dispatch ethPhyIntfStatusDirDispatch;
+
+   // Reactions to the hardware status.
+   void handleHwStatusInitialized();
+   void handleEcnDelayThreshold();
+
+   // Global QoS maps: one slot each, or every slot at start-up.
+#define QOS_CONFIG_SM_DECLARE_SLOT(handler, attribute, Index) void handler(Index index);
+   QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_DECLARE_SLOT)
+#undef QOS_CONFIG_SM_DECLARE_SLOT
+   void handleDeiToDpMap(Qos::Dei dei);
+   void handleDeiToDpMap();
+   void initQosMaps();
+
+   // Request times handed back through the status.
+   void handleConfigVersionUpdateTime();
+   void handleClearHwStatusErrorRequestTime();
+
+   // Per-interface configuration: the default trust mode, and the Ethernet
+   // port whose link speed counts for an interface's child (none for a
+   // LAG, and for a sub-interface whose parent is neither an Ethernet port
+   // nor a LAG).
+   Qos::TrustMode obtainDefaultTrust(
+       Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+       Plexa::IntfId intfId) const;
+   std::optional<Plexa::IntfId> ethPhyIntfIdFor(Plexa::IntfId const& intfId) const;
+
+   // The link speed of an interface's physical port in kbps (838,000,001
+   // when none is reported) and the shaping a sub-interface takes from its
+   // parent.
+   Pelko::U32 intfLinkSpeed(Plexa::IntfId const& intfId) const;
+   Qos::ShapeRate getParentShapingInfo(Plexa::IntfId const& subIntf) const;
+
+   // Numbering maps.
+   void updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId);
+   void updateIntfToSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 subIntfNum, bool add);
+   void updateIntfSchGroupToSubIntfNumMap(Plexa::IntfId intfId, Pelko::String const& group,
+                                          Pelko::U32 subIntfNum, bool add);
+   void updateIntfToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
+   void updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
+   void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
+                                              bool add, bool shapeRateShared);
+   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const;
+   bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
+
+   // The machine's own numbering entities.
+   using IntfSchedulingGroup = Qos::SubIntf::IntfSchedulingGroup;
+   using IntfSchGroupToSubIntfNumMap = Qos::SubIntf::IntfSchGroupToSubIntfNumMap;
+   using IntfToLagSubIntfNumMap = Qos::LagSubIntf::IntfToLagSubIntfNumMap;
+   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapIs(
+       IntfSchedulingGroup const& key);
+   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapDel(
+       IntfSchedulingGroup const& key) {
+      return intfSchGroupToSubIntfNumMap_.del(key);
+   }
+   void intfSchGroupToSubIntfNumMapDelAll() {
+      intfSchGroupToSubIntfNumMap_.delAll();
+   }
+   bool intfSchGroupToSubIntfNumMapHas(IntfSchedulingGroup const& key) const {
+      return intfSchGroupToSubIntfNumMap_.has(key);
+   }
+   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
+       IntfSchedulingGroup const& key) const {
+      return intfSchGroupToSubIntfNumMap_.find(key);
+   }
+   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapIs(Plexa::IntfId const& intfId);
+   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapDel(Plexa::IntfId const& intfId) {
+      return intfToLagSubIntfNumMap_.del(intfId);
+   }
+   void intfToLagSubIntfNumMapDelAll() {
+      intfToLagSubIntfNumMap_.delAll();
+   }
+   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap(Plexa::IntfId const& intfId) const {
+      return intfToLagSubIntfNumMap_.find(intfId);
+   }
+   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapIs(
+       Plexa::IntfId const& lagIntfId);
+   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapDel(
+       Plexa::IntfId const& lagIntfId) {
+      return lagToSharedShapingLagSubIntfMap_.del(lagIntfId);
+   }
+   void lagToSharedShapingLagSubIntfMapDelAll() {
+      lagToSharedShapingLagSubIntfMap_.delAll();
+   }
+   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
+       Plexa::IntfId const& lagIntfId) const {
+      return lagToSharedShapingLagSubIntfMap_.find(lagIntfId);
+   }
+   // Interfaces whose status was written since construction.
+   void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {
+      verifiedIntfStatus_.set(intfId, verified);
+   }
+   void verifiedIntfStatusDel(Plexa::IntfId const& intfId) {
+      verifiedIntfStatus_.erase(intfId);
+   }
+   void verifiedIntfStatusDelAll() {
+      verifiedIntfStatus_.clear();
+   }
+   bool verifiedIntfStatus(Plexa::IntfId const& intfId) const {
+      bool const* v = verifiedIntfStatus_.find(intfId);
+      return v && *v;
+   }
+
+   // Nested machines: factories (re-pointing an existing one) and removers,
+   // and the entity a nested machine follows (null when there is none).
+   Pelko::Ptr<NestedSm_EthPhyIntfStatus> ethPhyIntfStatusIs(
+       Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status);
+   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) {
+      ethPhyIntfStatus_.del(intfId);
+   }
+   void ethPhyIntfStatusDelAll() {
+      ethPhyIntfStatus_.delAll();
+   }
+   Interface::EthPhyIntfStatus const* ethPhyIntfStatus(Plexa::IntfId const& intfId) const;
+   NestedSm_EthPhyIntfStatus* ethPhyIntfStatusSm(Plexa::IntfId const& intfId) const {
+      return ethPhyIntfStatus_.find(intfId);
+   }
+   Pelko::Ptr<NestedSm_CustomQosBufferProfile> customQosBufferProfileIs(
+       Pelko::Ptr<Qos::CustomQosBufferProfile const> const& profile);
+   void customQosBufferProfileDel(Pelko::String const& name) {
+      customQosBufferProfile_.del(name);
+   }
+   void customQosBufferProfileDelAll() {
+      customQosBufferProfile_.delAll();
+   }
+   NestedSm_CustomQosBufferProfile* customQosBufferProfileSm(Pelko::String const& name) const {
+      return customQosBufferProfile_.find(name);
+   }
+
+   // The trace facility of the machine ("QosSm").
+   static Trace::Facility& tracer();
+
+private:
+   // Routing of each followed input's changes, run under the dispatch
+   // functions' guard.
+   void onConfig(Pelko::FieldId attr, void const* key);
+   void onQosCliConfig(Pelko::FieldId attr, void const* key);
+   void onHwConfig(Pelko::FieldId attr, void const* key);
+   void onHwStatus(Pelko::FieldId attr, void const* key);
+   void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
+
+   // The status an interface without configuration gets when it is neither
+   // a switch port nor a LAG member.
+   void populateStatusUnconfigured(Plexa::IntfId const& intfId);
+   void defaultStatusIs(Plexa::IntfId const& intfId);
+
+   Pelko::Ptr<Qos::Config const> config_;
+   Pelko::Subscriber configSub_{this, nullptr};
+   Pelko::Ptr<Qos::Input::Config const> qosCliConfig_;
+   Pelko::Subscriber qosCliConfigSub_{this, nullptr};
+   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
+   Pelko::Ptr<Qos::HwConfig const> hwConfig_;
+   Pelko::Subscriber hwConfigSub_{this, nullptr};
+   Pelko::Ptr<Qos::TmMapping const> qosTmMapping_;
+   Pelko::Ptr<Qos::Status> status_;
+   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
+   Pelko::Subscriber hwStatusSub_{this, nullptr};
+   Root* root_;
+   Pelko::Ptr<Kiv::Dir const> sliceHwStatusDir_;
+   Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir_;
+   Pelko::Ptr<Lag::Input::Config const> lagInputConfig_;
+   Pelko::Ptr<Interface::EthLagIntfStatusDir const> lagStatusDir_;
+   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap_;
+   Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir_;
+   KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
+   KeyedEntities<Plexa::IntfId, IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap_;
+   Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
+   Pelko::Ptr<Qos::CounterConfig> qosCounterConfig_;
+   Pelko::Ptr<Bridging::Config const> bridgingConfig_;
+   Pelko::Ptr<Acl::Config const> aclConfig_;
+   // The platform owns the scheduler and keeps it longer than the agent.
+   Runa::TaskScheduler* taskScheduler_;
+   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagPortToLagSubIntfNumMap_;
+   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> intfToSubIntfNumMap_;
+   KeyedEntities<Plexa::IntfId, Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap_;
+   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> ethPhyIntfStatusDir_;
+   Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
+   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
+   NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
+   bool initialized_ = false;
+};
+
+// The printed form at the head of the machine's trace lines: "ConfigSm::".
+std::ostream& operator<<(std::ostream& os, ConfigSm const& sm);
+
+QOS_EXPORT Pelko::Ptr<ConfigSm> configSmFactory(QOS_CONFIG_SM_PARAMS);
+
+}  // namespace Qos::Agent

@@ -1,0 +1,111 @@
+// The dispatch functions of the configuration state machine: each routes
+// the changes of one followed input to their handlers, keeps the machine
+// alive for the call and ends the process on an exception that escapes.
+#include <exception>
+
+#include "ConfigSm.h"
+#include "Pelko/Assert.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+template <class Route>
+void guarded(Pelko::Subscriber* subscriber, Route&& route) {
+   auto* sm = static_cast<ConfigSm*>(subscriber->owner());
+   Pelko::AnchorPtr<ConfigSm> const anchor(sm->references() ? sm : nullptr);
+   try {
+      route(*sm);
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+template <class K>
+K const& keyOf(void const* key) {
+   PELKO_ASSERT(key);
+   return *static_cast<K const*>(key);
+}
+
+}  // namespace
+
+#define QOS_CONFIG_SM_DISPATCH(dispatch, route)                                    \
+   void ConfigSm::dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, \
+                           Pelko::FieldId attr, void const* key, void const*) {    \
+      guarded(subscriber, [&](ConfigSm& sm) { sm.route(attr, key); });             \
+   }
+
+QOS_CONFIG_SM_DISPATCH(configDispatch, onConfig)
+QOS_CONFIG_SM_DISPATCH(qosCliConfigDispatch, onQosCliConfig)
+QOS_CONFIG_SM_DISPATCH(hwConfigDispatch, onHwConfig)
+QOS_CONFIG_SM_DISPATCH(hwStatusDispatch, onHwStatus)
+QOS_CONFIG_SM_DISPATCH(ethPhyIntfStatusDirDispatch, onEthPhyIntfStatusDir)
+#undef QOS_CONFIG_SM_DISPATCH
+
+// The rows of the interface, ECN counter and service-policy children, the
+// tx-queue scheduler profiles, the PFC and watchdog globals, the
+// priority-group map, the named maps (whose nested machines change also
+// while a zombie), the rewrite switches, the ECN and WRED globals and the
+// reserved control priority group come here with their handlers.
+void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
+   if (zombie()) return;
+   switch (attr) {
+#define QOS_CONFIG_SM_ROUTE_SLOT(handler, attribute, Index) \
+   case Qos::Config::Attr::attribute:                       \
+      handler(keyOf<Index>(key));                           \
+      return;
+      QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_ROUTE_SLOT)
+#undef QOS_CONFIG_SM_ROUTE_SLOT
+      case Qos::Config::Attr::deiToDpMap:
+         handleDeiToDpMap(keyOf<Qos::Dei>(key));
+         return;
+      case Qos::Config::Attr::ecnDelayThreshold:
+         handleEcnDelayThreshold();
+         return;
+      case Qos::Config::Attr::configVersionUpdateTime:
+         handleConfigVersionUpdateTime();
+         return;
+      default:
+         return;
+   }
+}
+
+// The applied buffer profile rows come here with their handlers.
+void ConfigSm::onQosCliConfig(Pelko::FieldId attr, void const* key) {
+   if (attr != Qos::Input::Config::Attr::customQosBufferProfile) return;
+   // Nested machines follow the profiles whether or not the machine is a
+   // zombie.
+   if (!qosCliConfig_) return;
+   auto const& name = keyOf<Pelko::String>(key);
+   if (auto const profile = qosCliConfig_->customQosBufferProfile(name))
+      customQosBufferProfileIs(profile);
+   else
+      customQosBufferProfileDel(name);
+}
+
+void ConfigSm::onHwConfig(Pelko::FieldId attr, void const*) {
+   if (zombie()) return;
+   if (attr == Qos::HwConfig::Attr::clearHwStatusErrorRequestTime)
+      handleClearHwStatusErrorRequestTime();
+}
+
+void ConfigSm::onHwStatus(Pelko::FieldId attr, void const*) {
+   if (zombie()) return;
+   if (attr == Qos::HwStatus::Attr::hwInitialized)
+      handleHwStatusInitialized();
+   else if (attr == Qos::HwStatus::Attr::ecnDelayCapability)
+      handleEcnDelayThreshold();
+}
+
+void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
+   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !ethPhyIntfStatusDir_) return;
+   // Nested machines follow the port statuses whether or not the machine is
+   // a zombie.
+   auto const& intf = keyOf<Plexa::IntfId>(key);
+   if (auto const status = ethPhyIntfStatusDir_->intfStatus(intf))
+      ethPhyIntfStatusIs(status);
+   else
+      ethPhyIntfStatusDel(intf);
+}
+
+}  // namespace Qos::Agent

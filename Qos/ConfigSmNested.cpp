@@ -1,0 +1,41 @@
+// The nested machines of the configuration state machine: one per Ethernet
+// port status and one per custom buffer profile of the command-line input.
+#include "ConfigSm.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr char owner[] = "Qos::Agent::ConfigSm";
+
+}  // namespace
+
+// The port's speed (393) reaches handleSpeed here, which re-resolves the
+// port's status; a status object replaced under the port does the same.
+void ConfigSm::NestedSm_EthPhyIntfStatus::onAttribute(Pelko::FieldId, void const*) {}
+
+// The profile's version (259) reaches updateQosBufferProfileStatus here.
+void ConfigSm::NestedSm_CustomQosBufferProfile::onAttribute(Pelko::FieldId, void const*) {}
+
+Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> ConfigSm::ethPhyIntfStatusIs(
+    Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status) {
+   nonNullArg(status, {"ethPhyIntfStatus", owner});
+   return ethPhyIntfStatus_.is(status->intfId(), status, zombie(), [&] {
+      return Pelko::make<NestedSm_EthPhyIntfStatus>(status, this);
+   });
+}
+
+Interface::EthPhyIntfStatus const* ConfigSm::ethPhyIntfStatus(Plexa::IntfId const& intfId) const {
+   auto const* sm = ethPhyIntfStatus_.find(intfId);
+   return sm ? sm->followed().ptr() : nullptr;
+}
+
+Pelko::Ptr<ConfigSm::NestedSm_CustomQosBufferProfile> ConfigSm::customQosBufferProfileIs(
+    Pelko::Ptr<Qos::CustomQosBufferProfile const> const& profile) {
+   nonNullArg(profile, {"customQosBufferProfile", owner});
+   return customQosBufferProfile_.is(profile->profileName(), profile, zombie(), [&] {
+      return Pelko::make<NestedSm_CustomQosBufferProfile>(profile, this);
+   });
+}
+
+}  // namespace Qos::Agent
