@@ -86,7 +86,13 @@ TEST_F(EndToEnd, BasicExampleBootsAndAsksForTimeStamping) {
    EXPECT_EQ(request.at("type"), "PtpTimeSync::TimestampFeatureConfig");
    EXPECT_EQ(request.at("value").at("featureEnabled"), true) << request;
 
-   EXPECT_EQ(dump.at("qos/status").at("type"), "Qos::Status");
+   auto const& status = dump.at("qos/status");
+   EXPECT_EQ(status.at("type"), "Qos::Status");
+   // The configuration state machine copies the global maps and the
+   // configuration-version time of the example's qos/config.
+   EXPECT_EQ(status.at("value").at("dscpToTcMap").at("46"), 5) << status;
+   EXPECT_EQ(status.at("value").at("cosToTcMap").at("6"), 6) << status;
+   EXPECT_EQ(status.at("value").at("configVersionUpdateTime"), 12.5) << status;
 
    // The dump is a state of its own.
    auto const again = run("--state " + quoted(write("dump.json", r.out).string()) +
