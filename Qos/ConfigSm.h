@@ -188,6 +188,28 @@ public:
    Pelko::U32 intfLinkSpeed(Plexa::IntfId const& intfId) const;
    Qos::ShapeRate getParentShapingInfo(Plexa::IntfId const& subIntf) const;
 
+   // Rate resolution: the ceilings above and of an interface in kbps, the
+   // ceiling its tx-queue rates share, and the status value of a configured
+   // shape rate or guaranteed bandwidth resolved against a ceiling. A
+   // percent that falls outside the value types is held to the nearest rate
+   // they take.
+   Pelko::U32 parentKbpsMax(Plexa::IntfId const& intfId,
+                            Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
+   Pelko::U32 intfKbpsMax(Plexa::IntfId const& intfId,
+                          Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
+   Pelko::U32 qosIntfStatusKbpsMax(Plexa::IntfId const& intfId,
+                                   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
+   Qos::ShapeRate configToStatusShapeRate(Plexa::IntfId const& intfId,
+                                          Qos::ShapeRate const& cfgShapeRate,
+                                          Pelko::U32 kbpsMax) const;
+   Qos::GuaranteedBw configToStatusGuaranteedBw(Plexa::IntfId const& intfId,
+                                                Qos::GuaranteedBw cfgGuaranteedBw,
+                                                Pelko::U32 kbpsMax) const;
+   // A LAG's shape rate as one member gets it: resolved against the
+   // member's ceiling and, when shared, divided among the listed members.
+   Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
+                                     Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig);
+
    // Numbering maps.
    void updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId);
    void updateIntfToSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 subIntfNum, bool add);
@@ -284,6 +306,20 @@ public:
       return customQosBufferProfile_.find(name);
    }
 
+   // Queue thresholds in bytes: a latency (nanoseconds) at a drain rate, and
+   // a percent of a byte count, both at most the hardware's
+   // maxQueueThresholdBytes; a latency never gives 0 bytes.
+   Pelko::U32 latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const;
+   Pelko::U32 percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const;
+   // The per-drop-precedence drop thresholds of a queue status: percents as
+   // configured, or a temporal tail-drop threshold in bytes scaled by the
+   // drop precedence's percent and, when both are non-zero, by
+   // bandwidthWeight / bandwidthTotal.
+   void populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
+                                   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
+                                   Pelko::U64 drainRateBits, Pelko::U16 bandwidthWeight,
+                                   Pelko::U16 bandwidthTotal) const;
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
@@ -335,6 +371,25 @@ private:
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
    NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
    bool initialized_ = false;
+};
+
+// Nanoseconds in one latency unit (milliseconds or microseconds); any other
+// unit is a fatal assertion.
+Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit);
+// Whether a queue status says nothing beyond the defaults (it is then left
+// out of its interface's status).
+bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& status);
+// Whether two WRED threshold entries hold the same thresholds under the same
+// parent attribute.
+bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,
+                       Pelko::Ptr<Qos::WredDpThreshold const> const& b);
+
+// Holds the conversion of a shape rate to bits per second; no state.
+struct ConfigSmUtil {
+   // Bits per second of a kbps rate; 800,000,000,000 for packet rates and
+   // for rates above 838,000,000 kbps (the unset rate among them).
+   static Pelko::U64 convertToBitrate(Qos::ShapeRate const& shapeRate);
+   friend bool operator==(ConfigSmUtil, ConfigSmUtil) { return true; }
 };
 
 // The printed form at the head of the machine's trace lines: "ConfigSm::".
