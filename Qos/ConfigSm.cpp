@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "Pelko/Assert.h"
+#include "Qos/IntfClassification.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -63,6 +64,7 @@ ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
    // The LAG input configuration, the LAG status directory, the
    // sub-interface status directory and the bridging configuration are
    // followed here, in this order, once their reactions come.
+   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, true);
    subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch,
                   true);
 
@@ -84,14 +86,16 @@ ConfigSm::~ConfigSm() {
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
-      for (Pelko::Subscriber* sub :
-           {&configSub_, &qosCliConfigSub_, &hwConfigSub_, &hwStatusSub_, &ethPhyIntfStatusDirSub_})
+      for (Pelko::Subscriber* sub : {&configSub_, &qosCliConfigSub_, &hwConfigSub_, &hwStatusSub_,
+                                     &lagStatusDirSub_, &ethPhyIntfStatusDirSub_})
          sub->unsubscribe();
       ethPhyIntfStatus_.ownerClear();
       customQosBufferProfile_.ownerClear();
       intfSchGroupToSubIntfNumMap_.delAll();
       intfToLagSubIntfNumMap_.delAll();
       lagToSharedShapingLagSubIntfMap_.delAll();
+      lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
+      lagShapingSm_.delAll();
       // The child collections, then the single children, are emptied here
       // in their order of tear-down as their machines come.
    } catch (std::exception const& e) {
@@ -127,6 +131,17 @@ void ConfigSm::initIntfConfig() {
    // The interface, ECN counter and switch-interface children are made
    // here first; each one's start-up writes and marks its interface.
    if (!status_) return;
+   // Until those children come, every configured interface and every port
+   // of the LAG input is routed here. A LAG itself is left to its ports:
+   // routing a port writes its LAG's configuration onto it, and each LAG
+   // would otherwise scan every port of the LAG input once more.
+   if (config_)
+      config_->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
+         if (!Qos::isLagPort(intf) || Plexa::SubIntfId::isSubIntfId(intf)) updateIntfStatus(intf);
+      });
+   if (lagInputConfig_)
+      lagInputConfig_->phyIntfForEach(
+          [&](Plexa::IntfId const& port, auto const&) { updateIntfStatus(port); });
    status_->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
       if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
    });

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 
+#include "ConfigLagShapingSm.h"
 #include "Kiv/Dir.h"
 #include "Pelko/Node.h"
 #include "Pelko/Ptr.h"
@@ -84,6 +85,8 @@ public:
    public:
       using NestedSm::NestedSm;
       void onAttribute(Pelko::FieldId attr, void const* key) override;
+      // A known speed re-resolves the port's status.
+      void handleSpeed();
    };
 
    // Follows one custom buffer profile of the command-line input.
@@ -155,6 +158,11 @@ public:
    static Dispatch hwConfigDispatch;
    static Dispatch hwStatusDispatch;
    static Dispatch ethPhyIntfStatusDirDispatch;
+   static Dispatch lagStatusDirDispatch;
+
+   // A LAG's status added, changed or removed re-resolves its members; a
+   // removed one also drops the LAG's shaping child.
+   void handleLagIntfStatus(Plexa::IntfId const& lag);
 
    // Reactions to the hardware status.
    void handleHwStatusInitialized();
@@ -209,6 +217,24 @@ public:
    // member's ceiling and, when shared, divided among the listed members.
    Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
                                      Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig);
+
+   // Interface status: the routing of a change of any interface to the
+   // statuses it determines (a LAG's and a LAG sub-interface's land on
+   // their members), and the writing of one status from the configuration
+   // pair that applies (null: the unconfigured-interface rules).
+   void updateIntfStatus(Plexa::IntfId intf);
+   void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+                       Plexa::IntfId intf, bool lagMember);
+
+   // One LAG shaping child per LAG whose members got a shape rate; the
+   // factory hands back the child of the same status and refuses another.
+   Pelko::Ptr<LagShapingSm> lagShapingSmIs(
+       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus);
+   void lagShapingSmDel(Plexa::IntfId const& lagIntfId);
+   Pelko::Ptr<LagShapingSm> lagShapingSm(Plexa::IntfId const& lagIntfId) const {
+      return lagShapingSm_.find(lagIntfId);
+   }
 
    // Numbering maps.
    void updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId);
@@ -331,11 +357,27 @@ private:
    void onHwConfig(Pelko::FieldId attr, void const* key);
    void onHwStatus(Pelko::FieldId attr, void const* key);
    void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
+   void onLagStatusDir(Pelko::FieldId attr, void const* key);
 
    // The status an interface without configuration gets when it is neither
    // a switch port nor a LAG member.
    void populateStatusUnconfigured(Plexa::IntfId const& intfId);
    void defaultStatusIs(Plexa::IntfId const& intfId);
+
+   // The steps of the interface status routing and population.
+   void updateLagSubIntfStatus(Plexa::IntfId const& intf);
+   void updateLagStatus(Plexa::IntfId const& lag);
+   void updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag);
+   void updatePortStatus(Plexa::IntfId const& intf);
+   void populateConfiguredStatus(Qos::IntfConfig const& cfg,
+                                 Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                 Plexa::IntfId const& intf, bool lagMember,
+                                 Qos::TrustMode defaultTrust);
+   void populateUnconfiguredStatus(
+       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+       Plexa::IntfId const& intf, bool lagMember, Qos::TrustMode defaultTrust);
+   Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
+   Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
 
    Pelko::Ptr<Qos::Config const> config_;
    Pelko::Subscriber configSub_{this, nullptr};
@@ -353,6 +395,7 @@ private:
    Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir_;
    Pelko::Ptr<Lag::Input::Config const> lagInputConfig_;
    Pelko::Ptr<Interface::EthLagIntfStatusDir const> lagStatusDir_;
+   Pelko::Subscriber lagStatusDirSub_{this, nullptr};
    Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap_;
    Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir_;
    KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
@@ -370,6 +413,7 @@ private:
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
    NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
+   KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    bool initialized_ = false;
 };
 

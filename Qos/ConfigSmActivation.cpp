@@ -25,9 +25,11 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    // The interface, switch-interface, class-map type, policy-map type and
    // service-policy children, the named-policer and both interface-policing
    // children and the LAG shaping children are switched here.
+   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, active);
    subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch,
                   active);
    ethPhyIntfStatus_.notificationActiveIs(active);
+   lagShapingSm_.notificationActiveIs(active);
    // The ACL-flag sync and the seven named-map families are switched here.
    customQosBufferProfile_.notificationActiveIs(active);
 }

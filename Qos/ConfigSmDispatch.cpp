@@ -40,6 +40,7 @@ QOS_CONFIG_SM_DISPATCH(qosCliConfigDispatch, onQosCliConfig)
 QOS_CONFIG_SM_DISPATCH(hwConfigDispatch, onHwConfig)
 QOS_CONFIG_SM_DISPATCH(hwStatusDispatch, onHwStatus)
 QOS_CONFIG_SM_DISPATCH(ethPhyIntfStatusDirDispatch, onEthPhyIntfStatusDir)
+QOS_CONFIG_SM_DISPATCH(lagStatusDirDispatch, onLagStatusDir)
 #undef QOS_CONFIG_SM_DISPATCH
 
 // The rows of the interface, ECN counter and service-policy children, the
@@ -106,6 +107,11 @@ void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
       ethPhyIntfStatusIs(status);
    else
       ethPhyIntfStatusDel(intf);
+}
+
+void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
+   if (zombie() || attr != Interface::EthLagIntfStatusDir::Attr::intfStatus) return;
+   handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
 }
 
 }  // namespace Qos::Agent

@@ -12,7 +12,9 @@ constexpr char owner[] = "Qos::Agent::ConfigSm";
 
 // The port's speed (393) reaches handleSpeed here, which re-resolves the
 // port's status; a status object replaced under the port does the same.
-void ConfigSm::NestedSm_EthPhyIntfStatus::onAttribute(Pelko::FieldId, void const*) {}
+void ConfigSm::NestedSm_EthPhyIntfStatus::onAttribute(Pelko::FieldId attr, void const*) {
+   if (attr == Interface::EthPhyIntfStatus::Attr::speed && !zombie()) handleSpeed();
+}
 
 // The profile's version (259) reaches updateQosBufferProfileStatus here.
 void ConfigSm::NestedSm_CustomQosBufferProfile::onAttribute(Pelko::FieldId, void const*) {}

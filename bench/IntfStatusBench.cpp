@@ -1,0 +1,125 @@
+// Cost of the configuration state machine's start-up over growing numbers
+// of interfaces (ports, LAGs and sub-interfaces mixed), and of re-resolving
+// one interface after its shape rate changed, which must not grow with
+// the number of interfaces.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "ConfigSm.h"
+#include "Kiv/EventLoop.h"
+
+namespace {
+
+using Qos::Agent::ConfigSm;
+
+struct Inputs {
+   Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
+   Pelko::Ptr<Qos::Input::Config> cliConfig = Qos::Input::Config::ConfigIs("cli");
+   Pelko::Ptr<Qos::QosAclConfig> qosAclConfig = Qos::QosAclConfig::QosAclConfigIs("qosAclConfig");
+   Pelko::Ptr<Qos::HwConfig> hwConfig = Qos::HwConfig::HwConfigIs("hwConfig");
+   Pelko::Ptr<Qos::TmMapping> tmMapping = Qos::TmMapping::TmMappingIs("mapping");
+   Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
+   Pelko::Ptr<Qos::HwStatus> hwStatus = Qos::HwStatus::HwStatusIs("global");
+   Pelko::Ptr<Kiv::Dir> sliceDir = Kiv::Dir::DirIs("slice");
+   Pelko::Ptr<Kiv::Dir> aclSliceDir = Kiv::Dir::DirIs("aclSlice");
+   Pelko::Ptr<Lag::Input::Config> lagConfig = Lag::Input::Config::ConfigIs("cli");
+   Pelko::Ptr<Interface::EthLagIntfStatusDir> lagStatusDir =
+       Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("lag");
+   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap = Qos::IntfToLagMap::IntfToLagMapIs("intfToLagMap");
+   Pelko::Ptr<Bridging::Config> bridging = Bridging::Config::ConfigIs("config");
+   Pelko::Ptr<Acl::Config> aclConfig = Acl::Config::ConfigIs("aclConfig");
+   Pelko::Ptr<Runa::TaskScheduler> scheduler = Runa::TaskScheduler::TaskSchedulerIs("Qos");
+   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagNums =
+       Qos::LagPortToLagSubIntfNumMap::LagPortToLagSubIntfNumMapIs("lagToLagSubIntfMap");
+   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> subIntfNums =
+       Qos::IntfToSubIntfNumMapping::IntfToSubIntfNumMappingIs("intfToSubIntfMap");
+   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir> phyDir =
+       Interface::AllEthPhyIntfStatusDir::AllEthPhyIntfStatusDirIs("all");
+   Pelko::Ptr<Qos::CounterConfig> counterConfig = Qos::CounterConfig::CounterConfigIs("qos");
+   Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
+       Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
+
+   // n interfaces in groups of seven: two ports shaped to a percent with a
+   // sub-interface each, and a LAG with a shared rate over two more ports.
+   explicit Inputs(int n) {
+      for (int i = 0, port = 1, lag = 1; i < n; ++lag) {
+         std::string const lagName = "Port-Channel" + std::to_string(lag);
+         for (int k = 0; k < 2 && i < n; ++k, ++port, i += 2) {
+            std::string const p = "Ethernet" + std::to_string(port);
+            phyDir->intfStatusIs(Plexa::IntfId(p))->speedIs(Interface::EthSpeed::speed100Gbps);
+            shapeIs(p, 25);
+            shapeIs(p + ".10", 50);
+         }
+         for (int k = 0; k < 2 && i < n; ++k, ++port, ++i) {
+            std::string const p = "Ethernet" + std::to_string(port);
+            phyDir->intfStatusIs(Plexa::IntfId(p))->speedIs(Interface::EthSpeed::speed100Gbps);
+            lagConfig->phyIntfIs(Plexa::IntfId(p))->lagIs(Plexa::IntfId(lagName));
+            lagStatusDir->intfStatusIs(Plexa::IntfId(lagName))->memberIs(Plexa::IntfId(p));
+         }
+         if (i < n) {
+            Qos::ShapeRate r;
+            r.rate = Qos::ShapeRateVal(40'000'000);
+            r.shared = true;
+            config->intfConfigIs(Plexa::IntfId(lagName))->shapeRateIs(r);
+            ++i;
+         }
+      }
+   }
+   void shapeIs(std::string const& intf, int percent) {
+      Qos::ShapeRate r;
+      r.rate = Qos::ShapeRateVal(percent);
+      r.percent = Qos::Percent(percent);
+      config->intfConfigIs(Plexa::IntfId(intf))->shapeRateIs(r);
+   }
+   Pelko::Ptr<ConfigSm> build() {
+      auto sm = Qos::Agent::configSmFactory(
+          config, cliConfig, qosAclConfig, hwConfig, tmMapping, status, hwStatus, nullptr, sliceDir,
+          aclSliceDir, lagConfig, lagStatusDir, intfToLagMap, bridging, aclConfig, scheduler.ptr(),
+          lagNums, subIntfNums, phyDir, counterConfig, subIntfDir);
+      Kiv::EventLoop::instance().runUntilIdle();
+      return sm;
+   }
+};
+
+void BM_StartUp(benchmark::State& state) {
+   for (auto _ : state) {
+      state.PauseTiming();
+      Kiv::EventLoop::instance().reset();
+      Inputs inputs(static_cast<int>(state.range(0)));
+      state.ResumeTiming();
+      auto sm = inputs.build();
+      benchmark::DoNotOptimize(sm.ptr());
+      state.PauseTiming();
+      sm.reset();
+      state.ResumeTiming();
+   }
+   state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StartUp)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// One port's shape rate changes and the port is re-resolved, as its
+// interface machine asks for.
+void BM_OneShapeRateChange(benchmark::State& state) {
+   Kiv::EventLoop::instance().reset();
+   Inputs inputs(static_cast<int>(state.range(0)));
+   auto sm = inputs.build();
+   Plexa::IntfId const port("Ethernet1");
+   auto const cfg = inputs.config->intfConfig(port);
+   int percent = 10;
+   for (auto _ : state) {
+      percent = percent == 10 ? 20 : 10;
+      Qos::ShapeRate r;
+      r.rate = Qos::ShapeRateVal(percent);
+      r.percent = Qos::Percent(percent);
+      cfg->shapeRateIs(r);
+      sm->updateIntfStatus(port);
+      Kiv::EventLoop::instance().runUntilIdle();
+   }
+   if (inputs.status->intfStatus(port)->shapeRate().rate.value() != 1'000'000u * percent)
+      state.SkipWithError("the change did not reach the status");
+   sm.reset();
+}
+BENCHMARK(BM_OneShapeRateChange)->Arg(64)->Arg(512)->Arg(4096);
+
+}  // namespace
