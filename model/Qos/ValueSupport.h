@@ -51,7 +51,7 @@
 namespace Qos {
 
 // Formats a value through its toString (found by ADL); takes no format
-// specification, traces use "{}". Only fmt/core.h is needed.
+// options, traces use "{}". Only fmt/core.h is needed.
 struct TextFormatter {
    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
    template <class T, class Ctx>

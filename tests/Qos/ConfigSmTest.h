@@ -13,6 +13,7 @@
 #include "Pelko/Assert.h"
 #include "Toggle/Toggle.h"
 #include "Trace/Trace.h"
+#include "support/ConfigSmInputs.h"
 
 namespace ConfigSmTest {
 
@@ -82,7 +83,7 @@ private:
    Trace::Sink* previous_;
 };
 
-class Fixture : public testing::Test {
+class Fixture : public testing::Test, public ConfigSmInputs {
 protected:
    Fixture() : previousHandler_(Pelko::fatalAssertHandlerIs(&Pelko::throwingFatalAssertHandler)) {
       Kiv::EventLoop::instance().reset();
@@ -96,10 +97,7 @@ protected:
 
    // Makes the machine from the inputs as they stand and runs the loop.
    ConfigSm& build() {
-      sm = Qos::Agent::configSmFactory(
-          config, cliConfig, qosAclConfig, hwConfig, tmMapping, status, hwStatus, nullptr, sliceDir,
-          aclSliceDir, lagConfig, lagStatusDir, intfToLagMap, bridging, aclConfig, scheduler.ptr(),
-          lagNums, subIntfNums, phyDir, counterConfig, subIntfDir);
+      sm = make();
       run();
       return *sm;
    }
@@ -115,31 +113,6 @@ protected:
       phyDir->intfStatusIs(port)->speedIs(speed);
    }
 
-   Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
-   Pelko::Ptr<Qos::Input::Config> cliConfig = Qos::Input::Config::ConfigIs("cli");
-   Pelko::Ptr<Qos::QosAclConfig> qosAclConfig = Qos::QosAclConfig::QosAclConfigIs("qosAclConfig");
-   Pelko::Ptr<Qos::HwConfig> hwConfig = Qos::HwConfig::HwConfigIs("hwConfig");
-   Pelko::Ptr<Qos::TmMapping> tmMapping = Qos::TmMapping::TmMappingIs("mapping");
-   Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
-   Pelko::Ptr<Qos::HwStatus> hwStatus = Qos::HwStatus::HwStatusIs("global");
-   Pelko::Ptr<Kiv::Dir> sliceDir = Kiv::Dir::DirIs("slice");
-   Pelko::Ptr<Kiv::Dir> aclSliceDir = Kiv::Dir::DirIs("aclSlice");
-   Pelko::Ptr<Lag::Input::Config> lagConfig = Lag::Input::Config::ConfigIs("cli");
-   Pelko::Ptr<Interface::EthLagIntfStatusDir> lagStatusDir =
-       Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("lag");
-   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap = Qos::IntfToLagMap::IntfToLagMapIs("intfToLagMap");
-   Pelko::Ptr<Bridging::Config> bridging = Bridging::Config::ConfigIs("config");
-   Pelko::Ptr<Acl::Config> aclConfig = Acl::Config::ConfigIs("aclConfig");
-   Pelko::Ptr<Runa::TaskScheduler> scheduler = Runa::TaskScheduler::TaskSchedulerIs("Qos");
-   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagNums =
-       Qos::LagPortToLagSubIntfNumMap::LagPortToLagSubIntfNumMapIs("lagToLagSubIntfMap");
-   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> subIntfNums =
-       Qos::IntfToSubIntfNumMapping::IntfToSubIntfNumMappingIs("intfToSubIntfMap");
-   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir> phyDir =
-       Interface::AllEthPhyIntfStatusDir::AllEthPhyIntfStatusDirIs("all");
-   Pelko::Ptr<Qos::CounterConfig> counterConfig = Qos::CounterConfig::CounterConfigIs("qos");
-   Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
-       Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
    Pelko::Ptr<ConfigSm> sm;
 
 private:

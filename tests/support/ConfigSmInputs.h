@@ -1,0 +1,47 @@
+#pragma once
+// The configuration state machine's inputs as entities of their own, and the
+// machine made from them: shared by the tests and the benchmarks.
+#include "ConfigSm.h"
+#include "Kiv/Dir.h"
+#include "Pelko/Ptr.h"
+#include "Runa/TaskScheduler.h"
+
+namespace ConfigSmTest {
+
+struct ConfigSmInputs {
+   // Makes the machine from the inputs as they stand (no root).
+   Pelko::Ptr<Qos::Agent::ConfigSm> make() const {
+      return Qos::Agent::configSmFactory(
+          config, cliConfig, qosAclConfig, hwConfig, tmMapping, status, hwStatus, nullptr, sliceDir,
+          aclSliceDir, lagConfig, lagStatusDir, intfToLagMap, bridging, aclConfig, scheduler.ptr(),
+          lagNums, subIntfNums, phyDir, counterConfig, subIntfDir);
+   }
+
+   Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
+   Pelko::Ptr<Qos::Input::Config> cliConfig = Qos::Input::Config::ConfigIs("cli");
+   Pelko::Ptr<Qos::QosAclConfig> qosAclConfig = Qos::QosAclConfig::QosAclConfigIs("qosAclConfig");
+   Pelko::Ptr<Qos::HwConfig> hwConfig = Qos::HwConfig::HwConfigIs("hwConfig");
+   Pelko::Ptr<Qos::TmMapping> tmMapping = Qos::TmMapping::TmMappingIs("mapping");
+   Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
+   Pelko::Ptr<Qos::HwStatus> hwStatus = Qos::HwStatus::HwStatusIs("global");
+   Pelko::Ptr<Kiv::Dir> sliceDir = Kiv::Dir::DirIs("slice");
+   Pelko::Ptr<Kiv::Dir> aclSliceDir = Kiv::Dir::DirIs("aclSlice");
+   Pelko::Ptr<Lag::Input::Config> lagConfig = Lag::Input::Config::ConfigIs("cli");
+   Pelko::Ptr<Interface::EthLagIntfStatusDir> lagStatusDir =
+       Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("lag");
+   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap = Qos::IntfToLagMap::IntfToLagMapIs("intfToLagMap");
+   Pelko::Ptr<Bridging::Config> bridging = Bridging::Config::ConfigIs("config");
+   Pelko::Ptr<Acl::Config> aclConfig = Acl::Config::ConfigIs("aclConfig");
+   Pelko::Ptr<Runa::TaskScheduler> scheduler = Runa::TaskScheduler::TaskSchedulerIs("Qos");
+   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagNums =
+       Qos::LagPortToLagSubIntfNumMap::LagPortToLagSubIntfNumMapIs("lagToLagSubIntfMap");
+   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> subIntfNums =
+       Qos::IntfToSubIntfNumMapping::IntfToSubIntfNumMappingIs("intfToSubIntfMap");
+   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir> phyDir =
+       Interface::AllEthPhyIntfStatusDir::AllEthPhyIntfStatusDirIs("all");
+   Pelko::Ptr<Qos::CounterConfig> counterConfig = Qos::CounterConfig::CounterConfigIs("qos");
+   Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
+       Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
+};
+
+}  // namespace ConfigSmTest
