@@ -57,16 +57,7 @@ ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
       lagPortToLagSubIntfNumMap_(lagPortToLagSubIntfNumMap),
       intfToSubIntfNumMap_(intfToSubIntfNumMap),
       ethPhyIntfStatusDir_(ethPhyIntfStatusDir) {
-   subscriptionIs(configSub_, config_, &configDispatch, true);
-   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, true);
-   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, true);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, true);
-   // The LAG input configuration, the LAG status directory, the
-   // sub-interface status directory and the bridging configuration are
-   // followed here, in this order, once their reactions come.
-   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, true);
-   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch,
-                  true);
+   inputsFollowedIs(true);
 
    // The nested machines of the named maps of config follow the port
    // statuses here, in the order of their collections.
@@ -86,9 +77,7 @@ ConfigSm::~ConfigSm() {
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
-      for (Pelko::Subscriber* sub : {&configSub_, &qosCliConfigSub_, &hwConfigSub_, &hwStatusSub_,
-                                     &lagStatusDirSub_, &ethPhyIntfStatusDirSub_})
-         sub->unsubscribe();
+      inputsFollowedIs(false);  // also when the machine was never switched on
       ethPhyIntfStatus_.ownerClear();
       customQosBufferProfile_.ownerClear();
       intfSchGroupToSubIntfNumMap_.delAll();

@@ -357,6 +357,8 @@ private:
    void onHwConfig(Pelko::FieldId attr, void const* key);
    void onHwStatus(Pelko::FieldId attr, void const* key);
    void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
+   // Subscribes to (on) or leaves (off) every followed input, in order.
+   void inputsFollowedIs(bool on);
    void onLagStatusDir(Pelko::FieldId attr, void const* key);
 
    // The status an interface without configuration gets when it is neither

@@ -15,23 +15,26 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
       ~Restore() { sm->zombieFlagIs(wasZombie); }
    } const restore{this, wasZombie};
 
-   subscriptionIs(configSub_, config_, &configDispatch, active);
-   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, active);
-   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, active);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, active);
-   // The LAG input configuration, the LAG status and sub-interface status
-   // directories, then the port LAG and ECN counter children, then the
-   // bridging configuration are switched here.
-   // The interface, switch-interface, class-map type, policy-map type and
-   // service-policy children, the named-policer and both interface-policing
-   // children and the LAG shaping children are switched here.
-   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, active);
-   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch,
-                  active);
+   inputsFollowedIs(active);
+   // The port LAG and ECN counter children, the interface, switch-interface,
+   // class-map type, policy-map type and service-policy children, the
+   // named-policer and both interface-policing children are switched here.
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);
    // The ACL-flag sync and the seven named-map families are switched here.
    customQosBufferProfile_.notificationActiveIs(active);
+}
+
+void ConfigSm::inputsFollowedIs(bool on) {
+   subscriptionIs(configSub_, config_, &configDispatch, on);
+   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, on);
+   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
+   // The LAG input configuration goes before the LAG status directory, the
+   // sub-interface status directory and the bridging configuration after
+   // it, once their reactions come.
+   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, on);
+   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch, on);
 }
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {
