@@ -33,19 +33,14 @@ struct Inputs : ConfigSmTest::ConfigSmInputs {
             lagStatusDir->intfStatusIs(Plexa::IntfId(lagName))->memberIs(Plexa::IntfId(p));
          }
          if (i < n) {
-            Qos::ShapeRate r;
-            r.rate = Qos::ShapeRateVal(40'000'000);
-            r.shared = true;
-            config->intfConfigIs(Plexa::IntfId(lagName))->shapeRateIs(r);
+            config->intfConfigIs(Plexa::IntfId(lagName))
+                ->shapeRateIs(ConfigSmTest::kbpsRate(40'000'000, true));
             ++i;
          }
       }
    }
    void shapeIs(std::string const& intf, int percent) {
-      Qos::ShapeRate r;
-      r.rate = Qos::ShapeRateVal(percent);
-      r.percent = Qos::Percent(percent);
-      config->intfConfigIs(Plexa::IntfId(intf))->shapeRateIs(r);
+      config->intfConfigIs(Plexa::IntfId(intf))->shapeRateIs(ConfigSmTest::percentRate(percent));
    }
    Pelko::Ptr<ConfigSm> build() {
       auto sm = make();
@@ -81,10 +76,7 @@ void BM_OneShapeRateChange(benchmark::State& state) {
    int percent = 10;
    for (auto _ : state) {
       percent = percent == 10 ? 20 : 10;
-      Qos::ShapeRate r;
-      r.rate = Qos::ShapeRateVal(percent);
-      r.percent = Qos::Percent(percent);
-      cfg->shapeRateIs(r);
+      cfg->shapeRateIs(ConfigSmTest::percentRate(percent));
       sm->updateIntfStatus(port);
       Kiv::EventLoop::instance().runUntilIdle();
    }

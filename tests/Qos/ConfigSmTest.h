@@ -109,6 +109,11 @@ protected:
       auto entry = lagConfig->phyIntfIs(port);
       if (!lag.empty()) entry->lagIs(Plexa::IntfId(lag));
    }
+   Pelko::Ptr<Qos::IntfConfig> shaped(std::string const& intf, Qos::ShapeRate const& rate) {
+      auto c = config->intfConfigIs(Plexa::IntfId(intf));
+      c->shapeRateIs(rate);
+      return c;
+   }
    void portSpeedIs(Plexa::IntfId const& port, Interface::EthSpeed speed) {
       phyDir->intfStatusIs(port)->speedIs(speed);
    }

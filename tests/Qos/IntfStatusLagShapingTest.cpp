@@ -11,10 +11,7 @@ namespace {
 class IntfStatusLagShapingTest : public Fixture {
 protected:
    IntfStatusLagShapingTest() {
-      Qos::ShapeRate r;
-      r.rate = Qos::ShapeRateVal(40'000'000);
-      r.shared = true;
-      config->intfConfigIs(Plexa::IntfId("Port-Channel1"))->shapeRateIs(r);
+      shaped("Port-Channel1", kbpsRate(40'000'000, true));
       for (char const* m : {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"}) {
          portSpeedIs(m, Interface::EthSpeed::speed100Gbps);
          lagMemberIs(m, "Port-Channel1");

@@ -11,30 +11,12 @@ namespace {
 using Qos::Agent::ConfigSmUtil;
 using E = Interface::EthSpeed;
 
-Qos::ShapeRate percentRate(int percent, bool shared = false) {
-   Qos::ShapeRate r;
-   r.rate = Qos::ShapeRateVal(percent);
-   r.percent = Qos::Percent(percent);
-   r.shared = shared;
-   return r;
-}
-Qos::ShapeRate kbpsRate(Pelko::U32 kbps, bool shared = false) {
-   Qos::ShapeRate r;
-   r.rate = Qos::ShapeRateVal(kbps);
-   r.shared = shared;
-   return r;
-}
 Qos::GuaranteedBw percentBw(int percent) {
    return {Qos::GuaranteedBwVal(percent), Qos::GuaranteedBwUnit::guaranteedBwPercent_};
 }
 
 class IntfStatusRatesTest : public Fixture {
 protected:
-   Pelko::Ptr<Qos::IntfConfig> shaped(std::string const& intf, Qos::ShapeRate const& rate) {
-      auto c = config->intfConfigIs(Plexa::IntfId(intf));
-      c->shapeRateIs(rate);
-      return c;
-   }
    // The status rate the builder writes for an interface that is not
    // written as a LAG member.
    Pelko::U32 statusRate(std::string const& intf) {

@@ -15,26 +15,8 @@ namespace {
 using E = Interface::EthSpeed;
 using T = Qos::TrustMode;
 
-Qos::ShapeRate percentRate(int percent) {
-   Qos::ShapeRate r;
-   r.rate = Qos::ShapeRateVal(percent);
-   r.percent = Qos::Percent(percent);
-   return r;
-}
-Qos::ShapeRate kbpsRate(Pelko::U32 kbps, bool shared = false) {
-   Qos::ShapeRate r;
-   r.rate = Qos::ShapeRateVal(kbps);
-   r.shared = shared;
-   return r;
-}
-
 class IntfStatusRoutingTest : public Fixture {
 protected:
-   Pelko::Ptr<Qos::IntfConfig> shaped(std::string const& intf, Qos::ShapeRate const& rate) {
-      auto c = config->intfConfigIs(Plexa::IntfId(intf));
-      c->shapeRateIs(rate);
-      return c;
-   }
    void lagStatusIs(std::string const& lag, std::vector<char const*> const& members) {
       auto const st = lagStatusDir->intfStatusIs(Plexa::IntfId(lag));
       for (char const* m : members) st->memberIs(Plexa::IntfId(m));

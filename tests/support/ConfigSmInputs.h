@@ -8,6 +8,21 @@
 
 namespace ConfigSmTest {
 
+// Shape rates as configured: a percent of the ceiling, or absolute kbps.
+inline Qos::ShapeRate percentRate(int percent, bool shared = false) {
+   Qos::ShapeRate r;
+   r.rate = Qos::ShapeRateVal(percent);
+   r.percent = Qos::Percent(percent);
+   r.shared = shared;
+   return r;
+}
+inline Qos::ShapeRate kbpsRate(Pelko::U32 kbps, bool shared = false) {
+   Qos::ShapeRate r;
+   r.rate = Qos::ShapeRateVal(kbps);
+   r.shared = shared;
+   return r;
+}
+
 struct ConfigSmInputs {
    // Makes the machine from the inputs as they stand (no root).
    Pelko::Ptr<Qos::Agent::ConfigSm> make() const {
