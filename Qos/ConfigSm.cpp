@@ -70,7 +70,8 @@ ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
 
    handleInitialized();
    // The traffic-manager mapping and slice hardware status reactors are
-   // bound here, after the replay, and run once for what they find.
+   // bound after the replay and run once for what they find.
+   inputReactorsBind();
 }
 
 ConfigSm::~ConfigSm() {
@@ -80,9 +81,17 @@ ConfigSm::~ConfigSm() {
       inputsFollowedIs(false);  // also when the machine was never switched on
       ethPhyIntfStatus_.ownerClear();
       customQosBufferProfile_.ownerClear();
+      inputReactorsUnbind();
       intfSchGroupToSubIntfNumMap_.delAll();
       intfToLagSubIntfNumMap_.delAll();
+      ethPhyIntfLagConfigSm_.forEach(
+          [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
+      ethPhyIntfLagConfigSm_.delAll();
       lagToSharedShapingLagSubIntfMap_.delAll();
+      intfConfigSmDelAll();
+      switchIntfConfigSm_.forEach(
+          [](Plexa::IntfId const&, SwitchIntfConfigSm& c) { c.configSmIs(nullptr); });
+      switchIntfConfigSm_.delAll();
       lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
       lagShapingSm_.delAll();
       // The child collections, then the single children, are emptied here
@@ -102,16 +111,26 @@ void ConfigSm::handleInitialized() {
    // threshold, the ECN and WRED globals, the PFC and watchdog globals and
    // hwMonitoredPri; after the global maps, the interface-policing set-up,
    // the class-map and policy-map children and the ACL-flag sync; after the
-   // interfaces, the service-policy reconciliation, the port LAG children
-   // and the seven named-map reconciliations; after the version time, the
-   // adaptive shape rate flag, the reserved control priority group, the
-   // tx-queue scheduler profiles, the applied buffer profile status and the
-   // default shaping of sub-interfaces.
+   // interfaces, the service-policy reconciliation (before the port LAG
+   // children) and the seven named-map reconciliations (after them); after
+   // the version time, the adaptive shape rate flag, the reserved control
+   // priority group, the tx-queue scheduler profiles and the applied buffer
+   // profile status.
    handleClearHwStatusErrorRequestTime();
+   handleCosRewriteEnabled();
    handleEcnDelayThreshold();
    initQosMaps();
    initIntfConfig();
+   if (lagInputConfig_)
+      lagInputConfig_->phyIntfForEach(
+          [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
    handleConfigVersionUpdateTime();
+   handleTxQueueShapeRateAdaptive();
+   handleReservedControlPg();
+   if (hwStatus_ && (hwStatus_->txQueueSchedulerProfileSupported() ||
+                     hwStatus_->perTxQueueSchedulerProfileSupported()))
+      initializeTxQueueToSchedulerProfile();
+   handleSubIntfAllocationForDefaultShape();
 }
 
 void ConfigSm::initIntfConfig() {
@@ -120,17 +139,12 @@ void ConfigSm::initIntfConfig() {
    // The interface, ECN counter and switch-interface children are made
    // here first; each one's start-up writes and marks its interface.
    if (!status_) return;
-   // Until those children come, every configured interface and every port
-   // of the LAG input is routed here. A LAG itself is left to its ports:
-   // routing a port writes its LAG's configuration onto it, and each LAG
-   // would otherwise scan every port of the LAG input once more.
    if (config_)
-      config_->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
-         if (!Qos::isLagPort(intf) || Plexa::SubIntfId::isSubIntfId(intf)) updateIntfStatus(intf);
-      });
-   if (lagInputConfig_)
-      lagInputConfig_->phyIntfForEach(
-          [&](Plexa::IntfId const& port, auto const&) { updateIntfStatus(port); });
+      config_->intfConfigForEach(
+          [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
+   if (bridgingConfig_)
+      bridgingConfig_->switchIntfConfigForEach(
+          [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });
    status_->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
       if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
    });
@@ -146,6 +160,12 @@ void ConfigSm::handleHwStatusInitialized() {
    // Once the hardware is ready, in this order: every configured
    // interface's tx-queues again, the interface-policing machines, the
    // LAG members' policers and the reserved control priority group.
+   if (config_)
+      config_->intfConfigForEach(
+          [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
+   ethPhyIntfLagConfigSm_.forEach(
+       [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.handleMemberIntfPolicingCfg(); });
+   handleReservedControlPg();
 }
 
 void ConfigSm::handleEcnDelayThreshold() {
@@ -153,7 +173,8 @@ void ConfigSm::handleEcnDelayThreshold() {
    tracer().record(8, "void Qos::Agent::ConfigSm::handleEcnDelayThreshold()");
    if (!config_ || !status_) return;
    status_->ecnDelayThresholdIs(config_->ecnDelayThreshold());
-   // Every configured interface's tx-queues are recomputed here.
+   config_->intfConfigForEach(
+       [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
 }
 
 }  // namespace Qos::Agent

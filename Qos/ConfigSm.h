@@ -6,8 +6,12 @@
 // numbering maps.
 #include <iosfwd>
 #include <optional>
+#include <string>
 
+#include "ConfigEthPhyIntfLagConfigQosSm.h"
+#include "ConfigIntfConfigSm.h"
 #include "ConfigLagShapingSm.h"
+#include "ConfigSwitchIntfConfigSm.h"
 #include "Kiv/Dir.h"
 #include "Pelko/Node.h"
 #include "Pelko/Ptr.h"
@@ -179,6 +183,9 @@ public:
    // Request times handed back through the status.
    void handleConfigVersionUpdateTime();
    void handleClearHwStatusErrorRequestTime();
+   // The adaptive tx-queue shape-rate flag: copied at start-up only, so a
+   // later change waits for the agent's next start.
+   void handleTxQueueShapeRateAdaptive();
 
    // Per-interface configuration: the default trust mode, and the Ethernet
    // port whose link speed counts for an interface's child (none for a
@@ -346,6 +353,119 @@ public:
                                    Pelko::U64 drainRateBits, Pelko::U16 bandwidthWeight,
                                    Pelko::U16 bandwidthTotal) const;
 
+   // Interface configuration children.
+   // One child per interface configuration entry: made (the child replays
+   // its interface) when the entry comes, prepared and retired when it goes
+   // or is replaced by another entity.
+   void handleIntfConfig(Plexa::IntfId intfId);
+   Pelko::Ptr<IntfConfigSm> intfConfigSmIs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                           Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
+   Pelko::Ptr<IntfConfigSm> intfConfigSmDel(Plexa::IntfId const& intf);
+   void intfConfigSmDelAll();
+   // The interface's child; null when there is none.
+   Pelko::Ptr<IntfConfigSm> intfConfigSm(Plexa::IntfId const& intf) const;
+   std::size_t intfConfigSmSize() const {
+      return intfConfigSm_.size();
+   }
+   // The status's CoS rewrite switch from the configured mode, in the
+   // dynamic mode from the interfaces' trust modes.
+   void handleCosRewriteEnabled();
+   void updateCosRewrite();
+   // Withdraws the interface's PFC port status.
+   void handlePfcPortConfigDeletion(Plexa::IntfId intf);
+   void handleSchedulerCompensation(Plexa::IntfId intf);
+
+   // LAG membership and switch-port children, and the re-resolution
+   // reactions to the LAG input, bridging, sub-interface, slice and
+   // traffic-manager inputs.
+   static Dispatch lagInputConfigDispatch;
+   static Dispatch subIntfStatusDirDispatch;
+   static Dispatch bridgingConfigDispatch;
+   // The sub-interface status directory's own attribute that re-runs the
+   // default shaping of sub-interfaces; the platform's type does not name it.
+   static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
+   // One child per LAG membership entry (retired, then cleaned up, when the
+   // entry goes) and per switch-interface entry (prepared, then retired).
+   void handleEthPhyIntfLagConfig(Plexa::IntfId intfId);
+   void handleSwitchIntfConfig(Plexa::IntfId intfId);
+   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmIs(
+       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm);
+   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmDel(Plexa::IntfId const& intfId) {
+      return ethPhyIntfLagConfigSm_.del(intfId);
+   }
+   void ethPhyIntfLagConfigSmDelAll() {
+      ethPhyIntfLagConfigSm_.delAll();
+   }
+   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm(Plexa::IntfId const& intfId) const {
+      return ethPhyIntfLagConfigSm_.find(intfId);
+   }
+   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmIs(
+       ConfigSm* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig);
+   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmDel(Plexa::IntfId const& intfId) {
+      return switchIntfConfigSm_.del(intfId);
+   }
+   void switchIntfConfigSmDelAll() {
+      switchIntfConfigSm_.delAll();
+   }
+   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSm(Plexa::IntfId const& intfId) const {
+      return switchIntfConfigSm_.find(intfId);
+   }
+   // Sub-interfaces without configuration get a status with their default
+   // shaping while subIntfTxQueueAllocationAlways is set: all that have
+   // none, or one that appeared.
+   void handleSubIntStatusDir();
+   void handleSubIntfAllocationForDefaultShape();
+   void handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf);
+   // LAG sub-interfaces sharing their LAG's shaping, re-resolved on a
+   // change of the slices' hardware status.
+   void handleShapedLagSubIntfLoadbalance();
+   // An interface's tx-queues on a change of its traffic-manager mode.
+   void handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf);
+   // Every configured interface, on a change of the global PFC switch.
+   void handlePfcGlobalEnabled();
+
+   // Reactors of the traffic-manager mapping, of the slice hardware status
+   // directory and of each slice's status in it. They run while the machine
+   // lives, whatever its zombie mark or notification state.
+   class TmMappingReactor : public NestedSm<ConfigSm, Qos::TmMapping> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+   class SliceHwStatusDirReactor : public NestedSm<ConfigSm, Kiv::Dir> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+   class SliceHwStatusReactor : public NestedSm<ConfigSm, Qos::SliceHwStatus> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+
+   // Tx-queue status: the re-resolution entry every queue change reaches,
+   // the repopulation of an interface's queues and the computation of
+   // their published status.
+   void handleLagForTxQueues(Plexa::IntfId intf);
+   void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
+   void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                              Plexa::IntfId intf);
+
+   // Priority groups, scheduler profiles and scheduler groups.
+   // One slot of the traffic-class to priority-group map, with a mapping to
+   // the reserved control group replaced by the hardware's default; the
+   // reservation recomputed and every slot written again.
+   void handleTcToPriorityGroupMap(Qos::TrafficClass tc);
+   void handleReservedControlPg();
+   // The global tx-queue to scheduler-profile table, copied only on
+   // hardware that takes it: one entry, or every entry at start-up.
+   void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq);
+   void initializeTxQueueToSchedulerProfile();
+   // An interface's scheduler-group statuses from its configuration; groups
+   // no longer configured go with their sub-interface numbering entries.
+   void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                Plexa::IntfId intf);
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
@@ -417,6 +537,57 @@ private:
    NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
    KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    bool initialized_ = false;
+   // Interface configuration children.
+   KeyedChildren<Plexa::IntfId, IntfConfigSm> intfConfigSm_;
+   // LAG membership and switch-port children, and the input reactors.
+   void onLagInputConfig(Pelko::FieldId attr, void const* key);
+   void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
+   void onBridgingConfig(Pelko::FieldId attr, void const* key);
+   // Binds the reactors (running them once for what they find) or unbinds
+   // them for tear-down.
+   void inputReactorsBind();
+   void inputReactorsUnbind();
+   void sliceHwStatusReactorIs(std::string const& name);
+   // Whether every present sub-interface gets a status (a default-shaped
+   // one when it has no configuration).
+   bool allocatesEverySubIntf() const;
+   Pelko::Subscriber lagInputConfigSub_{this, nullptr};
+   Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
+   Pelko::Subscriber bridgingConfigSub_{this, nullptr};
+   KeyedChildren<Plexa::IntfId, EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm_;
+   KeyedChildren<Plexa::IntfId, SwitchIntfConfigSm> switchIntfConfigSm_;
+   Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
+   Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;
+   NestedColl<std::string, SliceHwStatusReactor> sliceHwStatusReactor_;
+   // Tx-queue status: the steps of the computation over an unpublished
+   // scratch interface status.
+   struct TxQueueRates {
+      Plexa::IntfId intf;       // the interface computed
+      Pelko::U32 kbpsMax;       // the ceiling of its queues' rates
+      Pelko::U64 linkRateBits;  // its carrying port's link rate
+   };
+   Pelko::U64 txQueueLinkRateBits(Plexa::IntfId const& intf) const;
+   Pelko::U32 latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 value,
+                                    Qos::QueueThresholdUnit unit) const;
+   std::optional<Qos::QueueThresholdConfig> txQueueThresholdInBytes(
+       Qos::QueueThresholdConfig t, Pelko::U64 drainRateBits,
+       Qos::TxQueueStatus const* percentOf) const;
+   void txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig const& q,
+                           Pelko::U64 drainRateBits) const;
+   void deriveTxQueueStatus(Qos::IntfStatus& scratch, Pelko::Ptr<Qos::TxQueueConfig const> const& q,
+                            TxQueueRates const& rates);
+   void dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                Plexa::IntfId const& intf);
+   void layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                         Qos::IntfStatus& scratch, TxQueueRates const& rates);
+   void layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                         Qos::IntfStatus& scratch, TxQueueRates const& rates, int maxRR, bool oneP);
+   void layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                             Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
+                             int minSP, bool oneP);
+   void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
+   void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                              Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
 };
 
 // Nanoseconds in one latency unit (milliseconds or microseconds); any other
@@ -429,6 +600,9 @@ bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& status);
 // parent attribute.
 bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,
                        Pelko::Ptr<Qos::WredDpThreshold const> const& b);
+// The hardware tx-queue in slot `n` of the hardware's table, when the slot
+// is filled and the hardware maps its configured queue back to it.
+Qos::HwTxQueue const* usableHwTxQueueSlot(Qos::HwStatus const& hw, int n);
 
 // Holds the conversion of a shape rate to bits per second; no state.
 struct ConfigSmUtil {

@@ -16,9 +16,13 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    } const restore{this, wasZombie};
 
    inputsFollowedIs(active);
-   // The port LAG and ECN counter children, the interface, switch-interface,
-   // class-map type, policy-map type and service-policy children, the
-   // named-policer and both interface-policing children are switched here.
+   ethPhyIntfLagConfigSm_.notificationActiveIs(active);
+   // The ECN counter children are switched here.
+   intfConfigSm_.notificationActiveIs(active);
+   // After the switch-interface children, the class-map type, policy-map
+   // type and service-policy children, the named-policer and both
+   // interface-policing children are switched here.
+   switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);
    // The ACL-flag sync and the seven named-map families are switched here.
@@ -30,10 +34,10 @@ void ConfigSm::inputsFollowedIs(bool on) {
    subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, on);
    subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
    subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
-   // The LAG input configuration goes before the LAG status directory, the
-   // sub-interface status directory and the bridging configuration after
-   // it, once their reactions come.
+   subscriptionIs(lagInputConfigSub_, lagInputConfig_, &lagInputConfigDispatch, on);
    subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, on);
+   subscriptionIs(subIntfStatusDirSub_, subIntfStatusDir_, &subIntfStatusDirDispatch, on);
+   subscriptionIs(bridgingConfigSub_, bridgingConfig_, &bridgingConfigDispatch, on);
    subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch, on);
 }
 

@@ -41,6 +41,9 @@ QOS_CONFIG_SM_DISPATCH(hwConfigDispatch, onHwConfig)
 QOS_CONFIG_SM_DISPATCH(hwStatusDispatch, onHwStatus)
 QOS_CONFIG_SM_DISPATCH(ethPhyIntfStatusDirDispatch, onEthPhyIntfStatusDir)
 QOS_CONFIG_SM_DISPATCH(lagStatusDirDispatch, onLagStatusDir)
+QOS_CONFIG_SM_DISPATCH(lagInputConfigDispatch, onLagInputConfig)
+QOS_CONFIG_SM_DISPATCH(subIntfStatusDirDispatch, onSubIntfStatusDir)
+QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
 #undef QOS_CONFIG_SM_DISPATCH
 
 // The rows of the interface, ECN counter and service-policy children, the
@@ -57,8 +60,26 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
       return;
       QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_ROUTE_SLOT)
 #undef QOS_CONFIG_SM_ROUTE_SLOT
+      case Qos::Config::Attr::pfcGlobalEnabled:
+         handlePfcGlobalEnabled();
+         return;
+      case Qos::Config::Attr::intfConfig:
+         handleIntfConfig(keyOf<Plexa::IntfId>(key));
+         return;
+      case Qos::Config::Attr::cosRewriteEnabled:
+         handleCosRewriteEnabled();
+         return;
       case Qos::Config::Attr::deiToDpMap:
          handleDeiToDpMap(keyOf<Qos::Dei>(key));
+         return;
+      case Qos::Config::Attr::globalTxQueueToSchedulerProfile:
+         handleGlobalTxQueueToSchedulerProfile(keyOf<Qos::TxQueueId>(key));
+         return;
+      case Qos::Config::Attr::tcToPriorityGroupMap:
+         handleTcToPriorityGroupMap(keyOf<Qos::TrafficClass>(key));
+         return;
+      case Qos::Config::Attr::reservedControlPg:
+         handleReservedControlPg();
          return;
       case Qos::Config::Attr::ecnDelayThreshold:
          handleEcnDelayThreshold();
@@ -112,6 +133,24 @@ void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
 void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
    if (zombie() || attr != Interface::EthLagIntfStatusDir::Attr::intfStatus) return;
    handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
+}
+
+void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
+   if (zombie() || attr != Lag::Input::Config::Attr::phyIntf) return;
+   handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
+}
+
+void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
+   if (zombie()) return;
+   if (attr == subIntfStatusDirAttr)
+      handleSubIntStatusDir();
+   else if (attr == Interface::SubIntfStatusDir::Attr::intfStatus)
+      handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
+}
+
+void ConfigSm::onBridgingConfig(Pelko::FieldId attr, void const* key) {
+   if (zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
+   handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
 }
 
 }  // namespace Qos::Agent

@@ -190,8 +190,8 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    } else {
       pfcPortStatusDel(*st);
    }
-   // The tx-queue and scheduler-group statuses follow here once their
-   // builders are in place.
+   populateTxQueues(intfConfig, intf);
+   populateSchedulerGroups(intfConfig, intf);
    verifiedIntfStatusIs(intf, true);
 }
 

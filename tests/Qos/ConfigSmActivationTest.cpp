@@ -11,13 +11,16 @@ namespace {
 
 class ConfigSmActivationTest : public Fixture {
 protected:
-   // The subscriber count of every followed input.
+   // The subscriber count of every input the switch follows (the
+   // traffic-manager mapping and slice reactors stay bound throughout).
    std::vector<std::size_t> subscribers() const {
-      return {config->publisher().subscribers(), cliConfig->publisher().subscribers(),
-              hwConfig->publisher().subscribers(), hwStatus->publisher().subscribers(),
+      return {config->publisher().subscribers(),     cliConfig->publisher().subscribers(),
+              hwConfig->publisher().subscribers(),   hwStatus->publisher().subscribers(),
+              lagConfig->publisher().subscribers(),  lagStatusDir->publisher().subscribers(),
+              subIntfDir->publisher().subscribers(), bridging->publisher().subscribers(),
               phyDir->publisher().subscribers()};
    }
-   static std::vector<std::size_t> each(std::size_t n) { return std::vector<std::size_t>(5, n); }
+   static std::vector<std::size_t> each(std::size_t n) { return std::vector<std::size_t>(9, n); }
 };
 
 TEST_F(ConfigSmActivationTest, SwitchingSubscribesExactlyOncePerInput) {
@@ -29,7 +32,6 @@ TEST_F(ConfigSmActivationTest, SwitchingSubscribesExactlyOncePerInput) {
    sm->hasNotificationActiveIs(true);
    EXPECT_EQ(subscribers(), each(1));
    EXPECT_EQ(port.publisher().subscribers(), 1u);
-   EXPECT_EQ(lagConfig->publisher().subscribers(), 0u) << "followed once its reactions come";
 
    sm->hasNotificationActiveIs(false);
    EXPECT_EQ(subscribers(), each(0));
@@ -124,6 +126,7 @@ TEST_F(ConfigSmActivationTest, HardwareReadinessRunsItsReactionOnEveryChange) {
    EXPECT_EQ(texts.front(), "ConfigSm::handleHwStatusInitialized");
    EXPECT_EQ(std::count(texts.begin(), texts.end(), "hwStatus()->hwInitialized(): false"), 0);
    capture.clear();
+   written.clear();
    hwStatus->hwInitializedIs(false);
    EXPECT_EQ(capture.texts("QosSm"),
              (std::vector<std::string>{"ConfigSm::handleHwStatusInitialized",

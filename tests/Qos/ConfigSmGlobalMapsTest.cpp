@@ -113,7 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigSmGlobalMapTest, UnfollowedConfigurationAttributesDoNothing) {
    build();
    Publications written(*status);
-   config->tcToPriorityGroupMapIs(Qos::TrafficClass(1), Qos::PriorityGroup(5));
    config->loadIntervalIs(Qos::LoadInterval(60));
    config->policingConfigIs();
    config->subIntfTxQueueAllocationAlwaysIs(true);

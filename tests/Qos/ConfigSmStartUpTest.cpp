@@ -81,10 +81,11 @@ TEST_F(ConfigSmStartUpTest, GlobalMapsAreCopiedSlotBySlotInOrder) {
    slots(A::tcToTxQueueMap, 17);
    slots(A::tcToMcTxQueueMap, 17);
    slots(A::deiToDpMap, 3);
+   slots(A::tcToPriorityGroupMap, 17);
    std::vector<Change> tables;
    for (auto const& c : written.changes())
       if (c.slot >= 0) tables.push_back(c);
-   EXPECT_EQ(tables.size(), 245u);
+   EXPECT_EQ(tables.size(), 262u);
    EXPECT_EQ(tables, expected);
 
    EXPECT_EQ(status->dscpToTcMap(Qos::Dscp(46)), Qos::TrafficClass(5));
@@ -92,8 +93,8 @@ TEST_F(ConfigSmStartUpTest, GlobalMapsAreCopiedSlotBySlotInOrder) {
    EXPECT_EQ(status->cosToTcMap(Qos::Cos(8)), Qos::TrafficClass(16)) << "unset value copied";
    EXPECT_EQ(status->tcToTxQueueMap(Qos::TrafficClass(16)), Qos::TxQueueId(7));
    EXPECT_EQ(status->deiToDpMap(Qos::Dei(2)), Qos::DropPrecedence(1));
-   EXPECT_EQ(status->tcToPriorityGroupMap(Qos::TrafficClass(1)), Qos::PriorityGroup())
-       << "the priority-group map is not part of the pass";
+   EXPECT_EQ(status->tcToPriorityGroupMap(Qos::TrafficClass(1)), Qos::PriorityGroup(6))
+       << "the priority-group map is written after the pass, by its reservation rule";
 }
 
 TEST_F(ConfigSmStartUpTest, RequestTimesAndEcnDelayThresholdAreWrittenOnceEvenWhenEqual) {
@@ -111,19 +112,33 @@ TEST_F(ConfigSmStartUpTest, RequestTimesAndEcnDelayThresholdAreWrittenOnceEvenWh
    EXPECT_EQ(written.count(Qos::Status::Attr::ecnDelayThreshold), 1u);
 }
 
+TEST_F(ConfigSmStartUpTest, AdaptiveShapeRateFlagIsCopiedAtStartUpOnly) {
+   config->txQueueShapeRateAdaptiveIs(true);
+   build();
+   EXPECT_TRUE(status->txQueueShapeRateAdaptive());
+   config->txQueueShapeRateAdaptiveIs(false);
+   run();
+   EXPECT_TRUE(status->txQueueShapeRateAdaptive()) << "a change waits for the next start";
+}
+
 TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
-   Trace::CaptureSink capture("QosSm/8");
+   Trace::CaptureSink capture("QosSm/6,8");
    build();
    std::vector<std::string> heads;
    for (auto const& t : capture.texts("QosSm"))
       if (t.find(" ( ") == std::string::npos && t.rfind("ConfigSm::", 0) == 0) heads.push_back(t);
    std::vector<std::string> const expected{"ConfigSm::handleInitialized",
                                            "ConfigSm::handleClearHwStatusErrorRequestTime 0",
+                                           "ConfigSm::handleCosRewriteEnabled rewriteDynamic_",
+                                           "ConfigSm::updateCosRewrite",
                                            "ConfigSm::handleEcnDelayThreshold",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initIntfConfig",
-                                           "ConfigSm::handleConfigVersionUpdateTime 0"};
+                                           "ConfigSm::handleConfigVersionUpdateTime 0",
+                                           "ConfigSm::handleTxQueueShapeRateAdaptive",
+                                           "ConfigSm::handleReservedControlPg",
+                                           "ConfigSm::handleSubIntfAllocationForDefaultShape"};
    EXPECT_EQ(heads, expected);
    EXPECT_TRUE(sm->initialized());
    try {
