@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <ostream>
+#include <utility>
 
 #include "Pelko/Assert.h"
 #include "Qos/IntfClassification.h"
@@ -116,6 +117,9 @@ void ConfigSm::handleInitialized() {
    // the version time, the adaptive shape rate flag, the reserved control
    // priority group, the tx-queue scheduler profiles and the applied buffer
    // profile status.
+   // Nothing the replay does changes the LAG input, and it asks about
+   // every LAG's ports.
+   lagInputPortsHeldIs(true);
    handleClearHwStatusErrorRequestTime();
    handleCosRewriteEnabled();
    handleEcnDelayThreshold();
@@ -131,6 +135,7 @@ void ConfigSm::handleInitialized() {
                      hwStatus_->perTxQueueSchedulerProfileSupported()))
       initializeTxQueueToSchedulerProfile();
    handleSubIntfAllocationForDefaultShape();
+   lagInputPortsHeldIs(false);
 }
 
 void ConfigSm::initIntfConfig() {
@@ -139,12 +144,18 @@ void ConfigSm::initIntfConfig() {
    // The interface, ECN counter and switch-interface children are made
    // here first; each one's start-up writes and marks its interface.
    if (!status_) return;
+   // Every child's start-up asks for the CoS rewrite switch, which walks the
+   // interface configurations; one pass after them all writes the same
+   // status without a walk per interface.
+   cosRewriteHeld_ = true;
    if (config_)
       config_->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
    if (bridgingConfig_)
       bridgingConfig_->switchIntfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });
+   cosRewriteHeld_ = false;
+   if (std::exchange(cosRewritePending_, false)) updateCosRewrite();
    status_->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
       if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
    });

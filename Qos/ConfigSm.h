@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ConfigEthPhyIntfLagConfigQosSm.h"
 #include "ConfigIntfConfigSm.h"
@@ -253,6 +255,9 @@ public:
    void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
                                               bool add, bool shapeRateShared);
    Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const;
+   // The ports the LAG input configures into `lag`, in its order; a
+   // peer-Ethernet port listed there is a fatal assertion with `peerCheck`.
+   std::vector<Plexa::IntfId> lagInputPorts(Plexa::IntfId const& lag, char const* peerCheck) const;
    bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
 
    // The machine's own numbering entities.
@@ -539,6 +544,17 @@ private:
    bool initialized_ = false;
    // Interface configuration children.
    KeyedChildren<Plexa::IntfId, IntfConfigSm> intfConfigSm_;
+   // While the children start up, the CoS rewrite switch is asked for once
+   // at the end instead of once per child.
+   bool cosRewriteHeld_ = false;
+   bool cosRewritePending_ = false;
+   // The LAG input's ports by LAG, held while the start-up replay runs.
+   struct LagInputPortIndex {
+      std::unordered_map<Plexa::IntfId, std::vector<Plexa::IntfId>> ports;
+      bool peerListed = false;
+   };
+   std::optional<LagInputPortIndex> heldLagInputPorts_;
+   void lagInputPortsHeldIs(bool held);
    // LAG membership and switch-port children, and the input reactors.
    void onLagInputConfig(Pelko::FieldId attr, void const* key);
    void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);

@@ -71,6 +71,10 @@ void ConfigSm::handleCosRewriteEnabled() {
 void ConfigSm::updateCosRewrite() {
    TRACE_AT(tracer(), 8, "ConfigSm::updateCosRewrite");
    if (!config_ || !status_) return;
+   if (cosRewriteHeld_) {
+      cosRewritePending_ = true;
+      return;
+   }
    switch (config_->cosRewriteEnabled()) {
       case Qos::RewriteEnableMode::rewriteEnabled_:
          status_->cosRewriteEnabledIs(true);

@@ -252,11 +252,7 @@ ConfigPair configPairOf(ConfigSm const& sm, Plexa::IntfId const& intf) {
 // The ports configured into a LAG, in the input's order.
 template <class Fn>
 void forEachLagMember(ConfigSm const& sm, Plexa::IntfId const& lag, Fn&& fn) {
-   if (!sm.lagInputConfig()) return;
-   sm.lagInputConfig()->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
-      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( iter.key() )");
-      if (entry->lag() && entry->lag()->intfId() == lag) fn(port);
-   });
+   for (auto const& port : sm.lagInputPorts(lag, "!isPeerEthernet( iter.key() )")) fn(port);
 }
 
 // Removes the statuses a port's sub-interfaces got from its LAG's

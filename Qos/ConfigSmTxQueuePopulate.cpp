@@ -40,19 +40,6 @@ void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& c
    for (auto const& st : stale) unconfiguredTxQueueStatusIs(*st);
 }
 
-// The ports configured into `lag`, in the LAG input's order; taken before
-// any of them is computed.
-std::vector<Plexa::IntfId> lagMembers(ConfigSm const& sm, Plexa::IntfId const& lag,
-                                      char const* peerCheck) {
-   std::vector<Plexa::IntfId> ports;
-   if (!sm.lagInputConfig()) return ports;
-   sm.lagInputConfig()->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
-      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), peerCheck);
-      if (entry->lag() && entry->lag()->intfId() == lag) ports.push_back(port);
-   });
-   return ports;
-}
-
 }  // namespace
 
 void ConfigSm::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
@@ -88,7 +75,7 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    auto const cfg = config_->intfConfig(intf);
    if (!Plexa::SubIntfId::isSubIntfId(intf)) {
       if (!cfg) return;
-      for (auto const& port : lagMembers(*this, intf, "!isPeerEthernet( iter.key() )")) {
+      for (auto const& port : lagInputPorts(intf, "!isPeerEthernet( iter.key() )")) {
          auto const member = status_->intfStatus(port);
          if (!member) continue;
          resetUnconfiguredTxQueues(*member, *cfg);
@@ -100,7 +87,7 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
    TRACE_AT(tracer(), 8, "ConfigSm::handleLagForTxQueues : {} is sub-intf of {}", intf, lag);
    if (!cfg) return;
-   for (auto const& port : lagMembers(*this, lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
+   for (auto const& port : lagInputPorts(lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
       Plexa::IntfId const sub(port.stringValue() + "." + std::to_string(n));
       TRACE_AT(tracer(), 8,
                "ConfigSm::handleLagForTxQueues : {} Processing subIntf: {} for member intf: {} of "

@@ -153,6 +153,20 @@ TEST_F(IntfConfigSmTest, TrustModeRecomputesTheRewriteSwitchBeforeTheStatus) {
    EXPECT_FALSE(status->cosRewriteEnabled());
 }
 
+// The start-up of all children decides the switch from every interface,
+// whatever an earlier run left in the status.
+TEST_F(IntfConfigSmTest, StartUpSetsTheRewriteSwitchFromEveryInterface) {
+   for (int i = 1; i <= 5; ++i) config->intfConfigIs(Plexa::IntfId("Ethernet" + std::to_string(i)));
+   config->intfConfig(Plexa::IntfId("Ethernet5"))->trustModeIs(T::trustDscp_);
+   build();
+   EXPECT_TRUE(status->cosRewriteEnabled());
+   sm.reset();
+
+   config->intfConfig(Plexa::IntfId("Ethernet5"))->trustModeIs(T::trustCos_);
+   build();
+   EXPECT_FALSE(status->cosRewriteEnabled());
+}
+
 // Each change after start-up reaches the interface status by itself.
 struct ChangeCase {
    char const* name;
