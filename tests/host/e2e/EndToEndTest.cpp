@@ -94,6 +94,25 @@ TEST_F(EndToEnd, BasicExampleBootsAndAsksForTimeStamping) {
    EXPECT_EQ(status.at("value").at("cosToTcMap").at("6"), 6) << status;
    EXPECT_EQ(status.at("value").at("configVersionUpdateTime"), 12.5) << status;
 
+   // Interfaces and their queues resolved from the configuration: a port
+   // shaped to a percent of its link, its sub-interface to a percent of the
+   // port, and LAG members carrying their LAG's settings and queues.
+   auto const& intfs = status.at("value").at("intfStatus");
+   auto rate = [&](char const* intf) { return intfs.at(intf).at("shapeRate").at("rate"); };
+   EXPECT_EQ(rate("Ethernet3"), 25'000'000) << intfs;
+   EXPECT_EQ(rate("Ethernet3.10"), 12'500'000) << intfs;
+   EXPECT_EQ(intfs.at("Ethernet3").at("trustMode"), 1) << intfs;
+   auto const& queues = intfs.at("Ethernet3").at("txQueueStatus");
+   EXPECT_EQ(queues.at("0:0").at("bandwidth"), 30) << queues;
+   EXPECT_EQ(queues.at("1:0").at("bandwidth"), 20) << queues;
+   EXPECT_EQ(queues.at("7:0").at("priority"), 1) << queues;
+   EXPECT_EQ(queues.at("7:0").at("shapeRate").at("rate"), 10'000'000) << queues;
+   for (char const* member : {"Ethernet1", "Ethernet2"}) {
+      EXPECT_EQ(rate(member), 20'000'000) << intfs;
+      EXPECT_EQ(intfs.at(member).at("defaultCos"), 3) << intfs;
+      EXPECT_EQ(intfs.at(member).at("txQueueStatus").at("0:0").at("bandwidth"), 60) << intfs;
+   }
+
    // The dump is a state of its own.
    auto const again = run("--state " + quoted(write("dump.json", r.out).string()) +
                           " --agent-lib " + quoted(agentLib));
