@@ -3,13 +3,13 @@
 // or changes its LAG.
 #include "ConfigEthPhyIntfLagConfigQosSm.h"
 
-#include <exception>
 #include <optional>
 #include <ostream>
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
 #include "Qos/IntfClassification.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -87,12 +87,7 @@ void EthPhyIntfLagConfigQosSm::ethPhyIntfLagConfigDispatch(Pelko::Publisher cons
                                                            void const*) {
    auto* sm = static_cast<EthPhyIntfLagConfigQosSm*>(subscriber->owner());
    if (attr != Lag::EthPhyIntfLagConfig::Attr::lag || sm->zombie()) return;
-   Pelko::AnchorPtr<EthPhyIntfLagConfigQosSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->handleLag();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](EthPhyIntfLagConfigQosSm& s) { s.handleLag(); });
 }
 
 Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {

@@ -8,6 +8,7 @@
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -108,12 +109,7 @@ void IntfConfigSm::kivDoZombieReactors(bool zombie) {
 void IntfConfigSm::intfConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
                                       Pelko::FieldId attr, void const* key, void const*) {
    auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
-   Pelko::AnchorPtr<IntfConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->onIntfConfig(attr, key);
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](IntfConfigSm& s) { s.onIntfConfig(attr, key); });
 }
 
 void IntfConfigSm::onIntfConfig(Pelko::FieldId attr, void const* key) {
@@ -177,12 +173,7 @@ void IntfConfigSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* 
                                     Pelko::FieldId attr, void const*, void const*) {
    auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
    if (attr != Qos::HwStatus::Attr::hwInitialized || sm->zombie()) return;
-   Pelko::AnchorPtr<IntfConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->handleHwInitialized();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](IntfConfigSm& s) { s.handleHwInitialized(); });
 }
 
 void IntfConfigSm::NestedSm_PfcPortConfig::onAttribute(Pelko::FieldId attr, void const*) {
@@ -192,12 +183,7 @@ void IntfConfigSm::NestedSm_PfcPortConfig::onAttribute(Pelko::FieldId attr, void
    if (attr != A::enabled && attr != A::priorities && attr != A::watchdogEnabled &&
        attr != A::watchdogPortAction && attr != A::portTimerConfig)
       return;
-   Pelko::AnchorPtr<IntfConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->handlePfcPortConfig();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](IntfConfigSm& s) { s.handlePfcPortConfig(); });
 }
 
 // Start-up and leaving ------------------------------------------------------

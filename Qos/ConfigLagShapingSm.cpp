@@ -1,13 +1,13 @@
 // Re-resolution of a LAG's statuses on a change of its member list.
 #include "ConfigLagShapingSm.h"
 
-#include <exception>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Toggle/Toggle.h"
 #include "Trace/Trace.h"
 
@@ -48,12 +48,7 @@ void LagShapingSm::lagIntfStatusDispatch(Pelko::Publisher const*, Pelko::Subscri
                                          Pelko::FieldId attr, void const*, void const*) {
    auto* sm = static_cast<LagShapingSm*>(subscriber->owner());
    if (attr != Interface::EthLagIntfStatus::Attr::member || sm->zombie()) return;
-   Pelko::AnchorPtr<LagShapingSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->handleLagMember();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](LagShapingSm& s) { s.handleLagMember(); });
 }
 
 void LagShapingSm::handleLagMember() {

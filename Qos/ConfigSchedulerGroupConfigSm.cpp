@@ -2,13 +2,13 @@
 // interface that defines it and every interface that names it.
 #include "ConfigSchedulerGroupConfigSm.h"
 
-#include <exception>
 #include <ostream>
 #include <vector>
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
 #include "SmCollections.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -68,15 +68,12 @@ void SchedulerGroupConfigSm::schedulerGroupConfigDispatch(Pelko::Publisher const
    auto* sm = static_cast<SchedulerGroupConfigSm*>(subscriber->owner());
    using A = Qos::SchedulerGroupConfig::Attr;
    if (sm->zombie() || (attr != A::shapeRate && attr != A::guaranteedBw)) return;
-   Pelko::AnchorPtr<SchedulerGroupConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
+   runGuarded(sm, [&](SchedulerGroupConfigSm& s) {
       if (attr == A::shapeRate)
-         sm->handleShapeRate();
+         s.handleShapeRate();
       else
-         sm->handleGuaranteedBw();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+         s.handleGuaranteedBw();
+   });
 }
 
 // The members are not recomputed at creation: each member's own status

@@ -1,38 +1,17 @@
 // The dispatch functions of the configuration state machine: each routes
 // the changes of one followed input to their handlers, keeps the machine
 // alive for the call and ends the process on an exception that escapes.
-#include <exception>
-
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 
 namespace Qos::Agent {
-
-namespace {
-
-template <class Route>
-void guarded(Pelko::Subscriber* subscriber, Route&& route) {
-   auto* sm = static_cast<ConfigSm*>(subscriber->owner());
-   Pelko::AnchorPtr<ConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      route(*sm);
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
-}
-
-template <class K>
-K const& keyOf(void const* key) {
-   PELKO_ASSERT(key);
-   return *static_cast<K const*>(key);
-}
-
-}  // namespace
 
 #define QOS_CONFIG_SM_DISPATCH(dispatch, route)                                    \
    void ConfigSm::dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, \
                            Pelko::FieldId attr, void const* key, void const*) {    \
-      guarded(subscriber, [&](ConfigSm& sm) { sm.route(attr, key); });             \
+      runGuarded(static_cast<ConfigSm*>(subscriber->owner()),                      \
+                 [&](ConfigSm& sm) { sm.route(attr, key); });                      \
    }
 
 QOS_CONFIG_SM_DISPATCH(configDispatch, onConfig)

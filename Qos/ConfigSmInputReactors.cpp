@@ -1,12 +1,12 @@
 // Re-resolution on inputs other than the configuration: sub-interfaces
 // appearing, the slices' hardware status, the traffic-manager mapping and
 // the global PFC switch.
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -67,44 +67,20 @@ void ConfigSm::handlePfcGlobalEnabled() {
           [&](Plexa::IntfId const& intf, auto const&) { updateIntfStatus(intf); });
 }
 
-namespace {
-
-// Runs a reaction while the owner lives, holding it for the call; an
-// exception that escapes ends the process.
-template <class React>
-void reactGuarded(ConfigSm* owner, React&& react) {
-   if (!owner) return;
-   Pelko::AnchorPtr<ConfigSm> const anchor(owner->references() ? owner : nullptr);
-   try {
-      react(*owner);
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
-}
-
-template <class K>
-K const& keyOf(void const* key) {
-   PELKO_ASSERT(key);
-   return *static_cast<K const*>(key);
-}
-
-}  // namespace
-
 void ConfigSm::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
    if (attr != Qos::TmMapping::Attr::schedulerMode1P) return;
-   reactGuarded(owner(), [&](ConfigSm& sm) {
-      sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key));
-   });
+   runGuarded(owner(),
+              [&](ConfigSm& sm) { sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key)); });
 }
 
 void ConfigSm::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
    if (attr != Kiv::Dir::Attr::entry) return;
-   reactGuarded(owner(), [&](ConfigSm& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
+   runGuarded(owner(), [&](ConfigSm& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
 }
 
 void ConfigSm::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr != Qos::SliceHwStatus::Attr::shapedLagSubIntfLoadbalance) return;
-   reactGuarded(owner(), [](ConfigSm& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
+   runGuarded(owner(), [](ConfigSm& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
 }
 
 // The slice reactor of a directory entry follows the entry now there; an

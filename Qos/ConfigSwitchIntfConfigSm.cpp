@@ -1,11 +1,11 @@
 // A switched interface's status follows its switch-port mode.
 #include "ConfigSwitchIntfConfigSm.h"
 
-#include <exception>
 #include <ostream>
 
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -55,12 +55,7 @@ void SwitchIntfConfigSm::switchIntfConfigDispatch(Pelko::Publisher const*,
                                                   Pelko::FieldId attr, void const*, void const*) {
    auto* sm = static_cast<SwitchIntfConfigSm*>(subscriber->owner());
    if (attr != Bridging::SwitchIntfConfig::Attr::switchportMode || sm->zombie()) return;
-   Pelko::AnchorPtr<SwitchIntfConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->handleSwitchportMode();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](SwitchIntfConfigSm& s) { s.handleSwitchportMode(); });
 }
 
 void SwitchIntfConfigSm::handleInitialized() {

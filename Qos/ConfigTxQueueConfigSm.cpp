@@ -9,6 +9,7 @@
 #include "ConfigIntfConfigSm.h"
 #include "ConfigSm.h"
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -98,12 +99,7 @@ void TxQueueConfigSm::txQueueConfigDispatch(Pelko::Publisher const*, Pelko::Subs
                                             Pelko::FieldId attr, void const* key, void const*) {
    auto* sm = static_cast<TxQueueConfigSm*>(subscriber->owner());
    // Held across the call: the recomputation may remove this very machine.
-   Pelko::AnchorPtr<TxQueueConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->onTxQueueConfig(attr, key);
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](TxQueueConfigSm& s) { s.onTxQueueConfig(attr, key); });
 }
 
 void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
@@ -155,13 +151,10 @@ void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
 void TxQueueConfigSm::NestedSm_DpConfig::onAttribute(Pelko::FieldId attr, void const* key) {
    TxQueueConfigSm* const sm = owner();
    if (!sm || sm->zombie() || attr != Qos::DpConfig::Attr::dpWredConfig) return;
-   Pelko::AnchorPtr<TxQueueConfigSm> const anchor(sm->references() ? sm : nullptr);
-   try {
+   runGuarded(sm, [&](TxQueueConfigSm& s) {
       PELKO_ASSERT(key);
-      sm->handleDpWredConfig(*static_cast<Qos::DropPrecedence const*>(key));
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+      s.handleDpWredConfig(*static_cast<Qos::DropPrecedence const*>(key));
+   });
 }
 
 // Handlers ------------------------------------------------------------------

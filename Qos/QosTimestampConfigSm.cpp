@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Pelko/Assert.h"
+#include "SmDispatch.h"
 #include "Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -102,12 +103,7 @@ void QosTimestampConfigSm::qosStatusDispatch(Pelko::Publisher const*, Pelko::Sub
                                              Pelko::FieldId attr, void const*, void const*) {
    auto* sm = static_cast<QosTimestampConfigSm*>(subscriber->owner());
    if (attr != Qos::Status::Attr::ecnDelayThreshold || sm->zombie()) return;
-   Pelko::AnchorPtr<QosTimestampConfigSm> anchor(sm->references() ? sm : nullptr);
-   try {
-      sm->evaluateFeatureConfig();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   runGuarded(sm, [&](QosTimestampConfigSm& s) { s.evaluateFeatureConfig(); });
 }
 
 }  // namespace Qos::Agent
