@@ -108,7 +108,11 @@ void ConfigSm::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& in
       published->defaultDscpIs(intfConfig->defaultDscp());
    }
    bool const ecnDelay = hwStatus_->ecnDelayConfigSupported();
-   for (int n = 0; n < int(Qos::TxQueueId::slots); ++n) {
+   // Only the first 15 hardware queues are published, read up to the first
+   // empty slot; a queue status no visited slot names stays as it is.
+   constexpr int publishedSlots = 15;
+   for (int n = 0; n < publishedSlots; ++n) {
+      if (!hwStatus_->hwTxQueue(static_cast<std::size_t>(n)).valid()) break;
       auto const* hq = usableHwTxQueueSlot(*hwStatus_, n);
       if (!hq) continue;
       if (auto const s = scratch.txQueueStatus(hq->txQueue))

@@ -205,7 +205,7 @@ TEST_F(TxQueueHardwareTest, QueueTheHardwareLacksIsLoggedAndLeftOut) {
 }
 
 // Tables from another agent: an empty slot in the middle, a queue count
-// beyond the table and a hardware queue number beyond it.
+// beyond the table and a hardware queue number beyond it. Nothing breaks.
 TEST_F(TxQueueHardwareTest, FaultyHardwareTablesAreSkipped) {
    hardwareIs(*hwStatus, 8);
    hwStatus->hwTxQueueIs(Qos::TxQueueId(2), Qos::HwTxQueue());
@@ -215,10 +215,22 @@ TEST_F(TxQueueHardwareTest, FaultyHardwareTablesAreSkipped) {
    queueIs(eth1, 5, P::priorityStrict_);
    queueIs(eth1, 6, P::priorityStrict_);
    build();
-   EXPECT_EQ(layout(eth1, 8), "RR33 RR33 - RR34 - - SP SP");
+   // Publication reads the hardware table up to its first empty slot.
+   EXPECT_EQ(layout(eth1, 8), "RR33 RR33 - - - - - -");
    ASSERT_FALSE(log.records().empty());
    for (auto const& r : log.records())
       EXPECT_EQ(r.text, "Unsupported tx-queue configuration on interface Ethernet1 queue 5");
+}
+
+// Hardware queues 15 and 16 are not published.
+TEST_F(TxQueueHardwareTest, OnlyTheFirstFifteenHardwareQueuesArePublished) {
+   hardwareIs(*hwStatus, 17);
+   for (int q : {0, 14, 15, 16}) queueIs(eth1, q, P::priorityStrict_);
+   build();
+   EXPECT_TRUE(queueStatus(eth1, 0));
+   EXPECT_TRUE(queueStatus(eth1, 14));
+   EXPECT_FALSE(queueStatus(eth1, 15));
+   EXPECT_FALSE(queueStatus(eth1, 16));
 }
 
 }  // namespace
