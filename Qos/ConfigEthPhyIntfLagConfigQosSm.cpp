@@ -130,8 +130,7 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfConfig() {
    TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberIntfConfig", intfId());
    tracer().record(8, "handleMemberIntfConfig {}", intfId().shortName());
    configSm_->updateIntfStatus(intfId());
-   // The port's ECN counter requests are recomputed here once the ECN
-   // counter status exists.
+   configSm_->updateEcnCounterIntfStatus(intfId());
 }
 
 template <class Move>

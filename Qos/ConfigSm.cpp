@@ -88,6 +88,7 @@ ConfigSm::~ConfigSm() {
       ethPhyIntfLagConfigSm_.forEach(
           [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
       ethPhyIntfLagConfigSm_.delAll();
+      ecnIntfCounterConfigSmDelAll();
       lagToSharedShapingLagSubIntfMap_.delAll();
       intfConfigSmDelAll();
       switchIntfConfigSm_.forEach(
@@ -108,9 +109,7 @@ void ConfigSm::handleInitialized() {
    PELKO_ASSERT(!initialized());
    initialized_ = true;
    // The replay's other steps take their places as their handlers come:
-   // after the clear time, the rewrite switches; after the ECN delay
-   // threshold, the ECN and WRED globals, the PFC and watchdog globals and
-   // hwMonitoredPri; after the global maps, the interface-policing set-up,
+   // after the global maps, the interface-policing set-up,
    // the class-map and policy-map children and the ACL-flag sync; after the
    // interfaces, the service-policy reconciliation (before the port LAG
    // children) and the seven named-map reconciliations (after them); after
@@ -122,7 +121,13 @@ void ConfigSm::handleInitialized() {
    lagInputPortsHeldIs(true);
    handleClearHwStatusErrorRequestTime();
    handleCosRewriteEnabled();
+   initRewriteSwitches();
    handleEcnDelayThreshold();
+   handleGlobalEcnConfig();
+   handleEcnAllowNonEct();
+   handleWredAllowEct();
+   handleEcnAllowNonEctWithDropPrecedence();
+   initPfcGlobals();
    initQosMaps();
    initIntfConfig();
    if (lagInputConfig_)
@@ -142,7 +147,7 @@ void ConfigSm::initIntfConfig() {
    TRACE_AT(tracer(), 8, "ConfigSm::initIntfConfig");
    tracer().record(8, "void Qos::Agent::ConfigSm::initIntfConfig()");
    // The interface, ECN counter and switch-interface children are made
-   // here first; each one's start-up writes and marks its interface.
+   // first; each one's start-up writes and marks its interface.
    if (!status_) return;
    // Every child's start-up asks for the CoS rewrite switch, which walks the
    // interface configurations; one pass after them all writes the same
@@ -151,6 +156,9 @@ void ConfigSm::initIntfConfig() {
    if (config_)
       config_->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
+   if (config_)
+      config_->ecnIntfCounterConfigForEach(
+          [&](Plexa::IntfId const& intf, auto const&) { handleEcnCounterIntfConfig(intf); });
    if (bridgingConfig_)
       bridgingConfig_->switchIntfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ConfigEcnIntfCounterConfigSm.h"
 #include "ConfigEthPhyIntfLagConfigQosSm.h"
 #include "ConfigIntfConfigSm.h"
 #include "ConfigLagShapingSm.h"
@@ -46,6 +47,34 @@ class Root;
    X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass)         \
    X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass) \
    X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass)
+
+// Global settings copied unchanged into the status attribute of the same
+// name, X(handler, attribute, trace level, trace detail). The PFC and
+// watchdog rows are in the order of the start-up replay.
+// clang-format off
+#define QOS_CONFIG_SM_REWRITE_SWITCHES(X)                                                   \
+   X(handleDscpRewriteEnabled, dscpRewriteEnabled, 8, " {}")                                \
+   X(handleExpRewriteEnabled, expRewriteEnabled, 8, " ExpRewriteEnabled : {}")              \
+   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled, 8, \
+     " DscpRewritePerBridgedInterfaceEnabled : {}")
+#define QOS_CONFIG_SM_PFC_GLOBALS(X)                                                   \
+   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, 6, "")                                \
+   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, 6, "")                      \
+   X(handlePfcWatchdogTimeout, watchdogTimeout, 6, " ( {} ) ")                         \
+   X(handlePfcWatchdogAction, watchdogAction, 6, " ( {} ) ")                           \
+   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction, 6, " ( {} ) ") \
+   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, 6, " ( {} ) ")                 \
+   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, 6, " ( {} ) ")         \
+   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities, 6, "") \
+   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour, 6,   \
+     " forcedNonDisruptiveBehaviourIs {}")
+// clang-format on
+// Counter-clear requests, X(handler, attribute): the status gets the time
+// each request is handled, never the configured time.
+#define QOS_CONFIG_SM_PFC_CLEARS(X)                              \
+   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters) \
+   X(handleClearWatchdogCounters, clearWatchdogCounters)         \
+   X(handleClearHistoryCounters, clearHistoryCounters)
 
 // The twenty-one inputs and outputs in the order of the factory's
 // arguments, X(parameter type, name), separated by S().
@@ -471,6 +500,56 @@ public:
    void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                 Plexa::IntfId intf);
 
+   // Rewrite switches, PFC and watchdog globals.
+#define QOS_CONFIG_SM_DECLARE_GLOBAL(handler, ...) void handler();
+   QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_DECLARE_GLOBAL)
+   QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_DECLARE_GLOBAL)
+   QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_DECLARE_GLOBAL)
+#undef QOS_CONFIG_SM_DECLARE_GLOBAL
+   // Both TOS-preserve switches, IPv4 first, whichever of them changed.
+   void handleTosPreserveIpOverGueEnabled();
+   // Replayed after the monitored priorities, unlike the table's rows.
+   void handlePfcWatchdogOverrideAction();
+   // One monitored priority: the configured value, false once the
+   // configuration no longer holds it (the status entry stays).
+   void handleHwMonitoredPri(Pelko::U8 pri);
+   // The start-up replay of the rewrite switches after the CoS one, and of
+   // the PFC and watchdog globals; the clear requests are not replayed.
+   void initRewriteSwitches();
+   void initPfcGlobals();
+
+   // ECN and WRED globals, and the ECN counter children.
+   // The global ECN thresholds and the three ECN and WRED flags, copied
+   // into the status as they stand.
+   void handleGlobalEcnConfig();
+   void handleEcnAllowNonEct();
+   void handleEcnAllowNonEctWithDropPrecedence();
+   void handleWredAllowEct();
+   // One child per ECN counter configuration entry: made when the entry
+   // comes, prepared and retired when it goes or is replaced.
+   void handleEcnCounterIntfConfig(Plexa::IntfId intf);
+   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmIs(
+       ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
+   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmDel(Plexa::IntfId const& intf) {
+      return ecnIntfCounterConfigSm_.del(intf);
+   }
+   void ecnIntfCounterConfigSmDelAll();
+   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const {
+      return ecnIntfCounterConfigSm_.find(intf);
+   }
+   // The counter requests that depend on one interface, brought in line
+   // with the configuration for all its queues: a LAG member takes its
+   // LAG's configuration where the hardware counts ECN on LAGs, and a LAG
+   // writes its members' requests, never its own.
+   void updateEcnCounterIntfStatus(Plexa::IntfId intf);
+   // The request of `intf` from one configuration entry (null: none).
+   void populateEcnCounterIntfStatus(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& config,
+                                     Plexa::IntfId intf);
+   // One queue key of a request reconciled with the entry's.
+   void handleEcnTxQueueCounterConfig(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& source,
+                                      Pelko::Ptr<Qos::EcnIntfCounterConfig> const& target,
+                                      Qos::TxQueue queue);
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
@@ -604,6 +683,8 @@ private:
    void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
    void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
+   // ECN counter children.
+   KeyedChildren<Plexa::IntfId, EcnIntfCounterConfigSm> ecnIntfCounterConfigSm_;
 };
 
 // Nanoseconds in one latency unit (milliseconds or microseconds); any other

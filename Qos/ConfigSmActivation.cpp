@@ -17,7 +17,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
 
    inputsFollowedIs(active);
    ethPhyIntfLagConfigSm_.notificationActiveIs(active);
-   // The ECN counter children are switched here.
+   ecnIntfCounterConfigSm_.notificationActiveIs(active);
    intfConfigSm_.notificationActiveIs(active);
    // After the switch-interface children, the class-map type, policy-map
    // type and service-policy children, the named-policer and both

@@ -25,11 +25,10 @@ QOS_CONFIG_SM_DISPATCH(subIntfStatusDirDispatch, onSubIntfStatusDir)
 QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
 #undef QOS_CONFIG_SM_DISPATCH
 
-// The rows of the interface, ECN counter and service-policy children, the
-// tx-queue scheduler profiles, the PFC and watchdog globals, the
-// priority-group map, the named maps (whose nested machines change also
-// while a zombie), the rewrite switches, the ECN and WRED globals and the
-// reserved control priority group come here with their handlers.
+// The rows of the service-policy children, the tx-queue scheduler
+// profiles, the priority-group map, the named maps (whose nested machines
+// change also while a zombie) and the reserved control priority group come
+// here with their handlers.
 void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
    switch (attr) {
@@ -39,11 +38,32 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
       return;
       QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_ROUTE_SLOT)
 #undef QOS_CONFIG_SM_ROUTE_SLOT
+#define QOS_CONFIG_SM_ROUTE_GLOBAL(handler, attribute, ...) \
+   case Qos::Config::Attr::attribute:                       \
+      handler();                                            \
+      return;
+      QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_ROUTE_GLOBAL)
+      QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_ROUTE_GLOBAL)
+      QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_ROUTE_GLOBAL)
+#undef QOS_CONFIG_SM_ROUTE_GLOBAL
+      case Qos::Config::Attr::overrideAction:
+         handlePfcWatchdogOverrideAction();
+         return;
+      case Qos::Config::Attr::hwMonitoredPri:
+         handleHwMonitoredPri(keyOf<Pelko::U8>(key));
+         return;
+      case Qos::Config::Attr::tosPreserveIpv4OverGueEnabled:
+      case Qos::Config::Attr::tosPreserveIpv6OverGueEnabled:
+         handleTosPreserveIpOverGueEnabled();
+         return;
       case Qos::Config::Attr::pfcGlobalEnabled:
          handlePfcGlobalEnabled();
          return;
       case Qos::Config::Attr::intfConfig:
          handleIntfConfig(keyOf<Plexa::IntfId>(key));
+         return;
+      case Qos::Config::Attr::ecnIntfCounterConfig:
+         handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:
          handleCosRewriteEnabled();
@@ -60,8 +80,20 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
       case Qos::Config::Attr::reservedControlPg:
          handleReservedControlPg();
          return;
+      case Qos::Config::Attr::globalEcnConfig:
+         handleGlobalEcnConfig();
+         return;
       case Qos::Config::Attr::ecnDelayThreshold:
          handleEcnDelayThreshold();
+         return;
+      case Qos::Config::Attr::ecnAllowNonEct:
+         handleEcnAllowNonEct();
+         return;
+      case Qos::Config::Attr::ecnAllowNonEctWithDropPrecedence:
+         handleEcnAllowNonEctWithDropPrecedence();
+         return;
+      case Qos::Config::Attr::wredAllowEct:
+         handleWredAllowEct();
          return;
       case Qos::Config::Attr::configVersionUpdateTime:
          handleConfigVersionUpdateTime();

@@ -131,7 +131,26 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handleClearHwStatusErrorRequestTime 0",
                                            "ConfigSm::handleCosRewriteEnabled rewriteDynamic_",
                                            "ConfigSm::updateCosRewrite",
+                                           "ConfigSm::handleDscpRewriteEnabled false",
+                                           "ConfigSm::handleExpRewriteEnabled "
+                                           "ExpRewriteEnabled : false",
+                                           "ConfigSm::handleDscpRewritePerBridgedInterfaceEnabled "
+                                           "DscpRewritePerBridgedInterfaceEnabled : false",
+                                           "ConfigSm::handleTosPreserveIpOverGueEnabled "
+                                           "IPv4-over-UDP TOS Preserved : false "
+                                           "IPv6-over-UDP TOS Preserved : false",
                                            "ConfigSm::handleEcnDelayThreshold",
+                                           "ConfigSm::handleGlobalEcnConfig",
+                                           "ConfigSm::handleEcnAllowNonEct",
+                                           "ConfigSm::handleWredAllowEct",
+                                           "ConfigSm::handleEcnAllowNonEctWithDropPrecedence",
+                                           "ConfigSm::handlePfcTaggedUseTrust",
+                                           "ConfigSm::handleRxPfcPrioritiesHonored",
+                                           "ConfigSm::handlePfcWatchdogNonDisruptivePriorities",
+                                           "ConfigSm::"
+                                           "handlePfcWatchdogForcedNonDisruptiveBehaviour "
+                                           "forcedNonDisruptiveBehaviourIs false",
+                                           "ConfigSm::handlePfcWatchdogOverrideAction",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initIntfConfig",
