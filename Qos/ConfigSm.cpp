@@ -60,11 +60,12 @@ ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
       ethPhyIntfStatusDir_(ethPhyIntfStatusDir) {
    inputsFollowedIs(true);
 
-   // The nested machines of the named maps of config follow the port
-   // statuses here, in the order of their collections.
+   // The nested machines: port statuses, the named maps of config in the
+   // order of their collections, the custom buffer profiles.
    if (ethPhyIntfStatusDir_)
       ethPhyIntfStatusDir_->intfStatusForEach(
           [&](Plexa::IntfId const&, auto const& status) { ethPhyIntfStatusIs(status); });
+   namedMapSmsMake();
    if (qosCliConfig_)
       qosCliConfig_->customQosBufferProfileForEach(
           [&](Pelko::String const&, auto const& profile) { customQosBufferProfileIs(profile); });
@@ -81,6 +82,7 @@ ConfigSm::~ConfigSm() {
       kivDoZombieReactors(true);
       inputsFollowedIs(false);  // also when the machine was never switched on
       ethPhyIntfStatus_.ownerClear();
+      namedMapSmsOwnerClear();
       customQosBufferProfile_.ownerClear();
       inputReactorsUnbind();
       intfSchGroupToSubIntfNumMap_.delAll();
@@ -112,10 +114,9 @@ void ConfigSm::handleInitialized() {
    // after the global maps, the interface-policing set-up,
    // the class-map and policy-map children and the ACL-flag sync; after the
    // interfaces, the service-policy reconciliation (before the port LAG
-   // children) and the seven named-map reconciliations (after them); after
+   // children); after
    // the version time, the adaptive shape rate flag, the reserved control
-   // priority group, the tx-queue scheduler profiles and the applied buffer
-   // profile status.
+   // priority group and the tx-queue scheduler profiles.
    // Nothing the replay does changes the LAG input, and it asks about
    // every LAG's ports.
    lagInputPortsHeldIs(true);
@@ -133,12 +134,14 @@ void ConfigSm::handleInitialized() {
    if (lagInputConfig_)
       lagInputConfig_->phyIntfForEach(
           [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
+   namedMapsReplay();
    handleConfigVersionUpdateTime();
    handleTxQueueShapeRateAdaptive();
    handleReservedControlPg();
    if (hwStatus_ && (hwStatus_->txQueueSchedulerProfileSupported() ||
                      hwStatus_->perTxQueueSchedulerProfileSupported()))
       initializeTxQueueToSchedulerProfile();
+   updateAppliedQosBufferProfileStatus();
    handleSubIntfAllocationForDefaultShape();
    lagInputPortsHeldIs(false);
 }

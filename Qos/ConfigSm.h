@@ -34,6 +34,26 @@ namespace Qos::Agent {
 
 class Root;
 
+// The named maps and profiles mirrored from Qos::Config into Qos::Status,
+// X(Kind, collection, entity, name type, element attribute, element key,
+// element mirror, name accessor, copies every slot at start-up, per-name
+// trace format, whole-collection trace format), in the order of their ids.
+#define QOS_CONFIG_SM_NAMED_MAPS(X)                                                                \
+   X(DscpRewriteMap, dscpRewriteMap, Qos::DscpRewriteMap, Qos::DscpRewriteMapName, tcToDscpMap,    \
+     Qos::TcDpPair, handleDscpRewriteMapChange, mapName, false, " {}", "")                         \
+   X(TcDpToExpNamedMap, tcDpToExpNamedMap, Qos::TcDpToExpNamedMap, Qos::TcDpToExpMapName,          \
+     tcDpToExpMap, Qos::TcDpPair, handleTcDpToExpNamedMapChange, mapName, false, " {}", "")        \
+   X(CosToTcProfile, cosToTcProfile, Qos::CosToTcProfile, Qos::CosToTcProfileName, cosToTcDpMap,   \
+     Qos::CosDeiPair, handleCosToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")    \
+   X(ExpToTcProfile, expToTcProfile, Qos::ExpToTcProfile, Qos::ExpToTcProfileName, expToTcDpMap,   \
+     Qos::Exp, handleExpToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")           \
+   X(TcToCosNamedMap, tcToCosNamedMap, Qos::TcToCosNamedMap, Qos::TcToCosMapName, tcToCosNamedMap, \
+     Qos::TcDpPair, handleTcToCosMapChange, mapName, false, " {}", "")                             \
+   X(DscpToTcNamedMap, dscpToTcNamedMap, Qos::DscpToTcNamedMap, Qos::DscpToTcMapName,              \
+     dscpToTcDpNamedMap, Qos::Dscp, handleDscpToTcMapChange, mapName, true, " {}", "")             \
+   X(DscpToDscpNamedMap, dscpToDscpNamedMap, Qos::DscpToDscpNamedMap, Qos::DscpToDscpMapName,      \
+     inDscpToOutDscpMap, Qos::Dscp, handleDscpToDscpMapChange, mapName, true, " {}", "")
+
 // The global maps copied slot by slot, X(handler, attribute, index type),
 // in the order of the start-up pass; the DEI map follows them.
 #define QOS_CONFIG_SM_SLOT_MAPS(X)                            \
@@ -129,6 +149,12 @@ public:
    public:
       using NestedSm::NestedSm;
       void onAttribute(Pelko::FieldId attr, void const* key) override;
+      // A new version of the profile asks the owner for its copy.
+      void kiv_handleCustomQosBufferProfile_version();
+
+   protected:
+      // Re-pointed to another profile entity: that one's version counts.
+      void onNotifier() override;
    };
 
    // Constructs the machine and switches it on.
@@ -550,6 +576,47 @@ public:
                                       Pelko::Ptr<Qos::EcnIntfCounterConfig> const& target,
                                       Qos::TxQueue queue);
 
+   // Named maps and profiles.
+   // One nested machine per configured map: a change of one element is
+   // mirrored into the status map of the same name.
+#define QOS_CONFIG_SM_DECLARE_NAMED_MAP(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
+                                        slots, onName, onAll)                                 \
+   class NestedSm_##Kind : public NestedSm<ConfigSm, Entity> {                                \
+   public:                                                                                    \
+      using NestedSm::NestedSm;                                                               \
+      void onAttribute(Pelko::FieldId attr, void const* key) override;                        \
+   };                                                                                         \
+   /* Makes the nested machine of map's name, or re-points the existing one. */               \
+   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<Entity const> const& map);                 \
+   /* Removes the nested machine of name; the map it followed, or null. */                    \
+   Pelko::Ptr<Entity const> coll##Del(Name const& name);                                      \
+   void coll##DelAll() {                                                                      \
+      coll##_.delAll();                                                                       \
+   }                                                                                          \
+   NestedSm_##Kind* coll##Sm(Name const& name) const {                                        \
+      return coll##_.find(name);                                                              \
+   }                                                                                          \
+   /* The status map of name made, refilled or deleted as the configuration says. */          \
+   void handle##Kind(Name const& name);                                                       \
+   /* Start-up: stale status maps deleted, every configured one mirrored. */                  \
+   void handle##Kind();                                                                       \
+   /* One element of the configured map copied into the status map. */                        \
+   void change(Name const& name, Key key);
+   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_DECLARE_NAMED_MAP)
+#undef QOS_CONFIG_SM_DECLARE_NAMED_MAP
+
+   // Buffer profiles.
+   // One custom profile copied into the status, unless it is applied
+   // system-wide or on a line card (then the status copy stays frozen); the
+   // copy itself, rebuilt from scratch when the profile is valid.
+   void updateQosBufferProfileStatus(Pelko::String const& name);
+   void updateQosBufferProfile(Pelko::String const& name);
+   // The applied profile names copied into the status, and the summary of
+   // whether any custom profile is applied.
+   void handleAppliedQosBufferProfile();
+   void handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard);
+   void updateAppliedQosBufferProfileStatus();
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
@@ -685,6 +752,23 @@ private:
                               Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
    // ECN counter children.
    KeyedChildren<Plexa::IntfId, EcnIntfCounterConfigSm> ecnIntfCounterConfigSm_;
+   // Named maps and profiles.
+   // The configured elements of a map written into its status map.
+#define QOS_CONFIG_SM_NAMED_MAP_FIELDS(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
+                                       slots, onName, onAll)                                 \
+   void copy##Kind(Name const& name, Entity const& configured);                              \
+   NestedColl<Name, NestedSm_##Kind> coll##_;
+   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_NAMED_MAP_FIELDS)
+#undef QOS_CONFIG_SM_NAMED_MAP_FIELDS
+   // The nested machines of what config holds, the seven start-up
+   // reconciliations, and the routing of a changed map (true when attr is
+   // one of the seven collections).
+   void namedMapSmsMake();
+   void namedMapsReplay();
+   bool onNamedMap(Pelko::FieldId attr, void const* key);
+   void namedMapSmsNotificationActiveIs(bool active);
+   void namedMapSmsZombieIs(bool zombie);
+   void namedMapSmsOwnerClear();
 };
 
 // Nanoseconds in one latency unit (milliseconds or microseconds); any other

@@ -25,7 +25,8 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);
-   // The ACL-flag sync and the seven named-map families are switched here.
+   // The ACL-flag sync is switched here.
+   namedMapSmsNotificationActiveIs(active);
    customQosBufferProfile_.notificationActiveIs(active);
 }
 
@@ -44,7 +45,7 @@ void ConfigSm::inputsFollowedIs(bool on) {
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    ethPhyIntfStatus_.zombieIs(zombie);
-   // The seven named-map families take the mark here.
+   namedMapSmsZombieIs(zombie);
    customQosBufferProfile_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }

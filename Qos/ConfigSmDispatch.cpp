@@ -30,6 +30,7 @@ QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
 // change also while a zombie) and the reserved control priority group come
 // here with their handlers.
 void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
+   if (onNamedMap(attr, key)) return;
    if (zombie()) return;
    switch (attr) {
 #define QOS_CONFIG_SM_ROUTE_SLOT(handler, attribute, Index) \
@@ -103,8 +104,15 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
    }
 }
 
-// The applied buffer profile rows come here with their handlers.
 void ConfigSm::onQosCliConfig(Pelko::FieldId attr, void const* key) {
+   if (attr == Qos::Input::Config::Attr::appliedQosBufferProfile) {
+      if (!zombie()) handleAppliedQosBufferProfile();
+      return;
+   }
+   if (attr == Qos::Input::Config::Attr::appliedQosBufferProfilePerLinecard) {
+      if (!zombie()) handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
+      return;
+   }
    if (attr != Qos::Input::Config::Attr::customQosBufferProfile) return;
    // Nested machines follow the profiles whether or not the machine is a
    // zombie.

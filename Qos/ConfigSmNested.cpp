@@ -1,6 +1,7 @@
 // The nested machines of the configuration state machine: one per Ethernet
 // port status and one per custom buffer profile of the command-line input.
 #include "ConfigSm.h"
+#include "SmDispatch.h"
 
 namespace Qos::Agent {
 
@@ -16,8 +17,23 @@ void ConfigSm::NestedSm_EthPhyIntfStatus::onAttribute(Pelko::FieldId attr, void 
    if (attr == Interface::EthPhyIntfStatus::Attr::speed && !zombie()) handleSpeed();
 }
 
-// The profile's version (259) reaches updateQosBufferProfileStatus here.
-void ConfigSm::NestedSm_CustomQosBufferProfile::onAttribute(Pelko::FieldId, void const*) {}
+// The profile's version (259) is its commit marker: only its change copies.
+void ConfigSm::NestedSm_CustomQosBufferProfile::onAttribute(Pelko::FieldId attr, void const*) {
+   if (attr == Qos::CustomQosBufferProfile::Attr::version && !zombie())
+      kiv_handleCustomQosBufferProfile_version();
+}
+
+// Making the machine does not copy (the base constructor's notifierIs
+// reaches no override); only a later re-pointing does.
+void ConfigSm::NestedSm_CustomQosBufferProfile::onNotifier() {
+   if (notifier() && !zombie()) kiv_handleCustomQosBufferProfile_version();
+}
+
+void ConfigSm::NestedSm_CustomQosBufferProfile::kiv_handleCustomQosBufferProfile_version() {
+   auto const profile = followed();
+   Pelko::String const name = profile ? profile->profileName() : Pelko::String();
+   runGuarded(owner(), [&](ConfigSm& sm) { sm.updateQosBufferProfileStatus(name); });
+}
 
 Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> ConfigSm::ethPhyIntfStatusIs(
     Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status) {

@@ -154,9 +154,15 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initIntfConfig",
+                                           "ConfigSm::handleDscpRewriteMap",
+                                           "ConfigSm::handleTcDpToExpNamedMap",
+                                           "ConfigSm::handleTcToCosNamedMap",
+                                           "ConfigSm::handleDscpToTcNamedMap",
+                                           "ConfigSm::handleDscpToDscpNamedMap",
                                            "ConfigSm::handleConfigVersionUpdateTime 0",
                                            "ConfigSm::handleTxQueueShapeRateAdaptive",
                                            "ConfigSm::handleReservedControlPg",
+                                           "ConfigSm::updateAppliedQosBufferProfileStatus",
                                            "ConfigSm::handleSubIntfAllocationForDefaultShape"};
    EXPECT_EQ(heads, expected);
    EXPECT_TRUE(sm->initialized());
