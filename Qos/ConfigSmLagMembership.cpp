@@ -18,14 +18,17 @@ void ConfigSm::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
    tracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
    auto const entry = lagInputConfig_ ? lagInputConfig_->phyIntf(intfId) : nullptr;
-   auto const cleanup = [](EthPhyIntfLagConfigQosSm& sm) {
-      sm.doCleanup();
-      sm.configSmIs(nullptr);
-   };
-   if (auto const old = ethPhyIntfLagConfigSm_.find(intfId);
-       old && (!entry || old->ethPhyIntfLagConfig() != entry))
-      ethPhyIntfLagConfigSm_.retire(intfId, noHook, cleanup);
-   if (entry) ethPhyIntfLagConfigSmIs(entry, this);
+   ethPhyIntfLagConfigSm_.follow(
+       intfId, entry != nullptr,
+       [&](EthPhyIntfLagConfigQosSm const& c) {
+          return c.ethPhyIntfLagConfig() == entry && c.configSm() == this;
+       },
+       [&] { return EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(entry, this); }, noHook,
+       [](EthPhyIntfLagConfigQosSm& sm) {
+          sm.doCleanup();
+          sm.configSmIs(nullptr);
+       },
+       ethPhyIntfLagConfigSmAttr);
 }
 
 Pelko::Ptr<EthPhyIntfLagConfigQosSm> ConfigSm::ethPhyIntfLagConfigSmIs(

@@ -18,12 +18,14 @@ void ConfigSm::handleSwitchIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
    tracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
    auto const entry = bridgingConfig_ ? bridgingConfig_->switchIntfConfig(intfId) : nullptr;
-   auto const prepare = [](SwitchIntfConfigSm& sm) { sm.doPrepareToDie(); };
-   auto const detach = [](SwitchIntfConfigSm& sm) { sm.configSmIs(nullptr); };
-   if (auto const old = switchIntfConfigSm_.find(intfId);
-       old && (!entry || old->switchIntfConfig() != entry))
-      switchIntfConfigSm_.retire(intfId, prepare, detach);
-   if (entry) switchIntfConfigSmIs(this, entry);
+   switchIntfConfigSm_.follow(
+       intfId, entry != nullptr,
+       [&](SwitchIntfConfigSm const& c) {
+          return c.configSm() == this && c.switchIntfConfig() == entry;
+       },
+       [&] { return SwitchIntfConfigSm::SwitchIntfConfigSmIs(this, entry); },
+       [](SwitchIntfConfigSm& sm) { sm.doPrepareToDie(); },
+       [](SwitchIntfConfigSm& sm) { sm.configSmIs(nullptr); }, switchIntfConfigSmAttr);
 }
 
 Pelko::Ptr<SwitchIntfConfigSm> ConfigSm::switchIntfConfigSmIs(
