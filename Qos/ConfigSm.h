@@ -310,8 +310,9 @@ public:
    void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
                                               bool add, bool shapeRateShared);
    Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const;
-   // The ports the LAG input configures into `lag`, in its order; a
-   // peer-Ethernet port listed there is a fatal assertion with `peerCheck`.
+   // The ports the LAG input configures into `lag`, in its order; with a
+   // `peerCheck`, a peer-Ethernet port listed there is a fatal assertion
+   // with that text.
    std::vector<Plexa::IntfId> lagInputPorts(Plexa::IntfId const& lag, char const* peerCheck) const;
    bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
 

@@ -65,11 +65,8 @@ void ConfigSm::updateEcnCounterIntfStatus(Plexa::IntfId intf) {
       if (Plexa::SubIntfId::isSubIntfId(intf)) return;
       if (!onLag) return refuse();
       auto const lagEntry = config_->ecnIntfCounterConfig(intf);
-      if (!lagInputConfig_) return;
-      lagInputConfig_->phyIntfForEach([&](Plexa::IntfId const& port, auto const& member) {
-         if (member->lag() && member->lag()->intfId() == intf)
-            populateEcnCounterIntfStatus(lagEntry, port);
-      });
+      for (auto const& port : lagInputPorts(intf, nullptr))
+         populateEcnCounterIntfStatus(lagEntry, port);
       return;
    }
    Plexa::IntfId const lag = getLagIntfId(intf);

@@ -10,14 +10,14 @@ namespace Qos::Agent {
 std::vector<Plexa::IntfId> ConfigSm::lagInputPorts(Plexa::IntfId const& lag,
                                                    char const* peerCheck) const {
    if (heldLagInputPorts_) {
-      PELKO_ASSERT_MSG(!heldLagInputPorts_->peerListed, peerCheck);
+      if (peerCheck) PELKO_ASSERT_MSG(!heldLagInputPorts_->peerListed, peerCheck);
       auto const it = heldLagInputPorts_->ports.find(lag);
       return it == heldLagInputPorts_->ports.end() ? std::vector<Plexa::IntfId>() : it->second;
    }
    std::vector<Plexa::IntfId> ports;
    if (!lagInputConfig_) return ports;
    lagInputConfig_->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
-      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), peerCheck);
+      if (peerCheck) PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), peerCheck);
       if (entry->lag() && entry->lag()->intfId() == lag) ports.push_back(port);
    });
    return ports;
