@@ -98,6 +98,7 @@ ConfigSm::~ConfigSm() {
       switchIntfConfigSm_.delAll();
       lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
       lagShapingSm_.delAll();
+      cliAclConfigSyncSmDel();
       // The child collections, then the single children, are emptied here
       // in their order of tear-down as their machines come.
    } catch (std::exception const& e) {
@@ -111,8 +112,8 @@ void ConfigSm::handleInitialized() {
    PELKO_ASSERT(!initialized());
    initialized_ = true;
    // The replay's other steps take their places as their handlers come:
-   // after the global maps, the interface-policing set-up,
-   // the class-map and policy-map children and the ACL-flag sync; after the
+   // after the global maps, the interface-policing set-up and
+   // the class-map and policy-map children (before the ACL-flag sync); after the
    // interfaces, the service-policy reconciliation (before the port LAG
    // children); after
    // the version time, the adaptive shape rate flag, the reserved control
@@ -130,6 +131,8 @@ void ConfigSm::handleInitialized() {
    handleEcnAllowNonEctWithDropPrecedence();
    initPfcGlobals();
    initQosMaps();
+   // Without either entity there is nothing to copy the flags from or to.
+   if (qosAclConfig_ && status_) cliAclConfigSyncSmIs(qosAclConfig_, status_);
    initIntfConfig();
    if (lagInputConfig_)
       lagInputConfig_->phyIntfForEach(

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ConfigCliAclConfigSyncSm.h"
 #include "ConfigEcnIntfCounterConfigSm.h"
 #include "ConfigEthPhyIntfLagConfigQosSm.h"
 #include "ConfigIntfConfigSm.h"
@@ -618,6 +619,20 @@ public:
    void handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard);
    void updateAppliedQosBufferProfileStatus();
 
+   // QoS ACL flag sync child.
+   // Made with both entities (a null one is refused); one made with the
+   // same two is kept, one made with others is replaced.
+   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmIs(
+       Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
+       Pelko::Ptr<Qos::Status> const& status);
+   // Takes the child out, switched off and a zombie; null when none.
+   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() {
+      return cliAclConfigSyncSm_.del();
+   }
+   Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const {
+      return cliAclConfigSyncSm_.get();
+   }
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
@@ -770,6 +785,8 @@ private:
    void namedMapSmsNotificationActiveIs(bool active);
    void namedMapSmsZombieIs(bool zombie);
    void namedMapSmsOwnerClear();
+   // QoS ACL flag sync child.
+   SingleChild<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };
 
 // Nanoseconds in one latency unit (milliseconds or microseconds); any other

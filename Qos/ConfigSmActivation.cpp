@@ -25,7 +25,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);
-   // The ACL-flag sync is switched here.
+   cliAclConfigSyncSm_.notificationActiveIs(active);
    namedMapSmsNotificationActiveIs(active);
    customQosBufferProfile_.notificationActiveIs(active);
 }
