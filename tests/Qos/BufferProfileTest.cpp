@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "ConfigSmTest.h"
 #include "Kiv/Reflection.h"
 #include "Pelko/Exception.h"
 #include "Trace/CaptureSink.h"
+#include "TxQueueTestSupport.h"
 
 namespace ConfigSmTest {
 namespace {
@@ -20,9 +20,6 @@ using Speed = Interface::EthSpeed;
 
 CustomQosBufferParams params(Pelko::U32 reserved, Pelko::U32 limit, Pelko::S32 alpha) {
    return {reserved, limit, alpha};
-}
-Qos::TxQueue txq(int id) {
-   return Qos::TxQueue{Qos::TxQueueId(id), {}};
 }
 
 // Follows each status profile from the moment it is made and records what

@@ -7,17 +7,13 @@
 
 #include <fmt/format.h>
 
-#include "ConfigSmTest.h"
 #include "Trace/CaptureSink.h"
+#include "TxQueueTestSupport.h"
 
 namespace ConfigSmTest {
 namespace {
 
 using Qos::Agent::EcnIntfCounterConfigSm;
-
-Qos::TxQueue txq(int id) {
-   return Qos::TxQueue{Qos::TxQueueId(id), Qos::QueueType::unicast_};
-}
 
 class EcnIntfCounterTest : public Fixture {
 protected:
