@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "ConfigSm.h"
-#include "Kiv/EventLoop.h"
-#include "support/ConfigSmInputs.h"
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Kiv/EventLoop.h"
+#include "tests/support/ConfigSmInputs.h"
 
 namespace {
 

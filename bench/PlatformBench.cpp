@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "Kiv/Collections.h"
-#include "Pelko/Node.h"
-#include "Pelko/Publisher.h"
+#include "platform/Kiv/Collections.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Publisher.h"
 
 namespace {
 

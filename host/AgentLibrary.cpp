@@ -1,11 +1,11 @@
-#include "AgentLibrary.h"
+#include "host/AgentLibrary.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "InputError.h"
+#include "host/InputError.h"
 
 namespace Host {
 

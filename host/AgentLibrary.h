@@ -3,9 +3,9 @@
 // factory it finds by symbol, as the platform's agent process does.
 #include <string>
 
-#include "Agent/MPAgentBase.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
+#include "platform/Agent/MPAgentBase.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
 
 namespace Host {
 

@@ -1,13 +1,13 @@
-#include "Changes.h"
+#include "host/Changes.h"
 
 #include <fstream>
 #include <map>
 #include <sstream>
 
-#include "InputError.h"
-#include "Kiv/Dir.h"
-#include "Kiv/Reflection.h"
-#include "StateFile.h"
+#include "host/InputError.h"
+#include "host/StateFile.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace Host {
 

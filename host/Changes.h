@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Entity.h"
-#include "KnownPaths.h"
-#include "Pelko/Duration.h"
-#include "Vantor/EntityManager.h"
+#include "host/KnownPaths.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Vantor/EntityManager.h"
 
 namespace Host {
 

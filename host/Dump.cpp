@@ -1,6 +1,6 @@
-#include "Dump.h"
+#include "host/Dump.h"
 
-#include "Kiv/Reflection.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace Host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Vantor/EntityManager.h"
+#include "platform/Vantor/EntityManager.h"
 
 namespace Host {
 

@@ -1,6 +1,6 @@
-#include "KnownPaths.h"
+#include "host/KnownPaths.h"
 
-#include "Kiv/Reflection.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace Host {
 

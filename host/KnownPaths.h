@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Pelko/Types.h"
+#include "platform/Pelko/Types.h"
 
 namespace Host {
 

@@ -1,11 +1,11 @@
-#include "Options.h"
+#include "host/Options.h"
 
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 
-#include "InputError.h"
+#include "host/InputError.h"
 
 namespace Host {
 

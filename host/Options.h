@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Pelko/Duration.h"
-#include "Pelko/Types.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Types.h"
 
 namespace Host {
 

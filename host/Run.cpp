@@ -1,10 +1,10 @@
-#include "Run.h"
+#include "host/Run.h"
 
 #include <fmt/format.h>
 
-#include "InputError.h"
-#include "Kiv/EventLoop.h"
-#include "Runa/TaskSchedulerRoot.h"
+#include "host/InputError.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace Host {
 

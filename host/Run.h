@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Agent/MPAgentBase.h"
-#include "Changes.h"
-#include "Pelko/Duration.h"
-#include "Pelko/Ptr.h"
-#include "Vantor/EntityManager.h"
+#include "host/Changes.h"
+#include "platform/Agent/MPAgentBase.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Vantor/EntityManager.h"
 
 namespace Host {
 

@@ -1,9 +1,9 @@
-#include "Settings.h"
+#include "host/Settings.h"
 
-#include "InputError.h"
-#include "StateFile.h"
-#include "Toggle/Toggle.h"
-#include "Trace/LevelText.h"
+#include "host/InputError.h"
+#include "host/StateFile.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/LevelText.h"
 
 namespace Host {
 

@@ -1,10 +1,10 @@
-#include "StateFile.h"
+#include "host/StateFile.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "InputError.h"
-#include "Kiv/Reflection.h"
+#include "host/InputError.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace Host {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Entity.h"
-#include "KnownPaths.h"
-#include "Pelko/Ptr.h"
-#include "Vantor/EntityManager.h"
+#include "host/KnownPaths.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Vantor/EntityManager.h"
 
 namespace Host {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "AgentLibrary.h"
-#include "Changes.h"
-#include "Dump.h"
-#include "InputError.h"
-#include "KnownPaths.h"
-#include "Options.h"
-#include "Run.h"
-#include "Settings.h"
-#include "StateFile.h"
+#include "host/AgentLibrary.h"
+#include "host/Changes.h"
+#include "host/Dump.h"
+#include "host/InputError.h"
+#include "host/KnownPaths.h"
+#include "host/Options.h"
+#include "host/Run.h"
+#include "host/Settings.h"
+#include "host/StateFile.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
-# qos_entities(TARGET LIBNAME SCHEMAS file... [USES otherLib...])
+# qos_entities(TARGET LIBNAME PREFIX dir SCHEMAS file... [USES otherLib...])
 #
 # Generates the entity classes of the type library LIBNAME from its schemas
-# at build time into ${CMAKE_BINARY_DIR}/gen: <LIBNAME>Entities.h (every
-# class of the library; includes the schemas' `include` headers and the
-# headers of the USES libraries), one <LIBNAME>Entities_<schema>.cpp per
-# schema file and their private helper header. The sources go into TARGET,
-# the gen folder into its PUBLIC include directories.
+# at build time into ${CMAKE_BINARY_DIR}/gen/<LIBNAME>: <PREFIX>/<LIBNAME>Entities.h
+# (every class of the library; includes the schemas' `include` headers and
+# the headers of the USES libraries), included as "<PREFIX>/<LIBNAME>Entities.h"
+# so that the path names the layer, one <LIBNAME>Entities_<schema>.cpp per
+# schema file and their private helper header. The sources go into TARGET;
+# the library's own gen folder goes into TARGET's PUBLIC include directories,
+# so that only TARGET and what links it see the generated headers.
 #
 # Each library's schemas are recorded in a global property, so that a later
 # library can USES it: its types may then serve as bases, nested and
@@ -14,7 +16,7 @@
 set(QOS_ENTITIES_TOOLS ${CMAKE_CURRENT_LIST_DIR})
 
 function(qos_entities target lib)
-  cmake_parse_arguments(E "" "" "SCHEMAS;USES" ${ARGN})
+  cmake_parse_arguments(E "" "PREFIX" "SCHEMAS;USES" ${ARGN})
   if(NOT E_SCHEMAS)
     message(FATAL_ERROR "qos_entities(${target} ${lib}): no SCHEMAS")
   endif()
@@ -23,12 +25,17 @@ function(qos_entities target lib)
     message(FATAL_ERROR "qos_entities: the entity library ${lib} is declared twice")
   endif()
 
-  set(gen ${CMAKE_BINARY_DIR}/gen)
+  if(NOT E_PREFIX)
+    message(FATAL_ERROR "qos_entities(${target} ${lib}): no PREFIX")
+  endif()
+  set(genroot ${CMAKE_BINARY_DIR}/gen/${lib})
+  set(gen ${genroot}/${E_PREFIX})
   set(header ${gen}/${lib}Entities.h)
   set(impl ${gen}/${lib}EntitiesImpl.h)
   set(stamp ${gen}/${lib}Entities.stamp)
   file(GLOB tools ${QOS_ENTITIES_TOOLS}/*.py)
-  set(args --lib ${lib} --header ${header} --impl ${impl})
+  set(args --lib ${lib} --header ${header} --header-include ${E_PREFIX}/${lib}Entities.h
+      --impl ${impl})
   set(deps ${tools})
   set(schemas)
   set(sources)
@@ -61,7 +68,8 @@ function(qos_entities target lib)
     get_property(closure GLOBAL PROPERTY QOS_ENTITIES_${used}_REACH)
     list(APPEND reach ${closure} ${used})
     list(APPEND direct ${used})
-    list(APPEND args --include-lib ${used})
+    get_property(used_header GLOBAL PROPERTY QOS_ENTITIES_${used}_HEADER)
+    list(APPEND args --include-lib ${used_header})
   endforeach()
   list(REMOVE_DUPLICATES reach)
   foreach(used IN LISTS reach)
@@ -83,7 +91,7 @@ function(qos_entities target lib)
   add_custom_target(${lib}Entities DEPENDS ${stamp})
 
   target_sources(${target} PRIVATE ${sources})
-  target_include_directories(${target} PUBLIC ${gen})
+  target_include_directories(${target} PUBLIC ${genroot})
   add_dependencies(${target} ${lib}Entities)
   foreach(used IN LISTS direct)
     add_dependencies(${target} ${used}Entities)
@@ -91,4 +99,5 @@ function(qos_entities target lib)
 
   set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_SCHEMAS ${schemas})
   set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_REACH ${reach})
+  set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_HEADER ${E_PREFIX}/${lib}Entities.h)
 endfunction()

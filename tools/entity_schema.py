@@ -104,11 +104,11 @@ def builtin_types():
     return {
         # A type right on the node: its own attributes are at level 1. In C++
         # it still derives from Kiv::Entity, which supplies the publisher.
-        'Pelko::Node': EntityType('Pelko::Node', '', 'Kiv', 'Kiv/Entity.h', level=0,
+        'Pelko::Node': EntityType('Pelko::Node', '', 'Kiv', 'platform/Kiv/Entity.h', level=0,
                                   builtin=True),
-        'Kiv::Entity': EntityType('Kiv::Entity', '', 'Kiv', 'Kiv/Entity.h', level=1,
+        'Kiv::Entity': EntityType('Kiv::Entity', '', 'Kiv', 'platform/Kiv/Entity.h', level=1,
                                   builtin=True),
-        'Kiv::Dir': EntityType('Kiv::Dir', 'Kiv::Entity', 'Kiv', 'Kiv/Dir.h', level=2,
+        'Kiv::Dir': EntityType('Kiv::Dir', 'Kiv::Entity', 'Kiv', 'platform/Kiv/Dir.h', level=2,
                                builtin=True),
     }
 

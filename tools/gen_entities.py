@@ -619,11 +619,13 @@ def header(lib, include_libs):
            '#include <nlohmann/json_fwd.hpp>', '',
            '#include <cstddef>', '#include <optional>', '#include <string>',
            '#include <utility>', '',
-           '#include "Kiv/Collections.h"', '#include "Kiv/Dir.h"', '#include "Kiv/Entity.h"',
-           '#include "Kiv/KeyText.h"', '#include "Kiv/Reflection.h"', '#include "Pelko/Ptr.h"',
-           '#include "Pelko/Duration.h"', '#include "Pelko/String.h"', '#include "Pelko/Types.h"']
+           '#include "platform/Kiv/Collections.h"', '#include "platform/Kiv/Dir.h"',
+           '#include "platform/Kiv/Entity.h"', '#include "platform/Kiv/KeyText.h"',
+           '#include "platform/Kiv/Reflection.h"', '#include "platform/Pelko/Ptr.h"',
+           '#include "platform/Pelko/Duration.h"', '#include "platform/Pelko/String.h"',
+           '#include "platform/Pelko/Types.h"']
     if include_libs:
-        out += [''] + [f'#include "{u}Entities.h"' for u in include_libs]
+        out += [''] + [f'#include "{u}"' for u in include_libs]
     if includes:
         out += [''] + [f'#include {inc}' for inc in includes]
     out.append('')
@@ -635,10 +637,10 @@ def header(lib, include_libs):
     return out
 
 
-def source(lib, schema):
+def source(lib, schema, header_include):
     em = Emitter(lib)
     out = [banner(os.path.basename(schema.path)),
-           f'#include "{lib.name}Entities.h"', '',
+           f'#include "{header_include}"', '',
            '#include <nlohmann/json.hpp>', '',
            f'#include "{lib.name}EntitiesImpl.h"', '']
     out += in_namespaces((t.namespace, em.definitions(t)) for t in schema.types)
@@ -729,12 +731,13 @@ def main(argv=None):
     p = argparse.ArgumentParser(description='Generates entity classes from schemas.')
     p.add_argument('--lib', required=True, help='the library name (header <lib>Entities.h)')
     p.add_argument('--header', required=True)
+    p.add_argument('--header-include', help='how the sources include the header (default: its name)')
     p.add_argument('--impl', required=True, help='private header of the generated sources')
     p.add_argument('--source', nargs=2, action='append', default=[], metavar=('SCHEMA', 'CPP'))
     p.add_argument('--use', nargs=2, action='append', default=[], metavar=('LIB', 'SCHEMA'),
                    help='a schema of a library whose types this one refers to')
     p.add_argument('--include-lib', action='append', default=[],
-                   help='a used library whose header the generated header includes')
+                   help='the header of a used library, as the generated header includes it')
     opts = p.parse_args(argv)
     try:
         schemas = [read_schema(s, opts.lib) for s, _ in opts.source]
@@ -743,7 +746,8 @@ def main(argv=None):
         write_if_changed(opts.header, header(lib, opts.include_lib))
         write_if_changed(opts.impl, entity_support.text().splitlines())
         for schema, (_, cpp) in zip(schemas, opts.source):
-            write_if_changed(cpp, source(lib, schema))
+            write_if_changed(cpp, source(lib, schema, opts.header_include or
+                                         os.path.basename(opts.header)))
     except (SchemaError, OSError) as e:
         print(f'gen_entities: error: {e}', file=sys.stderr)
         return 1

@@ -1,4 +1,4 @@
-#include "InterfacePolicing/Enums.h"
+#include "model/InterfacePolicing/Enums.h"
 
 #include <ostream>
 

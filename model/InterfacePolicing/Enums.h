@@ -2,7 +2,7 @@
 // The 8-bit enumerations of interface policing.
 #include <cstdint>
 
-#include "Qos/EnumSupport.h"
+#include "model/Qos/EnumSupport.h"
 
 namespace InterfacePolicing {
 

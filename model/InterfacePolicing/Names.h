@@ -1,7 +1,7 @@
 #pragma once
 // The bounded names of interface policing.
-#include "Qos/BoundedName.h"
-#include "Qos/BuiltInNames.h"
+#include "model/Qos/BoundedName.h"
+#include "model/Qos/BuiltInNames.h"
 
 namespace InterfacePolicing {
 

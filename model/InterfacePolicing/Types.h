@@ -1,5 +1,5 @@
 #pragma once
 // Every value type of interface policing.
-#include "InterfacePolicing/Enums.h"
-#include "InterfacePolicing/Names.h"
-#include "InterfacePolicing/Numbers.h"
+#include "model/InterfacePolicing/Enums.h"
+#include "model/InterfacePolicing/Names.h"
+#include "model/InterfacePolicing/Numbers.h"

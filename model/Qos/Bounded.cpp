@@ -1,8 +1,8 @@
-#include "Qos/Bounded.h"
+#include "model/Qos/Bounded.h"
 
 #include <ostream>
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos::BoundedSupport {
 

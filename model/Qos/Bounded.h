@@ -22,8 +22,8 @@
 
 #include <fmt/core.h>
 
-#include "Pelko/Exception.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Qos {
 

@@ -1,4 +1,4 @@
-#include "Qos/BoundedName.h"
+#include "model/Qos/BoundedName.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>

@@ -15,8 +15,8 @@
 
 #include <fmt/core.h>
 
-#include "Pelko/String.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/String.h"
 
 namespace Qos {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Built-in names of maps, profiles, policy-maps and classes.
-#include "Pelko/String.h"
+#include "platform/Pelko/String.h"
 
 namespace Qos::BuiltInNames {
 

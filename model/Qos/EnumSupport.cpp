@@ -1,6 +1,6 @@
-#include "Qos/EnumSupport.h"
+#include "model/Qos/EnumSupport.h"
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

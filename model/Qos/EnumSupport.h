@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
 
 // In the enumeration's namespace, after its declaration.
 #define QOS_ENUM_SUPPORT(E) \

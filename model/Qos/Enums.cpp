@@ -1,4 +1,4 @@
-#include "Qos/Enums.h"
+#include "model/Qos/Enums.h"
 
 #include <ostream>
 

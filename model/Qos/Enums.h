@@ -6,7 +6,7 @@
 // open: a value without a member passes through (and prints as its number).
 #include <cstdint>
 
-#include "Qos/EnumSupport.h"
+#include "model/Qos/EnumSupport.h"
 
 namespace Qos {
 

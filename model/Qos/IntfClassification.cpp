@@ -1,4 +1,4 @@
-#include "Qos/IntfClassification.h"
+#include "model/Qos/IntfClassification.h"
 
 namespace Qos {
 

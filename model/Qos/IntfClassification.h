@@ -1,8 +1,8 @@
 #pragma once
 // The QoS view of interface identifiers.
-#include "Pelko/String.h"
-#include "Plexa/IntfId.h"
-#include "Qos/IntfPairKey.h"
+#include "model/Qos/IntfPairKey.h"
+#include "platform/Pelko/String.h"
+#include "platform/Plexa/IntfId.h"
 
 namespace Qos {
 

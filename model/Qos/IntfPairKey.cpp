@@ -1,9 +1,9 @@
-#include "Qos/IntfPairKey.h"
+#include "model/Qos/IntfPairKey.h"
 
 #include <ostream>
 
-#include "Qos/IntfClassification.h"
-#include "Qos/ReadSupport.h"
+#include "model/Qos/IntfClassification.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

@@ -10,8 +10,8 @@
 #include <compare>
 #include <utility>
 
-#include "Plexa/IntfId.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Plexa/IntfId.h"
 
 namespace Qos {
 

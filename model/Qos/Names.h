@@ -1,8 +1,8 @@
 #pragma once
 // The bounded names of maps, profiles and scheduler profiles. A default-made
 // name holds the kind's default name, or "" for kinds without one.
-#include "Qos/BoundedName.h"
-#include "Qos/BuiltInNames.h"
+#include "model/Qos/BoundedName.h"
+#include "model/Qos/BuiltInNames.h"
 
 namespace Qos {
 

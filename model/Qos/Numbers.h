@@ -3,7 +3,7 @@
 // passed through unchanged.
 #include <cstdint>
 
-#include "Qos/Bounded.h"
+#include "model/Qos/Bounded.h"
 
 namespace Qos {
 

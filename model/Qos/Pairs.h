@@ -3,8 +3,8 @@
 // Key text: the two numbers joined by ':' ("3:1").
 #include <compare>
 
-#include "Qos/Numbers.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Numbers.h"
+#include "model/Qos/ValueSupport.h"
 
 namespace Qos {
 

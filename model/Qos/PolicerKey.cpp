@@ -1,11 +1,11 @@
-#include "Qos/PolicerKey.h"
+#include "model/Qos/PolicerKey.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
-#include "Kiv/KeyText.h"
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace Qos {
 

@@ -2,11 +2,11 @@
 // The identity of a shared policer, and of one follower of it.
 #include <compare>
 
-#include "InterfacePolicing/Enums.h"
-#include "InterfacePolicing/Names.h"
-#include "Pelko/String.h"
-#include "Qos/ProfilePriority.h"
-#include "Qos/ValueSupport.h"
+#include "model/InterfacePolicing/Enums.h"
+#include "model/InterfacePolicing/Names.h"
+#include "model/Qos/ProfilePriority.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/String.h"
 
 namespace Qos {
 

@@ -3,9 +3,9 @@
 #include <compare>
 #include <utility>
 
-#include "Pelko/String.h"
-#include "Qos/Enums.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/String.h"
 
 namespace Qos {
 

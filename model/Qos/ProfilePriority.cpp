@@ -1,8 +1,8 @@
-#include "Qos/ProfilePriority.h"
+#include "model/Qos/ProfilePriority.h"
 
 #include <ostream>
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

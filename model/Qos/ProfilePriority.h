@@ -5,7 +5,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
 
 namespace Qos {
 

@@ -1,10 +1,10 @@
-#include "Qos/Rates.h"
+#include "model/Qos/Rates.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

@@ -3,9 +3,9 @@
 // field (the state machines decide from equality whether a value changed).
 #include <cstdint>
 
-#include "Qos/Enums.h"
-#include "Qos/Numbers.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/Numbers.h"
+#include "model/Qos/ValueSupport.h"
 
 namespace Qos {
 

@@ -1,12 +1,12 @@
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <limits>
 
-#include "Kiv/KeyText.h"
-#include "Pelko/Exception.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Qos {
 

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Kiv/Reflection.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace Qos {
 

@@ -1,4 +1,4 @@
-#include "Qos/Records.h"
+#include "model/Qos/Records.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "Kiv/KeyText.h"
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace Qos {
 

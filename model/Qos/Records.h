@@ -12,14 +12,14 @@
 #include <string>
 #include <utility>
 
-#include "InterfacePolicing/Types.h"
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
-#include "Pelko/Types.h"
-#include "Plexa/IntfId.h"
-#include "Qos/Types.h"
-#include "Qos/ValueSupport.h"
+#include "model/InterfacePolicing/Types.h"
+#include "model/Qos/Types.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Plexa/IntfId.h"
 
 namespace Qos {
 

@@ -6,9 +6,9 @@
 #include <compare>
 #include <string_view>
 
-#include "Pelko/String.h"
-#include "Qos/Enums.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/String.h"
 
 namespace Qos {
 

@@ -1,10 +1,10 @@
-#include "Qos/Stamps.h"
+#include "model/Qos/Stamps.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

@@ -2,8 +2,8 @@
 // Identity stamps and intervals.
 #include <compare>
 
-#include "Pelko/Duration.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/ValueSupport.h"
+#include "platform/Pelko/Duration.h"
 
 namespace Qos {
 

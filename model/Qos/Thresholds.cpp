@@ -1,10 +1,10 @@
-#include "Qos/Thresholds.h"
+#include "model/Qos/Thresholds.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
 
 namespace Qos {
 

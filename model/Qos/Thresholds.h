@@ -2,9 +2,9 @@
 // Queue and drop thresholds.
 #include <cstdint>
 
-#include "Qos/Enums.h"
-#include "Qos/Numbers.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/Numbers.h"
+#include "model/Qos/ValueSupport.h"
 
 namespace Qos {
 

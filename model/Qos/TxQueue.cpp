@@ -1,11 +1,11 @@
-#include "Qos/TxQueue.h"
+#include "model/Qos/TxQueue.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
-#include "Kiv/KeyText.h"
-#include "Qos/ReadSupport.h"
+#include "model/Qos/ReadSupport.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace Qos {
 

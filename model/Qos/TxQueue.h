@@ -3,9 +3,9 @@
 // Key text "id:type" ("3:0"); "3" alone reads as a unicast queue.
 #include <compare>
 
-#include "Qos/Enums.h"
-#include "Qos/Numbers.h"
-#include "Qos/ValueSupport.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/Numbers.h"
+#include "model/Qos/ValueSupport.h"
 
 namespace Qos {
 

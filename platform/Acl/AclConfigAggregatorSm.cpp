@@ -1,4 +1,4 @@
-#include "Acl/AclConfigAggregatorSm.h"
+#include "platform/Acl/AclConfigAggregatorSm.h"
 
 namespace Acl {
 

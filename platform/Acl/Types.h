@@ -2,9 +2,9 @@
 // Value types of the ACL library.
 #include <tuple>
 
-#include "Pelko/Types.h"
-#include "TypeLib/Enum.h"
-#include "TypeLib/Record.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Enum.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Acl {
 

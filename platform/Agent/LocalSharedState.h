@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
 
 namespace Agent::MounterPlugin {
 

@@ -1,4 +1,4 @@
-#include "Agent/MPAgentBase.h"
+#include "platform/Agent/MPAgentBase.h"
 
 namespace Agent::MounterPlugin {
 

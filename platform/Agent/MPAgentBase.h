@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "Agent/LocalSharedState.h"
-#include "Agent/MounterPlugin.h"
-#include "AgentBase/CAgent.h"
+#include "platform/Agent/LocalSharedState.h"
+#include "platform/Agent/MounterPlugin.h"
+#include "platform/AgentBase/CAgent.h"
 
 namespace Agent::MounterPlugin {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
-#include "Agent/LocalSharedState.h"
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
+#include "platform/Agent/LocalSharedState.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
 
 namespace Agent::MounterPlugin {
 

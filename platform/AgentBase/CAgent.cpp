@@ -1,6 +1,6 @@
-#include "AgentBase/CAgent.h"
+#include "platform/AgentBase/CAgent.h"
 
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 namespace AgentBase {
 

@@ -3,14 +3,14 @@
 // client, task scheduler, cell identifier, root path), its start-up hooks
 // and the creation of agent-local entities. The driver (host or test) sets
 // the client, scheduler, cell and root path before it calls doInit.
-#include "Kiv/Entity.h"
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
-#include "Pelko/Types.h"
-#include "Runa/TaskScheduler.h"
-#include "Vantor/EntityManager.h"
-#include "Vantor/Mounter.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Runa/TaskScheduler.h"
+#include "platform/Vantor/EntityManager.h"
+#include "platform/Vantor/Mounter.h"
 
 namespace AgentBase {
 

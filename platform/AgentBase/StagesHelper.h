@@ -2,10 +2,10 @@
 // The boot-stage helper of one agent for one stage class ("boot"): what the
 // agent gave it (stage status, progress directory, its stage input) and the
 // step reporting of StagesHelperBase.
-#include "AgentBase/StagesHelperBase.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
-#include "PlatformEntities.h"
+#include "platform/AgentBase/StagesHelperBase.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/PlatformEntities.h"
 
 namespace AgentBase {
 

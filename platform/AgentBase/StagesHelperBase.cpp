@@ -1,4 +1,4 @@
-#include "AgentBase/StagesHelperBase.h"
+#include "platform/AgentBase/StagesHelperBase.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 // is known are written when it is set.
 #include <vector>
 
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
-#include "PlatformEntities.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/PlatformEntities.h"
 
 namespace AgentBase {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Value types of the bridging library.
-#include "Pelko/Types.h"
-#include "TypeLib/Enum.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Enum.h"
 
 namespace Bridging {
 

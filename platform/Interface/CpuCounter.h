@@ -4,8 +4,8 @@
 // tables can copy them by value.
 #include <tuple>
 
-#include "Pelko/Types.h"
-#include "TypeLib/Record.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Interface::CpuCounter {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
-#include "Pelko/Types.h"
-#include "TypeLib/Enum.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Enum.h"
 
 namespace Interface {
 

@@ -3,8 +3,8 @@
 // user configured.
 #include <tuple>
 
-#include "Pelko/Duration.h"
-#include "TypeLib/Record.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Interface {
 

@@ -1,4 +1,4 @@
-#include "Interface/Rate.h"
+#include "platform/Interface/Rate.h"
 
 #include <cmath>
 

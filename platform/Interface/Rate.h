@@ -1,7 +1,7 @@
 #pragma once
 // Moving averages of bit rates over a load interval.
-#include "Pelko/Duration.h"
-#include "Pelko/Types.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Types.h"
 
 namespace Interface {
 

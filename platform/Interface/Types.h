@@ -1,6 +1,6 @@
 #pragma once
 // Value types and helpers of the interface library.
-#include "Interface/CpuCounter.h"
-#include "Interface/EthSpeed.h"
-#include "Interface/LoadIntervalConfig.h"
-#include "Interface/Rate.h"
+#include "platform/Interface/CpuCounter.h"
+#include "platform/Interface/EthSpeed.h"
+#include "platform/Interface/LoadIntervalConfig.h"
+#include "platform/Interface/Rate.h"

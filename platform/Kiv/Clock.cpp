@@ -1,9 +1,9 @@
-#include "Kiv/Clock.h"
+#include "platform/Kiv/Clock.h"
 
 #include <cmath>
 
-#include "Kiv/EventLoop.h"
-#include "Pelko/Assert.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Pelko/Assert.h"
 
 namespace Kiv {
 

@@ -7,11 +7,11 @@
 // and has its notifications on; otherwise its time is kept for later.
 #include <string>
 
-#include "Kiv/Entity.h"
-#include "Kiv/Notifiee.h"
-#include "Pelko/Duration.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Types.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Kiv/Notifiee.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kiv {
 

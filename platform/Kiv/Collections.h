@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Kiv {
 

@@ -1,11 +1,11 @@
-#include "Kiv/ConfigMerge.h"
+#include "platform/Kiv/ConfigMerge.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "Kiv/Reflection.h"
-#include "Pelko/Assert.h"
-#include "Pelko/Publisher.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Publisher.h"
 
 namespace Kiv {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Dir.h"
-#include "Kiv/Entity.h"
-#include "Kiv/Reflection.h"
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Types.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kiv {
 

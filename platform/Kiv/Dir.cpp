@@ -1,4 +1,4 @@
-#include "Kiv/Dir.h"
+#include "platform/Kiv/Dir.h"
 
 #include <nlohmann/json.hpp>
 

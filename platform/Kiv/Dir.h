@@ -3,10 +3,10 @@
 // Adding, removing and replacing an entry publish `entry` with the name.
 #include <string>
 
-#include "Kiv/Collections.h"
-#include "Kiv/Entity.h"
-#include "Kiv/Reflection.h"
-#include "Pelko/Ptr.h"
+#include "platform/Kiv/Collections.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/Pelko/Ptr.h"
 
 namespace Kiv {
 

@@ -3,10 +3,10 @@
 // the parent it hangs under (raw: the parent owns its children).
 #include <string>
 
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Publisher.h"
-#include "Pelko/Types.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kiv {
 

@@ -1,8 +1,8 @@
-#include "Kiv/Errors.h"
+#include "platform/Kiv/Errors.h"
 
 #include <fmt/format.h>
 
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Kiv {
 

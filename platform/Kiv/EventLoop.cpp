@@ -1,13 +1,13 @@
-#include "Kiv/EventLoop.h"
+#include "platform/Kiv/EventLoop.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
 
-#include "Pelko/Assert.h"
-#include "Pelko/Ptr.h"
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace Kiv {
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <utility>
 
-#include "Kiv/Clock.h"
-#include "Pelko/Duration.h"
-#include "Pelko/Types.h"
+#include "platform/Kiv/Clock.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kiv {
 

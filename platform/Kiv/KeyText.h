@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Pelko/String.h"
+#include "platform/Pelko/String.h"
 
 namespace Kiv {
 

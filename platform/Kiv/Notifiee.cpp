@@ -1,4 +1,4 @@
-#include "Kiv/Notifiee.h"
+#include "platform/Kiv/Notifiee.h"
 
 namespace Kiv {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Base of nested reactors: follows one entity (its notifier) and receives
 // its changes as onAttribute(attribute id, key).
-#include "Kiv/Entity.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Publisher.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
 
 namespace Kiv {
 

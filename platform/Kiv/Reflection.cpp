@@ -1,4 +1,4 @@
-#include "Kiv/Reflection.h"
+#include "platform/Kiv/Reflection.h"
 
 #include <nlohmann/json.hpp>
 

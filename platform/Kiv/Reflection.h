@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Kiv/Entity.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Types.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kiv {
 

@@ -1,6 +1,6 @@
-#include "Kiv/System.h"
+#include "platform/Kiv/System.h"
 
-#include "Kiv/EventLoop.h"
+#include "platform/Kiv/EventLoop.h"
 
 namespace Kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide services of the platform.
-#include "Pelko/Duration.h"
+#include "platform/Pelko/Duration.h"
 
 namespace Kiv {
 

@@ -1,4 +1,4 @@
-#include "Log/LogDescriptor.h"
+#include "platform/Log/LogDescriptor.h"
 
 #include <algorithm>
 #include <cstring>

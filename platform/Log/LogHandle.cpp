@@ -1,11 +1,11 @@
-#include "Log/LogHandle.h"
+#include "platform/Log/LogHandle.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-#include "Log/LogSink.h"
+#include "platform/Log/LogSink.h"
 
 namespace Kiv {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "Log/LogDescriptor.h"
-#include "Log/LogText.h"
-#include "Pelko/Duration.h"
+#include "platform/Log/LogDescriptor.h"
+#include "platform/Log/LogText.h"
+#include "platform/Pelko/Duration.h"
 
 namespace Kiv {
 

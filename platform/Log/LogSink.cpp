@@ -1,4 +1,4 @@
-#include "Log/LogSink.h"
+#include "platform/Log/LogSink.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "Log/LogText.h"
+#include "platform/Log/LogText.h"
 
 #include <cmath>
 #include <cstdio>

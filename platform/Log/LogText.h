@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "Kiv/KeyText.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace Kiv {
 

@@ -1,4 +1,4 @@
-#include "OruTimeSync/TimestampFeatureConfigSmBase.h"
+#include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
 
 namespace OruTimeSync {
 

@@ -2,9 +2,9 @@
 // Base of an agent's machine that asks the time-synchronisation side for
 // the time-stamping feature: the subclass decides whether it wants it, the
 // base records the answer in the agent's feature configuration.
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "PlatformEntities.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/PlatformEntities.h"
 
 namespace OruTimeSync {
 

@@ -1,4 +1,4 @@
-#include "Pelko/Assert.h"
+#include "platform/Pelko/Assert.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 #include <fmt/format.h>
 

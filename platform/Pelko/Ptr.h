@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Pelko/Node.h"
+#include "platform/Pelko/Node.h"
 
 namespace Pelko {
 

@@ -1,4 +1,4 @@
-#include "Pelko/Publisher.h"
+#include "platform/Pelko/Publisher.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Pelko/Types.h"
+#include "platform/Pelko/Types.h"
 
 namespace Pelko {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Pelko {
 

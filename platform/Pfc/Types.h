@@ -2,10 +2,10 @@
 // Value types of the DCB priority-flow-control library.
 #include <tuple>
 
-#include "Pelko/Duration.h"
-#include "Pelko/Types.h"
-#include "TypeLib/Enum.h"
-#include "TypeLib/Record.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Enum.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Pfc {
 

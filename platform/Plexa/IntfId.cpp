@@ -1,4 +1,4 @@
-#include "Plexa/IntfId.h"
+#include "platform/Plexa/IntfId.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <ostream>
 
-#include "Pelko/Exception.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Plexa {
 

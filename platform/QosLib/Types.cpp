@@ -1,6 +1,6 @@
-#include "QosLib/Types.h"
+#include "platform/QosLib/Types.h"
 
-#include "Kiv/KeyText.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace QosLib {
 

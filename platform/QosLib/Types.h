@@ -6,10 +6,10 @@
 #include <string>
 #include <tuple>
 
-#include "Pelko/String.h"
-#include "Pelko/Types.h"
-#include "TypeLib/Enum.h"
-#include "TypeLib/Record.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+#include "platform/TypeLib/Enum.h"
+#include "platform/TypeLib/Record.h"
 
 namespace QosLib {
 

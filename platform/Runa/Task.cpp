@@ -1,6 +1,6 @@
-#include "Runa/Task.h"
+#include "platform/Runa/Task.h"
 
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace Runa {
 

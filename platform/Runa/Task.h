@@ -6,12 +6,12 @@
 // again. Destroying a task unschedules it.
 #include <cstdint>
 
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Publisher.h"
-#include "Pelko/String.h"
-#include "Pelko/Types.h"
-#include "Runa/TaskScheduler.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Runa/TaskScheduler.h"
 
 namespace Runa {
 

@@ -1,6 +1,6 @@
-#include "Runa/TaskCodefBase.h"
+#include "platform/Runa/TaskCodefBase.h"
 
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace Runa {
 

@@ -5,9 +5,9 @@
 // again, so the subclass only schedules when its backlog stops being empty.
 // A task whose notifications are off does not run; switching them on
 // schedules it again when work is waiting.
-#include "Pelko/Duration.h"
-#include "Pelko/Types.h"
-#include "Runa/Task.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Runa/Task.h"
 
 namespace Runa {
 

@@ -1,6 +1,6 @@
-#include "Runa/TaskScheduler.h"
+#include "platform/Runa/TaskScheduler.h"
 
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace Runa {
 

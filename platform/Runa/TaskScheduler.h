@@ -4,9 +4,9 @@
 // and first-come order hold across schedulers. A scheduler owns no task.
 #include <cstdint>
 
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
 
 namespace Runa {
 

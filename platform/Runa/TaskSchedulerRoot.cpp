@@ -1,9 +1,9 @@
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 #include <vector>
 
-#include "Pelko/Assert.h"
-#include "Runa/Task.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Runa/Task.h"
 
 namespace Runa {
 

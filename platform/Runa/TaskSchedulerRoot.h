@@ -9,10 +9,10 @@
 #include <map>
 #include <utility>
 
-#include "Pelko/Duration.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/Types.h"
-#include "Runa/TaskScheduler.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Runa/TaskScheduler.h"
 
 namespace Runa {
 

@@ -1,4 +1,4 @@
-#include "Toggle/Toggle.h"
+#include "platform/Toggle/Toggle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
-#include "Log/LogHandle.h"
-#include "Trace/Facility.h"
+#include "platform/Log/LogHandle.h"
+#include "platform/Trace/Facility.h"
 
 namespace Toggle {
 

@@ -1,6 +1,6 @@
-#include "Trace/CaptureSink.h"
+#include "platform/Trace/CaptureSink.h"
 
-#include "Trace/LevelText.h"
+#include "platform/Trace/LevelText.h"
 
 namespace Trace {
 

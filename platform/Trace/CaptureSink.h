@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Trace/Facility.h"
-#include "Trace/Sink.h"
+#include "platform/Trace/Facility.h"
+#include "platform/Trace/Sink.h"
 
 namespace Trace {
 

@@ -1,11 +1,11 @@
-#include "Trace/Facility.h"
+#include "platform/Trace/Facility.h"
 
 #include <map>
 #include <memory>
 #include <stdexcept>
 
-#include "Trace/Sink.h"
-#include "Zephlog/Zephlog.h"
+#include "platform/Trace/Sink.h"
+#include "platform/Zephlog/Zephlog.h"
 
 namespace Trace {
 

@@ -1,4 +1,4 @@
-#include "Trace/LevelText.h"
+#include "platform/Trace/LevelText.h"
 
 #include <fmt/format.h>
 

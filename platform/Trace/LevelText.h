@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Trace/Facility.h"
+#include "platform/Trace/Facility.h"
 
 namespace Trace {
 

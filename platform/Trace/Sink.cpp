@@ -1,8 +1,8 @@
-#include "Trace/Sink.h"
+#include "platform/Trace/Sink.h"
 
 #include <fmt/format.h>
 
-#include "Trace/Facility.h"
+#include "platform/Trace/Facility.h"
 
 namespace Trace {
 

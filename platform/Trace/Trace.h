@@ -1,9 +1,9 @@
 #pragma once
 // Text tracing: facilities, sinks, level text, and the TRACE_AT macro, which
 // skips even the evaluation of the arguments when the level is off.
-#include "Trace/Facility.h"
-#include "Trace/LevelText.h"
-#include "Trace/Sink.h"
+#include "platform/Trace/Facility.h"
+#include "platform/Trace/LevelText.h"
+#include "platform/Trace/Sink.h"
 
 #define TRACE_AT(facility, level, ...)                                                             \
    do {                                                                                            \

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Kiv/KeyText.h"
-#include "Pelko/Exception.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Pelko/Exception.h"
 
 namespace TypeLib {
 

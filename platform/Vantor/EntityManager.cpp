@@ -1,8 +1,8 @@
-#include "Vantor/EntityManager.h"
+#include "platform/Vantor/EntityManager.h"
 
-#include "Kiv/Dir.h"
-#include "Kiv/Reflection.h"
-#include "Pelko/Exception.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/Pelko/Exception.h"
 
 namespace Vantor {
 

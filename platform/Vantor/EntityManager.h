@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Kiv/Entity.h"
-#include "Pelko/Node.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
-#include "Vantor/MountGroup.h"
-#include "Vantor/MountStatus.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Vantor/MountGroup.h"
+#include "platform/Vantor/MountStatus.h"
 
 namespace Vantor {
 

@@ -1,4 +1,4 @@
-#include "Vantor/Mount.h"
+#include "platform/Vantor/Mount.h"
 
 namespace Vantor {
 

@@ -3,7 +3,7 @@
 // the mounter asked for.
 #include <string_view>
 
-#include "Pelko/String.h"
+#include "platform/Pelko/String.h"
 
 namespace Vantor {
 

@@ -1,9 +1,9 @@
-#include "Vantor/MountGroup.h"
+#include "platform/Vantor/MountGroup.h"
 
-#include "Pelko/Exception.h"
-#include "Pelko/Ptr.h"
-#include "Vantor/EntityManager.h"
-#include "Vantor/Mounter.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Vantor/EntityManager.h"
+#include "platform/Vantor/Mounter.h"
 
 namespace Vantor {
 

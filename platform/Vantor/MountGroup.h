@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "Pelko/Duration.h"
-#include "Pelko/Node.h"
-#include "Pelko/String.h"
-#include "Vantor/Mount.h"
-#include "Vantor/MountStatus.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/String.h"
+#include "platform/Vantor/Mount.h"
+#include "platform/Vantor/MountStatus.h"
 
 namespace Vantor {
 

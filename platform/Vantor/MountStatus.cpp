@@ -1,4 +1,4 @@
-#include "Vantor/MountStatus.h"
+#include "platform/Vantor/MountStatus.h"
 
 namespace Vantor {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The outcome of a mount group, handed to the mounter when the group is
 // served.
-#include "Pelko/Types.h"
+#include "platform/Pelko/Types.h"
 
 namespace Vantor {
 

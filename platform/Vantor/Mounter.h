@@ -2,8 +2,8 @@
 // What a mount group calls back once it has been served. Agents implement
 // it through their agent base; the group keeps a plain pointer, which the
 // entity manager clears when the mounter goes (mounterGone).
-#include "Pelko/Ptr.h"
-#include "Vantor/MountStatus.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Vantor/MountStatus.h"
 
 namespace Vantor {
 

@@ -1,11 +1,11 @@
-#include "Zephlog/Reader.h"
+#include "platform/Zephlog/Reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "Zephlog/FileFormat.h"
+#include "platform/Zephlog/FileFormat.h"
 
 namespace Zephlog {
 

@@ -1,4 +1,4 @@
-#include "Zephlog/TraceHandle.h"
+#include "platform/Zephlog/TraceHandle.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Zephlog/FileFormat.h"
+#include "platform/Zephlog/FileFormat.h"
 
 namespace Zephlog {
 

@@ -1,4 +1,4 @@
-#include "Zephlog/Zephlog.h"
+#include "platform/Zephlog/Zephlog.h"
 
 #include <unistd.h>
 

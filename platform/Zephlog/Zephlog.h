@@ -7,8 +7,8 @@
 #include <functional>
 #include <string_view>
 
-#include "Pelko/String.h"
-#include "Zephlog/TraceHandle.h"
+#include "platform/Pelko/String.h"
+#include "platform/Zephlog/TraceHandle.h"
 
 namespace Zephlog {
 

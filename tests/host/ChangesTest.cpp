@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Changes.h"
-#include "InputError.h"
-#include "Kiv/Dir.h"
-#include "Kiv/EventLoop.h"
-#include "KnownPaths.h"
-#include "PlatformEntities.h"
-#include "QosEntities.h"
-#include "Run.h"
-#include "StateFile.h"
+#include "host/Changes.h"
+#include "host/InputError.h"
+#include "host/KnownPaths.h"
+#include "host/Run.h"
+#include "host/StateFile.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/PlatformEntities.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Dump.h"
-#include "Kiv/Dir.h"
-#include "KnownPaths.h"
-#include "QosEntities.h"
-#include "StateFile.h"
+#include "host/Dump.h"
+#include "host/KnownPaths.h"
+#include "host/StateFile.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Dir.h"
 
 namespace {
 

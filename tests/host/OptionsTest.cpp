@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "InputError.h"
-#include "Options.h"
+#include "host/InputError.h"
+#include "host/Options.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Agent/MPAgentBase.h"
-#include "Kiv/EventLoop.h"
-#include "QosEntities.h"
-#include "Run.h"
-#include "Runa/TaskScheduler.h"
+#include "host/Run.h"
+#include "model/QosEntities.h"
+#include "platform/Agent/MPAgentBase.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Runa/TaskScheduler.h"
 
 namespace {
 

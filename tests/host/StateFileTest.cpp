@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "InputError.h"
-#include "Kiv/Dir.h"
-#include "Kiv/Reflection.h"
-#include "KnownPaths.h"
-#include "QosEntities.h"
-#include "StateFile.h"
+#include "host/InputError.h"
+#include "host/KnownPaths.h"
+#include "host/StateFile.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace {
 

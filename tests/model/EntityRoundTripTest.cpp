@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "Kiv/KeyText.h"
-#include "Kiv/Reflection.h"
-#include "QosEntities.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Plexa/IntfId.h"
-#include "Qos/IntfClassification.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Plexa/IntfId.h"
 
 namespace {
 

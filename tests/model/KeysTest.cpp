@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Collections.h"
-#include "Kiv/KeyText.h"
-#include "Qos/Types.h"
+#include "model/Qos/Types.h"
+#include "platform/Kiv/Collections.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace {
 

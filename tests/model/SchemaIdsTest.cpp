@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QosEntities.h"
+#include "model/QosEntities.h"
 
 namespace {
 

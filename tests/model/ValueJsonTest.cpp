@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Kiv/Reflection.h"
-#include "Qos/Types.h"
+#include "model/Qos/Types.h"
+#include "platform/Kiv/Reflection.h"
 
 namespace {
 

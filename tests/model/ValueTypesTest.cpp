@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "Kiv/Collections.h"
-#include "Qos/Types.h"
+#include "model/Qos/Types.h"
+#include "platform/Kiv/Collections.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Agent/MPAgentBase.h"
-#include "AgentBase/StagesHelper.h"
-#include "Kiv/Dir.h"
-#include "Pelko/Exception.h"
-#include "PlatformEntities.h"
-#include "Runa/TaskScheduler.h"
-#include "Vantor/EntityManager.h"
+#include "platform/Agent/MPAgentBase.h"
+#include "platform/AgentBase/StagesHelper.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/PlatformEntities.h"
+#include "platform/Runa/TaskScheduler.h"
+#include "platform/Vantor/EntityManager.h"
 
 namespace {
 

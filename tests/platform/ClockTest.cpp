@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Clock.h"
-#include "Kiv/EventLoop.h"
-#include "Kiv/System.h"
+#include "platform/Kiv/Clock.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Kiv/System.h"
 
 namespace {
 

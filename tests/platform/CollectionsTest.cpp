@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Collections.h"
+#include "platform/Kiv/Collections.h"
 
 namespace {
 

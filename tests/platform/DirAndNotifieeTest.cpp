@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Dir.h"
-#include "Kiv/Notifiee.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Notifiee.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/Clock.h"
-#include "Kiv/EventLoop.h"
-#include "Kiv/System.h"
-#include "Pelko/Assert.h"
-#include "Runa/Task.h"
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Kiv/Clock.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Kiv/System.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Runa/Task.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Kiv/KeyText.h"
+#include "platform/Kiv/KeyText.h"
 
 namespace kt {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Log/LogHandle.h"
-#include "Log/LogSink.h"
+#include "platform/Log/LogHandle.h"
+#include "platform/Log/LogSink.h"
 
 KIV_LOG_DESCRIPTOR(logTestUnsupported, "LOG_TEST_QUEUE_UNSUPPORTED",
                    "Unsupported configuration on interface %s queue %d", "Reconfigure the queue",

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Kiv/KeyText.h"
-#include "Kiv/Reflection.h"
-#include "OruTimeSync/TimestampFeatureConfigSmBase.h"
-#include "PlatformEntities.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
+#include "platform/PlatformEntities.h"
 
 namespace {
 

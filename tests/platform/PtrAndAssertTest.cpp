@@ -1,10 +1,10 @@
 // Counted pointers, node lifetime, and the assertion and error hooks.
 #include <gtest/gtest.h>
 
-#include "Pelko/Assert.h"
-#include "Pelko/Exception.h"
-#include "Pelko/Ptr.h"
-#include "Pelko/String.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Pelko/Node.h"
-#include "Pelko/Publisher.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Publisher.h"
 
 namespace {
 

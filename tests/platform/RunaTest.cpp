@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Kiv/EventLoop.h"
-#include "Pelko/Publisher.h"
-#include "Runa/Task.h"
-#include "Runa/TaskCodefBase.h"
-#include "Runa/TaskSchedulerRoot.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/Runa/Task.h"
+#include "platform/Runa/TaskCodefBase.h"
+#include "platform/Runa/TaskSchedulerRoot.h"
 
 namespace {
 

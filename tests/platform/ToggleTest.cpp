@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "Log/LogHandle.h"
-#include "Log/LogSink.h"
-#include "Toggle/Toggle.h"
-#include "Trace/CaptureSink.h"
+#include "platform/Log/LogHandle.h"
+#include "platform/Log/LogSink.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/CaptureSink.h"
 
 namespace {
 

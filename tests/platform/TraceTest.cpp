@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Trace/CaptureSink.h"
-#include "Trace/Trace.h"
+#include "platform/Trace/CaptureSink.h"
+#include "platform/Trace/Trace.h"
 
 namespace {
 

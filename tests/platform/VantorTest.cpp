@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "Kiv/Dir.h"
-#include "Kiv/Reflection.h"
-#include "Pelko/Exception.h"
-#include "Vantor/EntityManager.h"
-#include "Vantor/Mount.h"
-#include "Vantor/MountGroup.h"
-#include "Vantor/Mounter.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Reflection.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/Vantor/EntityManager.h"
+#include "platform/Vantor/Mount.h"
+#include "platform/Vantor/MountGroup.h"
+#include "platform/Vantor/Mounter.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Trace/CaptureSink.h"
-#include "Trace/Facility.h"
-#include "Zephlog/Reader.h"
-#include "Zephlog/Zephlog.h"
+#include "platform/Trace/CaptureSink.h"
+#include "platform/Trace/Facility.h"
+#include "platform/Zephlog/Reader.h"
+#include "platform/Zephlog/Zephlog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The configuration state machine's inputs as entities of their own, and the
 // machine made from them: shared by the tests and the benchmarks.
-#include "ConfigSm.h"
-#include "Kiv/Dir.h"
-#include "Pelko/Ptr.h"
-#include "Runa/TaskScheduler.h"
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Runa/TaskScheduler.h"
 
 namespace ConfigSmTest {
 

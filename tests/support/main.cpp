@@ -1,7 +1,7 @@
 // Test entry point: fatal assertions throw so that tests can observe them.
 #include <gtest/gtest.h>
 
-#include "Pelko/Assert.h"
+#include "platform/Pelko/Assert.h"
 
 int main(int argc, char** argv) {
    testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kt2Entities.h"
+#include "tests/tools/Kt2Entities.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Kt2Entities.h"
-#include "Pelko/Duration.h"
-#include "Recorder.h"
+#include "platform/Pelko/Duration.h"
+#include "tests/tools/Kt2Entities.h"
+#include "tests/tools/Recorder.h"
 
 namespace {
 

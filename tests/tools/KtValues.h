@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 
-#include "Kiv/KeyText.h"
-#include "Pelko/Exception.h"
-#include "Pelko/String.h"
-#include "Pelko/Types.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
 
 namespace Kt {
 

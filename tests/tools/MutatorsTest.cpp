@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Kt2Entities.h"
-#include "Recorder.h"
+#include "tests/tools/Kt2Entities.h"
+#include "tests/tools/Recorder.h"
 
 namespace {
 

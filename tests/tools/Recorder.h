@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Kiv/Entity.h"
-#include "Kiv/KeyText.h"
-#include "Pelko/Publisher.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Pelko/Publisher.h"
 
 namespace KtTest {
 

@@ -25,7 +25,7 @@ def run(schema, used=None):
             upath = os.path.join(d, 'U.schema')
             with open(upath, 'w') as f:
                 f.write(textwrap.dedent(used))
-            args += ['--use', 'U', upath, '--include-lib', 'U']
+            args += ['--use', 'U', upath, '--include-lib', 'UEntities.h']
         p = subprocess.run(args, capture_output=True, text=True)
         header = ''
         if os.path.exists(f'{d}/TEntities.h'):

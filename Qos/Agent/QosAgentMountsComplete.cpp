@@ -1,0 +1,134 @@
+// Mount completion: the agent's entities found again by path, the local ACL
+// entities, the root with its machines, the mounter plug-ins and the boot
+// stage report.
+#include <string_view>
+
+#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/QosPluginLoader.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// The entity at path when it is a T; absent or of another type is null.
+template <class T>
+Pelko::Ptr<T> lookup(Pelko::Ptr<Vantor::EntityManager> const& em, std::string_view path) {
+   return em ? em->lookup<T>(path) : nullptr;
+}
+
+}  // namespace
+
+void Agent::doMountsComplete(Vantor::MountStatus status,
+                             Pelko::Ptr<Vantor::EntityManager> const& entityManager) {
+   TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doMountsComplete");
+   PELKO_ASSERT(status == Vantor::mountSuccess_);
+   mountsComplete_ = true;
+   buildRoot(entityManager);
+   loadMounterPlugins("QosPlugin", Qos::defaultPluginLoader());
+   localSharedState()->readOnlyDbIs(Qos::QosMounterSharedState::QosMounterSharedStateIs(
+       lookup<Qos::HwStatus const>(entityManager, "qos/hardware/status/global"),
+       lookup<Vantor::Status const>(entityManager, "Vantor/status"), "QosMounterSharedState"));
+   startMounterPlugins();
+   reportBooted(entityManager);
+}
+
+void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
+   auto const qosTmMapping = lookup<Qos::TmMapping const>(em, "hardware/tm/mapping");
+   auto const hwEpochStatus = lookup<HwEpoch::Status const>(em, "hwEpoch/status");
+   auto const config = lookup<Qos::Config>(em, "qos/config");
+   auto const globalConfig = lookup<Qos::GlobalConfig const>(em, "qos/global/config");
+   auto const inputDir = lookup<Kiv::Dir const>(em, "qos/input/config");
+   auto const cliConfig = lookup<Qos::Input::Config const>(em, "qos/input/config/cli");
+   auto const profileConfig = lookup<Qos::Input::Config const>(em, "qos/input/config/qosProfile");
+   auto const pfcConfig = lookup<Pfc::Config>(em, "dcb/pfc/config");
+   auto const inputAclConfigDir = lookup<Kiv::Dir const>(em, "qos/acl/input/zelSdkConfig");
+   auto const inputCliAclConfig = lookup<Qos::Input::AclConfig const>(em, "qos/acl/input/cli");
+   auto const hwConfig = lookup<Qos::HwConfig const>(em, "qos/hardware/config");
+   auto const hwCoppCounterWriterConfigDir = lookup<Kiv::Dir const>(em, "qos/hardware/coppCounter");
+   auto const qosCounterConfig = lookup<Qos::CounterConfig>(em, "qos/counterConfig/qos");
+   auto const cliCounterConfig = lookup<Qos::CounterConfig const>(em, "qos/cliCounterConfig");
+   auto const status = lookup<Qos::Status>(em, "qos/status");
+   auto const intfToLagMap = lookup<Qos::IntfToLagMap>(em, rootPath() + "/qos/intfToLagMap");
+   auto const lagPortToLagSubIntfNumMap =
+       lookup<Qos::LagPortToLagSubIntfNumMap>(em, rootPath() + "/qos/lagToLagSubIntfMap");
+   auto const intfToSubIntfNumMap =
+       lookup<Qos::IntfToSubIntfNumMapping>(em, rootPath() + "/qos/intfToSubIntfMap");
+   auto const cosToTcMapConfig =
+       lookup<QosLib::QosMapAssociationConfig>(em, "qos/qosMapConfig/cosToTcMap/intf");
+   auto const dscpToTcMapConfig =
+       lookup<QosLib::QosMapAssociationConfig>(em, "qos/qosMapConfig/dscpToTcMap/intf");
+   auto const expToTcMapConfig =
+       lookup<QosLib::QosMapAssociationConfig>(em, "qos/qosMapConfig/expToTcMap/intf");
+   auto const hwStatus = lookup<Qos::HwStatus const>(em, "qos/hardware/status/global");
+   auto const sliceHwStatusDir = lookup<Kiv::Dir const>(
+       em, "cell/" + std::to_string(cellId()) + "/qos/hardware/status/slice");
+   auto const hwCounter = lookup<Qos::HwCounter const>(em, "qos/hardware/counter");
+   auto const aclHwStatus = lookup<Qos::AclHwStatus const>(em, "qos/hardware/acl/status/global");
+   auto const shadow = lookup<Qos::Shadow>(em, "qos/shadow");
+   auto const aclSliceHwStatusDir = lookup<Kiv::Dir const>(em, "qos/hardware/acl/status/slice");
+   auto const lagInputConfig = lookup<Lag::Input::Config const>(em, "lag/input/config/cli");
+   auto const lagStatusDir =
+       lookup<Interface::EthLagIntfStatusDir const>(em, "interface/status/eth/lag");
+   auto const intfPolicingHwStatusDir = lookup<Kiv::Dir const>(em, "qos/hardware/policing/status");
+
+   aclInputConfig_ = lookup<Kiv::Dir const>(em, "acl/config/input");
+   aclConfig_ = Acl::Config::ConfigIs("aclConfig");
+   aclConfigAggregatorSmIs(aclInputConfig_, lookup<Acl::Input::Config const>(em, "acl/config/cli"),
+                           aclConfig_);
+
+   auto const bridgingConfig = lookup<Bridging::Config const>(em, "bridging/config");
+   qosAclConfigIs();
+
+   auto const ethPhyIntfStatusDir =
+       lookup<Interface::AllEthPhyIntfStatusDir>(em, "interface/status/eth/phy/all");
+   auto const globalIntfConfig =
+       lookup<Interface::GlobalIntfConfig const>(em, "interface/config/global");
+   auto const timestampConfig =
+       lookup<PtpTimeSync::TimestampFeatureConfig>(em, "ptpTimeSync/featureConfig/Qos");
+   auto const subIntfStatusDir =
+       lookup<Interface::SubIntfStatusDir const>(em, "interface/status/subintf");
+
+   // Copied once: a later change of the global configuration is not followed.
+   if (config && globalConfig)
+      config->subIntfTxQueueAllocationAlwaysIs(globalConfig->subIntfTxQueueAllocationAlways());
+
+   auto const root = qosRootIs(
+       "qosRoot", inputDir, config, cliConfig, profileConfig, pfcConfig, inputAclConfigDir,
+       inputCliAclConfig, qosAclConfig(), hwConfig, hwCoppCounterWriterConfigDir, qosCounterConfig,
+       cliCounterConfig, qosTmMapping, status, hwStatus, sliceHwStatusDir, hwCounter, aclHwStatus,
+       aclSliceHwStatusDir, shadow, lagInputConfig, lagStatusDir, aclConfig_, bridgingConfig,
+       hwEpochStatus, taskScheduler(), intfPolicingHwStatusDir, ethPhyIntfStatusDir,
+       globalIntfConfig, timestampConfig);
+
+   // The machines are made in this order, each once the entities it reads
+   // at its construction are set. The CoPP counter-table holder, the
+   // shared-memory table machine (with the agent's own state-database
+   // client), the input selector and the command-line sync come first.
+   root->intfToLagMapIs(intfToLagMap);
+   root->lagPortToLagSubIntfNumMapIs(lagPortToLagSubIntfNumMap);
+   root->intfToSubIntfNumMapIs(intfToSubIntfNumMap);
+   root->cosToTcMapConfigIs(cosToTcMapConfig);
+   root->dscpToTcMapConfigIs(dscpToTcMapConfig);
+   root->expToTcMapConfigIs(expToTcMapConfig);
+   root->qosAclConfigMergeSmIs();
+   // The counter poller comes here.
+   root->subIntfStatusDirIs(subIntfStatusDir);
+   root->configSmIs(root.ptr());
+   // PFC clear, PFC status and QoS map status (its control block: no
+   // scheduler, word 0, empty string, task priority 3, last byte 0) come
+   // here.
+   root->qosTimestampConfigSmIs();
+}
+
+void Agent::reportBooted(Pelko::Ptr<Vantor::EntityManager> const& em) {
+   auto const agentConfig = lookup<Stage::AgentConfig>(em, rootPath() + "/stageInput/boot/Qos");
+   auto const agentStatus =
+       lookup<Stage::AgentStatus>(em, rootPath() + "/stageAgentStatus/boot/Qos");
+   auto const helper = bootStagesHelperIs("boot", nullptr, nullptr, agentConfig, this);
+   if (helper->agentStatus() != agentStatus) helper->agentStatusIs(agentStatus);
+   helper->doStageComplete("QosStatusUpdate");
+}
+
+}  // namespace Qos::Agent

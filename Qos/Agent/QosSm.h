@@ -1,0 +1,142 @@
+#pragma once
+// The root object: holds every entity the top-level state machines need and
+// those machines, made by its factory operations and removed by its
+// removers. It does no reactive work itself.
+#include "Qos/Agent/QosAclConfigMergeSm.h"
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/QosExport.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/PlatformEntities.h"
+#include "platform/Runa/TaskScheduler.h"
+
+namespace Qos::Agent {
+
+// The root's entity attributes in declaration order: P(name, holder) is a
+// constructor parameter, S(name, holder) is set after construction. The
+// thirty parameters follow the root's name in this order. The scheduler is
+// the agent's, owned by the platform, which keeps it alive longer than the
+// agent; the root holds it as it gets it.
+#define QOS_ROOT_ATTRIBUTES(P, S)                                           \
+   P(inputDir, Pelko::Ptr<Kiv::Dir const>)                                  \
+   P(config, Pelko::Ptr<Qos::Config>)                                       \
+   P(cliConfig, Pelko::Ptr<Qos::Input::Config const>)                       \
+   P(profileConfig, Pelko::Ptr<Qos::Input::Config const>)                   \
+   P(pfcConfig, Pelko::Ptr<Pfc::Config>)                                    \
+   P(inputAclConfigDir, Pelko::Ptr<Kiv::Dir const>)                         \
+   P(inputCliAclConfig, Pelko::Ptr<Qos::Input::AclConfig const>)            \
+   P(qosAclConfig, Pelko::Ptr<Qos::QosAclConfig>)                           \
+   P(hwConfig, Pelko::Ptr<Qos::HwConfig const>)                             \
+   P(hwCoppCounterWriterConfigDir, Pelko::Ptr<Kiv::Dir const>)              \
+   P(qosCounterConfig, Pelko::Ptr<Qos::CounterConfig>)                      \
+   P(cliCounterConfig, Pelko::Ptr<Qos::CounterConfig const>)                \
+   P(qosTmMapping, Pelko::Ptr<Qos::TmMapping const>)                        \
+   P(status, Pelko::Ptr<Qos::Status>)                                       \
+   P(hwStatus, Pelko::Ptr<Qos::HwStatus const>)                             \
+   P(sliceHwStatusDir, Pelko::Ptr<Kiv::Dir const>)                          \
+   P(hwCounter, Pelko::Ptr<Qos::HwCounter const>)                           \
+   P(aclHwStatus, Pelko::Ptr<Qos::AclHwStatus const>)                       \
+   P(aclSliceHwStatusDir, Pelko::Ptr<Kiv::Dir const>)                       \
+   P(shadow, Pelko::Ptr<Qos::Shadow>)                                       \
+   P(lagInputConfig, Pelko::Ptr<Lag::Input::Config const>)                  \
+   P(lagStatusDir, Pelko::Ptr<Interface::EthLagIntfStatusDir const>)        \
+   P(aclConfig, Pelko::Ptr<Acl::Config const>)                              \
+   P(bridgingConfig, Pelko::Ptr<Bridging::Config const>)                    \
+   P(hwEpochStatus, Pelko::Ptr<HwEpoch::Status const>)                      \
+   S(intfToLagMap, Pelko::Ptr<Qos::IntfToLagMap>)                           \
+   S(lagPortToLagSubIntfNumMap, Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap>) \
+   S(intfToSubIntfNumMap, Pelko::Ptr<Qos::IntfToSubIntfNumMapping>)         \
+   S(cosToTcMapConfig, Pelko::Ptr<QosLib::QosMapAssociationConfig>)         \
+   S(dscpToTcMapConfig, Pelko::Ptr<QosLib::QosMapAssociationConfig>)        \
+   S(expToTcMapConfig, Pelko::Ptr<QosLib::QosMapAssociationConfig>)         \
+   P(servicePolicyScheduler, Runa::TaskScheduler*)                          \
+   P(intfPolicingHwStatusDir, Pelko::Ptr<Kiv::Dir const>)                   \
+   P(ethPhyIntfStatusDir, Pelko::Ptr<Interface::AllEthPhyIntfStatusDir>)    \
+   S(subIntfStatusDir, Pelko::Ptr<Interface::SubIntfStatusDir const>)       \
+   P(globalIntfConfig, Pelko::Ptr<Interface::GlobalIntfConfig const>)       \
+   P(timestampConfig, Pelko::Ptr<PtpTimeSync::TimestampFeatureConfig>)
+
+#define QOS_ROOT_NONE(name, holder)
+#define QOS_ROOT_PARAM(name, holder) , holder const& name
+#define QOS_ROOT_ARG(name, holder) , name
+
+class Root : public Pelko::Node {
+public:
+   static Pelko::Ptr<Root> RootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
+                                                                                QOS_ROOT_NONE));
+
+   // Stores the name and the thirty arguments; nothing else.
+   explicit Root(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE));
+   ~Root() override;
+
+   Pelko::String const& name() const { return name_; }
+
+#define QOS_ROOT_GET(name, holder) \
+   holder const& name() const {    \
+      return name##_;              \
+   }
+#define QOS_ROOT_SET(name, holder)      \
+   holder const& name() const {         \
+      return name##_;                   \
+   }                                    \
+   void name##Is(holder const& value) { \
+      name##_ = value;                  \
+   }
+   QOS_ROOT_ATTRIBUTES(QOS_ROOT_GET, QOS_ROOT_SET)
+#undef QOS_ROOT_GET
+#undef QOS_ROOT_SET
+
+   // Whether the root was made with this name and these thirty arguments
+   // (each the same pointer).
+   bool madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
+                                                               QOS_ROOT_NONE)) const;
+
+   // Children, in declaration order. The slots of the CoPP counter-table
+   // holder and of the shared-memory table machine, input selector and
+   // command-line sync go before qosAclConfigMergeSm; those of PFC clear,
+   // PFC status, QoS map status and the counter poller between configSm
+   // and qosTimestampConfigSm. Each comes with its factory and remover and
+   // takes its place in the destructor's order.
+   Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
+      return qosAclConfigMergeSm_.get();
+   }
+   Pelko::Ptr<ConfigSm> const& configSm() const {
+      return configSm_.get();
+   }
+   Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
+      return qosTimestampConfigSm_.get();
+   }
+
+   // Factories: an existing child is kept; otherwise the child is made from
+   // the root's attributes and switched on.
+   Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
+   // Kept only when it was made with the same root pointer.
+   Pelko::Ptr<ConfigSm> configSmIs(Root* root);
+   Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
+
+   // Removers: take the child out, switch it off and return it (null when
+   // there is none).
+   Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
+   Pelko::Ptr<ConfigSm> configSmDel();
+   Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
+
+private:
+   Pelko::String name_;
+#define QOS_ROOT_MEMBER(name, holder) holder name##_{};
+   QOS_ROOT_ATTRIBUTES(QOS_ROOT_MEMBER, QOS_ROOT_MEMBER)
+#undef QOS_ROOT_MEMBER
+
+   ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
+   ChildSlot<ConfigSm> configSm_;
+   ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
+};
+
+QOS_EXPORT Pelko::Ptr<Root> rootFactory(
+    Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE));
+
+}  // namespace Qos::Agent

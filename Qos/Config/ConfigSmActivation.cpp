@@ -1,0 +1,53 @@
+// Switching the configuration state machine and everything it owns on and
+// off, and the zombie mark of its nested machines.
+#include "Qos/Config/ConfigSm.h"
+
+namespace Qos::Agent {
+
+void ConfigSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   bool const wasZombie = zombie();
+   zombieFlagIs(true);
+   struct Restore {
+      ConfigSm* sm;
+      bool wasZombie;
+      ~Restore() { sm->zombieFlagIs(wasZombie); }
+   } const restore{this, wasZombie};
+
+   inputsFollowedIs(active);
+   ethPhyIntfLagConfigSm_.notificationActiveIs(active);
+   ecnIntfCounterConfigSm_.notificationActiveIs(active);
+   intfConfigSm_.notificationActiveIs(active);
+   // After the switch-interface children, the class-map type, policy-map
+   // type and service-policy children, the named-policer and both
+   // interface-policing children are switched here.
+   switchIntfConfigSm_.notificationActiveIs(active);
+   ethPhyIntfStatus_.notificationActiveIs(active);
+   lagShapingSm_.notificationActiveIs(active);
+   cliAclConfigSyncSm_.notificationActiveIs(active);
+   namedMapSmsNotificationActiveIs(active);
+   customQosBufferProfile_.notificationActiveIs(active);
+}
+
+void ConfigSm::inputsFollowedIs(bool on) {
+   subscriptionIs(configSub_, config_, &configDispatch, on);
+   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, on);
+   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
+   subscriptionIs(lagInputConfigSub_, lagInputConfig_, &lagInputConfigDispatch, on);
+   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, on);
+   subscriptionIs(subIntfStatusDirSub_, subIntfStatusDir_, &subIntfStatusDirDispatch, on);
+   subscriptionIs(bridgingConfigSub_, bridgingConfig_, &bridgingConfigDispatch, on);
+   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch, on);
+}
+
+void ConfigSm::kivDoZombieReactors(bool zombie) {
+   if (zombie == this->zombie()) return;
+   ethPhyIntfStatus_.zombieIs(zombie);
+   namedMapSmsZombieIs(zombie);
+   customQosBufferProfile_.zombieIs(zombie);
+   zombieFlagIs(zombie);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,114 @@
+// The per-interface ECN counter requests: one child per configuration entry,
+// and the requests written from the configuration that applies to each
+// port, its own or, on hardware that counts ECN on LAGs, its LAG's.
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+ChildAttr const ecnIntfCounterConfigSmAttr{"ecnIntfCounterConfigSm", "Qos::Agent::ConfigSm"};
+
+}  // namespace
+
+// The child of a removed entry withdraws the interface's requests while it
+// still holds the entry; one of a replaced entry is retired the same way
+// before the new one comes.
+void ConfigSm::handleEcnCounterIntfConfig(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleEcnCounterIntfConfig ( {} )", intf);
+   tracer().record(8, "handleEcnCounterIntfConfig {}", intf.shortName());
+   auto const entry = config_ ? config_->ecnIntfCounterConfig(intf) : nullptr;
+   ecnIntfCounterConfigSm_.follow(
+       intf, entry != nullptr,
+       [&](EcnIntfCounterConfigSm const& c) {
+          return c.configSm() == this && c.ecnCliIntfCounterConfig() == entry;
+       },
+       [&] { return EcnIntfCounterConfigSm::EcnIntfCounterConfigSmIs(this, entry); },
+       [](EcnIntfCounterConfigSm& c) { c.doPrepareToDie(); },
+       [](EcnIntfCounterConfigSm& c) { c.configSmIs(nullptr); }, ecnIntfCounterConfigSmAttr);
+}
+
+Pelko::Ptr<EcnIntfCounterConfigSm> ConfigSm::ecnIntfCounterConfigSmIs(
+    ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig) {
+   nonNullArg(ecnIntfCounterConfig, ecnIntfCounterConfigSmAttr);
+   return ecnIntfCounterConfigSm_.is(
+       ecnIntfCounterConfig->intfId(),
+       [&](EcnIntfCounterConfigSm const& c) {
+          return c.configSm() == configSm && c.ecnCliIntfCounterConfig() == ecnIntfCounterConfig;
+       },
+       [&] {
+          return EcnIntfCounterConfigSm::EcnIntfCounterConfigSmIs(configSm, ecnIntfCounterConfig);
+       },
+       ecnIntfCounterConfigSmAttr);
+}
+
+// Tear-down: no child calls back any more, and none prepares to die.
+void ConfigSm::ecnIntfCounterConfigSmDelAll() {
+   ecnIntfCounterConfigSm_.forEach(
+       [](Plexa::IntfId const&, EcnIntfCounterConfigSm& c) { c.configSmIs(nullptr); });
+   ecnIntfCounterConfigSm_.delAll();
+}
+
+void ConfigSm::updateEcnCounterIntfStatus(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::updateEcnCounterIntfStatus ( {} )", intf);
+   tracer().record(8, "updateEcnCounterIntfStatus {}", intf.shortName());
+   if (!config_ || !qosCounterConfig_) return;
+   bool const onLag = hwStatus_ && hwStatus_->ecnCountersOnLagSupported();
+   auto const refuse = [] {
+      TRACE_AT(tracer(), 8,
+               "ConfigSm::updateEcnCounterIntfStatus Ecn counters on LAG not supported on this "
+               "platform ");
+   };
+   if (Qos::isLagPort(intf)) {
+      if (Plexa::SubIntfId::isSubIntfId(intf)) return;
+      if (!onLag) return refuse();
+      auto const lagEntry = config_->ecnIntfCounterConfig(intf);
+      for (auto const& port : lagInputPorts(intf, nullptr))
+         populateEcnCounterIntfStatus(lagEntry, port);
+      return;
+   }
+   Plexa::IntfId const lag = getLagIntfId(intf);
+   if (lag.empty()) return populateEcnCounterIntfStatus(config_->ecnIntfCounterConfig(intf), intf);
+   // Without the capability the port keeps whatever request it had.
+   if (!onLag) return refuse();
+   populateEcnCounterIntfStatus(config_->ecnIntfCounterConfig(lag), intf);
+}
+
+void ConfigSm::populateEcnCounterIntfStatus(
+    Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& config, Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::populateEcnCounterIntfStatus ( {} )", intf);
+   tracer().record(8, "populateEcnCounterIntfStatus {}", intf.shortName());
+   if (!config) {
+      if (auto const target = qosCounterConfig_->ecnIntfCounterConfig(intf))
+         target->ecnTxQueueCounterConfigDelAll();
+      qosCounterConfig_->ecnIntfCounterConfigDel(intf);
+      return;
+   }
+   TRACE_AT(tracer(), 8, "ConfigSm::populateEcnCounterIntfStatus ( {} , {} )", config->intfId(),
+            intf);
+   auto const target = qosCounterConfig_->ecnIntfCounterConfigIs(intf);
+   config->ecnTxQueueCounterConfigForEach([&](Qos::TxQueue const& q, auto const&) {
+      handleEcnTxQueueCounterConfig(config, target, q);
+   });
+   target->ecnTxQueueCounterConfigForEach([&](Qos::TxQueue const& q, auto const&) {
+      handleEcnTxQueueCounterConfig(config, target, q);
+   });
+}
+
+// The request only says "count": the configured enable flag is not
+// consulted, and an existing queue entry is left as it is.
+void ConfigSm::handleEcnTxQueueCounterConfig(
+    Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& source,
+    Pelko::Ptr<Qos::EcnIntfCounterConfig> const& target, Qos::TxQueue queue) {
+   TRACE_AT(tracer(), 6, "ConfigSm::handleEcnTxQueueCounterConfig queue: {}", queue);
+   bool const configured = source->ecnTxQueueCounterConfig(queue) != nullptr;
+   bool const requested = target->ecnTxQueueCounterConfig(queue) != nullptr;
+   if (configured && !requested)
+      target->ecnTxQueueCounterConfigIs(queue)->counterEnableIs(true);
+   else if (!configured && requested)
+      target->ecnTxQueueCounterConfigDel(queue);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,135 @@
+// Re-resolution on inputs other than the configuration: sub-interfaces
+// appearing, the slices' hardware status, the traffic-manager mapping and
+// the global PFC switch.
+#include <string>
+#include <vector>
+
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+bool ConfigSm::allocatesEverySubIntf() const {
+   return config_ && config_->subIntfTxQueueAllocationAlways();
+}
+
+void ConfigSm::handleSubIntStatusDir() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntStatusDir");
+   if (subIntfStatusDir_ && allocatesEverySubIntf()) handleSubIntfAllocationForDefaultShape();
+}
+
+void ConfigSm::handleSubIntfAllocationForDefaultShape() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape");
+   if (!allocatesEverySubIntf() || !subIntfStatusDir_) return;
+   subIntfStatusDir_->intfStatusForEach([&](Plexa::IntfId const& subIntf, auto const&) {
+      if (!status_->intfStatus(subIntf)) updateIntfStatus(subIntf);
+   });
+}
+
+// A sub-interface that has a status already keeps it; one that left the
+// directory is not handled here either.
+void ConfigSm::handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape subIntf : {}", subIntf);
+   if (!allocatesEverySubIntf() || status_->intfStatus(subIntf)) return;
+   updateIntfStatus(subIntf);
+}
+
+// The numbers are taken first: re-resolving a sub-interface may change
+// the set being walked.
+void ConfigSm::handleShapedLagSubIntfLoadbalance() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleShapedLagSubIntfLoadbalance");
+   std::vector<Plexa::IntfId> subIntfs;
+   lagToSharedShapingLagSubIntfMap_.forEach([&](Plexa::IntfId const& lag, auto const& shared) {
+      if (!shared) return;
+      shared->lagSubIntfNumForEach([&](Pelko::U32 n) {
+         std::string const name = lag.stringValue() + "." + std::to_string(n);
+         TRACE_AT(tracer(), 8, "Portchannel SubIntf = {}", name);
+         subIntfs.emplace_back(name);
+      });
+   });
+   for (auto const& subIntf : subIntfs) updateIntfStatus(subIntf);
+}
+
+// Only the tx-queues are recomputed; the rest of the status stays.
+void ConfigSm::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleQosTmMappingSchedulerMode ( intfId = {} )", intf);
+   if (auto const intfConfig = config_ ? config_->intfConfig(intf) : nullptr)
+      populateTxQueues(intfConfig, intf);
+}
+
+// Interfaces without configuration keep their status.
+void ConfigSm::handlePfcGlobalEnabled() {
+   TRACE_AT(tracer(), 8, "ConfigSm::handlePfcGlobalEnabled");
+   if (config_)
+      config_->intfConfigForEach(
+          [&](Plexa::IntfId const& intf, auto const&) { updateIntfStatus(intf); });
+}
+
+void ConfigSm::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   if (attr != Qos::TmMapping::Attr::schedulerMode1P) return;
+   runGuarded(owner(),
+              [&](ConfigSm& sm) { sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key)); });
+}
+
+void ConfigSm::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   if (attr != Kiv::Dir::Attr::entry) return;
+   runGuarded(owner(), [&](ConfigSm& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
+}
+
+void ConfigSm::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
+   if (attr != Qos::SliceHwStatus::Attr::shapedLagSubIntfLoadbalance) return;
+   runGuarded(owner(), [](ConfigSm& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
+}
+
+// The slice reactor of a directory entry follows the entry now there; an
+// entry that is or was a slice's status re-resolves the shared shaping.
+void ConfigSm::sliceHwStatusReactorIs(std::string const& name) {
+   auto const slice = sliceHwStatusDir_->entryOf<Qos::SliceHwStatus>(name);
+   bool const wasSlice = sliceHwStatusReactor_.find(name) != nullptr;
+   if (slice)
+      sliceHwStatusReactor_.is(name, slice, false,
+                               [&] { return Pelko::make<SliceHwStatusReactor>(slice, this); });
+   else
+      sliceHwStatusReactor_.del(name);
+   if (slice || wasSlice) handleShapedLagSubIntfLoadbalance();
+}
+
+void ConfigSm::inputReactorsBind() {
+   if (qosTmMapping_) {
+      tmMappingReactor_ = Pelko::make<TmMappingReactor>(qosTmMapping_, this);
+      tmMappingReactor_->hasNotificationActiveIs(true);
+      std::vector<Plexa::IntfId> intfs;
+      qosTmMapping_->schedulerMode1PForEach([&](Plexa::IntfId const& i) { intfs.push_back(i); });
+      for (auto const& intf : intfs) handleQosTmMappingSchedulerMode(intf);
+   }
+   if (sliceHwStatusDir_) {
+      sliceHwStatusDirReactor_ = Pelko::make<SliceHwStatusDirReactor>(sliceHwStatusDir_, this);
+      sliceHwStatusDirReactor_->hasNotificationActiveIs(true);
+      std::vector<std::string> names;
+      sliceHwStatusDir_->entityPtrIteratorConst(
+          [&](std::string const& name, auto const&) { names.push_back(name); });
+      for (auto const& name : names) sliceHwStatusReactorIs(name);
+   }
+}
+
+namespace {
+
+template <class Reactor>
+void unbind(Pelko::Ptr<Reactor>& reactor) {
+   if (!reactor) return;
+   reactor->ownerIs(nullptr);
+   reactor->hasNotificationActiveIs(false);
+   reactor.reset();
+}
+
+}  // namespace
+
+void ConfigSm::inputReactorsUnbind() {
+   unbind(tmMappingReactor_);
+   unbind(sliceHwStatusDirReactor_);
+   sliceHwStatusReactor_.delAll();
+}
+
+}  // namespace Qos::Agent

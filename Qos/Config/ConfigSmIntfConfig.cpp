@@ -1,0 +1,114 @@
+// The configuration state machine's interface children, the CoS rewrite
+// switch they keep current, and the interface reactions they call back.
+#include <optional>
+
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+ChildAttr const intfConfigSmAttr{"intfConfig", "Qos::Agent::ConfigSm"};
+
+}  // namespace
+
+// A replaced entry (another entity under the key) retires the old child as
+// a removal would, then makes the new one.
+void ConfigSm::handleIntfConfig(Plexa::IntfId intfId) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleIntfConfig ( {} )", intfId);
+   auto const entry = config_ ? config_->intfConfig(intfId) : nullptr;
+   auto const child = intfConfigSm_.follow(
+       intfId, entry != nullptr,
+       [&](IntfConfigSm const& c) { return c.intfConfig() == entry && c.hwStatus() == hwStatus_; },
+       [&] { return IntfConfigSm::IntfConfigSmIs(this, entry, hwStatus_); },
+       [](IntfConfigSm& c) { c.doPrepareToDie(); }, [](IntfConfigSm& c) { c.configSmIs(nullptr); },
+       intfConfigSmAttr);
+   if (!child) return;
+   std::optional<Plexa::IntfId> const port = ethPhyIntfIdFor(intfId);
+   if (!port) return;
+   TRACE_AT(tracer(), 8, "ConfigSm::handleIntfConfig ( ethPhyIntfId {} )", *port);
+   child->ethPhyIntfIdIs(*port);
+}
+
+Pelko::Ptr<IntfConfigSm> ConfigSm::intfConfigSmIs(
+    Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+    Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
+   nonNullArg(intfConfig, intfConfigSmAttr);
+   return intfConfigSm_.is(
+       intfConfig->intfId(),
+       [&](IntfConfigSm const& c) {
+          return c.intfConfig() == intfConfig && c.hwStatus() == hwStatus;
+       },
+       [&] { return IntfConfigSm::IntfConfigSmIs(this, intfConfig, hwStatus); }, intfConfigSmAttr);
+}
+
+// Switched off, a zombie and without its pointer up before it goes.
+Pelko::Ptr<IntfConfigSm> ConfigSm::intfConfigSmDel(Plexa::IntfId const& intf) {
+   Pelko::Ptr<IntfConfigSm> const child = intfConfigSm_.find(intf);
+   if (!child) return nullptr;
+   intfConfigSm_.retire(intf, noHook, [](IntfConfigSm& c) { c.configSmIs(nullptr); });
+   return child;
+}
+
+void ConfigSm::intfConfigSmDelAll() {
+   intfConfigSm_.forEach([](Plexa::IntfId const&, IntfConfigSm& c) { c.configSmIs(nullptr); });
+   intfConfigSm_.delAll();
+}
+
+Pelko::Ptr<IntfConfigSm> ConfigSm::intfConfigSm(Plexa::IntfId const& intf) const {
+   return intfConfigSm_.find(intf);
+}
+
+void ConfigSm::handleCosRewriteEnabled() {
+   if (!config_) return;
+   TRACE_AT(tracer(), 8, "ConfigSm::handleCosRewriteEnabled {}", config_->cosRewriteEnabled());
+   updateCosRewrite();
+}
+
+// Written on every call, also when the value stays. The dynamic rule walks
+// the interface configurations up to the first that trusts DSCP or nothing.
+void ConfigSm::updateCosRewrite() {
+   TRACE_AT(tracer(), 8, "ConfigSm::updateCosRewrite");
+   if (!config_ || !status_) return;
+   if (cosRewriteHeld_) {
+      cosRewritePending_ = true;
+      return;
+   }
+   switch (config_->cosRewriteEnabled()) {
+      case Qos::RewriteEnableMode::rewriteEnabled_:
+         status_->cosRewriteEnabledIs(true);
+         TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( RewriteEnabled:true )");
+         return;
+      case Qos::RewriteEnableMode::rewriteDisabled_:
+         status_->cosRewriteEnabledIs(false);
+         TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( RewriteEnabled:false )");
+         return;
+      default:
+         break;
+   }
+   bool enabled = false;
+   for (Plexa::IntfId const* k = config_->intfConfigFirstKey(); k && !enabled;
+        k = config_->intfConfigNextKey(*k)) {
+      auto const mode = config_->intfConfig(*k)->trustMode();
+      enabled = mode == Qos::TrustMode::trustDscp_ || mode == Qos::TrustMode::untrusted_;
+   }
+   status_->cosRewriteEnabledIs(enabled);
+   TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( Dynamic, RewriteEnabled: {} )", enabled);
+}
+
+void ConfigSm::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handlePfcPortConfigDeletion ( {} ) ", intf);
+   if (!status_) return;
+   auto const intfStatus = status_->intfStatus(intf);
+   if (!intfStatus) return;
+   intfStatus->fabricPfcDlbIs(0);
+   if (intfStatus->pfcPortStatus()) intfStatus->pfcPortStatusDel();
+}
+
+void ConfigSm::handleSchedulerCompensation(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSchedulerCompensation ( {} )", intf);
+   updateIntfStatus(intf);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,378 @@
+// The QoS status of one interface written from the configuration that
+// applies to it: its own, its LAG's for a LAG member, or the defaults.
+#include <string>
+#include <vector>
+
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/BuiltInNames.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using Qos::TrustMode;
+
+bool isSwitchPortMode(Pelko::Ptr<Bridging::SwitchIntfConfig const> const& sw) {
+   if (!sw) return false;
+   auto const m = sw->switchportMode();
+   return m == Bridging::SwitchportMode::mirrorSource ||
+          m == Bridging::SwitchportMode::mirrorSourceDestination ||
+          m == Bridging::SwitchportMode::routed;
+}
+
+bool sliceSharesLagSubIntfShaping(Pelko::Ptr<Kiv::Dir const> const& dir) {
+   bool found = false;
+   if (!dir) return false;
+   dir->entityPtrIteratorConst([&](auto const&, Pelko::Ptr<Kiv::Entity> const& e) {
+      if (found) return;
+      auto const slice = Pelko::dynamicCast<Qos::SliceHwStatus>(e);
+      found = slice && slice->shapedLagSubIntfLoadbalance();
+   });
+   return found;
+}
+
+// Writes the three classification names for a trust mode; with
+// trust-based classification off, at most one of them is not a default.
+void classificationNamesIs(Qos::IntfStatus& st, Qos::IntfConfig const& cfg, bool byTrust,
+                           TrustMode trust) {
+   using Qos::BuiltInNames::defaultMap;
+   using Qos::BuiltInNames::globalProfile;
+   Qos::CosToTcProfileName const globalCos(globalProfile);
+   Qos::ExpToTcProfileName const globalExp(globalProfile);
+   Qos::DscpToTcMapName const defaultDscp(defaultMap);
+   if (!byTrust) {
+      if (cfg.dscpToTcMapName() != defaultDscp) {
+         st.cosToTcProfileNameIs(globalCos);
+         st.expToTcProfileNameIs(globalExp);
+      } else {
+         st.cosToTcProfileNameIs(cfg.cosToTcProfileName());
+         st.expToTcProfileNameIs(cfg.cosToTcProfileName() == globalCos ? cfg.expToTcProfileName()
+                                                                       : globalExp);
+      }
+      st.dscpToTcMapNameIs(cfg.dscpToTcMapName());
+      return;
+   }
+   switch (trust) {
+      case TrustMode::trustCos_:
+         st.cosToTcProfileNameIs(cfg.cosToTcProfileName());
+         st.expToTcProfileNameIs(globalExp);
+         st.dscpToTcMapNameIs(defaultDscp);
+         return;
+      case TrustMode::trustDscp_:
+         st.cosToTcProfileNameIs(globalCos);
+         st.dscpToTcMapNameIs(cfg.dscpToTcMapName());
+         if (cfg.dscpToTcMapName() == defaultDscp)
+            st.expToTcProfileNameIs(cfg.expToTcProfileName());
+         return;
+      case TrustMode::untrusted_:
+         st.cosToTcProfileNameIs(globalCos);
+         st.expToTcProfileNameIs(globalExp);
+         st.dscpToTcMapNameIs(defaultDscp);
+         return;
+      case TrustMode::trustModeUnset_:
+         PELKO_ASSERT(false);
+         return;
+      default:
+         return;
+   }
+}
+
+void pfcPortStatusIs(Qos::IntfStatus& st, Plexa::IntfId const& intf, Pfc::PortConfig const& pfc) {
+   TRACE_AT(ConfigSm::tracer(), 9, "ConfigSm::populateStatus::Populating pfcPortStatus");
+   auto const out = st.pfcPortStatusIs(intf.stringValue());
+   out->enabledIs(true);
+   out->prioritiesIs(pfc.priorities());
+   out->watchdogEnabledIs(pfc.watchdogEnabled());
+   out->watchdogPortActionIs(pfc.watchdogPortAction());
+   out->portTimerConfigIs(pfc.portTimerConfig());
+}
+
+void pfcPortStatusDel(Qos::IntfStatus& st) {
+   TRACE_AT(ConfigSm::tracer(), 9, "ConfigSm::populateStatus::Deleting pfcPortStatus");
+   st.pfcPortStatusDel();
+   st.fabricPfcDlbIs(0);
+}
+
+}  // namespace
+
+// A member's own PFC configuration, when PFC is on and it is enabled.
+Pelko::Ptr<Pfc::PortConfig const> ConfigSm::enabledOwnPfc(Plexa::IntfId const& intf) const {
+   if (!config_->pfcGlobalEnabled()) return nullptr;
+   auto const own = config_->intfConfig(intf);
+   Pelko::Ptr<Pfc::PortConfig const> pfc = own ? own->pfcPortConfig() : nullptr;
+   return pfc && pfc->enabled() ? pfc : nullptr;
+}
+
+// A sub-interface left to its parent's trust classifies by the trust of
+// the parent port, or of the LAG the parent port is configured into.
+Qos::TrustMode ConfigSm::classificationTrust(Plexa::IntfId const& intf, TrustMode trust) const {
+   if (trust != TrustMode::trustModeUnset_ || !Plexa::SubIntfId::isSubIntfId(intf)) return trust;
+   Plexa::IntfId parent = Plexa::SubIntfId::parentIntfId(intf);
+   if (lagInputConfig_ && lagInputConfig_->phyIntf(parent)) {
+      auto const lag = intfToLagMap_ ? intfToLagMap_->portToLag(parent) : nullptr;
+      parent = lag ? *lag : Plexa::IntfId();
+   }
+   auto const cfg = config_->intfConfig(parent);
+   if (cfg && cfg->trustMode() != TrustMode::trustModeUnset_) return cfg->trustMode();
+   auto const sw = bridgingConfig_ ? bridgingConfig_->switchIntfConfig(parent) : nullptr;
+   return obtainDefaultTrust(cfg, sw, parent);
+}
+
+void ConfigSm::populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                              Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+                              Plexa::IntfId intf, bool lagMember) {
+   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ({}, {} )", intf, lagMember);
+   tracer().record(8,
+                   "void Qos::Agent::ConfigSm::populateStatus(const "
+                   "PtrConst&, const PtrConst&, "
+                   "Plexa::IntfId, bool)");
+   TrustMode const defaultTrust = obtainDefaultTrust(intfConfig, switchIntfConfig, intf);
+   if (intfConfig)
+      populateConfiguredStatus(*intfConfig, intfConfig, intf, lagMember, defaultTrust);
+   else
+      populateUnconfiguredStatus(switchIntfConfig, intf, lagMember, defaultTrust);
+}
+
+void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
+                                        Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                        Plexa::IntfId const& intf, bool lagMember,
+                                        TrustMode defaultTrust) {
+   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} , {} )", cfg.intfId(), intf);
+   bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
+   TrustMode trust = cfg.trustMode();
+   if (trust == TrustMode::trustModeUnset_ && !sub) trust = defaultTrust;
+   auto const st = status_->intfStatusIs(intf);
+   st->trustModeIs(trust);
+   st->defaultCosIs(cfg.defaultCos());
+   st->defaultDscpIs(cfg.defaultDscp());
+
+   Plexa::IntfId const own = cfg.intfId();
+   bool const sharedLagSub = Qos::isLagPort(own) && Plexa::SubIntfId::isSubIntfId(own) &&
+                             cfg.shapeRate().shared &&
+                             sliceSharesLagSubIntfShaping(sliceHwStatusDir_);
+   Qos::ShapeRate shape =
+       lagMember || sharedLagSub
+           ? lagMemberShapeRate(intf, intfConfig)
+           : configToStatusShapeRate(intf, cfg.shapeRate(), parentKbpsMax(intf, intfConfig));
+   Pelko::U32 const bwMax = Plexa::EthIntfId::isEthIntfId(intf) && !sub
+                                ? intfKbpsMax(intf, intfConfig)
+                                : parentKbpsMax(intf, intfConfig);
+   if (config_->subIntfTxQueueAllocationAlways() && sub) {
+      bool const unshaped = shape == Qos::ShapeRate::unset();
+      if (unshaped) shape = getParentShapingInfo(intf);
+      st->unShapedSubinterfaceIs(unshaped);
+   }
+   st->shapeRateIs(shape);
+   st->guaranteedBwIs(configToStatusGuaranteedBw(intf, cfg.guaranteedBw(), bwMax));
+   st->schedulerGroupNameIs(cfg.schedulerGroupName());
+   st->dscpRewriteMapNameIs(cfg.dscpRewriteMapName());
+   st->dscpToDscpRewriteMapNameIs(cfg.dscpToDscpRewriteMapName());
+   st->tcDpToExpMapNameIs(cfg.tcDpToExpMapName());
+   bool const byTrust = hwStatus_ && hwStatus_->trustBasedClassificationSupported();
+   classificationNamesIs(*st, cfg, byTrust, byTrust ? classificationTrust(intf, trust) : trust);
+   st->tcToCosMapNameIs(cfg.tcToCosMapName());
+   st->cpuTcToCosMapNameIs(cfg.cpuTcToCosMapName());
+   st->dscpPreserveMplsIpEncapModeIs(cfg.dscpPreserveIpMplsEncapMode());
+   st->schedulerCompensationIs(cfg.schedulerCompensation());
+   st->policerPktSizeAdjProfileNameIs(cfg.policerPktSizeAdjProfileName());
+
+   Pelko::Ptr<Pfc::PortConfig const> pfc;
+   if (config_->pfcGlobalEnabled()) {
+      auto const memberCfg = lagMember ? config_->intfConfig(intf) : intfConfig;
+      pfc = memberCfg ? memberCfg->pfcPortConfig() : nullptr;
+   }
+   if (pfc && pfc->enabled()) {
+      pfcPortStatusIs(*st, intf, *pfc);
+      st->fabricPfcDlbIs(cfg.fabricPfcDlb());
+   } else {
+      pfcPortStatusDel(*st);
+   }
+   populateTxQueues(intfConfig, intf);
+   populateSchedulerGroups(intfConfig, intf);
+   verifiedIntfStatusIs(intf, true);
+}
+
+void ConfigSm::populateUnconfiguredStatus(
+    Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig, Plexa::IntfId const& intf,
+    bool lagMember, TrustMode defaultTrust) {
+   auto const ownPfc = lagMember ? enabledOwnPfc(intf) : nullptr;
+   if (isSwitchPortMode(switchIntfConfig)) {
+      TRACE_AT(tracer(), 9, "ConfigSm::populateStatus:: {} Default trust mode : {}", intf,
+               defaultTrust);
+      if (auto const st = status_->intfStatus(intf)) {
+         st->txQueueStatusDelAll();
+         st->schedulerGroupStatusDelAll();
+      }
+      defaultStatusIs(intf);
+      auto const st = status_->intfStatus(intf);
+      st->trustModeIs(defaultTrust);
+      if (ownPfc)
+         pfcPortStatusIs(*st, intf, *ownPfc);
+      else
+         pfcPortStatusDel(*st);
+      verifiedIntfStatusIs(intf, true);
+      return;
+   }
+   if (lagMember) {
+      if (auto const st = status_->intfStatus(intf)) {
+         st->txQueueStatusDelAll();
+         st->schedulerGroupStatusDelAll();
+      }
+      if (ownPfc) {
+         defaultStatusIs(intf);
+         pfcPortStatusIs(*status_->intfStatus(intf), intf, *ownPfc);
+      } else {
+         status_->intfStatusDel(intf);
+      }
+      verifiedIntfStatusIs(intf, true);
+      return;
+   }
+   populateStatusUnconfigured(intf);
+}
+
+namespace {
+
+Plexa::IntfId subIntfOf(Plexa::IntfId const& parent, Pelko::U32 n) {
+   return Plexa::IntfId(parent.stringValue() + "." + std::to_string(n));
+}
+
+// The configuration pair an interface's status is written from.
+struct ConfigPair {
+   Pelko::Ptr<Qos::IntfConfig const> cfg;
+   Pelko::Ptr<Bridging::SwitchIntfConfig const> sw;
+};
+ConfigPair configPairOf(ConfigSm const& sm, Plexa::IntfId const& intf) {
+   auto const& bridging = sm.bridgingConfig();
+   return {sm.config()->intfConfig(intf), bridging ? bridging->switchIntfConfig(intf) : nullptr};
+}
+
+// The ports configured into a LAG, in the input's order.
+template <class Fn>
+void forEachLagMember(ConfigSm const& sm, Plexa::IntfId const& lag, Fn&& fn) {
+   for (auto const& port : sm.lagInputPorts(lag, "!isPeerEthernet( iter.key() )")) fn(port);
+}
+
+// Removes the statuses a port's sub-interfaces got from its LAG's
+// sub-interfaces, for the numbers `stale` picks.
+template <class Stale>
+void dropMemberSubIntfStatus(ConfigSm& sm, Plexa::IntfId const& intf, Stale&& stale) {
+   auto const member = sm.intfToLagSubIntfNumMap(intf);
+   if (!member) return;
+   std::vector<Pelko::U32> nums;
+   member->lagSubIntfNumForEach([&](Pelko::U32 k, bool) {
+      if (stale(k)) nums.push_back(k);
+   });
+   for (Pelko::U32 k : nums) {
+      sm.status()->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
+      sm.updateIntfToLagSubIntfNumMap(intf, k, false);
+   }
+}
+
+}  // namespace
+
+// A LAG and a LAG sub-interface have no status of their own: their
+// configuration is written onto the members (or the members' same-numbered
+// sub-interfaces); a member's own sub-interfaces get none.
+void ConfigSm::updateIntfStatus(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::updateIntfStatus ( {} )", intf);
+   tracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
+                   intf.shortName());
+   if (Qos::isPeerEthernet(intf)) return;
+   bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
+   if (Qos::isLagPort(intf)) {
+      if (sub)
+         updateLagSubIntfStatus(intf);
+      else
+         updateLagStatus(intf);
+      return;
+   }
+   Plexa::IntfId const lag = getLagIntfId(intf);
+   updateIntfToLagMap(intf, lag);
+   if (!lag.empty())
+      updateLagMemberStatus(intf, lag);
+   else
+      updatePortStatus(intf);
+}
+
+void ConfigSm::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
+   TRACE_AT(tracer(), 8, "ConfigSm::updateIntfStatus : {} is sub-intf of {}", intf, lag);
+   auto const [cfg, sw] = configPairOf(*this, intf);
+   Pelko::U32 const n = Plexa::PortChannelIntfId::subIntf(intf);
+   if (cfg) {
+      updateLagToLagSubIntfNumMap(lag, n, true);
+      updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
+   } else {
+      bool const present = config_->subIntfTxQueueAllocationAlways() && subIntfStatusDir_ &&
+                           subIntfStatusDir_->intfStatus(subIntfOf(lag, n));
+      updateLagToLagSubIntfNumMap(lag, n, present);
+      updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
+   }
+   forEachLagMember(*this, lag, [&](Plexa::IntfId const& port) {
+      populateStatus(cfg, sw, subIntfOf(port, n), false);
+      updateIntfToLagSubIntfNumMap(port, n, true);
+   });
+}
+
+void ConfigSm::updateLagStatus(Plexa::IntfId const& lag) {
+   auto const [cfg, sw] = configPairOf(*this, lag);
+   forEachLagMember(*this, lag,
+                    [&](Plexa::IntfId const& port) { populateStatus(cfg, sw, port, true); });
+}
+
+void ConfigSm::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
+   auto const [cfg, sw] = configPairOf(*this, lag);
+   populateStatus(cfg, sw, intf, true);
+   if (auto const own = intfToSubIntfNumMap_->intfToSubIntfNumMap(intf))
+      own->subIntfNumForEach([&](Pelko::U32 k) { status_->intfStatusDel(subIntfOf(intf, k)); });
+   auto const lagNums = lagPortToLagSubIntfNumMap_->lagToLagSubIntfMap(lag);
+   if (lagNums) {
+      std::vector<Pelko::U32> nums;
+      lagNums->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+      for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
+   }
+   dropMemberSubIntfStatus(*this, intf,
+                           [&](Pelko::U32 k) { return !lagNums || !lagNums->lagSubIntfNum(k); });
+}
+
+void ConfigSm::updatePortStatus(Plexa::IntfId const& intf) {
+   auto const [cfg, sw] = configPairOf(*this, intf);
+   if (Plexa::SubIntfId::isSubIntfId(intf)) {
+      Pelko::U32 const n = Plexa::EthIntfId::subIntf(intf);
+      Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
+      bool const present =
+          cfg || (config_->subIntfTxQueueAllocationAlways() && isSubInterfacePresent(intf));
+      updateIntfToSubIntfNumMap(parent, n, present);
+      if (cfg && !cfg->schedulerGroupName().empty()) {
+         updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
+      } else if (cfg) {
+         auto const old = status_->intfStatus(intf);
+         if (old && !old->schedulerGroupName().empty())
+            updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n, false);
+      }
+      Plexa::IntfId const parentLag = getLagIntfId(parent);
+      if (!parentLag.empty()) {
+         TRACE_AT(tracer(), 8,
+                  "updateIntfStatusParentIntfId: {} is a lagMember of {}. Do not "
+                  "publish "
+                  "intfStatus for {}",
+                  parent, parentLag, intf);
+         return;
+      }
+   }
+   populateStatus(cfg, sw, intf, false);
+   dropMemberSubIntfStatus(*this, intf, [](Pelko::U32) { return true; });
+   if (auto const own = intfToSubIntfNumMap_->intfToSubIntfNumMap(intf)) {
+      std::vector<Pelko::U32> nums;
+      own->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+      for (Pelko::U32 k : nums) {
+         auto const [subCfg, subSw] = configPairOf(*this, subIntfOf(intf, k));
+         populateStatus(subCfg, subSw, subIntfOf(intf, k), false);
+      }
+   }
+}
+
+}  // namespace Qos::Agent

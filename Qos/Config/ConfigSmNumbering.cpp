@@ -1,0 +1,207 @@
+// The LAG and sub-interface numbering maps: which port is in which LAG, and
+// which sub-interface numbers exist under each port and each LAG. A number
+// is the part after the dot of a sub-interface's name; a key's entry exists
+// exactly while its set holds a number.
+#include <string>
+
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Kiv/KeyText.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using Pelko::U32;
+
+void insertNumber(Qos::IntfToSubIntfNumMap& e, U32 n) {
+   e.subIntfNumIs(n);
+}
+void insertNumber(Qos::LagToLagSubIntfNumMap& e, U32 n) {
+   e.lagSubIntfNumIs(n);
+}
+void insertNumber(Qos::SubIntf::IntfSchGroupToSubIntfNumMap& e, U32 n) {
+   e.subIntfNumIs(n, true);
+}
+void insertNumber(Qos::LagSubIntf::IntfToLagSubIntfNumMap& e, U32 n) {
+   e.lagSubIntfNumIs(n, true);
+}
+
+// Removes the number; true when the set is empty afterwards.
+bool eraseNumber(Qos::IntfToSubIntfNumMap& e, U32 n) {
+   e.subIntfNumDel(n);
+   return e.subIntfNumSize() == 0;
+}
+bool eraseNumber(Qos::LagToLagSubIntfNumMap& e, U32 n) {
+   e.lagSubIntfNumDel(n);
+   return e.lagSubIntfNumSize() == 0;
+}
+bool eraseNumber(Qos::SubIntf::IntfSchGroupToSubIntfNumMap& e, U32 n) {
+   e.subIntfNumDel(n);
+   return e.subIntfNumSize() == 0;
+}
+bool eraseNumber(Qos::LagSubIntf::IntfToLagSubIntfNumMap& e, U32 n) {
+   e.lagSubIntfNumDel(n);
+   return e.lagSubIntfNumSize() == 0;
+}
+
+// The rule of every set: adding makes the key's entry (make) when absent and
+// inserts the number; removing takes the number out and the entry (drop)
+// with the set's last number.
+template <class Entry, class Make, class Drop>
+void numberIs(Pelko::Ptr<Entry> entry, U32 num, bool add, Make&& make, Drop&& drop) {
+   if (add) {
+      if (!entry) entry = make();
+      insertNumber(*entry, num);
+   } else if (entry && eraseNumber(*entry, num)) {
+      drop();
+   }
+}
+
+void traceUpdate(char const* op, Plexa::IntfId const& intf, char const* numName, U32 num,
+                 bool add) {
+   TRACE_AT(ConfigSm::tracer(), 8, "ConfigSm::{} ( intfId = {}, {} = {} ) add: {}", op, intf,
+            numName, num, add);
+   TRACE_AT(ConfigSm::tracer(), 8, "{} {} = {}", add ? "Adding" : "Deleting", numName, num);
+}
+
+bool sharedShapingOnLagSubIntf() {
+   return getToggleState("SharedShapingOnLagSubIntf");
+}
+
+}  // namespace
+
+void ConfigSm::updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId) {
+   TRACE_AT(tracer(), 8, "ConfigSm::updateIntfToLagMap ( intfId = {}, lagIntfId = {} )", intfId,
+            lagIntfId);
+   if (!intfToLagMap_) return;
+   if (lagIntfId.empty()) {
+      TRACE_AT(tracer(), 8, "Deleting intfId = {}", intfId);
+      intfToLagMap_->portToLagDel(intfId);
+   } else {
+      TRACE_AT(tracer(), 8, "Updating intfId = {}", intfId);
+      intfToLagMap_->portToLagIs(intfId, lagIntfId);
+   }
+}
+
+void ConfigSm::updateIntfToSubIntfNumMap(Plexa::IntfId intfId, U32 subIntfNum, bool add) {
+   traceUpdate("updateIntfToSubIntfNumMap", intfId, "subIntfNum", subIntfNum, add);
+   PELKO_ASSERT_MSG(Plexa::EthIntfId::isEthIntfId(intfId),
+                    "Plexa::EthIntfId::isEthIntfId( intfId )");
+   PELKO_ASSERT_MSG(!Plexa::EthIntfId::subIntf(intfId), "!Plexa::EthIntfId::subIntf( intfId )");
+   if (!intfToSubIntfNumMap_) return;
+   auto& out = *intfToSubIntfNumMap_;
+   numberIs(
+       out.intfToSubIntfNumMap(intfId), subIntfNum, add,
+       [&] { return out.intfToSubIntfNumMapIs(intfId); },
+       [&] { out.intfToSubIntfNumMapDel(intfId); });
+}
+
+// An empty group names no scheduling group: nothing to record.
+void ConfigSm::updateIntfSchGroupToSubIntfNumMap(Plexa::IntfId intfId, Pelko::String const& group,
+                                                 U32 subIntfNum, bool add) {
+   traceUpdate("updateIntfSchGroupToSubIntfNumMap", intfId, "subIntfNum", subIntfNum, add);
+   PELKO_ASSERT_MSG(Plexa::EthIntfId::isEthIntfId(intfId),
+                    "Plexa::EthIntfId::isEthIntfId( intfId )");
+   PELKO_ASSERT_MSG(!Plexa::EthIntfId::subIntf(intfId), "!Plexa::EthIntfId::subIntf( intfId )");
+   if (group.empty()) return;
+   IntfSchedulingGroup const key(intfId, group);
+   numberIs(
+       intfSchGroupToSubIntfNumMap(key), subIntfNum, add,
+       [&] { return intfSchGroupToSubIntfNumMapIs(key); },
+       [&] { intfSchGroupToSubIntfNumMapDel(key); });
+}
+
+void ConfigSm::updateIntfToLagSubIntfNumMap(Plexa::IntfId intfId, U32 lagSubIntfNum, bool add) {
+   traceUpdate("updateIntfToLagSubIntfNumMap", intfId, "lagSubIntfNum", lagSubIntfNum, add);
+   numberIs(
+       intfToLagSubIntfNumMap(intfId), lagSubIntfNum, add,
+       [&] { return intfToLagSubIntfNumMapIs(intfId); },
+       [&] { intfToLagSubIntfNumMapDel(intfId); });
+}
+
+void ConfigSm::updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, U32 lagSubIntfNum, bool add) {
+   traceUpdate("updateLagToLagSubIntfNumMap", intfId, "lagSubIntfNum", lagSubIntfNum, add);
+   PELKO_ASSERT_MSG(Plexa::PortChannelIntfId::isPortChannelIntfId(intfId),
+                    "Plexa::PortChannelIntfId::isPortChannelIntfId( intfId )");
+   PELKO_ASSERT_MSG(!Plexa::PortChannelIntfId::subIntf(intfId),
+                    "!Plexa::PortChannelIntfId::subIntf( intfId )");
+   if (!lagPortToLagSubIntfNumMap_) return;
+   auto& out = *lagPortToLagSubIntfNumMap_;
+   numberIs(
+       out.lagToLagSubIntfMap(intfId), lagSubIntfNum, add,
+       [&] { return out.lagToLagSubIntfMapIs(intfId); },
+       [&] { out.lagToLagSubIntfMapDel(intfId); });
+}
+
+void ConfigSm::updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, U32 lagSubIntfNum,
+                                                     bool add, bool shapeRateShared) {
+   if (!sharedShapingOnLagSubIntf()) return;
+   PELKO_ASSERT_MSG(Plexa::PortChannelIntfId::isPortChannelIntfId(lagIntfId),
+                    "Plexa::PortChannelIntfId::isPortChannelIntfId( lagIntfId )");
+   PELKO_ASSERT_MSG(!Plexa::PortChannelIntfId::subIntf(lagIntfId),
+                    "!Plexa::PortChannelIntfId::subIntf( lagIntfId )");
+   bool const adding = add && shapeRateShared;
+   TRACE_AT(tracer(), 8,
+            "ConfigSm::updateLagToSharedShapingLagSubIntfMap {} lagSubIntfNum = "
+            "{} on {}",
+            adding ? " Adding" : " Deleting", lagSubIntfNum, lagIntfId);
+   numberIs(
+       lagToSharedShapingLagSubIntfMap(lagIntfId), lagSubIntfNum, adding,
+       [&] { return lagToSharedShapingLagSubIntfMapIs(lagIntfId); },
+       [&] { lagToSharedShapingLagSubIntfMapDel(lagIntfId); });
+}
+
+Plexa::IntfId ConfigSm::getLagIntfId(Plexa::IntfId intfId) const {
+   auto const entry = lagInputConfig_ ? lagInputConfig_->phyIntf(intfId) : nullptr;
+   auto const lag = entry ? entry->lag() : nullptr;
+   tracer().record(8, "getLagIntfId {}", intfId.shortName());
+   if (!lag) {
+      TRACE_AT(tracer(), 8, "ConfigSm::getLagIntfId {} is not a lagMember", intfId);
+      return Plexa::IntfId();
+   }
+   TRACE_AT(tracer(), 8, "ConfigSm::getLagIntfId {} is a part of {}", intfId, lag->intfId());
+   return lag->intfId();
+}
+
+// A sub-interface of a LAG member exists as the LAG's sub-interface of the
+// same number.
+bool ConfigSm::isSubInterfacePresent(Plexa::SubIntfId subIntf) const {
+   TRACE_AT(tracer(), 8, "ConfigSm::isSubInterfacePresent IntfId : {}", subIntf);
+   Plexa::IntfId key = subIntf;
+   Plexa::IntfId const lag = getLagIntfId(Plexa::SubIntfId::parentIntfId(subIntf));
+   if (!lag.empty())
+      key = Plexa::IntfId(lag.stringValue() + "." + std::to_string(subIntf.subIntfNum()));
+   if (!subIntfStatusDir_) return false;
+   bool const present = subIntfStatusDir_->intfStatus(key) != nullptr;
+   TRACE_AT(tracer(), 8, "subIntf : {}{}", key,
+            present ? " is present in subinterface dir" : " is NOT present in subinterface dir");
+   return present;
+}
+
+Pelko::Ptr<ConfigSm::IntfSchGroupToSubIntfNumMap> ConfigSm::intfSchGroupToSubIntfNumMapIs(
+    IntfSchedulingGroup const& key) {
+   return intfSchGroupToSubIntfNumMap_.is(key, [&] {
+      return IntfSchGroupToSubIntfNumMap::IntfSchGroupToSubIntfNumMapIs(key, Kiv::keyToText(key));
+   });
+}
+
+Pelko::Ptr<ConfigSm::IntfToLagSubIntfNumMap> ConfigSm::intfToLagSubIntfNumMapIs(
+    Plexa::IntfId const& intfId) {
+   return intfToLagSubIntfNumMap_.is(intfId, [&] {
+      return IntfToLagSubIntfNumMap::IntfToLagSubIntfNumMapIs(intfId, intfId.stringValue());
+   });
+}
+
+Pelko::Ptr<Qos::LagToLagSubIntfNumMap> ConfigSm::lagToSharedShapingLagSubIntfMapIs(
+    Plexa::IntfId const& lagIntfId) {
+   return lagToSharedShapingLagSubIntfMap_.is(lagIntfId, [&] {
+      return Qos::LagToLagSubIntfNumMap::LagToLagSubIntfNumMapIs(lagIntfId,
+                                                                 lagIntfId.stringValue());
+   });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,161 @@
+// Resolution of configured shape rates and guaranteed bandwidths against
+// the ceiling of an interface: its port's link speed, its parent's shaping
+// and its scheduler group.
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// The status of the Ethernet port an interface's rates are gated by: the
+// parent of a sub-interface, else the interface itself. A LAG has none.
+Interface::EthPhyIntfStatus const* portStatusOf(ConfigSm const& sm, Plexa::IntfId const& intfId) {
+   if (Qos::isLagPort(intfId)) return nullptr;
+   bool const sub = Plexa::SubIntfId::isSubIntfId(intfId);
+   Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(intfId) : intfId;
+   if (sub)
+      TRACE_AT(ConfigSm::tracer(), 8, "ConfigSm:: LAG member subinterface ( ethPhyIntfId {} )",
+               port);
+   else
+      TRACE_AT(ConfigSm::tracer(), 8, "ConfigSm:: LAG member interface ( ethPhyIntfId {} )", port);
+   auto const& dir = sm.ethPhyIntfStatusDir();
+   auto const status = dir ? dir->intfStatus(port) : nullptr;
+   if (!status || status->speed() == Interface::EthSpeed::speedUnknown) return nullptr;
+   return status.ptr();
+}
+
+// A percent of a ceiling, dividing first as the hardware tables expect.
+// The value types refuse 0 and anything above their largest rate; a
+// ceiling below 100 kbps or above that rate would otherwise stop the
+// agent, so the share is held to the nearest rate the type takes.
+Pelko::U32 percentOf(Pelko::U32 kbpsMax, Pelko::U32 percent, Pelko::U32 largest,
+                     Plexa::IntfId const& intfId) {
+   Pelko::U32 const kbps = (kbpsMax / 100) * percent;
+   if (kbps >= 1 && kbps <= largest) return kbps;
+   Pelko::U32 const held = kbps < 1 ? 1 : largest;
+   TRACE_AT(ConfigSm::tracer(), 1,
+            "ConfigSm:: intfId:{} {} percent of kbpsMax:{} gives {} kbps, held to {}", intfId,
+            percent, kbpsMax, kbps, held);
+   return held;
+}
+
+}  // namespace
+
+Qos::ShapeRate ConfigSm::configToStatusShapeRate(Plexa::IntfId const& intfId,
+                                                 Qos::ShapeRate const& cfgShapeRate,
+                                                 Pelko::U32 kbpsMax) const {
+   TRACE_AT(tracer(), 5, "ConfigSm::configToStatusShapeRate intfId:{} shapeRate:{} kbpsMax:{}",
+            intfId, cfgShapeRate.percent, kbpsMax);
+   Qos::ShapeRate result = cfgShapeRate;
+   if (cfgShapeRate.unit != Qos::ShapeRateUnit::shapeRateKbps_) return result;
+   if (!cfgShapeRate.percent.isValid()) return result;
+   // Each member resolves a LAG's percent against its own link.
+   if (Qos::isLagPort(intfId)) return result;
+   result.percent = Qos::Percent();
+   if (!portStatusOf(*this, intfId)) {
+      TRACE_AT(tracer(), 8,
+               "ConfigSm::configToStatusShapeRate EthPhyStatus or interface "
+               "speed unavailable");
+      result.rate = Qos::ShapeRateVal();
+      return result;
+   }
+   result.rate = Qos::ShapeRateVal(
+       percentOf(kbpsMax, cfgShapeRate.percent.value(), Qos::ShapeRateVal::max, intfId));
+   return result;
+}
+
+Qos::GuaranteedBw ConfigSm::configToStatusGuaranteedBw(Plexa::IntfId const& intfId,
+                                                       Qos::GuaranteedBw cfgGuaranteedBw,
+                                                       Pelko::U32 kbpsMax) const {
+   TRACE_AT(tracer(), 5,
+            "ConfigSm::configToStatusGuaranteedBw intfId:{} guaranteedBw:{} "
+            "kbpsMax:{}",
+            intfId, cfgGuaranteedBw.bw, kbpsMax);
+   if (cfgGuaranteedBw.unit == Qos::GuaranteedBwUnit::guaranteedBwKbps_) return cfgGuaranteedBw;
+   Qos::GuaranteedBw result = cfgGuaranteedBw;
+   if (!portStatusOf(*this, intfId)) {
+      result.bw = Qos::GuaranteedBwVal();
+      return result;
+   }
+   result.bw = Qos::GuaranteedBwVal(
+       percentOf(kbpsMax, cfgGuaranteedBw.bw.value(), Qos::GuaranteedBwVal::max, intfId));
+   result.unit = Qos::GuaranteedBwUnit::guaranteedBwKbps_;
+   return result;
+}
+
+Pelko::U32 ConfigSm::parentKbpsMax(Plexa::IntfId const& intfId,
+                                   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const {
+   TRACE_AT(tracer(), 5, "ConfigSm::parentKbpsMax intfId:{} intfConfig->intfId:{}", intfId,
+            intfConfig ? intfConfig->intfId() : Plexa::IntfId());
+   if (!Plexa::SubIntfId::isSubIntfId(intfId) || !intfConfig || !config_)
+      return intfLinkSpeed(intfId);
+   Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intfConfig->intfId());
+   auto const parentConfig = config_->intfConfig(parent);
+   if (!parentConfig) return intfLinkSpeed(intfId);
+   Pelko::U32 k = intfKbpsMax(parent, parentConfig);
+   auto const& groupName = intfConfig->schedulerGroupName();
+   auto const group = groupName.empty() ? nullptr : parentConfig->schedulerGroupConfig(groupName);
+   if (group && group->shapeRate().rate.isValid()) {
+      k = configToStatusShapeRate(parent, group->shapeRate(), k).rate.value();
+      TRACE_AT(tracer(), 9,
+               "ConfigSm::parentKbpsMax intfId:{} return kbpsMax:{} due to "
+               "scheduler group "
+               "shape rate",
+               intfId, k);
+   } else {
+      TRACE_AT(tracer(), 9, "ConfigSm::parentKbpsMax intfId:{} return kbpsMax of parent intfId:{}",
+               intfId, parent);
+   }
+   return k;
+}
+
+// The resolved rate replaces the ceiling, even above it: an absolute rate
+// is what the interface was told to carry.
+Pelko::U32 ConfigSm::intfKbpsMax(Plexa::IntfId const& intfId,
+                                 Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const {
+   TRACE_AT(tracer(), 5, "ConfigSm::intfKbpsMax intfId:{} intfConfig->intfId:{}", intfId,
+            intfConfig ? intfConfig->intfId() : Plexa::IntfId());
+   Pelko::U32 k = parentKbpsMax(intfId, intfConfig);
+   if (intfConfig && intfConfig->shapeRate().rate.isValid()) {
+      k = configToStatusShapeRate(intfId, intfConfig->shapeRate(), k).rate.value();
+      TRACE_AT(tracer(), 9, "ConfigSm::intfKbpsMax intfId:{} return kbpsMax:{} due to shape rate",
+               intfId, k);
+   }
+   return k;
+}
+
+// With adaptive tx-queue shaping the queues share the interface's own
+// published rate. A status not published yet is no reason to stop: the
+// interface's own ceiling is what it will publish.
+Pelko::U32 ConfigSm::qosIntfStatusKbpsMax(
+    Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const {
+   // The toggle file is read once and cached by the toggle layer.
+   if (!Toggle::getToggleState("TxQueueShapeRateAdaptive") || !status_ ||
+       !status_->txQueueShapeRateAdaptive())
+      return parentKbpsMax(intfId, intfConfig);
+   auto const published = status_->intfStatus(intfId);
+   if (!published)
+      TRACE_AT(tracer(), 1, "ConfigSm::qosIntfStatusKbpsMax intfId:{} has no status yet", intfId);
+   if (published && published->shapeRate().rate.isValid())
+      return published->shapeRate().rate.value();
+   return intfKbpsMax(intfId, intfConfig);
+}
+
+Pelko::U64 ConfigSmUtil::convertToBitrate(Qos::ShapeRate const& shapeRate) {
+   constexpr Pelko::U64 unshapedBps = 800'000'000'000ULL;
+   if (shapeRate.rate.value() > Qos::ShapeRateVal::max) return unshapedBps;
+   switch (shapeRate.unit) {
+      case Qos::ShapeRateUnit::shapeRateKbps_:
+         return Pelko::U64(shapeRate.rate.value()) * 1000;
+      case Qos::ShapeRateUnit::shapeRatePps_:
+         return unshapedBps;
+   }
+   PELKO_ASSERT_MSG(false, "Invalid shape rate unit");
+   return unshapedBps;
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,68 @@
+// Scheduling configuration turned into status: the global tx-queue to
+// scheduler-profile table, and the scheduler groups of one interface with
+// their rates resolved against the interface's ceiling.
+#include <vector>
+
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+// Hardware without the capability keeps the status table as it is.
+void ConfigSm::handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleGlobalTxQueueToSchedulerProfile ( txqId:{} )",
+            unsigned(txq.value()));
+   if (!config_ || !status_ || !hwStatus_ || !hwStatus_->txQueueSchedulerProfileSupported()) return;
+   status_->globalTxQueueToSchedulerProfileIs(txq, config_->globalTxQueueToSchedulerProfile(txq));
+}
+
+void ConfigSm::initializeTxQueueToSchedulerProfile() {
+   TRACE_AT(tracer(), 8, "ConfigSm::initializeTxQueueToSchedulerProfile");
+   if (!hwStatus_ || !hwStatus_->txQueueSchedulerProfileSupported()) return;
+   for (std::size_t i = 0; i < Qos::TxQueueId::slots; ++i)
+      handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId(i));
+}
+
+// A group without a name names no scheduling group: it gets no status.
+void ConfigSm::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                       Plexa::IntfId intf) {
+   PELKO_ASSERT_MSG(intfConfig != nullptr, "qosIntfConfig != nullptr");
+   TRACE_AT(tracer(), 8, "ConfigSm::populateSchedulerGroups( {}, {} )", intfConfig->intfId(), intf);
+   auto st = status_->intfStatus(intf);
+   if (!st) {
+      TRACE_AT(tracer(), 0, "ConfigSm::populateSchedulerGroups creating intfStatus for {}", intf);
+      st = status_->intfStatusIs(intf);
+      st->trustModeIs(intfConfig->trustMode());
+      st->defaultCosIs(intfConfig->defaultCos());
+      st->defaultDscpIs(intfConfig->defaultDscp());
+   }
+   intfConfig->schedulerGroupConfigForEach([&](Pelko::String const& name, auto const& group) {
+      if (name.empty()) return;
+      Pelko::U32 const kbpsMax = intfKbpsMax(intf, intfConfig);
+      Qos::ShapeRate const shape = configToStatusShapeRate(intf, group->shapeRate(), kbpsMax);
+      Qos::GuaranteedBw const bw = configToStatusGuaranteedBw(intf, group->guaranteedBw(), kbpsMax);
+      auto out = st->schedulerGroupStatus(name);
+      if (!out) out = st->schedulerGroupStatusIs(name);
+      out->shapeRateIs(shape);
+      out->guaranteedBwIs(bw);
+   });
+
+   std::vector<Pelko::String> gone;
+   st->schedulerGroupStatusForEach([&](Pelko::String const& name, auto const&) {
+      auto const cfg = intfConfig->schedulerGroupConfig(name);
+      if (!cfg || name.empty()) gone.push_back(name);
+   });
+   for (auto const& name : gone) {
+      // The walk may remove the entry it stands on.
+      intfSchGroupToSubIntfNumMap_.forEach([&](IntfSchedulingGroup const& key, auto const& entry) {
+         if (key.intfId != intf || key.group != name) return;
+         IntfSchedulingGroup const held = key;  // the stored key goes with its entry
+         entry->subIntfNumDelAll();
+         intfSchGroupToSubIntfNumMapDel(held);
+      });
+      st->schedulerGroupStatusDel(name);
+   }
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,95 @@
+// A LAG's shape rate applied to one of its members, divided among the
+// members when the rate is one budget for the LAG.
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+Plexa::IntfId portOf(Plexa::IntfId const& intfId) {
+   return Plexa::SubIntfId::isSubIntfId(intfId) ? Plexa::SubIntfId::parentIntfId(intfId) : intfId;
+}
+
+// A rate smaller than the member count would leave each member 0 kbps,
+// which the rate type refuses: each member keeps the least rate instead.
+Pelko::U32 shareOf(Pelko::U32 rate, std::size_t members, Plexa::IntfId const& lag) {
+   Pelko::U32 const share = rate / static_cast<Pelko::U32>(members);
+   if (share >= 1) return share;
+   TRACE_AT(ConfigSm::tracer(), 1,
+            "ConfigSm::lagMemberShapeRate {} kbps shared by {} members of {}, "
+            "held to 1",
+            rate, members, lag);
+   return 1;
+}
+
+}  // namespace
+
+Qos::ShapeRate ConfigSm::lagMemberShapeRate(
+    Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig) {
+   TRACE_AT(tracer(), 8, "ConfigSm::lagMemberShapeRate intfId:{}", intfId);
+   Plexa::IntfId const lag = portOf(lagIntfConfig->intfId());
+   Plexa::IntfId const port = portOf(intfId);
+   auto const lagStatus = lagStatusDir_ ? lagStatusDir_->intfStatus(lag) : nullptr;
+
+   Qos::ShapeRate const& cfg = lagIntfConfig->shapeRate();
+   Qos::ShapeRate const sr =
+       configToStatusShapeRate(intfId, cfg, parentKbpsMax(intfId, lagIntfConfig));
+   Qos::ShapeRate result = Qos::ShapeRate::unset();
+   result.rate = sr.rate;
+   result.unit = sr.unit;
+   result.secondValue = sr.secondValue;
+   result.secondUnit = sr.secondUnit;
+
+   if (!lagStatus) {
+      lagShapingSmDel(lag);
+      return result;
+   }
+   TRACE_AT(tracer(), 8, "ConfigSm::lagMemberShapeRate Shaping is applied on the lagId {}",
+            lagIntfConfig->intfId());
+   if (lagStatus->member(intfId) || lagStatus->member(port)) {
+      PELKO_ASSERT_MSG(sr.unit == Qos::ShapeRateUnit::shapeRateKbps_ ||
+                           sr.unit == Qos::ShapeRateUnit::shapeRatePps_,
+                       "If a new rateUnit (other than kbps and pps) has been added to "
+                       "ShapeRateUnit, the calculation in this method needs to be "
+                       "re-evaluated "
+                       "to covert the higher rateUnit to lower rateUnit to avoid significant "
+                       "precision errors");
+      if (sr.shared && sr.rate.isValid()) {
+         TRACE_AT(tracer(), 8,
+                  "ConfigSm::lagMemberShapeRate Shaping is expected to be "
+                  "distributed on {}",
+                  lagIntfConfig->intfId());
+         std::size_t const n = lagStatus->memberSize();
+         Pelko::U32 const rate = shareOf(sr.rate.value(), n, lag);
+         result.rate = Qos::ShapeRateVal(rate);
+         TRACE_AT(tracer(), 8,
+                  "ConfigSm::lagMemberShapeRate numLagMembers = {}; SharedRateVal = {}", n, rate);
+      }
+   }
+   // The child follows this very status object; one bound to a replaced
+   // status goes first.
+   if (auto const sm = lagShapingSm(lag); sm && sm->lagIntfStatus() != lagStatus)
+      lagShapingSmDel(lag);
+   lagShapingSmIs(lagStatus);
+   return result;
+}
+
+Pelko::Ptr<LagShapingSm> ConfigSm::lagShapingSmIs(
+    Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus) {
+   nonNullArg(lagIntfStatus, {"lagShapingSm", "Qos::Agent::ConfigSm"});
+   auto const sm = lagShapingSm_.is(
+       lagIntfStatus->intfId(),
+       [&](LagShapingSm const& existing) { return existing.lagIntfStatus() == lagIntfStatus; },
+       [&] { return LagShapingSm::LagShapingSmIs(lagIntfStatus, this); },
+       {"lagShapingSm", "Qos::Agent::ConfigSm"});
+   sm->configSmIs(this);
+   return sm;
+}
+
+void ConfigSm::lagShapingSmDel(Plexa::IntfId const& lagIntfId) {
+   lagShapingSm_.retire(lagIntfId, noHook, [](LagShapingSm& sm) { sm.configSmIs(nullptr); });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,43 @@
+// One switch-port child per switch-interface entry of the bridging
+// configuration.
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+ChildAttr const switchIntfConfigSmAttr{"switchIntfConfigSm", "Qos::Agent::ConfigSm"};
+
+}  // namespace
+
+// The child of a removed entry re-resolves its interface, now without the
+// entry, before it goes. An entry replaced under its key without a removal
+// first retires the old child the same way before the new one comes.
+void ConfigSm::handleSwitchIntfConfig(Plexa::IntfId intfId) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
+   tracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
+   auto const entry = bridgingConfig_ ? bridgingConfig_->switchIntfConfig(intfId) : nullptr;
+   switchIntfConfigSm_.follow(
+       intfId, entry != nullptr,
+       [&](SwitchIntfConfigSm const& c) {
+          return c.configSm() == this && c.switchIntfConfig() == entry;
+       },
+       [&] { return SwitchIntfConfigSm::SwitchIntfConfigSmIs(this, entry); },
+       [](SwitchIntfConfigSm& sm) { sm.doPrepareToDie(); },
+       [](SwitchIntfConfigSm& sm) { sm.configSmIs(nullptr); }, switchIntfConfigSmAttr);
+}
+
+Pelko::Ptr<SwitchIntfConfigSm> ConfigSm::switchIntfConfigSmIs(
+    ConfigSm* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig) {
+   nonNullArg(switchIntfConfig, switchIntfConfigSmAttr);
+   return switchIntfConfigSm_.is(
+       switchIntfConfig->intfId(),
+       [&](SwitchIntfConfigSm const& c) {
+          return c.configSm() == configSm && c.switchIntfConfig() == switchIntfConfig;
+       },
+       [&] { return SwitchIntfConfigSm::SwitchIntfConfigSmIs(configSm, switchIntfConfig); },
+       switchIntfConfigSmAttr);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,58 @@
+// The status of an interface that has no configuration and is neither a
+// switch port nor a LAG member: none at all, except for a present
+// sub-interface while every sub-interface gets default shaping.
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/BuiltInNames.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+// Updating the interface's policer packet-size adjustment profile in the
+// policing map belongs at the head of this rule.
+void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
+   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
+   tracer().record(8, "populateStatus {}", intfId.shortName());
+   auto const existing = status_->intfStatus(intfId);
+   if (existing) {
+      existing->txQueueStatusDelAll();
+      existing->schedulerGroupStatusDelAll();
+   }
+   bool const defaultShaped = config_ && config_->subIntfTxQueueAllocationAlways() &&
+                              Plexa::SubIntfId::isSubIntfId(intfId) &&
+                              isSubInterfacePresent(intfId);
+   if (!defaultShaped) {
+      status_->intfStatusDel(intfId);
+   } else if (existing) {
+      existing->shapeRateIs(getParentShapingInfo(intfId));
+      existing->unShapedSubinterfaceIs(true);
+   } else {
+      defaultStatusIs(intfId);
+   }
+   verifiedIntfStatusIs(intfId, true);
+}
+
+// Default trust, invalid CoS and DSCP, no guarantee and the built-in map
+// names; a sub-interface under default shaping takes its parent's shaping.
+void ConfigSm::defaultStatusIs(Plexa::IntfId const& intfId) {
+   auto const st = status_->intfStatusIs(intfId);
+   st->trustModeIs(obtainDefaultTrust(nullptr, nullptr, intfId));
+   st->defaultCosIs(Qos::Cos(Qos::Cos::invalid));
+   st->defaultDscpIs(Qos::Dscp(Qos::Dscp::invalid));
+   bool const parentShaped = config_ && config_->subIntfTxQueueAllocationAlways() &&
+                             Plexa::SubIntfId::isSubIntfId(intfId);
+   st->shapeRateIs(parentShaped ? getParentShapingInfo(intfId) : Qos::ShapeRate::unset());
+   if (parentShaped) st->unShapedSubinterfaceIs(true);
+   st->guaranteedBwIs(Qos::GuaranteedBw::unset());
+   st->schedulerGroupNameIs(Pelko::String());
+   st->dscpRewriteMapNameIs(Qos::DscpRewriteMapName(BuiltInNames::defaultMap));
+   st->dscpToDscpRewriteMapNameIs(Qos::DscpToDscpMapName(BuiltInNames::defaultMap));
+   st->tcDpToExpMapNameIs(Qos::TcDpToExpMapName(BuiltInNames::defaultMap));
+   st->cosToTcProfileNameIs(Qos::CosToTcProfileName(BuiltInNames::globalProfile));
+   st->expToTcProfileNameIs(Qos::ExpToTcProfileName(BuiltInNames::globalProfile));
+   st->dscpToTcMapNameIs(Qos::DscpToTcMapName(BuiltInNames::defaultMap));
+   st->tcToCosMapNameIs(Qos::TcToCosMapName(BuiltInNames::defaultMap));
+   st->cpuTcToCosMapNameIs(Qos::TcToCosMapName(BuiltInNames::defaultMap));
+   st->dscpPreserveMplsIpEncapModeIs(false);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,254 @@
+// A port's LAG membership: the status re-resolution and the moves of its
+// service-policy and interface-policer associations when it joins, leaves
+// or changes its LAG.
+#include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
+
+#include <optional>
+#include <ostream>
+
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+Trace::Facility& tracer() {
+   return ConfigSm::tracer();
+}
+
+// The interface that owns a listed one: a sub-interface's parent, else the
+// interface itself.
+Plexa::IntfId ownerOf(Plexa::IntfId const& intf) {
+   return Plexa::SubIntfId::isSubIntfId(intf) ? Plexa::SubIntfId::parentIntfId(intf) : intf;
+}
+
+// The pair the interface-policing machine is handed for a configured
+// policer key when `processed` (the port or a LAG) gives up or takes the
+// policers concerning it; none when the key does not concern it. A LAG's
+// policers are applied to the port as the pair {port, LAG part}.
+std::optional<Qos::IntfPairKey> policerPairFor(Plexa::IntfId const& processed,
+                                               Qos::IntfPairKey const& key,
+                                               Plexa::IntfId const& port) {
+   if (Qos::isLagPort(processed)) {
+      if (key.lagIntf.empty() || ownerOf(key.lagIntf) != processed) return std::nullopt;
+      return Qos::IntfPairKey(port, key.lagIntf);
+   }
+   if (!key.lagIntf.empty() || ownerOf(key.memberIntf) != processed) return std::nullopt;
+   return key;
+}
+
+}  // namespace
+
+Pelko::Ptr<EthPhyIntfLagConfigQosSm> EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(
+    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm) {
+   auto sm = Pelko::make<EthPhyIntfLagConfigQosSm>(ethPhyIntfLagConfig, configSm);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+// Should handleInitialized throw, the subscription slot leaves the entry
+// as the members go.
+EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSm(
+    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm)
+    : ethPhyIntfLagConfig_(ethPhyIntfLagConfig), configSm_(configSm) {
+   subscriptionIs(ethPhyIntfLagConfigSub_, ethPhyIntfLagConfig_, &ethPhyIntfLagConfigDispatch,
+                  true);
+   handleInitialized();
+}
+
+EthPhyIntfLagConfigQosSm::~EthPhyIntfLagConfigQosSm() {
+   hasNotificationActiveIs(false);
+   Pelko::Node::kivDoZombieReactors(true);
+   ethPhyIntfLagConfigSub_.unsubscribe();
+}
+
+Plexa::IntfId EthPhyIntfLagConfigQosSm::intfId() const {
+   return ethPhyIntfLagConfig_ ? ethPhyIntfLagConfig_->intfId() : Plexa::IntfId();
+}
+
+void EthPhyIntfLagConfigQosSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   subscriptionIs(ethPhyIntfLagConfigSub_, ethPhyIntfLagConfig_, &ethPhyIntfLagConfigDispatch,
+                  active);
+}
+
+void EthPhyIntfLagConfigQosSm::kivDoZombieReactors(bool zombie) {
+   zombieFlagIs(zombie);
+}
+
+void EthPhyIntfLagConfigQosSm::ethPhyIntfLagConfigDispatch(Pelko::Publisher const*,
+                                                           Pelko::Subscriber* subscriber,
+                                                           Pelko::FieldId attr, void const*,
+                                                           void const*) {
+   auto* sm = static_cast<EthPhyIntfLagConfigQosSm*>(subscriber->owner());
+   if (attr != Lag::EthPhyIntfLagConfig::Attr::lag || sm->zombie()) return;
+   runGuarded(sm, [&](EthPhyIntfLagConfigQosSm& s) { s.handleLag(); });
+}
+
+Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {
+   return lag_ ? lag_->intfId() : Plexa::IntfId();
+}
+
+// Looked up afresh: once the entry has gone (doCleanup) there is none.
+Plexa::IntfId EthPhyIntfLagConfigQosSm::currentLag() const {
+   auto const& lagInput = configSm_ ? configSm_->lagInputConfig() : nullptr;
+   auto const entry = lagInput ? lagInput->phyIntf(intfId()) : nullptr;
+   auto const lag = entry ? entry->lag() : nullptr;
+   return lag ? lag->intfId() : Plexa::IntfId();
+}
+
+void EthPhyIntfLagConfigQosSm::handleInitialized() {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleInitialized", intfId());
+   handleLag();
+}
+
+void EthPhyIntfLagConfigQosSm::doCleanup() {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::doCleanup", intfId());
+   handleLag();
+}
+
+// Every step compares against the LAG of the previous run: the cache is
+// refreshed last.
+void EthPhyIntfLagConfigQosSm::handleLag() {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleLag", intfId());
+   tracer().record(8, "handleLag {}", intfId().shortName());
+   PELKO_ASSERT_MSG(!Qos::isPeerEthernet(intfId()), "!isPeerEthernet( intfId() )");
+   if (!configSm_) return;
+   handleMemberIntfConfig();
+   handleMemberSPCfg();
+   handleMemberIntfPolicingCfg();
+   TRACE_AT(tracer(), 5, "Cache the current port-channel association");
+   lag_ = ethPhyIntfLagConfig_ ? ethPhyIntfLagConfig_->lag() : nullptr;
+}
+
+void EthPhyIntfLagConfigQosSm::handleMemberIntfConfig() {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberIntfConfig", intfId());
+   tracer().record(8, "handleMemberIntfConfig {}", intfId().shortName());
+   configSm_->updateIntfStatus(intfId());
+   configSm_->updateEcnCounterIntfStatus(intfId());
+}
+
+template <class Move>
+bool EthPhyIntfLagConfigQosSm::membershipMoves(bool keepOldLag, Move&& move) const {
+   Plexa::IntfId const oldLag = cachedLag();
+   Plexa::IntfId const newLag = currentLag();
+   if (oldLag == newLag) {
+      TRACE_AT(tracer(), 8, "{} association with LAG didn't change. Nothing to do.", intfId());
+      return false;
+   }
+   if (!oldLag.empty() && !keepOldLag) move(oldLag, false);
+   if (!newLag.empty()) {
+      if (oldLag.empty()) move(intfId(), false);
+      move(newLag, true);
+   } else {
+      move(intfId(), true);
+   }
+   return true;
+}
+
+// Only QoS service policies configured on the port itself move; those of
+// the LAG move whatever their map type.
+void EthPhyIntfLagConfigQosSm::handleMemberSPCfg() {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberSPCfg", intfId());
+   tracer().record(8, "handleMemberSPCfg {}", intfId().shortName());
+   handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionInput_);
+   handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionOutput_);
+}
+
+void EthPhyIntfLagConfigQosSm::handleMemberSPCfgTypeDir(Qos::MapType mapType,
+                                                        Qos::Direction direction) {
+   TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberSPCfgTypeDir : {} {}",
+            intfId(), toString(mapType), toString(direction));
+   tracer().record(8, "handleMemberSPCfgTypeDir {} {} {}", intfId().shortName(),
+                   static_cast<int>(mapType), static_cast<int>(direction));
+   membershipMoves(false, [&](Plexa::IntfId const& spIntfId, bool add) {
+      handleIntfSPCfgTypeDir(spIntfId, mapType, direction, add);
+   });
+}
+
+void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spIntfId,
+                                                      Qos::MapType mapType,
+                                                      Qos::Direction direction, bool add) {
+   TRACE_AT(tracer(), 8,
+            "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {}, {} ) {} pmap on {}",
+            intfId(), toString(mapType), toString(direction), add ? "add to" : "del from",
+            spIntfId);
+   tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
+                   static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
+   if (!Qos::isLagPort(spIntfId)) {
+      // The port's own service policy of this map type and direction gains
+      // or loses {port, none} here once service-policy machines exist.
+      return;
+   }
+   auto const& config = configSm_->config();
+   if (!config) return;
+   config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
+      sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
+         if (!Qos::isLagPort(listed)) return;
+         if (Plexa::SubIntfId::isSubIntfId(listed))
+            TRACE_AT(
+                tracer(), 8,
+                "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
+                intfId(), listed, ownerOf(listed));
+         // A service policy listing the LAG or one of its sub-interfaces
+         // gains or loses {port, listed} here once service-policy machines
+         // exist.
+      });
+   });
+}
+
+// The moves wait for the hardware; a move skipped before it is ready is
+// not made up for, as the cache is refreshed all the same.
+void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
+   TRACE_AT(tracer(), 8,
+            "void Qos::Agent::EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg(): ");
+   if (!configSm_) return;
+   auto const& hw = configSm_->hwStatus();
+   if (!hw || !(hw->hwInitialized() || hw->intfPolicingEarlyStart())) {
+      TRACE_AT(tracer(), 8, "hwInitialized status is not yet populated");
+      return;
+   }
+   membershipMoves(hw->intfPolicingAggregateLag(),
+                   [&](Plexa::IntfId const& intf, bool add) { handleIntfPolicingCfg(intf, add); });
+}
+
+void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, bool add) {
+   auto const& config = configSm_->config();
+   auto const policing = config ? config->policingConfig() : nullptr;
+   if (!policing) return;
+   auto const walk = [&](auto const& forEach, InterfacePolicing::PolicerDir dir) {
+      forEach([&](Qos::IntfPairKey const& key, auto const&) {
+         doProcessIntfPolicingCfg(intf, key, add, dir);
+      });
+   };
+   walk([&](auto&& fn) { policing->intfPolicerForEach(fn); },
+        InterfacePolicing::PolicerDir::policerDirInput_);
+   walk([&](auto&& fn) { policing->intfPolicerOutputForEach(fn); },
+        InterfacePolicing::PolicerDir::policerDirOutput_);
+   walk([&](auto&& fn) { policing->intfPolicerCpuForEach(fn); },
+        InterfacePolicing::PolicerDir::policerDirCpu_);
+}
+
+void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
+    Plexa::IntfId const& intf, Qos::IntfPairKey const& intfPairKey, bool add,
+    [[maybe_unused]] InterfacePolicing::PolicerDir dir) {
+   TRACE_AT(tracer(), 8,
+            "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, "
+            "const Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir):  ( {}, add: {} )",
+            intf, add);
+   auto const pair = policerPairFor(intf, intfPairKey, intfId());
+   if (!pair) return;
+   // The interface-policing machine applies (add) or withdraws the policer
+   // of *pair in direction dir here once it exists.
+}
+
+std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm) {
+   return os << "EthPhyIntfLagConfigQosSm( " << sm.intfId() << " )::";
+}
+
+}  // namespace Qos::Agent

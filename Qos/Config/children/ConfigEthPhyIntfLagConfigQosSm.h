@@ -1,0 +1,86 @@
+#pragma once
+// Follows one port's LAG membership entry. Whenever the port joins, leaves
+// or moves between LAGs it has the port's status re-resolved and moves the
+// port's service-policy and interface-policer associations from its own
+// to its LAG's (or back); the LAG it handled last is cached, and the next
+// change is compared against it.
+#include <iosfwd>
+
+#include "model/QosEntities.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/PlatformEntities.h"
+
+namespace Qos::Agent {
+
+class ConfigSm;
+
+class EthPhyIntfLagConfigQosSm : public Pelko::Node {
+public:
+   // Constructs the machine and switches it on.
+   static Pelko::Ptr<EthPhyIntfLagConfigQosSm> EthPhyIntfLagConfigQosSmIs(
+       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm);
+
+   // Follows the entry (when there is one) and handles the membership it
+   // names: a port already in a LAG joins it.
+   EthPhyIntfLagConfigQosSm(Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig,
+                            ConfigSm* configSm);
+   ~EthPhyIntfLagConfigQosSm() override;
+
+   Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig() const {
+      return ethPhyIntfLagConfig_;
+   }
+   ConfigSm* configSm() const { return configSm_; }
+   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
+   // The port; the empty id without an entry.
+   Plexa::IntfId intfId() const;
+   // The LAG handled last (null: none).
+   Pelko::Ptr<Lag::EthLagIntfConfig const> const& lag() const { return lag_; }
+
+   void hasNotificationActiveIs(bool active);
+   void kivDoZombieReactors(bool zombie) override;
+
+   void handleInitialized();
+   // Run by the owner once the entry has left its collection: the port
+   // leaves its cached LAG.
+   void doCleanup();
+
+   void handleLag();
+   void handleMemberIntfConfig();
+   void handleMemberSPCfg();
+   void handleMemberSPCfgTypeDir(Qos::MapType mapType, Qos::Direction direction);
+   void handleIntfSPCfgTypeDir(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
+                               Qos::Direction direction, bool add);
+   // Also run by the owner when the hardware becomes ready.
+   void handleMemberIntfPolicingCfg();
+   void handleIntfPolicingCfg(Plexa::IntfId const& intfId, bool add);
+   void doProcessIntfPolicingCfg(Plexa::IntfId const& intfId, Qos::IntfPairKey const& intfPairKey,
+                                 bool add, InterfacePolicing::PolicerDir dir);
+
+   // The LAG cached by the last handleLag and the one the LAG input names
+   // for the port now; the empty id stands for none.
+   Plexa::IntfId cachedLag() const;
+   Plexa::IntfId currentLag() const;
+
+private:
+   static void ethPhyIntfLagConfigDispatch(Pelko::Publisher const* publisher,
+                                           Pelko::Subscriber* subscriber, Pelko::FieldId attr,
+                                           void const* key, void const* value);
+   // Plans the moves of a membership change as move(interface, add): the
+   // old LAG's associations given up (unless keepOldLag), the port's own
+   // given up or taken back, the new LAG's taken; false when the
+   // association did not change.
+   template <class Move>
+   bool membershipMoves(bool keepOldLag, Move&& move) const;
+
+   Pelko::Ptr<Lag::EthPhyIntfLagConfig const> ethPhyIntfLagConfig_;
+   Pelko::Subscriber ethPhyIntfLagConfigSub_{this, nullptr};
+   ConfigSm* configSm_;
+   Pelko::Ptr<Lag::EthLagIntfConfig const> lag_;
+};
+
+// "EthPhyIntfLagConfigQosSm( " the port " )::".
+std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm);
+
+}  // namespace Qos::Agent

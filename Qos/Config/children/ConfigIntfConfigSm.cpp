@@ -1,0 +1,491 @@
+// The interface configuration machine: every change of the interface's
+// configuration becomes a recomputation asked of the configuration state
+// machine; queue and group entries make and retire the child machines.
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+ChildAttr const txQueueAttr{"txQueueConfig", "Qos::Agent::IntfConfigSm"};
+ChildAttr const groupAttr{"schedulerGroupConfig", "Qos::Agent::IntfConfigSm"};
+
+Trace::Facility& tracer() {
+   return ConfigSm::tracer();
+}
+
+}  // namespace
+
+Pelko::Ptr<IntfConfigSm> IntfConfigSm::IntfConfigSmIs(
+    ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+    Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
+   auto sm = Pelko::make<IntfConfigSm>(configSm, intfConfig, hwStatus);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(ConfigSm* configSm,
+                                             Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                             Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
+   return IntfConfigSm::IntfConfigSmIs(configSm, intfConfig, hwStatus);
+}
+
+// Should the replay throw, the subscription slots leave their entities and
+// the children go as the members do.
+IntfConfigSm::IntfConfigSm(ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                           Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
+    : configSm_(configSm),
+      intfConfig_(intfConfig),
+      hwStatus_(hwStatus),
+      pfcPortConfig_(Pelko::make<NestedSm_PfcPortConfig>(nullptr, this)) {
+   subscriptionIs(intfConfigSub_, intfConfig_, &intfConfigDispatch, true);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, true);
+   pfcPortConfigIs(intfConfig_ ? intfConfig_->pfcPortConfig() : nullptr);
+   handleInitialized();
+}
+
+IntfConfigSm::~IntfConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      intfConfigSub_.unsubscribe();
+      hwStatusSub_.unsubscribe();
+      pfcPortConfig_->ownerIs(nullptr);
+      pfcPortConfig_->notifierIs(nullptr);
+      txQueueConfigSmDelAll();
+      schedulerGroupConfigSmDelAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void IntfConfigSm::configSmIs(ConfigSm* configSm) {
+   configSm_ = configSm;
+   txQueueConfigSm_.forEach(
+       [&](Qos::TxQueue const&, TxQueueConfigSm& c) { c.configSmIs(configSm); });
+   schedulerGroupConfigSm_.forEach(
+       [&](Pelko::String const&, SchedulerGroupConfigSm& c) { c.configSmIs(configSm); });
+}
+
+Plexa::IntfId IntfConfigSm::intfId() const {
+   return intfConfig_ ? intfConfig_->intfId() : Plexa::IntfId();
+}
+
+bool IntfConfigSm::isLagMember() const {
+   return configSm_ && configSm_->getLagIntfId(intfId()) != Plexa::IntfId();
+}
+
+// Switching -----------------------------------------------------------------
+
+void IntfConfigSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   subscriptionIs(intfConfigSub_, intfConfig_, &intfConfigDispatch, active);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, active);
+   pfcPortConfig_->hasNotificationActiveIs(active);
+   txQueueConfigSm_.notificationActiveIs(active);
+   schedulerGroupConfigSm_.notificationActiveIs(active);
+}
+
+void IntfConfigSm::kivDoZombieReactors(bool zombie) {
+   if (zombie == this->zombie()) return;
+   zombieFlagIs(zombie);
+   txQueueConfigSm_.forEach(
+       [&](Qos::TxQueue const&, TxQueueConfigSm& c) { c.kivDoZombieReactors(zombie); });
+   schedulerGroupConfigSm_.forEach(
+       [&](Pelko::String const&, SchedulerGroupConfigSm& c) { c.kivDoZombieReactors(zombie); });
+}
+
+// Dispatch ------------------------------------------------------------------
+
+void IntfConfigSm::intfConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                      Pelko::FieldId attr, void const* key, void const*) {
+   auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
+   runGuarded(sm, [&](IntfConfigSm& s) { s.onIntfConfig(attr, key); });
+}
+
+void IntfConfigSm::onIntfConfig(Pelko::FieldId attr, void const* key) {
+   using A = Qos::IntfConfig::Attr;
+   // The followed PFC entity is re-bound whatever the mark, so that its
+   // removal still withdraws the PFC port status.
+   if (attr == A::pfcPortConfig) {
+      pfcPortConfigIs(intfConfig_ ? intfConfig_->pfcPortConfig() : nullptr);
+      return;
+   }
+   if (zombie()) return;
+   switch (attr) {
+      case A::trustMode:
+         return handleTrustMode();
+      case A::defaultCos:
+         return handleDefaultCos();
+      case A::defaultDscp:
+         return handleDefaultDscp();
+      case A::shapeRate:
+         return handleShapeRate();
+      case A::dscpRewriteMapName:
+         return handleDscpRewriteMapName();
+      case A::cosToTcProfileName:
+         return handleCosToTcProfileName();
+      case A::expToTcProfileName:
+         return handleExpToTcProfileName();
+      case A::tcDpToExpMapName:
+         return handleTcDpToExpMapName();
+      case A::dscpToTcMapName:
+         return handleDscpToTcMapName();
+      case A::dscpToDscpRewriteMapName:
+         return handleDscpToDscpRewriteMapName();
+      case A::tcToCosMapName:
+         return handleTcToCosMapName();
+      case A::cpuTcToCosMapName:
+         return handleCpuTcToCosMapName();
+      case A::policerPktSizeAdjProfileName:
+         return handlePolicerPktSizeAdjProfileName();
+      case A::txQueueConfig:
+         PELKO_ASSERT(key);
+         return handleTxQueueConfig(*static_cast<Qos::TxQueue const*>(key));
+      case A::fabricPfcDlb:
+         return handleFabricPfcDlb();
+      case A::guaranteedBw:
+         return handleGuaranteedBw();
+      case A::schedulerCompensation:
+         return handleSchedulerCompensation();
+      case A::schedulerGroupName:
+         return handleSchedulerGroupName();
+      case A::schedulerGroupConfig:
+         PELKO_ASSERT(key);
+         return handleSchedulerGroupConfig(*static_cast<Pelko::String const*>(key));
+      case A::dscpPreserveIpMplsEncapMode:
+         return handleDscpPreserveIpMplsEnabled();
+      default:
+         return;
+   }
+}
+
+void IntfConfigSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                    Pelko::FieldId attr, void const*, void const*) {
+   auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
+   if (attr != Qos::HwStatus::Attr::hwInitialized || sm->zombie()) return;
+   runGuarded(sm, [&](IntfConfigSm& s) { s.handleHwInitialized(); });
+}
+
+void IntfConfigSm::NestedSm_PfcPortConfig::onAttribute(Pelko::FieldId attr, void const*) {
+   using A = Pfc::PortConfig::Attr;
+   IntfConfigSm* const sm = owner();
+   if (!sm || sm->zombie()) return;
+   if (attr != A::enabled && attr != A::priorities && attr != A::watchdogEnabled &&
+       attr != A::watchdogPortAction && attr != A::portTimerConfig)
+      return;
+   runGuarded(sm, [&](IntfConfigSm& s) { s.handlePfcPortConfig(); });
+}
+
+// Start-up and leaving ------------------------------------------------------
+
+// The scalar attributes are not replayed one by one: the interface's status
+// covers all of them.
+void IntfConfigSm::handleInitialized() {
+   tracer().text(8, "IntfConfigSm( {} )::handleInitialized", intfId());
+   tracer().record(8, "handleInitialized {}", intfId().shortName());
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+   if (configSm_) {
+      configSm_->updateCosRewrite();
+      configSm_->updateIntfStatus(intfId());
+      configSm_->handleLagForTxQueues(intfId());
+   }
+   if (!intfConfig_) return;
+   intfConfig_->txQueueConfigForEach(
+       [&](Qos::TxQueue const& txq, auto const&) { handleTxQueueConfig(txq); });
+   intfConfig_->schedulerGroupConfigForEach(
+       [&](Pelko::String const& name, auto const&) { handleSchedulerGroupConfig(name); });
+}
+
+void IntfConfigSm::doPrepareToDie() {
+   tracer().text(8, "IntfConfigSm( {} )::doPrepareToDie", intfId());
+   if (!configSm_) return;
+   configSm_->updateCosRewrite();
+   configSm_->updateIntfStatus(intfId());
+}
+
+// Attribute handlers --------------------------------------------------------
+
+void IntfConfigSm::statusChanged(char const* handler) {
+   tracer().text(8, "IntfConfigSm( {} )::{}", intfId(), handler);
+   tracer().record(8, "{} {}", handler, intfId().shortName());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleTrustMode() {
+   auto const mode = intfConfig_->trustMode();
+   tracer().text(8, "IntfConfigSm( {} )::handleTrustMode : {}", intfId(), mode);
+   tracer().record(8, "handleTrustMode {} {}", intfId().shortName(), static_cast<int>(mode));
+   if (!configSm_) return;
+   configSm_->updateCosRewrite();
+   configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleDefaultCos() {
+   auto const cos = intfConfig_->defaultCos().value();
+   tracer().text(8, "IntfConfigSm( {} )::handleDefaultCos : {}", intfId(), unsigned{cos});
+   tracer().record(8, "handleDefaultCos {} {}", intfId().shortName(), unsigned{cos});
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleDefaultDscp() {
+   auto const dscp = intfConfig_->defaultDscp().value();
+   tracer().text(8, "IntfConfigSm( {} )::handleDefaultDscp : {}", intfId(), unsigned{dscp});
+   tracer().record(8, "handleDefaultDscp {} {}", intfId().shortName(), unsigned{dscp});
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleShapeRate() {
+   auto const& rate = intfConfig_->shapeRate();
+   tracer().text(8, "IntfConfigSm( {} )::handleShapeRate : {} {}", intfId(), rate.rate.value(),
+                 rate.unit);
+   tracer().record(8, "handleShapeRate {} {}", intfId().shortName(), rate.rate.value());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleDscpRewriteMapName() {
+   tracer().text(8, "IntfConfigSm( {} )::handleDscpRewriteMapName", intfId());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleCosToTcProfileName() {
+   statusChanged("handleCosToTcProfileName");
+}
+
+void IntfConfigSm::handleExpToTcProfileName() {
+   statusChanged("handleExpToTcProfileName");
+}
+
+void IntfConfigSm::handleTcDpToExpMapName() {
+   tracer().text(8, "IntfConfigSm( {} )::handleTcDpToExpMapName", intfId());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleDscpToTcMapName() {
+   statusChanged("handleDscpToTcMapName");
+}
+
+void IntfConfigSm::handleDscpToDscpRewriteMapName() {
+   statusChanged("handleDscpToDscpRewriteMapName");
+}
+
+void IntfConfigSm::handleTcToCosMapName() {
+   statusChanged("handleTcToCosMapName");
+}
+
+void IntfConfigSm::handleCpuTcToCosMapName() {
+   statusChanged("handleCpuTcToCosMapName");
+}
+
+void IntfConfigSm::handlePolicerPktSizeAdjProfileName() {
+   statusChanged("handlePolicerPktSizeAdjProfileName");
+}
+
+void IntfConfigSm::handleFabricPfcDlb() {
+   unsigned const dlb = intfConfig_->fabricPfcDlb();
+   tracer().text(8, "IntfConfigSm( {} )::handleFabricPfcDlb : {}", intfId(), dlb);
+   tracer().record(8, "handleFabricPfcDlb {} {}", intfId().shortName(), dlb);
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleGuaranteedBw() {
+   auto const& bw = intfConfig_->guaranteedBw();
+   tracer().text(8, "IntfConfigSm( {} )::handleGuaranteedBw : {} {}", intfId(), bw.bw.value(),
+                 bw.unit);
+   tracer().record(8, "handleGuaranteedBw {} {}", intfId().shortName(), bw.bw.value());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleSchedulerCompensation() {
+   tracer().text(8, "IntfConfigSm( {} )::handleSchedulerCompensation intfId: {}", intfId(),
+                 intfId());
+   tracer().record(8, "handleSchedulerCompensation {}", intfId().shortName());
+   if (configSm_) configSm_->handleSchedulerCompensation(intfId());
+}
+
+// Only a sub-interface joins a group by name; a port's name changes nothing.
+void IntfConfigSm::handleSchedulerGroupName() {
+   tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupName", intfId());
+   tracer().record(8, "handleSchedulerGroupName {} {}", intfId().shortName(),
+                   intfConfig_->schedulerGroupName());
+   if (configSm_ && Plexa::SubIntfId::isSubIntfId(intfId())) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleDscpPreserveIpMplsEnabled() {
+   tracer().text(8, "IntfConfigSm( {} )::handleDscpPreserveIpMplsEnabled", intfId());
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+void IntfConfigSm::handleHwInitialized() {
+   tracer().text(8, "IntfConfigSm( {} )::handleHwInitialized", intfId());
+   tracer().record(8, "handleHwInitialized {}", intfId().shortName());
+   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+}
+
+// Tx-queues -----------------------------------------------------------------
+
+// Membership is judged now: children made before the port joined a LAG
+// stay. A child that follows another entity than the entry now under its
+// key (the entry was replaced) is retired and a new one made, so that no
+// child is left following an entity the configuration no longer holds.
+void IntfConfigSm::handleTxQueueConfig(Qos::TxQueue txq) {
+   tracer().text(8, "IntfConfigSm( {} )::handleTxQueueConfig : {}", intfId(), txq);
+   tracer().record(8, "handleTxQueueConfig {} {}", intfId().shortName(), txq);
+   if (isLagMember()) return;
+   auto const entry = intfConfig_ ? intfConfig_->txQueueConfig(txq) : nullptr;
+   if (entry) {
+      txQueueConfigSm_.follow(
+          txq, true, [&](TxQueueConfigSm const& c) { return c.txQueueConfig() == entry; },
+          [&] { return TxQueueConfigSm::TxQueueConfigSmIs(entry, configSm_, this); }, noHook,
+          [](TxQueueConfigSm& c) {
+             c.parentIs(nullptr);
+             c.configSmIs(nullptr);
+          },
+          txQueueAttr);
+   } else {
+      txQueueConfigSmDel(txq);
+   }
+   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+}
+
+Pelko::Ptr<TxQueueConfigSm> IntfConfigSm::txQueueConfigSmIs(
+    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm) {
+   nonNullArg(txQueueConfig, txQueueAttr);
+   return txQueueConfigSm_.is(
+       txQueueConfig->txQueue(),
+       [&](TxQueueConfigSm const& c) {
+          return c.txQueueConfig() == txQueueConfig && c.configSm() == configSm;
+       },
+       [&] { return TxQueueConfigSm::TxQueueConfigSmIs(txQueueConfig, configSm, this); },
+       txQueueAttr);
+}
+
+// The child may be in the middle of its own delivery (the configuration
+// state machine removes an unsupported queue while the queue reports a
+// change): its dispatch holds it, and as a zombie without pointers up it
+// does nothing more.
+Pelko::Ptr<TxQueueConfigSm> IntfConfigSm::txQueueConfigSmDel(Qos::TxQueue txq) {
+   Pelko::Ptr<TxQueueConfigSm> const child = txQueueConfigSm_.find(txq);
+   if (!child) return nullptr;
+   txQueueConfigSm_.retire(txq, noHook, [](TxQueueConfigSm& c) {
+      c.parentIs(nullptr);
+      c.configSmIs(nullptr);
+   });
+   return child;
+}
+
+void IntfConfigSm::txQueueConfigSmDelAll() {
+   txQueueConfigSm_.forEach([](Qos::TxQueue const&, TxQueueConfigSm& c) {
+      c.parentIs(nullptr);
+      c.configSmIs(nullptr);
+   });
+   txQueueConfigSm_.delAll();
+}
+
+// Scheduler groups ----------------------------------------------------------
+
+void IntfConfigSm::handleSchedulerGroupConfig(Pelko::String const& name) {
+   tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupConfig : {}", intfId(), name);
+   tracer().record(8, "handleSchedulerGroupConfig {} {}", intfId().shortName(), name);
+   if (isLagMember() || Plexa::SubIntfId::isSubIntfId(intfId())) return;
+   auto const entry = intfConfig_ ? intfConfig_->schedulerGroupConfig(name) : nullptr;
+   auto const prepare = [](SchedulerGroupConfigSm& c) { c.doPrepareToDie(); };
+   auto const cleanup = [](SchedulerGroupConfigSm& c) { c.configSmIs(nullptr); };
+   schedulerGroupConfigSm_.follow(
+       name, entry != nullptr,
+       [&](SchedulerGroupConfigSm const& c) { return c.schedulerGroupConfig() == entry; },
+       [&] { return SchedulerGroupConfigSm::SchedulerGroupConfigSmIs(entry, configSm_, intfId()); },
+       prepare, cleanup, groupAttr);
+}
+
+void IntfConfigSm::handleSchedulerGroupConfig() {
+   tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupConfig", intfId());
+   if (!intfConfig_) return;
+   intfConfig_->schedulerGroupConfigForEach(
+       [&](Pelko::String const& name, auto const&) { handleSchedulerGroupConfig(name); });
+}
+
+Pelko::Ptr<SchedulerGroupConfigSm> IntfConfigSm::schedulerGroupConfigSmIs(
+    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
+    Plexa::IntfId intfId) {
+   nonNullArg(schedulerGroupConfig, groupAttr);
+   return schedulerGroupConfigSm_.is(
+       schedulerGroupConfig->groupName(),
+       [&](SchedulerGroupConfigSm const& c) {
+          return c.schedulerGroupConfig() == schedulerGroupConfig && c.configSm() == configSm &&
+                 c.intfId() == intfId;
+       },
+       [&] {
+          return SchedulerGroupConfigSm::SchedulerGroupConfigSmIs(schedulerGroupConfig, configSm,
+                                                                  intfId);
+       },
+       groupAttr);
+}
+
+Pelko::Ptr<SchedulerGroupConfigSm> IntfConfigSm::schedulerGroupConfigSmDel(
+    Pelko::String const& name) {
+   Pelko::Ptr<SchedulerGroupConfigSm> const child = schedulerGroupConfigSm_.find(name);
+   if (!child) return nullptr;
+   schedulerGroupConfigSm_.retire(name, noHook,
+                                  [](SchedulerGroupConfigSm& c) { c.configSmIs(nullptr); });
+   return child;
+}
+
+void IntfConfigSm::schedulerGroupConfigSmDelAll() {
+   schedulerGroupConfigSm_.forEach(
+       [](Pelko::String const&, SchedulerGroupConfigSm& c) { c.configSmIs(nullptr); });
+   schedulerGroupConfigSm_.delAll();
+}
+
+// PFC port configuration ----------------------------------------------------
+
+Pelko::Ptr<Pfc::PortConfig const> IntfConfigSm::pfcPortConfig() const {
+   return pfcPortConfig_->followed();
+}
+
+void IntfConfigSm::pfcPortConfigIs(Pelko::Ptr<Pfc::PortConfig const> const& pfcPortConfig) {
+   if (pfcPortConfig == pfcPortConfig_->followed()) return;
+   pfcPortConfig_->notifierIs(pfcPortConfig);
+   handlePfcPortConfig();
+}
+
+Pelko::Ptr<Pfc::PortConfig const> IntfConfigSm::pfcPortConfigDel() {
+   Pelko::Ptr<Pfc::PortConfig const> old = pfcPortConfig_->followed();
+   pfcPortConfig_->notifierIs(nullptr);
+   handlePfcPortConfig();
+   return old;
+}
+
+void IntfConfigSm::handlePfcPortConfig() {
+   auto const pfc = pfcPortConfig_->followed();
+   if (!pfc) {
+      tracer().text(8,
+                    "IntfConfigSm( {} )::handlePfcPortConfig ( {} ) : PFC configuration is "
+                    "deleted",
+                    intfId(), intfId());
+      tracer().record(8, "handlePfcPortConfig {} deleted", intfId().shortName());
+      if (configSm_) configSm_->handlePfcPortConfigDeletion(intfId());
+      return;
+   }
+   tracer().text(8, "IntfConfigSm( {} )::handlePfcPortConfig ( {}, {}, {}", intfId(), intfId(),
+                 pfc->enabled(), unsigned{pfc->priorities()});
+   tracer().record(8, "handlePfcPortConfig {} {} {}", intfId().shortName(), pfc->enabled(),
+                   unsigned{pfc->priorities()});
+   if (configSm_) configSm_->updateIntfStatus(intfId());
+}
+
+std::ostream& operator<<(std::ostream& os, IntfConfigSm const& sm) {
+   return os << "IntfConfigSm( " << sm.intfId() << " )::";
+}
+
+}  // namespace Qos::Agent

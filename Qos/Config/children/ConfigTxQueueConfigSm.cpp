@@ -1,0 +1,233 @@
+// The tx-queue configuration machine: every change of one queue's
+// configuration, or of its WRED thresholds, has the interface's tx-queue
+// status recomputed.
+#include "Qos/Config/children/ConfigTxQueueConfigSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+Trace::Facility& tracer() {
+   return ConfigSm::tracer();
+}
+
+}  // namespace
+
+Pelko::Ptr<TxQueueConfigSm> TxQueueConfigSm::TxQueueConfigSmIs(
+    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
+    IntfConfigSm* parent) {
+   auto sm = Pelko::make<TxQueueConfigSm>(txQueueConfig, configSm, parent);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+TxQueueConfigSm::TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
+                                 ConfigSm* configSm, IntfConfigSm* parent)
+    : txQueueConfig_(txQueueConfig),
+      configSm_(configSm),
+      dpConfig_(Pelko::make<NestedSm_DpConfig>(nullptr, this)),
+      parent_(parent) {
+   subscriptionIs(txQueueConfigSub_, txQueueConfig_, &txQueueConfigDispatch, true);
+   dpConfigIs(txQueueConfig_ ? txQueueConfig_->dpConfig() : nullptr);
+   handleInitialized();
+}
+
+TxQueueConfigSm::~TxQueueConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      txQueueConfigSub_.unsubscribe();
+      dpConfig_->ownerIs(nullptr);
+      dpConfig_->notifierIs(nullptr);
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+Qos::TxQueue TxQueueConfigSm::txQueue() const {
+   return txQueueConfig_ ? txQueueConfig_->txQueue() : Qos::TxQueue{};
+}
+
+Plexa::IntfId TxQueueConfigSm::intfId() const {
+   return parent_ ? parent_->intfId() : Plexa::IntfId();
+}
+
+Pelko::Ptr<Qos::DpConfig const> TxQueueConfigSm::dpConfig() const {
+   return dpConfig_->followed();
+}
+
+void TxQueueConfigSm::dpConfigIs(Pelko::Ptr<Qos::DpConfig const> const& dpConfig) {
+   dpConfig_->notifierIs(dpConfig);
+}
+
+Pelko::Ptr<Qos::DpConfig const> TxQueueConfigSm::dpConfigDel() {
+   Pelko::Ptr<Qos::DpConfig const> old = dpConfig_->followed();
+   dpConfig_->notifierIs(nullptr);
+   return old;
+}
+
+void TxQueueConfigSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   subscriptionIs(txQueueConfigSub_, txQueueConfig_, &txQueueConfigDispatch, active);
+   dpConfig_->hasNotificationActiveIs(active);
+}
+
+void TxQueueConfigSm::kivDoZombieReactors(bool zombie) {
+   zombieFlagIs(zombie);
+}
+
+// The parent's own handling of the new entry asks once more right after.
+void TxQueueConfigSm::handleInitialized() {
+   tracer().text(8, "TxQueueConfigSm( {}, {} )::handleInitialized", intfId(),
+                 unsigned{txQueue().id.value()});
+   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+}
+
+// Dispatch ------------------------------------------------------------------
+
+void TxQueueConfigSm::txQueueConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                            Pelko::FieldId attr, void const* key, void const*) {
+   auto* sm = static_cast<TxQueueConfigSm*>(subscriber->owner());
+   // Held across the call: the recomputation may remove this very machine.
+   runGuarded(sm, [&](TxQueueConfigSm& s) { s.onTxQueueConfig(attr, key); });
+}
+
+void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
+   using A = Qos::TxQueueConfig::Attr;
+   // The followed entity is re-bound whatever the mark.
+   if (attr == A::dpConfig) {
+      dpConfigIs(txQueueConfig_ ? txQueueConfig_->dpConfig() : nullptr);
+      return;
+   }
+   if (zombie()) return;
+   switch (attr) {
+      case A::priority:
+      case A::bandwidth:
+      case A::bandwidthWeight:
+         return handlePriorityAndBandwidth();
+      case A::shapeRate:
+         return handleShapeRate();
+      case A::ecnConfig:
+         return handleEcnConfig();
+      case A::ecnDelayConfig:
+         return handleEcnDelayConfig();
+      case A::wredConfig:
+         return handleWredConfig();
+      case A::nonEctConfig:
+         return handleNonEctConfig();
+      case A::weightConfig:
+         return handleWeightConfig();
+      case A::dropThresholds:
+         PELKO_ASSERT(key);
+         return handleDropThresholds(*static_cast<Qos::DropPrecedence const*>(key));
+      case A::dropThreshold:
+         return handleDropThreshold();
+      case A::guaranteedBw:
+         return handleGuaranteedBw();
+      case A::delayEcnEnabled:
+      case A::ecnDelayThreshold:
+         return handleEcnDelayThreshold();
+      case A::latencyThreshold:
+         return handleLatencyThreshold();
+      case A::bufferBasedDecnConfig:
+         return handleBufferBasedDecnConfig();
+      case A::schedulerProfile:
+         return handlePerPortTxQueueToSchedulerProfile();
+      default:
+         return;
+   }
+}
+
+void TxQueueConfigSm::NestedSm_DpConfig::onAttribute(Pelko::FieldId attr, void const* key) {
+   TxQueueConfigSm* const sm = owner();
+   if (!sm || sm->zombie() || attr != Qos::DpConfig::Attr::dpWredConfig) return;
+   runGuarded(sm, [&](TxQueueConfigSm& s) {
+      PELKO_ASSERT(key);
+      s.handleDpWredConfig(*static_cast<Qos::DropPrecedence const*>(key));
+   });
+}
+
+// Handlers ------------------------------------------------------------------
+
+void TxQueueConfigSm::queueChanged(char const* handler) {
+   tracer().text(8, "TxQueueConfigSm( {}, {} )::{}", intfId(), unsigned{txQueue().id.value()},
+                 handler);
+   tracer().record(8, "{} {} {} {}", handler, intfId().shortName(), txQueue().type,
+                   unsigned{txQueue().id.value()});
+   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+}
+
+// Held back until the hardware is initialised (an absent hardware status
+// counts as not initialised); the interface machine catches up then.
+void TxQueueConfigSm::handlePriorityAndBandwidth() {
+   auto const priority = txQueueConfig_->priority();
+   unsigned const bandwidth = txQueueConfig_->bandwidth().value();
+   tracer().text(8, "TxQueueConfigSm( {}, {} )::handlePriorityAndBandwidth : {}, {}", intfId(),
+                 unsigned{txQueue().id.value()}, priority, bandwidth);
+   tracer().record(8, "handlePriorityAndBandwidth {} {} {} {} {}", intfId().shortName(),
+                   txQueue().type, unsigned{txQueue().id.value()}, static_cast<int>(priority),
+                   bandwidth);
+   auto const hw = parent_ ? parent_->hwStatus() : nullptr;
+   if (!hw || !hw->hwInitialized()) return;
+   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+}
+
+void TxQueueConfigSm::handleShapeRate() {
+   queueChanged("handleShapeRate");
+}
+void TxQueueConfigSm::handleEcnConfig() {
+   queueChanged("handleEcnConfig");
+}
+void TxQueueConfigSm::handleEcnDelayConfig() {
+   queueChanged("handleEcnDelayConfig");
+}
+void TxQueueConfigSm::handleWredConfig() {
+   queueChanged("handleWredConfig");
+}
+void TxQueueConfigSm::handleNonEctConfig() {
+   queueChanged("handleNonEctConfig");
+}
+void TxQueueConfigSm::handleWeightConfig() {
+   queueChanged("handleWeightConfig");
+}
+void TxQueueConfigSm::handleDropThresholds(Qos::DropPrecedence) {
+   queueChanged("handleDropThresholds");
+}
+void TxQueueConfigSm::handleDropThreshold() {
+   queueChanged("handleDropThreshold");
+}
+void TxQueueConfigSm::handleGuaranteedBw() {
+   queueChanged("handleGuaranteedBw");
+}
+void TxQueueConfigSm::handleEcnDelayThreshold() {
+   queueChanged("handleEcnDelayThreshold");
+}
+void TxQueueConfigSm::handleLatencyThreshold() {
+   queueChanged("handleLatencyThreshold");
+}
+void TxQueueConfigSm::handleBufferBasedDecnConfig() {
+   queueChanged("handleBufferBasedDecnConfig");
+}
+void TxQueueConfigSm::handlePerPortTxQueueToSchedulerProfile() {
+   queueChanged("handlePerPortTxQueueToSchedulerProfile");
+}
+void TxQueueConfigSm::handleDpWredConfig(Qos::DropPrecedence) {
+   queueChanged("handleDpWredConfig");
+}
+
+std::ostream& operator<<(std::ostream& os, TxQueueConfigSm const& sm) {
+   return os << "TxQueueConfigSm( " << (sm.parent() ? sm.parent()->intfId() : Plexa::IntfId())
+             << ", " << unsigned{sm.txQueue().id.value()} << " )::";
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,92 @@
+#pragma once
+// Follows the configuration of one tx-queue of an interface, with its
+// drop-precedence thresholds, and has the interface's tx-queue status
+// recomputed on every change. It writes nothing itself.
+#include <iosfwd>
+
+#include "Qos/Sm/SmCollections.h"
+#include "model/QosEntities.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+
+namespace Qos::Agent {
+
+class ConfigSm;
+class IntfConfigSm;
+
+class TxQueueConfigSm : public Pelko::Node {
+public:
+   // Follows the queue's drop-precedence entity for its WRED thresholds.
+   class NestedSm_DpConfig : public NestedSm<TxQueueConfigSm, Qos::DpConfig> {
+   public:
+      using NestedSm::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+   };
+
+   // Constructs the machine (which replays its queue) and switches it on.
+   static Pelko::Ptr<TxQueueConfigSm> TxQueueConfigSmIs(
+       Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
+       IntfConfigSm* parent);
+
+   TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
+                   IntfConfigSm* parent);
+   ~TxQueueConfigSm() override;
+
+   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig() const { return txQueueConfig_; }
+   // The queue followed; queue 16 of type 0 without a configuration.
+   Qos::TxQueue txQueue() const;
+   // The raw pointers up; the owners clear them when they let the machine go.
+   ConfigSm* configSm() const { return configSm_; }
+   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
+   IntfConfigSm* parent() const { return parent_; }
+   void parentIs(IntfConfigSm* parent) { parent_ = parent; }
+
+   // The drop-precedence entity followed (null when the queue has none).
+   // Re-binding asks for no recomputation: only later changes do.
+   Pelko::Ptr<Qos::DpConfig const> dpConfig() const;
+   void dpConfigIs(Pelko::Ptr<Qos::DpConfig const> const& dpConfig);
+   Pelko::Ptr<Qos::DpConfig const> dpConfigDel();
+
+   void handleInitialized();
+   void hasNotificationActiveIs(bool active);
+   void kivDoZombieReactors(bool zombie) override;
+
+   // Priority and bandwidth pass on only once the hardware is initialised;
+   // the interface machine catches up when it is.
+   void handlePriorityAndBandwidth();
+   void handleShapeRate();
+   void handleEcnConfig();
+   void handleEcnDelayConfig();
+   void handleWredConfig();
+   void handleNonEctConfig();
+   void handleWeightConfig();
+   void handleDropThresholds(Qos::DropPrecedence dp);
+   void handleDropThreshold();
+   void handleGuaranteedBw();
+   void handleEcnDelayThreshold();
+   void handleLatencyThreshold();
+   void handleBufferBasedDecnConfig();
+   void handlePerPortTxQueueToSchedulerProfile();
+   void handleDpWredConfig(Qos::DropPrecedence dp);
+
+private:
+   static void txQueueConfigDispatch(Pelko::Publisher const* publisher,
+                                     Pelko::Subscriber* subscriber, Pelko::FieldId attr,
+                                     void const* key, void const* value);
+   void onTxQueueConfig(Pelko::FieldId attr, void const* key);
+   // The shape every handler has: trace, then the interface's queues again.
+   void queueChanged(char const* handler);
+   Plexa::IntfId intfId() const;
+
+   Pelko::Ptr<Qos::TxQueueConfig const> txQueueConfig_;
+   Pelko::Subscriber txQueueConfigSub_{this, nullptr};
+   ConfigSm* configSm_;
+   Pelko::Ptr<NestedSm_DpConfig> dpConfig_;
+   IntfConfigSm* parent_;
+};
+
+// "TxQueueConfigSm( " the interface ", " the queue number " )::".
+std::ostream& operator<<(std::ostream& os, TxQueueConfigSm const& sm);
+
+}  // namespace Qos::Agent

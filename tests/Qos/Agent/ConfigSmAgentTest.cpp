@@ -1,0 +1,75 @@
+// The configuration state machine in the agent: made by mount completion
+// from the root's entities, removed by the agent's clean-up.
+#include <gtest/gtest.h>
+
+#include "Qos/Agent/QosSm.h"
+#include "Qos/Config/ConfigSm.h"
+#include "tests/support/QosTestSupport.h"
+
+namespace {
+
+class ConfigSmAgentTest : public QosTest::AgentTest {
+protected:
+   // The entities as an earlier run and the writers left them, then the
+   // agent started on them.
+   void startWithState() {
+      auto const config = Qos::Config::ConfigIs("config");
+      auto const status = Qos::Status::StatusIs("status");
+      config->dscpToTcMapIs(Qos::Dscp(46), Qos::TrafficClass(5));
+      config->configVersionUpdateTimeIs(12.0);
+      status->intfStatusIs("Ethernet1");
+      em->entityIs("qos/config", config);
+      em->entityIs("qos/status", status);
+      start();
+      ASSERT_EQ(at<Qos::Config>("qos/config"), config);
+   }
+};
+
+TEST_F(ConfigSmAgentTest, MountCompletionMakesItFromTheRootsEntities) {
+   startWithState();
+   auto const root = agent->qosRoot();
+   ASSERT_TRUE(root);
+   auto const sm = root->configSm();
+   ASSERT_TRUE(sm);
+   EXPECT_EQ(sm->root(), root.ptr());
+   EXPECT_TRUE(sm->notificationActive());
+   EXPECT_EQ(sm->config(), root->config());
+   EXPECT_EQ(sm->status(), root->status());
+   EXPECT_EQ(sm->intfToLagMap(), root->intfToLagMap());
+   EXPECT_EQ(sm->lagPortToLagSubIntfNumMap(), root->lagPortToLagSubIntfNumMap());
+   EXPECT_EQ(sm->intfToSubIntfNumMap(), root->intfToSubIntfNumMap());
+   EXPECT_EQ(sm->subIntfStatusDir(), root->subIntfStatusDir());
+   EXPECT_EQ(sm->taskScheduler(), scheduler.ptr());
+
+   auto const status = root->status();
+   EXPECT_EQ(status->dscpToTcMap(Qos::Dscp(46)), Qos::TrafficClass(5));
+   EXPECT_EQ(status->configVersionUpdateTime(), 12.0);
+   EXPECT_FALSE(status->intfStatus("Ethernet1")) << "a stale status is removed at start-up";
+   root->config()->dscpToTcMapIs(Qos::Dscp(10), Qos::TrafficClass(2));
+   EXPECT_EQ(status->dscpToTcMap(Qos::Dscp(10)), Qos::TrafficClass(2));
+}
+
+TEST_F(ConfigSmAgentTest, RootKeepsItForTheSameRootPointerOnly) {
+   start();
+   auto const root = agent->qosRoot();
+   auto const first = root->configSm();
+   EXPECT_EQ(root->configSmIs(root.ptr()), first);
+   auto const other = root->configSmIs(nullptr);
+   EXPECT_NE(other, first);
+   EXPECT_EQ(root->configSm(), other);
+   EXPECT_EQ(other->root(), nullptr);
+}
+
+TEST_F(ConfigSmAgentTest, CleanUpRemovesItAndItsSubscriptions) {
+   start();
+   auto const root = agent->qosRoot();
+   auto const config = root->config();
+   auto const subscribed = config->publisher().subscribers();
+   agent->doCleanup();
+   EXPECT_FALSE(root->configSm());
+   EXPECT_EQ(config->publisher().subscribers(), subscribed - 1);
+   config->configVersionUpdateTimeIs(30.0);
+   EXPECT_NE(root->status()->configVersionUpdateTime(), 30.0);
+}
+
+}  // namespace

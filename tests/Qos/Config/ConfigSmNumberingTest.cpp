@@ -1,0 +1,165 @@
+// The LAG and sub-interface numbering maps and their queries.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/Qos/Config/ConfigSmTest.h"
+
+namespace ConfigSmTest {
+namespace {
+
+class ConfigSmNumberingTest : public Fixture {
+protected:
+   ConfigSmNumberingTest() { build(); }
+
+   std::set<Pelko::U32> portNumbers(Plexa::IntfId const& port) const {
+      std::set<Pelko::U32> out;
+      if (auto e = subIntfNums->intfToSubIntfNumMap(port))
+         e->subIntfNumForEach([&](Pelko::U32 n) { out.insert(n); });
+      return out;
+   }
+   std::set<Pelko::U32> lagNumbers(Plexa::IntfId const& lag) const {
+      std::set<Pelko::U32> out;
+      if (auto e = lagNums->lagToLagSubIntfMap(lag))
+         e->lagSubIntfNumForEach([&](Pelko::U32 n) { out.insert(n); });
+      return out;
+   }
+   std::set<Pelko::U32> sharedShaping(Plexa::IntfId const& lag) const {
+      std::set<Pelko::U32> out;
+      if (auto e = sm->lagToSharedShapingLagSubIntfMap(lag))
+         e->lagSubIntfNumForEach([&](Pelko::U32 n) { out.insert(n); });
+      return out;
+   }
+   template <class F>
+   static std::string fatal(F&& f) {
+      try {
+         f();
+      } catch (Pelko::FatalAssertion const& e) {
+         return e.failure.expression;
+      }
+      return "";
+   }
+};
+
+TEST_F(ConfigSmNumberingTest, PortSubInterfaceNumbersComeAndGoWithTheirEntry) {
+   Publications written(*subIntfNums);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 10, true);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, true);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, true);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 10, false);
+   EXPECT_EQ(portNumbers("Ethernet1"), (std::set<Pelko::U32>{20}));
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, false);
+   EXPECT_FALSE(subIntfNums->intfToSubIntfNumMap("Ethernet1"));
+   EXPECT_EQ(written.count(Qos::IntfToSubIntfNumMapping::Attr::intfToSubIntfNumMap), 2u)
+       << "the entry was made once and removed once";
+
+   written.clear();
+   sm->updateIntfToSubIntfNumMap("Ethernet2", 5, false);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 7, true);
+   sm->updateIntfToSubIntfNumMap("Ethernet1", 8, false);
+   EXPECT_EQ(portNumbers("Ethernet1"), (std::set<Pelko::U32>{7}));
+   EXPECT_FALSE(subIntfNums->intfToSubIntfNumMap("Ethernet2"));
+}
+
+TEST_F(ConfigSmNumberingTest, LagSubInterfaceNumbersComeAndGoWithTheirEntry) {
+   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 10, true);
+   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 11, true);
+   sm->updateLagToLagSubIntfNumMap("Port-Channel2", 10, true);
+   EXPECT_EQ(lagNumbers("Port-Channel1"), (std::set<Pelko::U32>{10, 11}));
+   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 10, false);
+   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 11, false);
+   EXPECT_FALSE(lagNums->lagToLagSubIntfMap("Port-Channel1"));
+   EXPECT_EQ(lagNumbers("Port-Channel2"), (std::set<Pelko::U32>{10}));
+}
+
+TEST_F(ConfigSmNumberingTest, MemberAndSchedulingGroupSetsKeepAnEntityOnlyWhileNotEmpty) {
+   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
+   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
+   ASSERT_TRUE(sm->intfToLagSubIntfNumMap("Ethernet1"));
+   EXPECT_EQ(sm->intfToLagSubIntfNumMap("Ethernet1")->lagSubIntfNumSize(), 1u);
+   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, false);
+   EXPECT_FALSE(sm->intfToLagSubIntfNumMap("Ethernet1"));
+
+   Qos::SubIntf::IntfSchedulingGroup const key("Ethernet1", "g1");
+   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, true);
+   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "", 6, true);
+   ASSERT_TRUE(sm->intfSchGroupToSubIntfNumMapHas(key));
+   EXPECT_EQ(sm->intfSchGroupToSubIntfNumMap(key)->subIntfNumSize(), 1u);
+   EXPECT_FALSE(sm->intfSchGroupToSubIntfNumMapHas({"Ethernet1", ""}));
+   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, false);
+   EXPECT_FALSE(sm->intfSchGroupToSubIntfNumMapHas(key));
+}
+
+TEST_F(ConfigSmNumberingTest, PortToLagEntryFollowsMembership) {
+   sm->updateIntfToLagMap("Ethernet1", "Port-Channel1");
+   EXPECT_EQ(*intfToLagMap->portToLag("Ethernet1"), Plexa::IntfId("Port-Channel1"));
+   sm->updateIntfToLagMap("Ethernet1", "Port-Channel2");
+   EXPECT_EQ(*intfToLagMap->portToLag("Ethernet1"), Plexa::IntfId("Port-Channel2"));
+   sm->updateIntfToLagMap("Ethernet1", Plexa::IntfId());
+   EXPECT_EQ(intfToLagMap->portToLag("Ethernet1"), nullptr);
+}
+
+TEST_F(ConfigSmNumberingTest, SharedShapingFollowsTheSharedFlagWhileTheToggleIsOn) {
+   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, true);
+   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, true, true);
+   EXPECT_EQ(sharedShaping("Port-Channel1"), (std::set<Pelko::U32>{3, 4}));
+   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, false);
+   EXPECT_EQ(sharedShaping("Port-Channel1"), (std::set<Pelko::U32>{4})) << "added unshared";
+   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, false, true);
+   EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
+
+   Toggle::overrideIs("SharedShapingOnLagSubIntf", false);
+   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 5, true, true);
+   EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
+   EXPECT_EQ(fatal([&] { sm->updateLagToSharedShapingLagSubIntfMap("Ethernet1", 5, true, true); }),
+             "")
+       << "nothing at all while the toggle is off";
+}
+
+TEST_F(ConfigSmNumberingTest, UpdatesRefuseInterfacesOfTheWrongKind) {
+   struct Case {
+      std::function<void()> call;
+      std::string expression;
+   };
+   std::vector<Case> const cases{
+       {[&] { sm->updateIntfToSubIntfNumMap("Port-Channel1", 1, true); },
+        "Plexa::EthIntfId::isEthIntfId( intfId )"},
+       {[&] { sm->updateIntfToSubIntfNumMap("Ethernet1.2", 1, true); },
+        "!Plexa::EthIntfId::subIntf( intfId )"},
+       {[&] { sm->updateIntfSchGroupToSubIntfNumMap("Port-Channel1", "g", 1, true); },
+        "Plexa::EthIntfId::isEthIntfId( intfId )"},
+       {[&] { sm->updateLagToLagSubIntfNumMap("Ethernet1", 1, true); },
+        "Plexa::PortChannelIntfId::isPortChannelIntfId( intfId )"},
+       {[&] { sm->updateLagToLagSubIntfNumMap("Port-Channel1.2", 1, false); },
+        "!Plexa::PortChannelIntfId::subIntf( intfId )"},
+       {[&] { sm->updateLagToSharedShapingLagSubIntfMap("Ethernet1", 1, true, true); },
+        "Plexa::PortChannelIntfId::isPortChannelIntfId( lagIntfId )"},
+   };
+   for (auto const& c : cases) EXPECT_EQ(fatal(c.call), c.expression);
+   EXPECT_EQ(subIntfNums->intfToSubIntfNumMapSize(), 0u);
+   EXPECT_EQ(lagNums->lagToLagSubIntfMapSize(), 0u);
+}
+
+TEST_F(ConfigSmNumberingTest, LagOfAPortIsItsMembershipEntrysLag) {
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   lagMemberIs("Ethernet2", "");
+   EXPECT_EQ(sm->getLagIntfId("Ethernet1"), Plexa::IntfId("Port-Channel1"));
+   EXPECT_TRUE(sm->getLagIntfId("Ethernet2").empty()) << "entry without a LAG";
+   EXPECT_TRUE(sm->getLagIntfId("Ethernet1.5").empty()) << "only the port itself is looked up";
+   EXPECT_TRUE(sm->getLagIntfId("Ethernet3").empty());
+}
+
+TEST_F(ConfigSmNumberingTest, SubInterfaceOfAMemberIsPresentAsTheLagsSubInterface) {
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   subIntfDir->intfStatusIs("Ethernet1.10");
+   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   subIntfDir->intfStatusIs("Port-Channel1.10");
+   EXPECT_TRUE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
+   subIntfDir->intfStatusIs("Ethernet2.10");
+   EXPECT_TRUE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
+}
+
+}  // namespace
+}  // namespace ConfigSmTest

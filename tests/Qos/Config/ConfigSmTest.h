@@ -1,0 +1,127 @@
+#pragma once
+// Builds the configuration state machine from entities of the test's own,
+// drives it through them and reads what it writes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Qos/Config/ConfigSm.h"
+#include "platform/Kiv/EventLoop.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/Trace.h"
+#include "tests/support/ConfigSmInputs.h"
+
+namespace ConfigSmTest {
+
+using Qos::Agent::ConfigSm;
+
+// Every publication of one entity, as (attribute, key) with the key of the
+// status tables decoded to its slot (-1 for other attributes).
+class Publications : public Pelko::Node {
+public:
+   struct Change {
+      Pelko::FieldId attr;
+      int slot;
+      friend bool operator==(Change const&, Change const&) = default;
+   };
+
+   explicit Publications(Kiv::Entity const& e) : sub_(this, &record) {
+      e.publisher().subscriberAdd(&sub_, false);
+   }
+   std::vector<Change> const& changes() const { return changes_; }
+   std::size_t count(Pelko::FieldId attr) const {
+      std::size_t n = 0;
+      for (auto const& c : changes_) n += c.attr == attr;
+      return n;
+   }
+   void clear() { changes_.clear(); }
+
+private:
+   static int slotOf(Pelko::FieldId attr, void const* key) {
+#define QOS_TEST_SLOT(handler, attribute, Index) \
+   if (attr == Qos::Status::Attr::attribute) return static_cast<Index const*>(key)->value();
+      QOS_CONFIG_SM_SLOT_MAPS(QOS_TEST_SLOT)
+      QOS_TEST_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)
+      QOS_TEST_SLOT(handleTcToPriorityGroupMap, tcToPriorityGroupMap, Qos::TrafficClass)
+#undef QOS_TEST_SLOT
+      return -1;
+   }
+   static void record(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
+                      void const* key, void const*) {
+      static_cast<Publications*>(sub->owner())->changes_.push_back({attr, slotOf(attr, key)});
+   }
+
+   Pelko::Subscriber sub_;
+   std::vector<Change> changes_;
+};
+
+// Throws from the trace sink when a line of the machine equals `trigger`:
+// an exception in the middle of whatever wrote it.
+class ThrowingSink : public Trace::Sink {
+public:
+   explicit ThrowingSink(std::string trigger)
+       : trigger_(std::move(trigger)),
+         saved_(Trace::levelSnapshot()),
+         previous_(Trace::sinkIs(this)) {
+      Trace::facility("QosSm").levelIs(8, true);
+   }
+   ~ThrowingSink() override {
+      Trace::sinkIs(previous_);
+      Trace::levelsRestore(saved_);
+   }
+   void line(Trace::Facility const&, int, std::string_view text) override {
+      if (text == trigger_) throw std::runtime_error("thrown at " + trigger_);
+   }
+
+private:
+   std::string trigger_;
+   Trace::LevelSnapshot saved_;
+   Trace::Sink* previous_;
+};
+
+class Fixture : public testing::Test, public ConfigSmInputs {
+protected:
+   Fixture() : previousHandler_(Pelko::fatalAssertHandlerIs(&Pelko::throwingFatalAssertHandler)) {
+      Kiv::EventLoop::instance().reset();
+   }
+   ~Fixture() override {
+      sm.reset();
+      Toggle::reset();
+      Pelko::fatalAssertHandlerIs(previousHandler_);
+      Kiv::EventLoop::instance().reset();
+   }
+
+   // Makes the machine from the inputs as they stand and runs the loop.
+   ConfigSm& build() {
+      sm = make();
+      run();
+      return *sm;
+   }
+   static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
+
+   // Port `port` is configured into `lag` ("" for a membership entry
+   // without a LAG).
+   void lagMemberIs(Plexa::IntfId const& port, std::string const& lag) {
+      auto entry = lagConfig->phyIntfIs(port);
+      if (!lag.empty()) entry->lagIs(Plexa::IntfId(lag));
+   }
+   Pelko::Ptr<Qos::IntfConfig> shaped(std::string const& intf, Qos::ShapeRate const& rate) {
+      auto c = config->intfConfigIs(Plexa::IntfId(intf));
+      c->shapeRateIs(rate);
+      return c;
+   }
+   void portSpeedIs(Plexa::IntfId const& port, Interface::EthSpeed speed) {
+      phyDir->intfStatusIs(port)->speedIs(speed);
+   }
+
+   Pelko::Ptr<ConfigSm> sm;
+
+private:
+   Pelko::AssertHandler previousHandler_;
+};
+
+}  // namespace ConfigSmTest

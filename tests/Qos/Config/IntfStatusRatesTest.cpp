@@ -1,0 +1,299 @@
+// Resolution of configured shape rates and guaranteed bandwidths against
+// link speeds, parent shaping, scheduler groups and LAG membership.
+#include <string>
+#include <vector>
+
+#include "tests/Qos/Config/ConfigSmTest.h"
+
+namespace ConfigSmTest {
+namespace {
+
+using Qos::Agent::ConfigSmUtil;
+using E = Interface::EthSpeed;
+
+Qos::GuaranteedBw percentBw(int percent) {
+   return {Qos::GuaranteedBwVal(percent), Qos::GuaranteedBwUnit::guaranteedBwPercent_};
+}
+
+class IntfStatusRatesTest : public Fixture {
+protected:
+   // The status rate the builder writes for an interface that is not
+   // written as a LAG member.
+   Pelko::U32 statusRate(std::string const& intf) {
+      auto const c = config->intfConfig(Plexa::IntfId(intf));
+      return sm->configToStatusShapeRate(intf, c->shapeRate(), sm->parentKbpsMax(intf, c))
+          .rate.value();
+   }
+};
+
+struct CeilingCase {
+   char const* name;
+   std::vector<std::pair<char const*, E>> speeds;
+   std::vector<std::pair<char const*, Qos::ShapeRate>> shapes;
+   char const* group;  // scheduler group of Ethernet1 named by Ethernet1.10
+   int groupPercent;   // 0: the group has no shape rate
+   char const* intf;
+   Pelko::U32 expected;
+};
+
+class IntfStatusCeilingTest : public IntfStatusRatesTest,
+                              public testing::WithParamInterface<CeilingCase> {};
+
+TEST_P(IntfStatusCeilingTest, ResolvesTheStatusShapeRate) {
+   auto const& c = GetParam();
+   for (auto const& [port, speed] : c.speeds) portSpeedIs(port, speed);
+   for (auto const& [intf, rate] : c.shapes) shaped(intf, rate);
+   if (c.group) {
+      auto const parent = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
+      auto const group = parent->schedulerGroupConfigIs("g1");
+      if (c.groupPercent) group->shapeRateIs(percentRate(c.groupPercent));
+      config->intfConfigIs(Plexa::IntfId("Ethernet1.10"))->schedulerGroupNameIs(c.group);
+   }
+   build();
+   EXPECT_EQ(statusRate(c.intf), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, IntfStatusCeilingTest,
+    testing::Values(
+        CeilingCase{"PortPercent",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1", percentRate(25)}},
+                    nullptr,
+                    0,
+                    "Ethernet1",
+                    25'000'000},
+        CeilingCase{"SubIntfOfShapedPort",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1", percentRate(25)}, {"Ethernet1.10", percentRate(50)}},
+                    nullptr,
+                    0,
+                    "Ethernet1.10",
+                    12'500'000},
+        CeilingCase{"SubIntfGroup",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1", percentRate(25)}, {"Ethernet1.10", percentRate(50)}},
+                    "g1",
+                    40,
+                    "Ethernet1.10",
+                    5'000'000},
+        CeilingCase{"GroupMissingOnParent",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1", percentRate(25)}, {"Ethernet1.10", percentRate(50)}},
+                    "g2",
+                    40,
+                    "Ethernet1.10",
+                    12'500'000},
+        CeilingCase{"GroupUnshaped",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1", percentRate(25)}, {"Ethernet1.10", percentRate(50)}},
+                    "g1",
+                    0,
+                    "Ethernet1.10",
+                    12'500'000},
+        CeilingCase{"ParentUnconfigured",
+                    {{"Ethernet1", E::speed100Gbps}},
+                    {{"Ethernet1.10", percentRate(50)}},
+                    nullptr,
+                    0,
+                    "Ethernet1.10",
+                    50'000'000},
+        CeilingCase{"AbsoluteParentAboveLink",
+                    {{"Ethernet1", E::speed10Gbps}},
+                    {{"Ethernet1", kbpsRate(20'000'000)}, {"Ethernet1.10", percentRate(50)}},
+                    nullptr,
+                    0,
+                    "Ethernet1.10",
+                    10'000'000},
+        CeilingCase{"NoPortSpeed",
+                    {},
+                    {{"Ethernet1", percentRate(25)}},
+                    nullptr,
+                    0,
+                    "Ethernet1",
+                    Qos::ShapeRateVal::invalid},
+        CeilingCase{"SpeedUnknown",
+                    {{"Ethernet1", E::speedUnknown}},
+                    {{"Ethernet1", percentRate(25)}},
+                    nullptr,
+                    0,
+                    "Ethernet1",
+                    Qos::ShapeRateVal::invalid},
+        CeilingCase{
+            "Absolute", {}, {{"Ethernet1", kbpsRate(12'345)}}, nullptr, 0, "Ethernet1", 12'345},
+        CeilingCase{"LagKeepsPercent",
+                    {},
+                    {{"Port-Channel1", percentRate(25)}},
+                    nullptr,
+                    0,
+                    "Port-Channel1",
+                    25}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(IntfStatusRatesTest, PassesThroughWhatNeedsNoResolution) {
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   build();
+   Qos::ShapeRate pps = kbpsRate(5000);
+   pps.unit = Qos::ShapeRateUnit::shapeRatePps_;
+   pps.percent = Qos::Percent(30);
+   pps.secondValue = 77;
+   EXPECT_EQ(sm->configToStatusShapeRate("Ethernet1", pps, 100'000'000), pps);
+   Qos::ShapeRate lag = percentRate(25, true);
+   EXPECT_EQ(sm->configToStatusShapeRate("Port-Channel1", lag, 100'000'000), lag);
+
+   // The fields after the rate reach the status unchanged.
+   Qos::ShapeRate pct = percentRate(10);
+   pct.secondValue = 9;
+   pct.secondUnit = 2;
+   auto const out = sm->configToStatusShapeRate("Ethernet1", pct, 100'000'000);
+   EXPECT_EQ(out.rate.value(), 10'000'000u);
+   EXPECT_FALSE(out.percent.isValid());
+   EXPECT_EQ(out.secondValue, 9u);
+   EXPECT_EQ(out.secondUnit, 2);
+}
+
+struct DivisionCase {
+   Pelko::U32 kbpsMax;
+   int percent;
+   Pelko::U32 shape;  // expected status shape rate
+   Pelko::U32 bw;     // expected status guaranteed bandwidth
+};
+
+class IntfStatusDivisionTest : public IntfStatusRatesTest,
+                               public testing::WithParamInterface<DivisionCase> {};
+
+// Divides first, and holds a share outside the value types to the nearest
+// rate they take instead of stopping on a range error.
+TEST_P(IntfStatusDivisionTest, DividesFirstAndHoldsToTheTypes) {
+   auto const& c = GetParam();
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   build();
+   auto const sr = sm->configToStatusShapeRate("Ethernet1", percentRate(c.percent), c.kbpsMax);
+   EXPECT_EQ(sr.rate.value(), c.shape);
+   EXPECT_FALSE(sr.percent.isValid());
+   auto const bw = sm->configToStatusGuaranteedBw("Ethernet1", percentBw(c.percent), c.kbpsMax);
+   EXPECT_EQ(bw.bw.value(), c.bw);
+   EXPECT_EQ(bw.unit, Qos::GuaranteedBwUnit::guaranteedBwKbps_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, IntfStatusDivisionTest,
+                         testing::Values(DivisionCase{12'345, 50, 6'150, 6'150},
+                                         DivisionCase{100'000'000, 100, 100'000'000, 100'000'000},
+                                         DivisionCase{150, 1, 1, 1}, DivisionCase{99, 1, 1, 1},
+                                         DivisionCase{0, 100, 1, 1},
+                                         DivisionCase{4'000'000'000u, 50, 838'000'000, 800'000'000},
+                                         DivisionCase{838'000'001, 100, 838'000'000, 800'000'000}));
+
+TEST_F(IntfStatusRatesTest, GuaranteedBandwidthOfAPortSharesItsShapedRate) {
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   auto const c = shaped("Ethernet1", percentRate(25));
+   c->guaranteedBwIs(percentBw(10));
+   build();
+   auto const bw = sm->configToStatusGuaranteedBw("Ethernet1", c->guaranteedBw(),
+                                                  sm->intfKbpsMax("Ethernet1", c));
+   EXPECT_EQ(bw, (Qos::GuaranteedBw{Qos::GuaranteedBwVal(2'500'000),
+                                    Qos::GuaranteedBwUnit::guaranteedBwKbps_}));
+   // A LAG never has a port status: no guarantee, the percent unit kept.
+   EXPECT_EQ(
+       sm->configToStatusGuaranteedBw("Port-Channel1", percentBw(10), 100'000'000),
+       (Qos::GuaranteedBw{Qos::GuaranteedBwVal(), Qos::GuaranteedBwUnit::guaranteedBwPercent_}));
+   Qos::GuaranteedBw const kbps{Qos::GuaranteedBwVal(1234),
+                                Qos::GuaranteedBwUnit::guaranteedBwKbps_};
+   EXPECT_EQ(sm->configToStatusGuaranteedBw("Port-Channel1", kbps, 100'000'000), kbps);
+}
+
+TEST_F(IntfStatusRatesTest, TxQueueCeilingFollowsTheAdaptiveRule) {
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   auto const c = shaped("Ethernet1", percentRate(25));
+   build();
+   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+
+   status->txQueueShapeRateAdaptiveIs(true);
+   // No status published yet: the interface's own ceiling, not a stop.
+   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   auto const published = status->intfStatusIs(Plexa::IntfId("Ethernet1"));
+   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   published->shapeRateIs(kbpsRate(7'000'000));
+   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 7'000'000u);
+
+   Toggle::overrideIs("TxQueueShapeRateAdaptive", false);
+   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+}
+
+TEST(IntfStatusBitrateTest, ConvertsKbpsAndLeavesTheRestUnshaped) {
+   Qos::ShapeRate pps = kbpsRate(25'000);
+   pps.unit = Qos::ShapeRateUnit::shapeRatePps_;
+   Qos::ShapeRate unsetPps = Qos::ShapeRate::unset();
+   unsetPps.unit = Qos::ShapeRateUnit::shapeRatePps_;
+   EXPECT_EQ(ConfigSmUtil::convertToBitrate(kbpsRate(25'000)), 25'000'000u);
+   EXPECT_EQ(ConfigSmUtil::convertToBitrate(kbpsRate(838'000'000)), 838'000'000'000u);
+   EXPECT_EQ(ConfigSmUtil::convertToBitrate(Qos::ShapeRate::unset()), 800'000'000'000u);
+   EXPECT_EQ(ConfigSmUtil::convertToBitrate(pps), 800'000'000'000u);
+   EXPECT_EQ(ConfigSmUtil::convertToBitrate(unsetPps), 800'000'000'000u);
+   Qos::ShapeRate bad = kbpsRate(1);
+   bad.unit = Qos::ShapeRateUnit(7);
+   Pelko::AssertHandler const previous =
+       Pelko::fatalAssertHandlerIs(&Pelko::throwingFatalAssertHandler);
+   EXPECT_ANY_THROW(ConfigSmUtil::convertToBitrate(bad));
+   Pelko::fatalAssertHandlerIs(previous);
+}
+
+struct LagCase {
+   char const* name;
+   Qos::ShapeRate lagRate;
+   std::vector<char const*> members;  // listed by the LAG status; empty: no status
+   char const* member;                // the interface whose rate is resolved
+   char const* configured;            // the LAG or LAG sub-interface configured
+   Pelko::U32 expected;
+};
+
+class IntfStatusLagShareTest : public IntfStatusRatesTest,
+                               public testing::WithParamInterface<LagCase> {};
+
+TEST_P(IntfStatusLagShareTest, SharesTheLagRateAmongItsMembers) {
+   auto const& c = GetParam();
+   for (char const* port : {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4", "Ethernet5"})
+      portSpeedIs(port, E::speed100Gbps);
+   if (!c.members.empty()) {
+      auto const lag = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
+      for (char const* m : c.members) lag->memberIs(Plexa::IntfId(m));
+   }
+   auto const cfg = shaped(c.configured, c.lagRate);
+   build();
+   auto const out = sm->lagMemberShapeRate(c.member, cfg);
+   EXPECT_EQ(out.rate.value(), c.expected);
+   EXPECT_FALSE(out.shared);
+   EXPECT_FALSE(out.percent.isValid());
+}
+
+std::vector<char const*> const four{"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"};
+std::vector<char const*> const three{"Ethernet1", "Ethernet2", "Ethernet3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, IntfStatusLagShareTest,
+    testing::Values(
+        LagCase{"SharedOverFour", kbpsRate(40'000'000, true), four, "Ethernet1", "Port-Channel1",
+                10'000'000},
+        LagCase{"SharedOverThree", kbpsRate(40'000'000, true), three, "Ethernet2", "Port-Channel1",
+                13'333'333},
+        LagCase{"NotShared", kbpsRate(40'000'000), four, "Ethernet1", "Port-Channel1", 40'000'000},
+        LagCase{"PercentShared", percentRate(25, true), four, "Ethernet3", "Port-Channel1",
+                6'250'000},
+        LagCase{"NotYetListed", kbpsRate(40'000'000, true), three, "Ethernet5", "Port-Channel1",
+                40'000'000},
+        LagCase{"NoLagStatus",
+                kbpsRate(40'000'000, true),
+                {},
+                "Ethernet1",
+                "Port-Channel1",
+                40'000'000},
+        LagCase{"MemberSubIntfThroughPort", kbpsRate(40'000'000, true), four, "Ethernet1.7",
+                "Port-Channel1", 10'000'000},
+        LagCase{"LagSubIntfUsesItsLag", kbpsRate(30'000'000, true), three, "Ethernet1",
+                "Port-Channel1.5", 10'000'000},
+        LagCase{"RemainderDropped", kbpsRate(10, true), three, "Ethernet1", "Port-Channel1", 3},
+        LagCase{"FewerKbpsThanMembers", kbpsRate(2, true), three, "Ethernet1", "Port-Channel1", 1}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ConfigSmTest

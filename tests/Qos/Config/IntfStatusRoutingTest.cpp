@@ -1,0 +1,288 @@
+// Interface statuses written at start-up and on re-resolution: whose
+// configuration applies, which statuses are written and which withdrawn.
+#include <fmt/format.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/Qos/Config/ConfigSmTest.h"
+
+namespace ConfigSmTest {
+namespace {
+
+using E = Interface::EthSpeed;
+using T = Qos::TrustMode;
+
+class IntfStatusRoutingTest : public Fixture {
+protected:
+   void lagStatusIs(std::string const& lag, std::vector<char const*> const& members) {
+      auto const st = lagStatusDir->intfStatusIs(Plexa::IntfId(lag));
+      for (char const* m : members) st->memberIs(Plexa::IntfId(m));
+   }
+   Pelko::Ptr<Qos::IntfStatus> statusOf(std::string const& intf) const {
+      return status->intfStatus(Plexa::IntfId(intf));
+   }
+   Pelko::U32 rateOf(std::string const& intf) const {
+      auto const st = statusOf(intf);
+      return st ? st->shapeRate().rate.value() : 0;
+   }
+   // Everything the routing decides, in one comparable text per interface.
+   std::map<std::string, std::string> snapshot() const {
+      std::map<std::string, std::string> out;
+      status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const& st) {
+         out[intf.stringValue()] =
+             fmt::format("{} {} {} {} {} {} {} {}", static_cast<int>(st->trustMode()),
+                         st->shapeRate(), st->guaranteedBw(), st->schedulerGroupName(),
+                         st->cosToTcProfileName().value(), st->expToTcProfileName().value(),
+                         st->dscpToTcMapName().value(), st->unShapedSubinterface());
+      });
+      return out;
+   }
+};
+
+TEST_F(IntfStatusRoutingTest, StartUpResolvesTheWorkedExamples) {
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   portSpeedIs("Ethernet2", E::speed100Gbps);
+   portSpeedIs("Ethernet3", E::speed100Gbps);
+   portSpeedIs("Ethernet4", E::speed100Gbps);
+   shaped("Ethernet1", percentRate(25));
+   shaped("Ethernet1.10", percentRate(50));
+   shaped("Ethernet9", percentRate(25));  // no port speed
+   for (char const* m : {"Ethernet2", "Ethernet3", "Ethernet4"}) lagMemberIs(m, "Port-Channel1");
+   lagStatusIs("Port-Channel1", {"Ethernet2", "Ethernet3", "Ethernet4"});
+   shaped("Port-Channel1", kbpsRate(40'000'000, true));
+   build();
+   EXPECT_EQ(rateOf("Ethernet1"), 25'000'000u);
+   EXPECT_EQ(rateOf("Ethernet1.10"), 12'500'000u);
+   EXPECT_EQ(rateOf("Ethernet9"), Qos::ShapeRateVal::invalid);
+   for (char const* m : {"Ethernet2", "Ethernet3", "Ethernet4"}) {
+      EXPECT_EQ(rateOf(m), 13'333'333u) << m;
+      EXPECT_FALSE(statusOf(m)->shapeRate().shared) << m;
+   }
+   EXPECT_FALSE(statusOf("Port-Channel1"));
+   EXPECT_EQ(*intfToLagMap->portToLag(Plexa::IntfId("Ethernet2")), Plexa::IntfId("Port-Channel1"));
+}
+
+TEST_F(IntfStatusRoutingTest, LagMemberSubIntfAndPeerEthernetGetNoStatus) {
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   shaped("Ethernet1.5", kbpsRate(1000));
+   shaped("PeerEthernet3", kbpsRate(1000));
+   build();
+   EXPECT_FALSE(statusOf("Ethernet1.5"));
+   EXPECT_FALSE(statusOf("PeerEthernet3"));
+   // Its parent's numbering still records it.
+   auto const nums = subIntfNums->intfToSubIntfNumMap(Plexa::IntfId("Ethernet1"));
+   ASSERT_TRUE(nums);
+   EXPECT_TRUE(nums->subIntfNum(5));
+   auto const before = snapshot();
+   sm->updateIntfStatus("PeerEthernet3");
+   EXPECT_EQ(snapshot(), before);
+   EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("PeerEthernet3")));
+}
+
+TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
+   portSpeedIs("Ethernet1", E::speed100Gbps);
+   shaped("Ethernet1", kbpsRate(5'000'000));
+   shaped("Ethernet1.5", kbpsRate(1'000'000));
+   shaped("Port-Channel1", kbpsRate(7'000'000));
+   shaped("Port-Channel1.8", kbpsRate(3'000'000));
+   lagMemberIs("Ethernet2", "Port-Channel1");
+   build();
+   EXPECT_EQ(rateOf("Ethernet1"), 5'000'000u);
+   EXPECT_EQ(rateOf("Ethernet1.5"), 1'000'000u);
+   EXPECT_EQ(rateOf("Ethernet2.8"), 3'000'000u);
+
+   // Joining: the LAG's configuration applies, its own sub-interfaces go and
+   // the LAG's sub-interfaces land on it.
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   sm->updateIntfStatus("Ethernet1");
+   EXPECT_EQ(rateOf("Ethernet1"), 7'000'000u);
+   EXPECT_FALSE(statusOf("Ethernet1.5"));
+   EXPECT_EQ(rateOf("Ethernet1.8"), 3'000'000u);
+   EXPECT_EQ(*intfToLagMap->portToLag(Plexa::IntfId("Ethernet1")), Plexa::IntfId("Port-Channel1"));
+
+   // Leaving: its own configuration again, the member sub-interface goes
+   // and its own sub-interface comes back.
+   lagConfig->phyIntf(Plexa::IntfId("Ethernet1"))->lagDel();
+   sm->updateIntfStatus("Ethernet1");
+   EXPECT_EQ(rateOf("Ethernet1"), 5'000'000u);
+   EXPECT_FALSE(statusOf("Ethernet1.8"));
+   EXPECT_EQ(rateOf("Ethernet1.5"), 1'000'000u);
+   EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("Ethernet1")));
+   EXPECT_FALSE(sm->intfToLagSubIntfNumMap(Plexa::IntfId("Ethernet1")));
+}
+
+TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   build();
+   status->intfStatusIs(Plexa::IntfId("Ethernet1"));
+   sm->updateIntfStatus("Port-Channel1");
+   EXPECT_FALSE(statusOf("Ethernet1"));
+}
+
+struct TrustCase {
+   char const* name;
+   char const* intf;
+   T trust;
+   std::optional<Bridging::SwitchportMode> mode;
+   bool byTrust;
+   char const* cos;
+   char const* exp;
+   char const* dscp;
+   T parentTrust;  // of Ethernet1, when configured with a trust other than unset
+   T expectedTrust;
+   char const* expectedCos;
+   char const* expectedExp;
+   char const* expectedDscp;
+};
+
+class IntfStatusTrustTest : public IntfStatusRoutingTest,
+                            public testing::WithParamInterface<TrustCase> {};
+
+TEST_P(IntfStatusTrustTest, WritesTrustAndClassificationNames) {
+   auto const& c = GetParam();
+   hwStatus->trustBasedClassificationSupportedIs(c.byTrust);
+   if (c.parentTrust != T::trustModeUnset_)
+      config->intfConfigIs(Plexa::IntfId("Ethernet1"))->trustModeIs(c.parentTrust);
+   auto const cfg = config->intfConfigIs(Plexa::IntfId(c.intf));
+   cfg->trustModeIs(c.trust);
+   cfg->cosToTcProfileNameIs(Qos::CosToTcProfileName(c.cos));
+   cfg->expToTcProfileNameIs(Qos::ExpToTcProfileName(c.exp));
+   cfg->dscpToTcMapNameIs(Qos::DscpToTcMapName(c.dscp));
+   if (c.mode) bridging->switchIntfConfigIs(c.intf)->switchportModeIs(*c.mode);
+   build();
+   auto const st = statusOf(c.intf);
+   ASSERT_TRUE(st);
+   EXPECT_EQ(st->trustMode(), c.expectedTrust);
+   EXPECT_EQ(st->cosToTcProfileName().value(), c.expectedCos);
+   EXPECT_EQ(st->expToTcProfileName().value(), c.expectedExp);
+   EXPECT_EQ(st->dscpToTcMapName().value(), c.expectedDscp);
+}
+
+using M = Bridging::SwitchportMode;
+constexpr char gp[] = "global-profile";
+constexpr char dm[] = "default-map";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntfStatusTrustTest,
+    testing::Values(TrustCase{"UnsetOnRoutedPort", "Ethernet2", T::trustModeUnset_, M::routed, true,
+                              "P", "E", "D", T::trustModeUnset_, T::trustDscp_, gp, gp, "D"},
+                    TrustCase{"CosTrust", "Ethernet2", T::trustCos_, std::nullopt, true, "P", "E",
+                              "D", T::trustModeUnset_, T::trustCos_, "P", gp, dm},
+                    TrustCase{"DscpTrustDefaultMap", "Ethernet2", T::trustDscp_, std::nullopt, true,
+                              "P", "E", dm, T::trustModeUnset_, T::trustDscp_, gp, "E", dm},
+                    TrustCase{"Untrusted", "Ethernet2", T::untrusted_, std::nullopt, true, "P", "E",
+                              "D", T::trustModeUnset_, T::untrusted_, gp, gp, dm},
+                    TrustCase{"SubIntfUsesParentTrust", "Ethernet1.4", T::trustModeUnset_,
+                              std::nullopt, true, "P", "E", "D", T::trustCos_, T::trustModeUnset_,
+                              "P", gp, dm},
+                    TrustCase{"NoTrustDscpMapWins", "Ethernet2", T::trustCos_, std::nullopt, false,
+                              "P", "E", "M", T::trustModeUnset_, T::trustCos_, gp, gp, "M"},
+                    TrustCase{"NoTrustCosProfile", "Ethernet2", T::trustCos_, std::nullopt, false,
+                              "P", "E", dm, T::trustModeUnset_, T::trustCos_, "P", gp, dm},
+                    TrustCase{"NoTrustExpProfile", "Ethernet2", T::trustCos_, std::nullopt, false,
+                              gp, "E", dm, T::trustModeUnset_, T::trustCos_, gp, "E", dm}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
+   bridging->switchIntfConfigIs("Ethernet3")->switchportModeIs(M::mirrorSource);
+   build();
+   sm->updateIntfStatus("Ethernet3");
+   auto const st = statusOf("Ethernet3");
+   ASSERT_TRUE(st);
+   EXPECT_EQ(st->trustMode(), T::untrusted_);
+   EXPECT_EQ(st->defaultCos(), Qos::Cos(Qos::Cos::invalid));
+   EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
+   EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
+   EXPECT_EQ(st->dscpToTcMapName().value(), dm);
+   EXPECT_TRUE(sm->verifiedIntfStatus("Ethernet3"));
+}
+
+TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping) {
+   config->subIntfTxQueueAllocationAlwaysIs(true);
+   portSpeedIs("Ethernet1", E::speed10Gbps);
+   auto const sub = config->intfConfigIs(Plexa::IntfId("Ethernet1.3"));
+   build();
+   ASSERT_TRUE(statusOf("Ethernet1.3"));
+   EXPECT_EQ(rateOf("Ethernet1.3"), 10'000'000u);
+   EXPECT_TRUE(statusOf("Ethernet1.3")->unShapedSubinterface());
+   sub->shapeRateIs(kbpsRate(2'000));
+   sm->updateIntfStatus("Ethernet1.3");
+   EXPECT_EQ(rateOf("Ethernet1.3"), 2'000u);
+   EXPECT_FALSE(statusOf("Ethernet1.3")->unShapedSubinterface());
+}
+
+// Incremental changes end where a fresh start on the final inputs begins.
+struct Sequence {
+   char const* name;
+   std::function<void(IntfStatusRoutingTest&)> initial;
+   std::function<void(IntfStatusRoutingTest&, bool live)> change;
+};
+
+class IntfStatusIncrementalTest : public IntfStatusRoutingTest,
+                                  public testing::WithParamInterface<Sequence> {
+public:
+   using IntfStatusRoutingTest::build;
+   using IntfStatusRoutingTest::lagMemberIs;
+   using IntfStatusRoutingTest::lagStatusIs;
+   using IntfStatusRoutingTest::portSpeedIs;
+   using IntfStatusRoutingTest::shaped;
+   using IntfStatusRoutingTest::snapshot;
+   ConfigSm& machine() { return *sm; }
+   Pelko::Ptr<Lag::Input::Config>& lags() { return lagConfig; }
+};
+
+TEST_P(IntfStatusIncrementalTest, EndsAsAFreshStart) {
+   auto const& s = GetParam();
+   s.initial(*this);
+   build();
+   s.change(*this, true);
+   run();
+   auto const incremental = snapshot();
+   sm.reset();
+   status->intfStatusDelAll();
+   build();
+   EXPECT_EQ(snapshot(), incremental);
+   EXPECT_FALSE(incremental.empty());
+}
+
+void threePorts(IntfStatusRoutingTest& t) {
+   auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+   for (char const* p : {"Ethernet1", "Ethernet2", "Ethernet3"}) f.portSpeedIs(p, E::speed10Gbps);
+   f.shaped("Ethernet1", percentRate(25));
+   f.shaped("Ethernet1.7", percentRate(50));
+   f.shaped("Port-Channel1", percentRate(40));
+   f.shaped("Port-Channel1.9", kbpsRate(1000));
+   f.lagMemberIs("Ethernet2", "Port-Channel1");
+   f.lagStatusIs("Port-Channel1", {"Ethernet2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, IntfStatusIncrementalTest,
+    testing::Values(Sequence{"SpeedChanges", threePorts,
+                             [](IntfStatusRoutingTest& t, bool) {
+                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                                f.portSpeedIs("Ethernet2", E::speed40Gbps);
+                                f.portSpeedIs("Ethernet1", E::speed25Gbps);
+                             }},
+                    Sequence{"JoinThenSpeed", threePorts,
+                             [](IntfStatusRoutingTest& t, bool) {
+                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                                f.lagMemberIs("Ethernet1", "Port-Channel1");
+                                f.machine().updateIntfStatus("Ethernet1");
+                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                             }},
+                    Sequence{"LeaveAndRejoin", threePorts,
+                             [](IntfStatusRoutingTest& t, bool) {
+                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                                f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
+                                f.machine().updateIntfStatus("Ethernet2");
+                                f.lagMemberIs("Ethernet3", "Port-Channel1");
+                                f.machine().updateIntfStatus("Ethernet3");
+                             }}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ConfigSmTest

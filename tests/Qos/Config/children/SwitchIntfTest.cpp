@@ -1,0 +1,109 @@
+// A switched interface's status follows its bridging entry after start-up:
+// the entry coming, its switch-port mode changing and the entry going.
+#include <string>
+
+#include "tests/Qos/Config/ConfigSmTest.h"
+
+namespace ConfigSmTest {
+namespace {
+
+using M = Bridging::SwitchportMode;
+using T = Qos::TrustMode;
+Plexa::IntfId const eth1("Ethernet1");
+Plexa::IntfId const eth2("Ethernet2");
+
+class SwitchIntfTest : public Fixture {
+protected:
+   // Ethernet1 is configured without a trust mode of its own, so its
+   // switch-port mode decides; Ethernet2 has no configuration.
+   SwitchIntfTest() { shaped("Ethernet1", kbpsRate(1'000)); }
+   T trustOf(Plexa::IntfId const& intf) const {
+      auto const st = status->intfStatus(intf);
+      return st ? st->trustMode() : T::trustModeUnset_;
+   }
+};
+
+TEST_F(SwitchIntfTest, ModeChangesRecomputeTheDefaultTrust) {
+   build();
+   EXPECT_EQ(trustOf(eth1), T::trustCos_);
+   auto const entry = bridging->switchIntfConfigIs(eth1);
+   run();
+   ASSERT_TRUE(sm->switchIntfConfigSm(eth1));
+   EXPECT_EQ(sm->switchIntfConfigSm(eth1)->name(), "Ethernet1");
+
+   struct {
+      M mode;
+      T trust;
+   } const steps[] = {{M::routed, T::trustDscp_},
+                      {M::mirrorSource, T::untrusted_},
+                      {M::trunk, T::trustCos_},
+                      {M::mirrorSourceDestination, T::untrusted_},
+                      {M::access, T::trustCos_}};
+   for (auto const& s : steps) {
+      entry->switchportModeIs(s.mode);
+      run();
+      EXPECT_EQ(trustOf(eth1), s.trust) << static_cast<int>(s.mode);
+   }
+
+   // Gone: the status is recomputed without the entry before the child goes.
+   entry->switchportModeIs(M::routed);
+   run();
+   bridging->switchIntfConfigDel(eth1);
+   run();
+   EXPECT_EQ(trustOf(eth1), T::trustCos_);
+   EXPECT_FALSE(sm->switchIntfConfigSm(eth1));
+}
+
+TEST_F(SwitchIntfTest, AnUnconfiguredSwitchPortGetsAndLosesItsDefaultStatus) {
+   build();
+   EXPECT_FALSE(status->intfStatus(eth2));
+   bridging->switchIntfConfigIs(eth2)->switchportModeIs(M::mirrorSource);
+   run();
+   EXPECT_EQ(trustOf(eth2), T::untrusted_);
+   bridging->switchIntfConfigDel(eth2);
+   run();
+   EXPECT_FALSE(status->intfStatus(eth2));
+}
+
+TEST_F(SwitchIntfTest, EntriesPresentAtStartUpGetTheirChildren) {
+   bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
+   bridging->switchIntfConfigIs(eth2)->switchportModeIs(M::mirrorSource);
+   build();
+   EXPECT_TRUE(sm->switchIntfConfigSm(eth1));
+   EXPECT_TRUE(sm->switchIntfConfigSm(eth2));
+   EXPECT_EQ(trustOf(eth1), T::trustDscp_);
+   EXPECT_EQ(trustOf(eth2), T::untrusted_);
+
+   auto const entry = bridging->switchIntfConfig(eth1);
+   EXPECT_EQ(sm->switchIntfConfigSmIs(sm.ptr(), entry), sm->switchIntfConfigSm(eth1));
+   auto const other = Bridging::Config::ConfigIs("other")->switchIntfConfigIs(eth1);
+   EXPECT_THROW(sm->switchIntfConfigSmIs(sm.ptr(), other), Pelko::ReinstantiationException);
+   EXPECT_THROW(sm->switchIntfConfigSmIs(sm.ptr(), nullptr), Pelko::NullPointerException);
+}
+
+TEST_F(SwitchIntfTest, SwitchedOffChildrenMissModeChanges) {
+   bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
+   build();
+   sm->hasNotificationActiveIs(false);
+   bridging->switchIntfConfig(eth1)->switchportModeIs(M::mirrorSource);
+   run();
+   EXPECT_EQ(trustOf(eth1), T::trustDscp_);
+   sm->hasNotificationActiveIs(true);
+   bridging->switchIntfConfig(eth1)->switchportModeIs(M::mirrorSource);
+   run();
+   EXPECT_EQ(trustOf(eth1), T::untrusted_);
+}
+
+TEST_F(SwitchIntfTest, NothingReachesAGoneMachine) {
+   bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
+   build();
+   Pelko::Ptr<Qos::Agent::SwitchIntfConfigSm> const child = sm->switchIntfConfigSm(eth1);
+   sm.reset();
+   EXPECT_FALSE(child->configSm());
+   bridging->switchIntfConfig(eth1)->switchportModeIs(M::mirrorSource);
+   run();
+   EXPECT_EQ(trustOf(eth1), T::trustDscp_);
+}
+
+}  // namespace
+}  // namespace ConfigSmTest
