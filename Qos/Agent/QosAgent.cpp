@@ -32,9 +32,10 @@ void Agent::doCleanup() {
    auto const root = qosRoot();
    if (!root) return;
    // The shared-memory table machine, the command-line sync and the input
-   // selector are removed before the configuration state machine, PFC
-   // status after it, once the root holds them.
+   // selector are removed before the configuration state machine, once the
+   // root holds them.
    root->configSmDel();
+   root->pfcStatusSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
 }
 

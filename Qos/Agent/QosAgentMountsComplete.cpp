@@ -116,9 +116,10 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    // The counter poller comes here.
    root->subIntfStatusDirIs(subIntfStatusDir);
    root->configSmIs(root.ptr());
-   // PFC clear, PFC status and QoS map status (its control block: no
-   // scheduler, word 0, empty string, task priority 3, last byte 0) come
-   // here.
+   root->pfcClearSmIs();
+   root->pfcStatusSmIs();
+   // QoS map status (its control block: no scheduler, word 0, empty
+   // string, task priority 3, last byte 0) comes here.
    root->qosTimestampConfigSmIs();
 }
 

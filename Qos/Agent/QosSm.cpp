@@ -29,6 +29,8 @@ Root::~Root() {
    notificationActiveFlagIs(false);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
    configSm_.tearDown(__FILE__, __LINE__);
+   pfcClearSm_.tearDown(__FILE__, __LINE__);
+   pfcStatusSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
@@ -58,6 +60,16 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                        });
 }
 
+Pelko::Ptr<PfcClearSm> Root::pfcClearSmIs() {
+   return pfcClearSm_.is(always, [&] { return PfcClearSm::PfcClearSmIs(cliConfig_, pfcConfig_); });
+}
+
+Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmIs() {
+   return pfcStatusSm_.is(always, [&] {
+      return PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const>(status_), pfcConfig_);
+   });
+}
+
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
@@ -71,6 +83,14 @@ Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmDel() {
 
 Pelko::Ptr<ConfigSm> Root::configSmDel() {
    return configSm_.del();
+}
+
+Pelko::Ptr<PfcClearSm> Root::pfcClearSmDel() {
+   return pfcClearSm_.del();
+}
+
+Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmDel() {
+   return pfcStatusSm_.del();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

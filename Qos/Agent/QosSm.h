@@ -5,6 +5,8 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Pfc/PfcClearSm.h"
+#include "Qos/Pfc/PfcStatusSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
@@ -98,15 +100,21 @@ public:
 
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine, input selector and
-   // command-line sync go before qosAclConfigMergeSm; those of PFC clear,
-   // PFC status, QoS map status and the counter poller between configSm
-   // and qosTimestampConfigSm. Each comes with its factory and remover and
+   // command-line sync go before qosAclConfigMergeSm; those of QoS map
+   // status and the counter poller between pfcStatusSm and
+   // qosTimestampConfigSm. Each comes with its factory and remover and
    // takes its place in the destructor's order.
    Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
       return qosAclConfigMergeSm_.get();
    }
    Pelko::Ptr<ConfigSm> const& configSm() const {
       return configSm_.get();
+   }
+   Pelko::Ptr<PfcClearSm> const& pfcClearSm() const {
+      return pfcClearSm_.get();
+   }
+   Pelko::Ptr<PfcStatusSm> const& pfcStatusSm() const {
+      return pfcStatusSm_.get();
    }
    Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
       return qosTimestampConfigSm_.get();
@@ -117,12 +125,16 @@ public:
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
    Pelko::Ptr<ConfigSm> configSmIs(Root* root);
+   Pelko::Ptr<PfcClearSm> pfcClearSmIs();
+   Pelko::Ptr<PfcStatusSm> pfcStatusSmIs();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
    Pelko::Ptr<ConfigSm> configSmDel();
+   Pelko::Ptr<PfcClearSm> pfcClearSmDel();
+   Pelko::Ptr<PfcStatusSm> pfcStatusSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
 
 private:
@@ -133,6 +145,8 @@ private:
 
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
    ChildSlot<ConfigSm> configSm_;
+   ChildSlot<PfcClearSm> pfcClearSm_;
+   ChildSlot<PfcStatusSm> pfcStatusSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
 };
 

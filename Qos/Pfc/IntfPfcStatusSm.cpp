@@ -1,0 +1,227 @@
+#include "Qos/Pfc/IntfPfcStatusSm.h"
+
+#include <exception>
+
+#include "Qos/Pfc/PfcWatchdogInterval.h"
+#include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+PfcWatchdogTimers timersOf(Pfc::PortTimerConfig const& c) {
+   return {c.timeout, c.recoveryTime, c.forcedRecovery, c.pollingInterval};
+}
+
+// The operational interval is the entry's own; the rest is configuration.
+bool sameConfiguredTimers(Pfc::PortTimerConfig a, Pfc::PortTimerConfig const& b) {
+   a.operPollingInterval = b.operPollingInterval;
+   return a.isEq(b);
+}
+
+}  // namespace
+
+Trace::Facility& IntfPfcStatusSm::tracer() {
+   static Trace::Facility& f = Trace::facility("QosSm");
+   return f;
+}
+
+Pelko::Ptr<IntfPfcStatusSm> IntfPfcStatusSm::IntfPfcStatusSmIs(
+    Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, Pelko::Ptr<Pfc::Config> const& pfcConfig) {
+   auto sm = Pelko::make<IntfPfcStatusSm>(intfStatus, pfcConfig);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+Pelko::Ptr<IntfPfcStatusSm> intfPfcStatusSmFactory(
+    Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, Pelko::Ptr<Pfc::Config> const& pfcConfig) {
+   return IntfPfcStatusSm::IntfPfcStatusSmIs(intfStatus, pfcConfig);
+}
+
+// Should the start-up writes throw, the subscribers' destruction leaves the
+// inputs again.
+IntfPfcStatusSm::IntfPfcStatusSm(Pelko::Ptr<Qos::IntfStatus const> const& intfStatus,
+                                 Pelko::Ptr<Pfc::Config> const& pfcConfig)
+    : intfStatus_(nonNullArg(intfStatus, {"intfStatus", "Qos::Agent::IntfPfcStatusSm"})),
+      pfcDcbConfig_(pfcConfig) {
+   subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, true);
+   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, true);
+   pfcPortStatusIs(intfStatus_->pfcPortStatus());
+   handleInitialized();
+}
+
+IntfPfcStatusSm::~IntfPfcStatusSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, false);
+      subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, false);
+      subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, false);
+      pfcPortStatus_.reset();
+      pfcDcbConfig_.reset();
+      intfStatus_.reset();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void IntfPfcStatusSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   bool const wasZombie = zombie();
+   zombieFlagIs(true);
+   subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, active);
+   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, active);
+   subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, active);
+   zombieFlagIs(wasZombie);
+}
+
+void IntfPfcStatusSm::kivDoZombieReactors(bool zombie) {
+   if (zombie != this->zombie()) zombieFlagIs(zombie);
+}
+
+Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entry() const {
+   return pfcDcbConfig_ ? pfcDcbConfig_->portConfig(name()) : nullptr;
+}
+
+Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entryIs() {
+   if (!pfcDcbConfig_) return nullptr;
+   if (auto existing = entry()) return existing;
+   auto const made = pfcDcbConfig_->portConfigIs(name());
+   made->enabledIs(pfcPortStatus_ && pfcPortStatus_->enabled());
+   return made;
+}
+
+void IntfPfcStatusSm::pfcPortStatusIs(Pelko::Ptr<Pfc::PortConfig const> const& status) {
+   if (status == pfcPortStatus_) return;
+   subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, false);
+   pfcPortStatus_ = status;
+   if (pfcPortStatus_) {
+      // Followed only while the machine follows its interface status.
+      subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch,
+                     intfStatusSub_.subscribed());
+      if (!zombie()) {
+         handlePfcIntfStatus();
+         handlePfcTimerIntfStatus();
+      }
+   }
+   handlePfcPortStatus();
+}
+
+void IntfPfcStatusSm::handlePfcPortStatus() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcPortStatus", intfId());
+   if (!pfcDcbConfig_) return;
+   if (pfcPortStatus_)
+      entryIs();
+   else
+      pfcDcbConfig_->portConfigDel(name());
+}
+
+void IntfPfcStatusSm::handlePfcIntfStatus() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcIntfStatus", intfId());
+   auto const port = entryIs();
+   if (!port || !pfcPortStatus_) return;
+   port->enabledIs(pfcPortStatus_->enabled());
+   port->prioritiesIs(pfcPortStatus_->priorities());
+   port->watchdogEnabledIs(pfcPortStatus_->watchdogEnabled());
+   port->watchdogPortActionIs(pfcPortStatus_->watchdogPortAction());
+   updatePfcWatchdogActiveStatus();
+}
+
+// A re-resolution of the interface that leaves its timers as they were
+// writes nothing: no version raise, no repeated message.
+void IntfPfcStatusSm::handlePfcTimerIntfStatus() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcTimerIntfStatus", intfId());
+   auto const port = entry();
+   if (!port || !pfcPortStatus_) return;
+   Pfc::PortTimerConfig timers = pfcPortStatus_->portTimerConfig();
+   if (sameConfiguredTimers(timers, port->portTimerConfig())) return;
+   Pelko::Duration const interval = handlePfcPortWatchdogConfig();
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcTimerIntfStatus operPollingInterval = {}",
+            intfId(), interval);
+   timers.operPollingInterval = interval;
+   port->portTimerConfigIs(timers);
+   port->portWatchdogVersionInc(1);
+   updatePfcWatchdogActiveStatus();
+}
+
+Pelko::Duration IntfPfcStatusSm::handlePfcPortWatchdogConfig() {
+   tracer().text(6, "IntfPfcStatusSm( {} )::handlePfcPortWatchdogConfig", intfId());
+   tracer().record(6, "IntfPfcStatusSm::handlePfcPortWatchdogConfig {}", intfId().shortName());
+   if (!pfcPortStatus_) return 0;
+   auto const port = entry();
+   PfcWatchdogTimers const now = timersOf(pfcPortStatus_->portTimerConfig());
+   PfcWatchdogTimers const before = port ? timersOf(port->portTimerConfig()) : PfcWatchdogTimers{};
+   PfcWatchdogOutcome const outcome = pfcWatchdogOutcome(now, before, PfcConflictReporting::always);
+   pfcWatchdogOutcomeLog(outcome, now, fmt::format(" on interface {}", name()));
+   return outcome.interval;
+}
+
+void IntfPfcStatusSm::updatePfcWatchdogActiveStatus() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::updatePfcWatchdogActiveStatus", intfId());
+   auto const port = entry();
+   if (!port) return;
+   Pelko::Duration const global = pfcDcbConfig_->watchdogOperPollingInterval();
+   Pfc::PortTimerConfig const& timers = port->portTimerConfig();
+   Pelko::Duration const own = timers.isEq(Pfc::PortTimerConfig{}) ? 0 : timers.operPollingInterval;
+   port->watchdogActiveIs(port->enabled() && port->watchdogEnabled() && (global != 0 || own != 0));
+}
+
+// An entry left from before is rewritten from the status, or deleted when
+// the status has no PFC port status.
+void IntfPfcStatusSm::handleInitialized() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handleInitialized", intfId());
+   PELKO_ASSERT(!initialized());
+   handlePfcPortStatus();
+   if (pfcPortStatus_) {
+      handlePfcIntfStatus();
+      handlePfcTimerIntfStatus();
+   }
+   initialized_ = true;
+}
+
+void IntfPfcStatusSm::doPrepareToDie() {
+   TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::doPrepareToDie", intfId());
+   if (pfcDcbConfig_) pfcDcbConfig_->portConfigDel(name());
+}
+
+// The PFC port status is re-followed also while the machine is a zombie,
+// so that the entry keeps existing exactly while the status has one.
+void IntfPfcStatusSm::intfStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                         Pelko::FieldId attr, void const*, void const*) {
+   if (attr != Qos::IntfStatus::Attr::pfcPortStatus) return;
+   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
+   runGuarded(sm, [](IntfPfcStatusSm& s) { s.pfcPortStatusIs(s.intfStatus()->pfcPortStatus()); });
+}
+
+void IntfPfcStatusSm::pfcPortStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                            Pelko::FieldId attr, void const*, void const*) {
+   using A = Pfc::PortConfig::Attr;
+   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
+   if (sm->zombie()) return;
+   switch (attr) {
+      case A::enabled:
+      case A::priorities:
+      case A::watchdogEnabled:
+      case A::watchdogPortAction:
+         runGuarded(sm, [](IntfPfcStatusSm& s) { s.handlePfcIntfStatus(); });
+         break;
+      case A::portTimerConfig:
+         runGuarded(sm, [](IntfPfcStatusSm& s) { s.handlePfcTimerIntfStatus(); });
+         break;
+      default:
+         break;
+   }
+}
+
+void IntfPfcStatusSm::pfcDcbConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                           Pelko::FieldId attr, void const*, void const*) {
+   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
+   if (attr != Pfc::Config::Attr::watchdogOperPollingInterval || sm->zombie()) return;
+   runGuarded(sm, [](IntfPfcStatusSm& s) { s.updatePfcWatchdogActiveStatus(); });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,46 @@
+#pragma once
+// The lossless-priority bookkeeping of the PFC status mirror: the last
+// priorities seen for each port entry of the DCB configuration and, per
+// class of service, how many port entries include it.
+#include "Qos/Sm/QosExport.h"
+#include "model/Qos/Numbers.h"
+#include "platform/Kiv/Collections.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+
+namespace Qos::Agent {
+
+class PfcStatus : public Pelko::Node {
+public:
+   static Pelko::Ptr<PfcStatus> PfcStatusIs();
+
+   Pelko::U8 const* portPriorities(Pelko::String const& name) const {
+      return portPriorities_.find(name);
+   }
+   std::size_t portPrioritiesSize() const { return portPriorities_.size(); }
+   void portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
+      portPriorities_.set(name, priorities);
+   }
+   // The removed value, 0 when there was none.
+   Pelko::U8 portPrioritiesDel(Pelko::String const& name) {
+      return portPriorities_.erase(name).value_or(0);
+   }
+   void portPrioritiesDelAll() { portPriorities_.clear(); }
+
+   Pelko::U32 prioritiesCount(Qos::Cos cos) const { return prioritiesCount_.at(cos.value()); }
+   void prioritiesCountIs(Qos::Cos cos, Pelko::U32 count) {
+      prioritiesCount_.at(cos.value()) = count;
+   }
+   void prioritiesCountDel(Qos::Cos cos) { prioritiesCountIs(cos, 0); }
+   void prioritiesCountDelAll();
+
+private:
+   Kiv::HashedColl<Pelko::String, Pelko::U8> portPriorities_;
+   Kiv::Table<Pelko::U32, Qos::Cos::slots> prioritiesCount_;
+};
+
+QOS_EXPORT Pelko::Ptr<PfcStatus> pfcStatusFactory();
+
+}  // namespace Qos::Agent

@@ -1,0 +1,185 @@
+// The PFC status mirror's life: construction with its start-up replay, the
+// switches, the dispatch of the QoS status and the per-port machines.
+#include "Qos/Pfc/PfcStatusSm.h"
+
+#include <exception>
+
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Exception.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr char owner[] = "Qos::Agent::PfcStatusSm";
+
+}  // namespace
+
+Trace::Facility& PfcStatusSm::tracer() {
+   static Trace::Facility& f = Trace::facility("QosSm");
+   return f;
+}
+
+Pelko::Ptr<PfcStatusSm> PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const> const& status,
+                                                   Pelko::Ptr<Pfc::Config> const& pfcConfig) {
+   auto sm = Pelko::make<PfcStatusSm>(status, pfcConfig);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+Pelko::Ptr<PfcStatusSm> pfcStatusSmFactory(Pelko::Ptr<Qos::Status const> const& status,
+                                           Pelko::Ptr<Pfc::Config> const& pfcConfig) {
+   return PfcStatusSm::PfcStatusSmIs(status, pfcConfig);
+}
+
+// Should the start-up replay throw, the members' destruction leaves every
+// input again.
+PfcStatusSm::PfcStatusSm(Pelko::Ptr<Qos::Status const> const& status,
+                         Pelko::Ptr<Pfc::Config> const& pfcConfig)
+    : status_(status), pfcDcbConfig_(pfcConfig) {
+   subscriptionIs(statusSub_, status_, &statusDispatch, true);
+   pfcStatusIs();
+   handleInitialized();
+   attachPortEntryReactors();
+}
+
+// The DCB configuration keeps its settings and port entries.
+PfcStatusSm::~PfcStatusSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      subscriptionIs(statusSub_, status_, &statusDispatch, false);
+      intfPfcStatusSmDelAll();
+      detachPortEntryReactors();
+      pfcStatus_.reset();
+      pfcDcbConfig_.reset();
+      status_.reset();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void PfcStatusSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   bool const wasZombie = zombie();
+   zombieFlagIs(true);
+   subscriptionIs(statusSub_, status_, &statusDispatch, active);
+   intfPfcStatusSm_.notificationActiveIs(active);
+   zombieFlagIs(wasZombie);
+}
+
+void PfcStatusSm::kivDoZombieReactors(bool zombie) {
+   if (zombie != this->zombie()) zombieFlagIs(zombie);
+}
+
+// The clear requests are not replayed: a request standing in the status
+// was passed on when it was made.
+void PfcStatusSm::handleInitialized() {
+   TRACE_AT(tracer(), 8, "PfcStatusSm::handleInitialized");
+   PELKO_ASSERT(!initialized());
+#define QOS_PFC_STATUS_REPLAY(handler, ...) handler();
+   QOS_PFC_STATUS_SETTINGS(QOS_PFC_STATUS_REPLAY)
+   if (status_)
+      status_->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { handleHwMonitoredPri(pri); });
+   QOS_PFC_STATUS_OVERRIDE(QOS_PFC_STATUS_REPLAY)
+#undef QOS_PFC_STATUS_REPLAY
+   deleteStalePortEntries();
+   if (status_) {
+      status_->intfStatusForEach([&](Plexa::IntfId const& intfId, auto const& entry) {
+         if (followsPort(intfId)) intfPfcStatusSmIs(entry, pfcDcbConfig_);
+      });
+   }
+   updatePfcPriorities();
+   initialized_ = true;
+}
+
+bool PfcStatusSm::followsPort(Plexa::IntfId const& intfId) const {
+   return !Plexa::FabricIntfId::isFabricIntfId(intfId);
+}
+
+void PfcStatusSm::deleteStalePortEntries() {
+   if (!status_ || !pfcDcbConfig_) return;
+   pfcDcbConfig_->portConfigForEach([&](Pelko::String const& name, auto const&) {
+      bool stale = true;
+      try {
+         Plexa::IntfId const intfId(name);
+         stale = !followsPort(intfId) || !status_->intfStatus(intfId);
+      } catch (Pelko::RangeException const&) {
+      }
+      if (stale) pfcDcbConfig_->portConfigDel(name);
+   });
+}
+
+void PfcStatusSm::handleIntfStatus(Plexa::IntfId const& intfId) {
+   TRACE_AT(tracer(), 8, "PfcStatusSm::handleIntfStatus ( {} )", intfId);
+   if (!followsPort(intfId) || !status_) return;
+   Pelko::Ptr<Qos::IntfStatus const> const entry = status_->intfStatus(intfId);
+   // A machine left for an earlier status of the interface (replaced while
+   // notifications were off) makes way for a new one.
+   intfPfcStatusSm_.follow(
+       intfId, bool(entry),
+       [&](IntfPfcStatusSm const& sm) {
+          return sm.intfStatus() == entry && sm.pfcDcbConfig() == pfcDcbConfig_;
+       },
+       [&] { return IntfPfcStatusSm::IntfPfcStatusSmIs(entry, pfcDcbConfig_); },
+       [](IntfPfcStatusSm& sm) { sm.doPrepareToDie(); }, noHook, {"intfPfcStatusSm", owner});
+}
+
+Pelko::Ptr<IntfPfcStatusSm> PfcStatusSm::intfPfcStatusSmIs(
+    Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, Pelko::Ptr<Pfc::Config> const& pfcConfig) {
+   nonNullArg(intfStatus, {"intfStatus", owner});
+   return intfPfcStatusSm_.is(
+       intfStatus->intfId(),
+       [&](IntfPfcStatusSm const& sm) {
+          return sm.intfStatus() == intfStatus && sm.pfcDcbConfig() == pfcConfig;
+       },
+       [&] { return IntfPfcStatusSm::IntfPfcStatusSmIs(intfStatus, pfcConfig); },
+       {"intfPfcStatusSm", owner});
+}
+
+Pelko::Ptr<IntfPfcStatusSm> PfcStatusSm::intfPfcStatusSmDel(Plexa::IntfId const& intfId) {
+   return intfPfcStatusSm_.del(intfId);
+}
+
+Pelko::Ptr<PfcStatus> PfcStatusSm::pfcStatusIs() {
+   if (!pfcStatus_) pfcStatus_ = PfcStatus::PfcStatusIs();
+   return pfcStatus_;
+}
+
+Pelko::Ptr<PfcStatus> PfcStatusSm::pfcStatusDel() {
+   return std::move(pfcStatus_);
+}
+
+void PfcStatusSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                 Pelko::FieldId attr, void const* key, void const*) {
+   using A = Qos::Status::Attr;
+   auto* sm = static_cast<PfcStatusSm*>(subscriber->owner());
+   if (sm->zombie()) return;
+   switch (attr) {
+#define QOS_PFC_STATUS_CASE(handler, attribute, ...)       \
+   case A::attribute:                                      \
+      runGuarded(sm, [](PfcStatusSm& s) { s.handler(); }); \
+      break;
+      QOS_PFC_STATUS_SETTINGS(QOS_PFC_STATUS_CASE)
+      QOS_PFC_STATUS_OVERRIDE(QOS_PFC_STATUS_CASE)
+      QOS_PFC_STATUS_CLEARS(QOS_PFC_STATUS_CASE)
+#undef QOS_PFC_STATUS_CASE
+      case A::hwMonitoredPri: {
+         Pelko::U8 const pri = keyOf<Pelko::U8>(key);
+         runGuarded(sm, [pri](PfcStatusSm& s) { s.handleHwMonitoredPri(pri); });
+         break;
+      }
+      case A::intfStatus: {
+         Plexa::IntfId const intfId = keyOf<Plexa::IntfId>(key);
+         runGuarded(sm, [&](PfcStatusSm& s) { s.handleIntfStatus(intfId); });
+         break;
+      }
+      default:
+         break;
+   }
+}
+
+}  // namespace Qos::Agent

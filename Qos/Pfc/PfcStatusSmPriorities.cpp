@@ -1,0 +1,111 @@
+// The lossless priorities of the DCB configuration: a class of service is
+// lossless while at least one port entry's priorities include it, whoever
+// wrote the entry. Every port entry is followed for its priorities.
+#include "Qos/Pfc/PfcStatusSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+void PfcStatusSm::PortEntryReactor::onAttribute(Pelko::FieldId attr, void const*) {
+   if (attr != Pfc::PortConfig::Attr::priorities) return;
+   auto const entry = followed();
+   if (!entry) return;
+   runGuarded(owner(), [&](PfcStatusSm& sm) {
+      sm.handlePfcPrioritiesChange(entry->name(), entry->priorities());
+   });
+}
+
+void PfcStatusSm::pfcDcbConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                       Pelko::FieldId attr, void const* key, void const*) {
+   if (attr != Pfc::Config::Attr::portConfig) return;
+   Pelko::String const name = keyOf<Pelko::String>(key);
+   runGuarded(static_cast<PfcStatusSm*>(subscriber->owner()),
+              [&](PfcStatusSm& sm) { sm.handlePortEntry(name); });
+}
+
+// Neither the zombie mark nor the notification switch stops these: the
+// counts follow the DCB configuration for as long as the machine lives.
+void PfcStatusSm::handlePortEntry(Pelko::String const& name) {
+   Pelko::Ptr<Pfc::PortConfig const> const entry = pfcDcbConfig_->portConfig(name);
+   if (!entry) {
+      portEntryReactors_.del(name);
+      handlePfcPrioritiesChange(name, std::nullopt);
+      return;
+   }
+   portEntryReactors_.is(name, entry, false,
+                         [&] { return Pelko::make<PortEntryReactor>(entry, this); });
+   handlePfcPrioritiesChange(name, entry->priorities());
+}
+
+void PfcStatusSm::attachPortEntryReactors() {
+   if (!pfcDcbConfig_) return;
+   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, true);
+   pfcDcbConfig_->portConfigForEach(
+       [&](Pelko::String const& name, auto const&) { handlePortEntry(name); });
+}
+
+void PfcStatusSm::detachPortEntryReactors() {
+   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, false);
+   portEntryReactors_.delAll();
+}
+
+// Changes before the start-up rebuild are counted by it.
+void PfcStatusSm::handlePfcPrioritiesChange(Pelko::String const& name,
+                                            std::optional<Pelko::U8> priorities) {
+   if (!initialized() || !pfcStatus_) return;
+   TRACE_AT(tracer(), 8, "PfcStatusSm::handlePfcPrioritiesChange ( {} )", name);
+   Pelko::U8 const* seen = pfcStatus_->portPriorities(name);
+   Pelko::U8 const previous = seen ? *seen : 0;
+   if (priorities) {
+      pfcStatus_->portPrioritiesIs(name, *priorities);
+      updatePfcPriorities(previous, *priorities);
+   } else {
+      pfcStatus_->portPrioritiesDel(name);
+      updatePfcPriorities(previous, 0);
+   }
+}
+
+void PfcStatusSm::updatePfcPriorities(Pelko::U8 previous, Pelko::U8 current) {
+   TRACE_AT(tracer(), 8, "PfcStatusSm::updatePfcPriorities prevPriorities: {} currPriorities: {}",
+            previous, current);
+   if (previous == current || !pfcStatus_ || !pfcDcbConfig_) return;
+   for (unsigned bit = 0; bit < Qos::Cos::slots; ++bit) {
+      bool const was = (previous >> bit) & 1u;
+      bool const is = (current >> bit) & 1u;
+      if (was == is) continue;
+      Qos::Cos const cos(bit);
+      Pelko::U32 const count = pfcStatus_->prioritiesCount(cos);
+      if (is) {
+         pfcDcbConfig_->losslessPrioritiesIs(cos.value());
+         pfcStatus_->prioritiesCountIs(cos, count + 1);
+         continue;
+      }
+      if (count == 0) {
+         TRACE_AT(tracer(), 0, "Expected a positive ref count for cos: {}", bit);
+         PELKO_ASSERT(count > 0);
+      }
+      pfcStatus_->prioritiesCountIs(cos, count - 1);
+      if (count == 1) pfcDcbConfig_->losslessPrioritiesDel(cos.value());
+   }
+}
+
+// Lossless priorities left in the DCB configuration that no port entry
+// uses go.
+void PfcStatusSm::updatePfcPriorities() {
+   TRACE_AT(tracer(), 8, "PfcStatusSm::updatePfcPriorities");
+   if (!pfcStatus_ || !pfcDcbConfig_) return;
+   pfcStatus_->portPrioritiesDelAll();
+   pfcStatus_->prioritiesCountDelAll();
+   pfcDcbConfig_->portConfigForEach([&](Pelko::String const& name, auto const& port) {
+      pfcStatus_->portPrioritiesIs(name, port->priorities());
+      updatePfcPriorities(0, port->priorities());
+   });
+   for (unsigned bit = 0; bit < Qos::Cos::slots; ++bit) {
+      if (pfcStatus_->prioritiesCount(Qos::Cos(bit)) == 0)
+         pfcDcbConfig_->losslessPrioritiesDel(static_cast<Pelko::U8>(bit));
+   }
+}
+
+}  // namespace Qos::Agent
