@@ -31,9 +31,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The shared-memory table machine, the command-line sync and the input
-   // selector are removed before the configuration state machine, PFC
-   // status after it, once the root holds them.
+   // The shared-memory table machine goes before the command-line sync, the
+   // input selector between it and the configuration state machine, PFC
+   // status after that, once the root holds them.
+   root->cliInputToQosConfigSyncSmDel();
    root->configSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
 }
