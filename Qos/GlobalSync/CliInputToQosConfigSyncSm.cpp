@@ -46,6 +46,7 @@ CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSm(
       globalIntfConfig_(globalIntfConfig) {
    subscriptionsIs(true);
    e2eccConfigIs(cliConfig_ ? cliConfig_->e2eccConfig() : nullptr);
+   namedMapsFollow();
    handleInitialized();
 }
 
@@ -54,6 +55,7 @@ CliInputToQosConfigSyncSm::~CliInputToQosConfigSyncSm() {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       subscriptionsIs(false);
+      namedMapsDelAll();
       e2eccConfig_.reset();
       globalIntfConfig_.reset();
       hwStatus_.reset();
@@ -77,11 +79,14 @@ void CliInputToQosConfigSyncSm::hasNotificationActiveIs(bool active) {
    bool const wasZombie = zombie();
    zombieFlagIs(true);
    subscriptionsIs(active);
+   namedMapsNotificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
 void CliInputToQosConfigSyncSm::kivDoZombieReactors(bool zombie) {
-   if (zombie != this->zombie()) zombieFlagIs(zombie);
+   if (zombie == this->zombie()) return;
+   namedMapsZombieIs(zombie);
+   zombieFlagIs(zombie);
 }
 
 void CliInputToQosConfigSyncSm::handleInitialized() {
@@ -120,6 +125,7 @@ void CliInputToQosConfigSyncSm::handleInitialized() {
       });
    }
    handlePfcWatchdogOverrideAction();
+   namedMapsReplay();
    handleE2eccConfig();
    handleGlobalConfigLoadInterval();
    initQosMaps();

@@ -3,7 +3,9 @@
 // configuration: the global settings and clear requests, the per-index
 // global maps, the global tx-queue scheduler profiles and the E2ECC flag,
 // and derives the counter load interval from the global interface
-// configuration. Absent inputs are tolerated: what needs one is skipped.
+// configuration, and mirrors the named maps and profiles. Absent inputs are
+// tolerated: what needs one is skipped.
+#include "Qos/GlobalSync/NamedMapMirror.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Node.h"
@@ -70,6 +72,18 @@ namespace Qos::Agent {
    X(handleTcToPriorityGroupMap, tcToPriorityGroupMap, Qos::TrafficClass, " :  ") \
    X(handleDeiToDpMap, deiToDpMap, Qos::Dei, " :  ")
 
+// The named maps and profiles, X(family, collection, entry handler, trace
+// level, trace text of the whole family, of one map), in the order of
+// their ids.
+#define QOS_CLI_SYNC_NAMED_MAPS(X)                                                            \
+   X(DscpRewriteMap, dscpRewriteMap, handleDscpRewriteMapChange, 6, "", " : {}")              \
+   X(TcDpToExpNamedMap, tcDpToExpNamedMap, handleTcDpToExpNamedMapChange, 6, "", " : {}")     \
+   X(CosToTcProfile, cosToTcProfile, handleCosToTcProfileMappingChange, 8, " ( )", " ( {} )") \
+   X(ExpToTcProfile, expToTcProfile, handleExpToTcProfileMappingChange, 8, " ( )", " ( {} )") \
+   X(TcToCosNamedMap, tcToCosNamedMap, handleTcToCosMapChange, 8, " ( )", " ( {} )")          \
+   X(DscpToTcNamedMap, dscpToTcNamedMap, handleDscpToTcMapChange, 8, " ( ) ", " ( {} )")      \
+   X(DscpToDscpNamedMap, dscpToDscpNamedMap, handleDscpToDscpMapChange, 8, " ( ) ", " ( {} )")
+
 class CliInputToQosConfigSyncSm : public Pelko::Node {
 public:
    // Constructs the machine (which runs the start-up replay) and switches
@@ -132,6 +146,27 @@ public:
    void initializeTxQueueToSchedulerProfile();
    void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId queue);
 
+   // Named maps and profiles: one nested machine per map of the input,
+   // following its entries, and the handlers that bring the output's maps
+   // in line with the input's.
+#define QOS_CLI_SYNC_DECLARE_NAMED_MAP(Kind, coll, change, ...)                                \
+   using NestedSm_##Kind = NamedMapMirror<CliInputToQosConfigSyncSm, NamedMaps::Kind>::Nested; \
+   /* Makes the nested machine of map's name, or re-points the existing one. */                \
+   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<NamedMaps::Kind::Map const> const& map);    \
+   /* Removes the nested machine of name; the map it followed, or null. */                     \
+   Pelko::Ptr<NamedMaps::Kind::Map const> coll##Del(NamedMaps::Kind::Name const& name);        \
+   void coll##DelAll();                                                                        \
+   bool coll##Has(NamedMaps::Kind::Name const& name) const;                                    \
+   NestedSm_##Kind* coll(NamedMaps::Kind::Name const& name) const;                             \
+   /* Every map of the output in line with the input: stale ones deleted. */                   \
+   void handle##Kind();                                                                        \
+   /* The output's map of name made and filled, or deleted. */                                 \
+   void handle##Kind(NamedMaps::Kind::Name const& name);                                       \
+   /* One entry of the input's map copied into the output's. */                                \
+   void change(NamedMaps::Kind::Name const& name, NamedMaps::Kind::Key key);
+   QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DECLARE_NAMED_MAP)
+#undef QOS_CLI_SYNC_DECLARE_NAMED_MAP
+
    using Dispatch = void(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                          Pelko::FieldId attr, void const* key, void const* value);
    static Dispatch cliConfigDispatch;
@@ -147,6 +182,16 @@ private:
    void onHwStatus(Pelko::FieldId attr);
    // Routes a settings or per-index map row; false for any other id.
    bool onSetting(Pelko::FieldId attr, void const* key);
+   // Routes a named-map row; false for any other id.
+   bool onNamedMap(Pelko::FieldId attr, void const* key);
+   void namedMapsFollow();
+   void namedMapsReplay();
+   void namedMapsTrafficClassesChanged();
+   void namedMapsNotificationActiveIs(bool active);
+   void namedMapsZombieIs(bool zombie);
+   void namedMapsDelAll();
+   // The hardware's traffic classes, none while it reports none.
+   unsigned trafficClasses() const;
    void subscriptionsIs(bool on);
    // Both the input and the output are there to copy between.
    bool copying() const {
@@ -162,6 +207,11 @@ private:
    Pelko::Subscriber globalIntfConfigSub_{this, nullptr};
    Pelko::Ptr<Qos::QosE2eccConfig const> e2eccConfig_;
    Pelko::Subscriber e2eccConfigSub_{this, nullptr};
+#define QOS_CLI_SYNC_NAMED_MAP_MEMBER(Kind, coll, ...)                               \
+   using Mirror_##Kind = NamedMapMirror<CliInputToQosConfigSyncSm, NamedMaps::Kind>; \
+   Mirror_##Kind coll##_;
+   QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_NAMED_MAP_MEMBER)
+#undef QOS_CLI_SYNC_NAMED_MAP_MEMBER
    bool initialized_ = false;
 };
 

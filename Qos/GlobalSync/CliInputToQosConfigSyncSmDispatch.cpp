@@ -47,15 +47,20 @@ void Sm::onCliConfig(Pelko::FieldId attr, void const* key) {
       e2eccConfigIs(cliConfig_->e2eccConfig());
       return;
    }
+   if (onNamedMap(attr, key)) return;
    if (zombie()) return;
    onSetting(attr, key);
 }
 
 // Either direction of the readiness flag re-runs the scheduler-profile
-// copy; the capability flags alone do not.
+// copy; the capability flags alone do not. A new traffic-class count
+// copies again the maps whose copy walks the traffic classes.
 void Sm::onHwStatus(Pelko::FieldId attr) {
    if (zombie()) return;
-   if (attr == Qos::HwStatus::Attr::hwInitialized) initializeTxQueueToSchedulerProfile();
+   if (attr == Qos::HwStatus::Attr::hwInitialized)
+      initializeTxQueueToSchedulerProfile();
+   else if (attr == Qos::HwStatus::Attr::numTrafficClasses)
+      namedMapsTrafficClassesChanged();
 }
 
 bool Sm::onSetting(Pelko::FieldId attr, void const* key) {
