@@ -31,9 +31,9 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The shared-memory table machine, the command-line sync and the input
-   // selector are removed before the configuration state machine, once the
-   // root holds them.
+   // The command-line sync goes before the configuration state machine, PFC
+   // status after it.
+   root->cliInputToQosConfigSyncSmDel();
    root->configSmDel();
    root->pfcStatusSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();

@@ -105,7 +105,8 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    // The machines are made in this order, each once the entities it reads
    // at its construction are set. The CoPP counter-table holder, the
    // shared-memory table machine (with the agent's own state-database
-   // client), the input selector and the command-line sync come first.
+   // client) and the input selector come first.
+   root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);
    root->lagPortToLagSubIntfNumMapIs(lagPortToLagSubIntfNumMap);
    root->intfToSubIntfNumMapIs(intfToSubIntfNumMap);

@@ -27,6 +27,7 @@ bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM
 // in reverse declaration order, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
+   cliInputToQosConfigSyncSm_.tearDown(__FILE__, __LINE__);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
    configSm_.tearDown(__FILE__, __LINE__);
    pfcClearSm_.tearDown(__FILE__, __LINE__);
@@ -39,6 +40,13 @@ namespace {
 constexpr auto always = [](auto const&) { return true; };
 
 }  // namespace
+
+Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmIs() {
+   return cliInputToQosConfigSyncSm_.is(always, [&] {
+      return CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSmIs(cliConfig_, config_, hwStatus_,
+                                                                    globalIntfConfig_);
+   });
+}
 
 Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
    return qosAclConfigMergeSm_.is(always, [&] {
@@ -75,6 +83,10 @@ Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
                                                           Pelko::Ptr<Qos::Status const>(status_));
    });
+}
+
+Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmDel() {
+   return cliInputToQosConfigSyncSm_.del();
 }
 
 Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmDel() {

@@ -5,6 +5,7 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "Qos/Sm/QosChildSlot.h"
@@ -99,11 +100,14 @@ public:
                                                                QOS_ROOT_NONE)) const;
 
    // Children, in declaration order. The slots of the CoPP counter-table
-   // holder and of the shared-memory table machine, input selector and
-   // command-line sync go before qosAclConfigMergeSm; those of QoS map
-   // status and the counter poller between pfcStatusSm and
-   // qosTimestampConfigSm. Each comes with its factory and remover and
+   // holder and of the shared-memory table machine and input selector go
+   // before cliInputToQosConfigSyncSm; those of QoS map status and the
+   // counter poller between pfcStatusSm and qosTimestampConfigSm. Each
+   // comes with its factory and remover and
    // takes its place in the destructor's order.
+   Pelko::Ptr<CliInputToQosConfigSyncSm> const& cliInputToQosConfigSyncSm() const {
+      return cliInputToQosConfigSyncSm_.get();
+   }
    Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
       return qosAclConfigMergeSm_.get();
    }
@@ -122,6 +126,7 @@ public:
 
    // Factories: an existing child is kept; otherwise the child is made from
    // the root's attributes and switched on.
+   Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmIs();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
    Pelko::Ptr<ConfigSm> configSmIs(Root* root);
@@ -131,6 +136,7 @@ public:
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
+   Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmDel();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
    Pelko::Ptr<ConfigSm> configSmDel();
    Pelko::Ptr<PfcClearSm> pfcClearSmDel();
@@ -143,6 +149,7 @@ private:
    QOS_ROOT_ATTRIBUTES(QOS_ROOT_MEMBER, QOS_ROOT_MEMBER)
 #undef QOS_ROOT_MEMBER
 
+   ChildSlot<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSm_;
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
    ChildSlot<ConfigSm> configSm_;
    ChildSlot<PfcClearSm> pfcClearSm_;

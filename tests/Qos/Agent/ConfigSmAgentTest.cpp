@@ -15,9 +15,11 @@ protected:
    void startWithState() {
       auto const config = Qos::Config::ConfigIs("config");
       auto const status = Qos::Status::StatusIs("status");
-      config->dscpToTcMapIs(Qos::Dscp(46), Qos::TrafficClass(5));
+      auto const cli = Qos::Input::Config::ConfigIs("cli");
+      cli->dscpToTcMapIs(Qos::Dscp(46), Qos::TrafficClass(5));
       config->configVersionUpdateTimeIs(12.0);
       status->intfStatusIs("Ethernet1");
+      em->entityIs("qos/input/config/cli", cli);
       em->entityIs("qos/config", config);
       em->entityIs("qos/status", status);
       start();

@@ -11,14 +11,12 @@ namespace {
 
 class PfcAgentTest : public QosTest::AgentTest {
 protected:
-   // A resolved watchdog timeout and a buffer-counter clear request, as the
-   // writers left them, then the agent started on them.
+   // A watchdog timeout and a buffer-counter clear request on the command
+   // line, then the agent started on them.
    void startWithState() {
-      auto const config = Qos::Config::ConfigIs("config");
       auto const cli = Qos::Input::Config::ConfigIs("cli");
-      config->watchdogTimeoutIs(0.15);
+      cli->watchdogTimeoutIs(0.15);
       cli->clearBufferCountersIs(42);
-      em->entityIs("qos/config", config);
       em->entityIs("qos/input/config/cli", cli);
       start();
    }

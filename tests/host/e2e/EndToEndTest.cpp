@@ -88,11 +88,14 @@ TEST_F(EndToEnd, BasicExampleBootsAndAsksForTimeStamping) {
 
    auto const& status = dump.at("qos/status");
    EXPECT_EQ(status.at("type"), "Qos::Status");
-   // The configuration state machine copies the global maps and the
-   // configuration-version time of the example's qos/config.
+   // The global DSCP map and the named maps come from the command-line
+   // input through the global sync; the CoS map and the configuration-
+   // version time from the example's qos/config.
    EXPECT_EQ(status.at("value").at("dscpToTcMap").at("46"), 5) << status;
    EXPECT_EQ(status.at("value").at("cosToTcMap").at("6"), 6) << status;
    EXPECT_EQ(status.at("value").at("configVersionUpdateTime"), 12.5) << status;
+   auto const& rewrite = status.at("value").at("dscpRewriteMap").at("remark-voice");
+   EXPECT_EQ(rewrite.at("tcToDscpMap").at("5:0"), 46) << status;
 
    // Interfaces and their queues resolved from the configuration: a port
    // shaped to a percent of its link, its sub-interface to a percent of the

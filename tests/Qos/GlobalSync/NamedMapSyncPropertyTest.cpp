@@ -1,0 +1,158 @@
+// Any sequence of edits of the command line's named maps and profiles
+// leaves the resolved configuration and the status as a start on the final
+// input leaves them: a fresh start on empty outputs, and a restart on the
+// outputs as the edits left them.
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "tests/Qos/GlobalSync/NamedMapSyncSupport.h"
+
+namespace CliSyncTest {
+namespace {
+
+using nlohmann::json;
+using Rng = std::mt19937;
+
+int pick(Rng& rng, int n) {
+   return std::uniform_int_distribution<int>(0, n - 1)(rng);
+}
+
+// Keys within the walk of eight traffic classes; values over the whole
+// range, the unset ones included.
+template <class T>
+T randomKey(Rng& rng);
+template <>
+Qos::TcDpPair randomKey(Rng& rng) {
+   return {Qos::TrafficClass(pick(rng, 8)), Qos::DropPrecedence(pick(rng, 3))};
+}
+template <>
+Qos::CosDeiPair randomKey(Rng& rng) {
+   return {Qos::Cos(pick(rng, 8)), Qos::Dei(pick(rng, 2))};
+}
+template <>
+Qos::Exp randomKey(Rng& rng) {
+   return Qos::Exp(pick(rng, 9));
+}
+template <>
+Qos::Dscp randomKey(Rng& rng) {
+   return Qos::Dscp(pick(rng, 65));
+}
+
+template <class T>
+T randomValue(Rng& rng);
+template <>
+Qos::TcDpPair randomValue(Rng& rng) {
+   if (pick(rng, 4) == 0) return {};
+   return {Qos::TrafficClass(pick(rng, 16)), Qos::DropPrecedence(pick(rng, 3))};
+}
+template <>
+Qos::CosDeiPair randomValue(Rng& rng) {
+   if (pick(rng, 4) == 0) return {};
+   return {Qos::Cos(pick(rng, 8)), Qos::Dei(pick(rng, 2))};
+}
+template <>
+Qos::Exp randomValue(Rng& rng) {
+   return Qos::Exp(pick(rng, 9));
+}
+template <>
+Qos::Dscp randomValue(Rng& rng) {
+   return pick(rng, 4) == 0 ? Qos::Dscp() : Qos::Dscp(pick(rng, 64));
+}
+
+using AllFamilies =
+    std::tuple<NamedMaps::DscpRewriteMap, NamedMaps::TcDpToExpNamedMap, NamedMaps::CosToTcProfile,
+               NamedMaps::ExpToTcProfile, NamedMaps::TcToCosNamedMap, NamedMaps::DscpToTcNamedMap,
+               NamedMaps::DscpToDscpNamedMap>;
+
+class NamedMapSyncPropertyTest : public Fixture {
+protected:
+   // One edit of one family's maps in the input: a map added or removed,
+   // an entry set or removed.
+   template <class F>
+   void edit(Rng& rng) {
+      char const* const names[] = {"a", "b", "default-map"};
+      typename F::Name const name(names[pick(rng, 3)]);
+      switch (pick(rng, 6)) {
+         case 0:
+            F::mapIs(*cliConfig, name);
+            break;
+         case 1:
+            F::mapDel(*cliConfig, name);
+            break;
+         case 2:
+            if (auto const m = F::map(*cliConfig, name))
+               entryDel<F>(*m, randomKey<typename F::Key>(rng));
+            break;
+         default:
+            F::elementIs(*F::mapIs(*cliConfig, name), randomKey<typename F::Key>(rng),
+                         randomValue<typename F::Value>(rng));
+            break;
+      }
+      run();
+   }
+   void edit(Rng& rng) {
+      int const family = pick(rng, std::tuple_size_v<AllFamilies>);
+      int i = 0;
+      std::apply([&](auto... f) { ((i++ == family ? edit<decltype(f)>(rng) : void()), ...); },
+                 AllFamilies{});
+   }
+
+   struct Outputs {
+      json config;
+      json status;
+   };
+   Outputs outputs() const { return {dump(*config), dump(*status)}; }
+
+   // An entry of a profile or map that is never removed says, holding the
+   // unset value, what an absent one says.
+   static json normalized(json j) {
+      for (auto const& [coll, unset] : {std::pair{"cosToTcProfile", json(Qos::TcDpPair{})},
+                                        std::pair{"tcToCosNamedMap", json(Qos::CosDeiPair{})}}) {
+         for (auto& [mapName, map] : j[coll].items())
+            for (auto& [attr, entries] : map.items()) {
+               if (!entries.is_object()) continue;
+               json kept = json::object();
+               for (auto const& [k, v] : entries.items())
+                  if (v != unset) kept[k] = v;
+               entries = kept;
+            }
+      }
+      return j;
+   }
+   void restart() {
+      sm.reset();
+      sync.reset();
+      start();
+   }
+};
+
+TEST_F(NamedMapSyncPropertyTest, AnySequenceOfMapEditsEndsAsAStartOnTheFinalInput) {
+   hwStatus->numTrafficClassesIs(8);
+   for (unsigned seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      Rng rng(seed);
+      cliConfig = Qos::Input::Config::ConfigIs("cli");
+      config = Qos::Config::ConfigIs("config");
+      status = Qos::Status::StatusIs("status");
+      restart();
+      for (int step = 0; step < 60; ++step) edit(rng);
+      Outputs const edited = outputs();
+
+      restart();
+      Outputs const restarted = outputs();
+      EXPECT_EQ(restarted.config, edited.config);
+      EXPECT_EQ(restarted.status, edited.status);
+
+      config = Qos::Config::ConfigIs("config");
+      status = Qos::Status::StatusIs("status");
+      restart();
+      Outputs const fresh = outputs();
+      EXPECT_EQ(normalized(fresh.config), normalized(edited.config));
+      EXPECT_EQ(normalized(fresh.status), normalized(edited.status));
+      if (HasFailure()) break;
+   }
+}
+
+}  // namespace
+}  // namespace CliSyncTest
