@@ -203,7 +203,6 @@ struct Watch {
 
 TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    auto& loop = Kiv::EventLoop::instance();
-   loop.reset();
    auto em = Vantor::EntityManager::EntityManagerIs();
    auto config = sampleConfig();
    em->entityIs("qos/config", config);
@@ -229,7 +228,6 @@ TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    ASSERT_TRUE(made) << "a change with a type makes the entity";
    EXPECT_EQ(made->configPriority(), 9u);
    EXPECT_EQ(loop.now(), start + 3);
-   loop.reset();
 }
 
 TEST(Changes, FaultsWhenTheyRunNameTheLine) {
