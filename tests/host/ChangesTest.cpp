@@ -156,6 +156,9 @@ BadChange const badChanges[] = {
      R"({"at": 1, "path": "qos/config", "type": "Qos::Status", "value": {}})",
      "c.txt:1: path \"qos/config\": type Qos::Status does not fit the path, which holds a "
      "Qos::Config"},
+    {"type that is no string",
+     R"({"at": 1, "path": "qos/input/config/other", "type": 5, "value": {}})",
+     "c.txt:1: path \"qos/input/config/other\": needs a \"type\" string"},
     {"directory entry of no known type",
      R"({"at": 1, "path": "qos/input/config/other", "value": {}})",
      "c.txt:1: path \"qos/input/config/other\": needs a \"type\": neither the state nor the "
