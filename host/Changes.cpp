@@ -142,8 +142,10 @@ struct ChangeReader {
       if (c.path.empty()) fail(line, "\"path\" is empty");
       if (!known.expectedType(c.path))
          throw InputError(placeText(where(line), c.path, "", known.refusal(c.path, "")));
-      if (j.contains("type")) {
-         auto type = stringOf(j, "type", line);
+      if (auto it = j.find("type"); it != j.end()) {
+         if (!it->is_string())
+            throw InputError(placeText(where(line), c.path, "", "needs a \"type\" string"));
+         auto const type = it->get<std::string>();
          if (auto why = known.refusal(c.path, type); !why.empty())
             throw InputError(placeText(where(line), c.path, "", why));
          typeOf[c.path] = type;

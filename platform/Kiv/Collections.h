@@ -128,7 +128,8 @@ public:
       auto o = order_.begin();
       while (o != order_.end()) {
          std::uint64_t seq = o->first;
-         K const& k = *o->second;
+         // A copy: fn may erase the entry, and the key stored with it.
+         K const k = *o->second;
          fn(k, index_.find(k)->second.value);
          o = order_.upper_bound(seq);
       }

@@ -56,6 +56,9 @@ public:
    void subscriberAdd(Subscriber* sub, bool replay = false) const;
    void subscriberRemove(Subscriber* sub) const;
    std::size_t subscribers() const;
+   // Slots held: the subscribers and the holes that removals during a
+   // delivery leave until it ends.
+   std::size_t slots() const { return subs_.size(); }
    bool empty() const { return subs_.empty(); }
 
    void publish(FieldId attr, void const* key = nullptr, void const* value = nullptr) const;

@@ -156,6 +156,9 @@ BadChange const badChanges[] = {
      R"({"at": 1, "path": "qos/config", "type": "Qos::Status", "value": {}})",
      "c.txt:1: path \"qos/config\": type Qos::Status does not fit the path, which holds a "
      "Qos::Config"},
+    {"type that is no string",
+     R"({"at": 1, "path": "qos/input/config/other", "type": 5, "value": {}})",
+     "c.txt:1: path \"qos/input/config/other\": needs a \"type\" string"},
     {"directory entry of no known type",
      R"({"at": 1, "path": "qos/input/config/other", "value": {}})",
      "c.txt:1: path \"qos/input/config/other\": needs a \"type\": neither the state nor the "
@@ -203,7 +206,6 @@ struct Watch {
 
 TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    auto& loop = Kiv::EventLoop::instance();
-   loop.reset();
    auto em = Vantor::EntityManager::EntityManagerIs();
    auto config = sampleConfig();
    em->entityIs("qos/config", config);
@@ -229,7 +231,6 @@ TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    ASSERT_TRUE(made) << "a change with a type makes the entity";
    EXPECT_EQ(made->configPriority(), 9u);
    EXPECT_EQ(loop.now(), start + 3);
-   loop.reset();
 }
 
 TEST(Changes, FaultsWhenTheyRunNameTheLine) {

@@ -40,8 +40,6 @@ struct Timer : Clock::NotifieeConst {
 struct ClockTest : testing::Test {
    EventLoop& loop = EventLoop::instance();
    std::vector<std::string> log;
-   void SetUp() override { loop.reset(); }
-   void TearDown() override { loop.reset(); }
    Pelko::Ptr<Timer> timer(std::string name, std::function<void(Timer&)> action = {}) {
       return Pelko::make<Timer>(std::move(name), &log, std::move(action));
    }

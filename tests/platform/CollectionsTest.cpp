@@ -2,6 +2,7 @@
 // current entry.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,50 @@ TEST(HashedColl, WalkSeesEntriesAddedAfterTheCurrentOne) {
       if (k < 3) c.set(k + 1, 0);
    });
    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+// A key that knows whether it is still alive, so that a walk handing its
+// callback the stored key of an entry the callback removes fails without a
+// sanitizer too.
+struct LiveKey {
+   int id;
+   explicit LiveKey(int i) : id(i) { live().insert(this); }
+   LiveKey(LiveKey const& other) : id(other.id) { live().insert(this); }
+   LiveKey& operator=(LiveKey const& other) = default;
+   ~LiveKey() { live().erase(this); }
+   // Compares addresses only: never reads a dead key.
+   bool alive() const { return live().contains(this); }
+   friend bool operator==(LiveKey const& a, LiveKey const& b) { return a.id == b.id; }
+   friend bool operator<(LiveKey const& a, LiveKey const& b) { return a.id < b.id; }
+
+   static std::set<LiveKey const*>& live() {
+      static std::set<LiveKey const*> keys;
+      return keys;
+   }
+};
+struct LiveKeyHash {
+   std::size_t operator()(LiveKey const& k) const { return std::hash<int>()(k.id); }
+};
+
+template <class Coll>
+class WalkRemovingItsEntry : public testing::Test {};
+using KeyedColls =
+    testing::Types<Kiv::OrderedColl<LiveKey, int>, Kiv::HashedColl<LiveKey, int, LiveKeyHash>>;
+TYPED_TEST_SUITE(WalkRemovingItsEntry, KeyedColls);
+
+TYPED_TEST(WalkRemovingItsEntry, GoesOnFromItsOwnCopyOfTheKey) {
+   TypeParam c;
+   for (int k : {1, 2, 3, 4}) c.set(LiveKey(k), k * 10);
+   std::vector<int> seen;
+   c.forEach([&](LiveKey const& key, int const& value) {
+      seen.push_back(value);
+      c.erase(key);
+      bool const alive = key.alive();
+      EXPECT_TRUE(alive) << "the key handed over went with its entry";
+      seen.push_back(alive ? key.id : -1);
+   });
+   EXPECT_EQ(seen, (std::vector<int>{10, 1, 20, 2, 30, 3, 40, 4}));
+   EXPECT_TRUE(c.empty());
 }
 
 TEST(HashedColl, EraseReturnsTheRemovedValue) {

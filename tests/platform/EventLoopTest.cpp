@@ -40,8 +40,6 @@ struct FnTask : Runa::Task {
 struct EventLoopTest : testing::Test {
    EventLoop& loop = EventLoop::instance();
    std::vector<std::string> log;
-   void SetUp() override { loop.reset(); }
-   void TearDown() override { loop.reset(); }
    void note(std::string what) {
       log.push_back(what + "@" + std::to_string(std::lround(System::currentTime() * 10)));
    }

@@ -87,11 +87,8 @@ struct RateLimitTest : testing::Test {
    Kiv::LogCapture capture;
 
    void SetUp() override {
-      previous = Kiv::logClockIs([this] { return now; });
+      Kiv::logClockIs([this] { return now; });
    }
-   void TearDown() override { Kiv::logClockIs(previous); }
-
-   std::function<double()> previous;
 };
 
 TEST_F(RateLimitTest, DefaultHandleSendsOnePerKeyPerIntervalAndCountsTheRest) {

@@ -123,6 +123,28 @@ TEST_F(PublisherTest, RemovalInsideNestedDeliveryHoldsForTheOuterWalk) {
    EXPECT_EQ(pub.subscribers(), 2u);
 }
 
+TEST_F(PublisherTest, NoHoleOutlivesTheDeliveryThatMadeIt) {
+   auto a = probe("a"), b = probe("b");
+   auto c = probe("c");
+   // On every change a replaces c by a fresh subscriber and publishes again
+   // from inside; b leaves and comes back.
+   a->action = [&](FieldId id) {
+      c = probe("c");
+      if (id == 1) pub.publish(2);
+   };
+   b->action = [&](FieldId) {
+      pub.subscriberRemove(&b->sub);
+      pub.subscriberAdd(&b->sub, false);
+   };
+   for (int i = 0; i < 1000; ++i) pub.publish(1);
+   EXPECT_EQ(pub.subscribers(), 3u);
+   EXPECT_EQ(pub.slots(), 3u) << "delivery would walk ever more holes";
+   log.clear();
+   a->action = nullptr;
+   pub.publish(3);
+   EXPECT_EQ(log, (std::vector<std::string>{"a:3", "c:3", "b:3"})) << "b came back last";
+}
+
 TEST_F(PublisherTest, SubscriberOutlivesPublisher) {
    auto a = std::make_unique<Probe>("a", &log);
    {

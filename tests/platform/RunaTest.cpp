@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Kiv/EventLoop.h"
 #include "platform/Pelko/Publisher.h"
 #include "platform/Runa/Task.h"
 #include "platform/Runa/TaskCodefBase.h"
@@ -55,8 +54,6 @@ struct Backlog : Runa::TaskCodefBase {
 struct RunaTest : testing::Test {
    TaskSchedulerRoot& root = TaskSchedulerRoot::instance();
    std::vector<std::string> log;
-   void SetUp() override { Kiv::EventLoop::instance().reset(); }
-   void TearDown() override { Kiv::EventLoop::instance().reset(); }
    Pelko::Ptr<FnTask> logging(std::string name, Runa::TaskPriority p) {
       return Pelko::make<FnTask>(name, p, [this](FnTask& t) { log.push_back(t.taskName()); });
    }

@@ -27,11 +27,8 @@ struct ToggleTest : testing::Test {
       ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
       dir = pattern;
       ::unsetenv("QOS_TOGGLE_FILE");
-      Toggle::reset();
-      Kiv::logRateLimitsReset();
    }
    void TearDown() override {
-      Toggle::reset();
       ::unsetenv("QOS_TOGGLE_FILE");
       fs::remove_all(dir);
    }

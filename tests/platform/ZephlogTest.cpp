@@ -22,17 +22,15 @@ using Zephlog::Record;
 struct ZephlogTest : testing::Test {
    fs::path dir;
    double now = 500.0;
-   std::function<double()> previousClock;
 
    void SetUp() override {
       std::string pattern = (fs::temp_directory_path() / "zephlog-test-XXXXXX").string();
       ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
       dir = pattern;
-      previousClock = Zephlog::clockIs([this] { return now; });
+      Zephlog::clockIs([this] { return now; });
    }
    void TearDown() override {
-      Zephlog::shutdown();
-      Zephlog::clockIs(previousClock);
+      Zephlog::shutdown();  // the file before its folder
       fs::remove_all(dir);
    }
 

@@ -64,7 +64,6 @@ protected:
    static constexpr Pelko::U16 cell = 3;
 
    AgentTest() {
-      Kiv::EventLoop::instance().reset();
       // The trace file goes into a directory of the test's own.
       zephlogDir_.set(traceDir_.path());
       agent->entityManagerIs(em);
@@ -74,8 +73,7 @@ protected:
    }
    ~AgentTest() override {
       agent.reset();
-      Zephlog::shutdown();
-      Kiv::EventLoop::instance().reset();
+      Zephlog::shutdown();  // the trace file before its folder
    }
 
    // doInit, the group served with `status`, the loop run until idle.

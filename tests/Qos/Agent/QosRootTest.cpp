@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "Qos/Agent/QosSm.h"
-#include "platform/Kiv/EventLoop.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ struct RootTest : testing::Test {
        nullptr, nullptr, nullptr, nullptr, nullptr, status, nullptr, nullptr, nullptr, nullptr,
        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
        nullptr, timestamp);
-
-   RootTest() { Kiv::EventLoop::instance().reset(); }
 };
 
 TEST_F(RootTest, ConstructionStoresTheArgumentsAndBuildsNoChild) {

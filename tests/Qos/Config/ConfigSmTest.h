@@ -85,15 +85,7 @@ private:
 
 class Fixture : public testing::Test, public ConfigSmInputs {
 protected:
-   Fixture() : previousHandler_(Pelko::fatalAssertHandlerIs(&Pelko::throwingFatalAssertHandler)) {
-      Kiv::EventLoop::instance().reset();
-   }
-   ~Fixture() override {
-      sm.reset();
-      Toggle::reset();
-      Pelko::fatalAssertHandlerIs(previousHandler_);
-      Kiv::EventLoop::instance().reset();
-   }
+   ~Fixture() override { sm.reset(); }
 
    // Makes the machine from the inputs as they stand and runs the loop.
    ConfigSm& build() {
@@ -119,9 +111,6 @@ protected:
    }
 
    Pelko::Ptr<ConfigSm> sm;
-
-private:
-   Pelko::AssertHandler previousHandler_;
 };
 
 }  // namespace ConfigSmTest

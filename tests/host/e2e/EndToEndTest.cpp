@@ -1,17 +1,20 @@
-// qos-agent as a user runs it: the example state through the real agent
-// plug-in, and bad input stopping it with a message and status 2 before the
-// agent starts.
+// qos-agent as a user runs it: every example through the real agent plug-in,
+// its dump compared whole with the expected output beside it, and bad input
+// stopping it with a message and status 2 before the agent starts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,13 @@ struct Result {
    std::string out;
    std::string err;
 };
+
+// One shell word.
+std::string shellWord(std::string const& s) {
+   std::string out = "'";
+   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+   return out + "'";
+}
 
 class EndToEnd : public testing::Test {
 protected:
@@ -39,17 +49,12 @@ protected:
       return dir / name;
    }
 
-   static std::string quoted(std::string const& s) {
-      std::string out = "'";
-      for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      return out + "'";
-   }
-
    // Runs qos-agent with its binary trace file kept in the test's folder.
    Result run(std::string const& args) const {
       auto const err = dir / "stderr";
-      std::string const cmd = "ZEPHLOGDIR=" + quoted(dir.string()) + " " + quoted(QOS_AGENT_EXE) +
-                              " " + args + " 2>" + quoted(err.string());
+      std::string const cmd = "ZEPHLOGDIR=" + shellWord(dir.string()) + " " +
+                              shellWord(QOS_AGENT_EXE) + " " + args + " 2>" +
+                              shellWord(err.string());
       Result r;
       FILE* pipe = popen(cmd.c_str(), "r");
       if (!pipe) return r;
@@ -65,66 +70,76 @@ protected:
    }
 };
 
-std::string const example = std::string(QOS_SOURCE_DIR) + "/examples/basic.json";
+fs::path const examplesDir = fs::path(QOS_SOURCE_DIR) / "examples";
 std::string const agentLib = QOS_AGENT_LIB;
 
-TEST_F(EndToEnd, BasicExampleBootsAndAsksForTimeStamping) {
+std::string readFile(fs::path const& path) {
+   std::ifstream in(path);
+   std::stringstream text;
+   text << in.rdbuf();
+   return text.str();
+}
+
+// Every examples/<name>.json but the expected outputs beside them.
+std::vector<std::string> exampleNames() {
+   std::vector<std::string> names;
+   for (auto const& entry : fs::directory_iterator(examplesDir)) {
+      auto const file = entry.path().filename().string();
+      if (file.ends_with(".json") && !file.ends_with(".expected.json"))
+         names.push_back(file.substr(0, file.size() - 5));
+   }
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
+// The example's extra arguments: its changes file and the words of its
+// .args file, when they exist.
+std::string extraArguments(fs::path const& base) {
+   std::string args;
+   if (auto const changes = fs::path(base.string() + ".changes"); fs::exists(changes))
+      args += " --changes " + shellWord(changes.string());
+   std::istringstream words(readFile(base.string() + ".args"));
+   for (std::string word; words >> word;) args += " " + shellWord(word);
+   return args;
+}
+
+class ExampleRun : public EndToEnd, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ExampleRun, DumpIsTheExpectedOutput) {
    if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
-   auto const r = run("--state " + quoted(example) +
-                      " --dump qos/status --dump ptpTimeSync/featureConfig/Qos"
-                      " --dump /stageAgentStatus/boot/Qos --agent-lib " +
-                      quoted(agentLib));
+   auto const base = examplesDir / GetParam();
+   auto const expectedFile = fs::path(base.string() + ".expected.json");
+   ASSERT_TRUE(fs::exists(expectedFile))
+       << "every example has its expected output beside it: " << expectedFile.string();
+   auto const expected = nlohmann::json::parse(readFile(expectedFile));
+   ASSERT_TRUE(expected.is_object() && !expected.empty()) << expectedFile.string();
+
+   // Exactly the paths the expected output holds are dumped.
+   std::string args = "--state " + shellWord(base.string() + ".json");
+   for (auto const& [path, _] : expected.items()) args += " --dump " + shellWord(path);
+   auto const r = run(args + extraArguments(base) + " --agent-lib " + shellWord(agentLib));
    ASSERT_EQ(r.status, 0) << r.err;
    auto const dump = nlohmann::json::parse(r.out);
-
-   auto const& stage = dump.at("/stageAgentStatus/boot/Qos");
-   EXPECT_EQ(stage.at("type"), "Stage::AgentStatus");
-   auto const& steps = stage.at("value").at("completedStep");
-   EXPECT_NE(std::find(steps.begin(), steps.end(), "QosStatusUpdate"), steps.end()) << steps;
-
-   auto const& request = dump.at("ptpTimeSync/featureConfig/Qos");
-   EXPECT_EQ(request.at("type"), "PtpTimeSync::TimestampFeatureConfig");
-   EXPECT_EQ(request.at("value").at("featureEnabled"), true) << request;
-
-   auto const& status = dump.at("qos/status");
-   EXPECT_EQ(status.at("type"), "Qos::Status");
-   // The global DSCP map and the named maps come from the command-line
-   // input through the global sync; the CoS map and the configuration-
-   // version time from the example's qos/config.
-   EXPECT_EQ(status.at("value").at("dscpToTcMap").at("46"), 5) << status;
-   EXPECT_EQ(status.at("value").at("cosToTcMap").at("6"), 6) << status;
-   EXPECT_EQ(status.at("value").at("configVersionUpdateTime"), 12.5) << status;
-   auto const& rewrite = status.at("value").at("dscpRewriteMap").at("remark-voice");
-   EXPECT_EQ(rewrite.at("tcToDscpMap").at("5:0"), 46) << status;
-
-   // Interfaces and their queues resolved from the configuration: a port
-   // shaped to a percent of its link, its sub-interface to a percent of the
-   // port, and LAG members carrying their LAG's settings and queues.
-   auto const& intfs = status.at("value").at("intfStatus");
-   auto rate = [&](char const* intf) { return intfs.at(intf).at("shapeRate").at("rate"); };
-   EXPECT_EQ(rate("Ethernet3"), 25'000'000) << intfs;
-   EXPECT_EQ(rate("Ethernet3.10"), 12'500'000) << intfs;
-   EXPECT_EQ(intfs.at("Ethernet3").at("trustMode"), 1) << intfs;
-   auto const& queues = intfs.at("Ethernet3").at("txQueueStatus");
-   EXPECT_EQ(queues.at("0:0").at("bandwidth"), 30) << queues;
-   EXPECT_EQ(queues.at("1:0").at("bandwidth"), 20) << queues;
-   EXPECT_EQ(queues.at("7:0").at("priority"), 1) << queues;
-   EXPECT_EQ(queues.at("7:0").at("shapeRate").at("rate"), 10'000'000) << queues;
-   for (char const* member : {"Ethernet1", "Ethernet2"}) {
-      EXPECT_EQ(rate(member), 20'000'000) << intfs;
-      EXPECT_EQ(intfs.at(member).at("defaultCos"), 3) << intfs;
-      EXPECT_EQ(intfs.at(member).at("txQueueStatus").at("0:0").at("bandwidth"), 60) << intfs;
-   }
+   EXPECT_TRUE(dump == expected) << "from the expected output to the dump: "
+                                 << nlohmann::json::diff(expected, dump).dump(2);
 
    // The dump is a state of its own.
-   auto const again = run("--state " + quoted(write("dump.json", r.out).string()) +
-                          " --agent-lib " + quoted(agentLib));
+   auto const again = run("--state " + shellWord(write("dump.json", r.out).string()) +
+                          " --agent-lib " + shellWord(agentLib));
    EXPECT_EQ(again.status, 0) << again.err;
 }
 
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, testing::ValuesIn(exampleNames()),
+                         [](auto const& info) {
+                            std::string name;
+                            for (char c : info.param)
+                               name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                            return name;
+                         });
+
 TEST_F(EndToEnd, MalformedStateStopsWithLineAndColumn) {
    auto const state = write("bad.json", "{\n  \"qos/config\": {\"type\": \"Qos::Config\",}\n}\n");
-   auto const r = run("--state " + quoted(state.string()) + " --agent-lib /nonexistent.so");
+   auto const r = run("--state " + shellWord(state.string()) + " --agent-lib /nonexistent.so");
    EXPECT_EQ(r.status, 2);
    EXPECT_EQ(r.out, "");
    EXPECT_EQ(r.err, "qos-agent: " + state.string() +
@@ -136,7 +151,7 @@ TEST_F(EndToEnd, BadAttributeStopsBeforeTheAgentLoads) {
    auto const state = write("bad.json", R"({"qos/config": {"type": "Qos::Config",
       "value": {"intfConfig": {"Ethernet1": {"trustMode": "dscp"}}}}})");
    // A missing plug-in would be status 1: the state is refused first.
-   auto const r = run("--state " + quoted(state.string()) + " --agent-lib /nonexistent.so");
+   auto const r = run("--state " + shellWord(state.string()) + " --agent-lib /nonexistent.so");
    EXPECT_EQ(r.status, 2);
    EXPECT_TRUE(r.err.starts_with("qos-agent: " + state.string() +
                                  ": path \"qos/config\", attribute "
@@ -145,9 +160,18 @@ TEST_F(EndToEnd, BadAttributeStopsBeforeTheAgentLoads) {
    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message";
 }
 
+TEST_F(EndToEnd, TypeThatIsNoStringStopsBeforeTheAgentLoads) {
+   auto const state = write("bad.json", R"({"qos/config": {"type": 5, "value": {}}})");
+   auto const r = run("--state " + shellWord(state.string()) + " --agent-lib /nonexistent.so");
+   EXPECT_EQ(r.status, 2);
+   EXPECT_EQ(r.out, "");
+   EXPECT_EQ(r.err,
+             "qos-agent: " + state.string() + ": path \"qos/config\": needs a \"type\" string\n");
+}
+
 TEST_F(EndToEnd, MissingPluginAndMissingStateOption) {
    auto const state = write("ok.json", "{}");
-   auto const noLib = run("--state " + quoted(state.string()) + " --agent-lib /nonexistent.so");
+   auto const noLib = run("--state " + shellWord(state.string()) + " --agent-lib /nonexistent.so");
    EXPECT_EQ(noLib.status, 1);
    EXPECT_TRUE(noLib.err.starts_with("qos-agent: cannot load the agent /nonexistent.so: "))
        << noLib.err;
