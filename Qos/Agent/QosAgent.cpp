@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Qos/Input/QosInputSelectorSm.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -31,9 +32,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The shared-memory table machine, the command-line sync and the input
-   // selector are removed before the configuration state machine, PFC
-   // status after it, once the root holds them.
+   // The shared-memory table machine and the command-line sync are removed
+   // before the input selector, PFC status after the configuration state
+   // machine, once the root holds them.
+   root->inputSelectorSmDel();
    root->configSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
 }

@@ -17,6 +17,8 @@
 
 namespace Qos::Agent {
 
+class InputSelectorSm;
+
 // The root's entity attributes in declaration order: P(name, holder) is a
 // constructor parameter, S(name, holder) is set after construction. The
 // thirty parameters follow the root's name in this order. The scheduler is
@@ -97,11 +99,15 @@ public:
                                                                QOS_ROOT_NONE)) const;
 
    // Children, in declaration order. The slots of the CoPP counter-table
-   // holder and of the shared-memory table machine, input selector and
-   // command-line sync go before qosAclConfigMergeSm; those of PFC clear,
+   // holder and of the shared-memory table machine go before
+   // inputSelectorSm, that of the command-line sync between inputSelectorSm
+   // and qosAclConfigMergeSm; those of PFC clear,
    // PFC status, QoS map status and the counter poller between configSm
    // and qosTimestampConfigSm. Each comes with its factory and remover and
    // takes its place in the destructor's order.
+   Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
+      return inputSelectorSm_.get();
+   }
    Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
       return qosAclConfigMergeSm_.get();
    }
@@ -114,6 +120,7 @@ public:
 
    // Factories: an existing child is kept; otherwise the child is made from
    // the root's attributes and switched on.
+   Pelko::Ptr<InputSelectorSm> inputSelectorSmIs();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
    Pelko::Ptr<ConfigSm> configSmIs(Root* root);
@@ -121,6 +128,7 @@ public:
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
+   Pelko::Ptr<InputSelectorSm> inputSelectorSmDel();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
    Pelko::Ptr<ConfigSm> configSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
@@ -131,6 +139,7 @@ private:
    QOS_ROOT_ATTRIBUTES(QOS_ROOT_MEMBER, QOS_ROOT_MEMBER)
 #undef QOS_ROOT_MEMBER
 
+   ChildSlot<InputSelectorSm> inputSelectorSm_;
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
    ChildSlot<ConfigSm> configSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;

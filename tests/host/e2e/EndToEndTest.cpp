@@ -119,6 +119,24 @@ TEST_F(EndToEnd, BasicExampleBootsAndAsksForTimeStamping) {
    EXPECT_EQ(again.status, 0) << again.err;
 }
 
+// Each example dumps the paths of its expected output exactly as they stand
+// there.
+TEST_F(EndToEnd, ExamplesProduceTheirExpectedOutput) {
+   if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
+   for (std::string const name : {"basic", "twoinputs"}) {
+      SCOPED_TRACE(name);
+      std::string const base = std::string(QOS_SOURCE_DIR) + "/examples/" + name;
+      std::ifstream in(base + ".expected.json");
+      ASSERT_TRUE(in) << "no expected output";
+      auto const expected = nlohmann::json::parse(in);
+      std::string args = "--state " + quoted(base + ".json") + " --agent-lib " + quoted(agentLib);
+      for (auto const& item : expected.items()) args += " --dump " + quoted(item.key());
+      auto const r = run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(nlohmann::json::parse(r.out), expected);
+   }
+}
+
 TEST_F(EndToEnd, MalformedStateStopsWithLineAndColumn) {
    auto const state = write("bad.json", "{\n  \"qos/config\": {\"type\": \"Qos::Config\",}\n}\n");
    auto const r = run("--state " + quoted(state.string()) + " --agent-lib /nonexistent.so");
