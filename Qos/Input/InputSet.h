@@ -15,8 +15,6 @@ class InputSet {
 public:
    explicit InputSet(Pelko::Ptr<Kiv::Dir const> dir) : dir_(std::move(dir)) {}
 
-   Pelko::Ptr<Kiv::Dir const> const& dir() const { return dir_; }
-
    // fn(input) for every input in the directory's order; other entries are
    // not inputs.
    template <class Fn>

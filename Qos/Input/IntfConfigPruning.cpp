@@ -36,12 +36,6 @@ bool isDefaultIntfConfig(Qos::IntfConfig const& c) {
           (!c.pfcPortConfig() || isDefaultPfcPortConfig(*c.pfcPortConfig()));
 }
 
-bool IntfConfigPruning::isDefaultConfig(Plexa::IntfId const& intf) const {
-   InputTrace::colon(6, InputTrace::selectorForm, "isDefaultConfig", intf);
-   auto const entry = config_ ? Pelko::Ptr<Qos::Config const>(config_)->intfConfig(intf) : nullptr;
-   return entry && isDefaultIntfConfig(*entry);
-}
-
 void IntfConfigPruning::doUpdateIntf(Plexa::IntfId const& intf) {
    InputTrace::colon(6, InputTrace::selectorForm, "doUpdateIntf", intf);
    if (!config_) return;

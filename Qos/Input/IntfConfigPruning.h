@@ -15,10 +15,6 @@ public:
    IntfConfigPruning(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config)
        : inputs_(inputs), config_(config) {}
 
-   // Whether the output entry of the interface holds only defaults
-   // (fabricPfcDlb aside); false when there is no entry.
-   bool isDefaultConfig(Plexa::IntfId const& intf) const;
-
    // Drops the entry's default tx-queue configurations, then the entry when
    // it is default or no input names the interface.
    void doUpdateIntf(Plexa::IntfId const& intf);
@@ -32,7 +28,7 @@ private:
    Pelko::Ptr<Qos::Config> const& config_;
 };
 
-// The default test of one output entry.
+// The default test of one output entry; fabricPfcDlb is not part of it.
 bool isDefaultIntfConfig(Qos::IntfConfig const& entry);
 
 }  // namespace Qos::Agent

@@ -125,7 +125,7 @@ private:
             break;
          }
          case 3:
-            e->schedulerGroupNameIs(number(0, 1) ? "g" + std::to_string(number(1, 2)) : "");
+            groupNameIs(*in);
             break;
          case 4:
             e->dscpToTcMapNameIs(
@@ -156,6 +156,13 @@ private:
             e->dscpPreserveIpMplsEncapModeIs(number(0, 1) == 1);
             break;
       }
+   }
+   // A port's status takes its group name only when it is populated: the
+   // configuration state machine follows the name of sub-interfaces alone.
+   // So the names go to the sub-interface.
+   void groupNameIs(Qos::Input::Config& in) {
+      in.intfConfigIs(Plexa::IntfId("Ethernet2.5"))
+          ->schedulerGroupNameIs(number(0, 1) ? "g" + std::to_string(number(1, 2)) : "");
    }
    void removeEntry() {
       if (auto in = input(pick(inputNames))) in->intfConfigDel(Plexa::IntfId(pick(interfaces)));

@@ -22,8 +22,12 @@ class Fixture : public QosTest::AgentTest {
 protected:
    // The directory exists before start-up, so that the inputs stand in it
    // in the order the test makes them (start-up appends "cli" and
-   // "qosProfile" when the test made neither).
-   Fixture() { em->entityIs("qos/input/config", Kiv::Dir::DirIs("config")); }
+   // "qosProfile" when the test made neither); so does the output, which
+   // tests may give maps or stale entries.
+   Fixture() {
+      em->entityIs("qos/input/config", Kiv::Dir::DirIs("config"));
+      em->entityIs("qos/config", Qos::Config::ConfigIs("config"));
+   }
 
    // A new input under the name, with that per-interface priority.
    Pelko::Ptr<Qos::Input::Config> input(std::string const& name, Pelko::U32 priority) {
