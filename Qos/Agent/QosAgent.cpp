@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Qos/Input/QosInputSelectorSm.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -31,9 +32,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The command-line sync goes before the configuration state machine, PFC
-   // status after it.
+   // The command-line sync and the input selector go before the configuration
+   // state machine, PFC status after it.
    root->cliInputToQosConfigSyncSmDel();
+   root->inputSelectorSmDel();
    root->configSmDel();
    root->pfcStatusSmDel();
    if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();

@@ -5,6 +5,7 @@
 
 #include "Qos/Agent/QosAgent.h"
 #include "Qos/Agent/QosPluginLoader.h"
+#include "Qos/Input/QosInputSelectorSm.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -103,9 +104,10 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
        globalIntfConfig, timestampConfig);
 
    // The machines are made in this order, each once the entities it reads
-   // at its construction are set. The CoPP counter-table holder, the
+   // at its construction are set. The CoPP counter-table holder and the
    // shared-memory table machine (with the agent's own state-database
-   // client) and the input selector come first.
+   // client) come before the input selector, the command-line sync after it.
+   root->inputSelectorSmIs();
    root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);
    root->lagPortToLagSubIntfNumMapIs(lagPortToLagSubIntfNumMap);

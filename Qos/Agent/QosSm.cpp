@@ -1,5 +1,7 @@
 #include "Qos/Agent/QosSm.h"
 
+#include "Qos/Input/QosInputSelectorSm.h"
+
 namespace Qos::Agent {
 
 #define QOS_ROOT_INIT(name, holder) , name##_(name)
@@ -27,6 +29,7 @@ bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM
 // in reverse declaration order, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
+   inputSelectorSm_.tearDown(__FILE__, __LINE__);
    cliInputToQosConfigSyncSm_.tearDown(__FILE__, __LINE__);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
    configSm_.tearDown(__FILE__, __LINE__);
@@ -40,6 +43,14 @@ namespace {
 constexpr auto always = [](auto const&) { return true; };
 
 }  // namespace
+
+Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmIs() {
+   return inputSelectorSm_.is(always, [&] {
+      return InputSelectorSm::InputSelectorSmIs(inputDir_, config_, cliConfig_, hwConfig_,
+                                                qosCounterConfig_, hwStatus_,
+                                                servicePolicyScheduler_);
+   });
+}
 
 Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmIs() {
    return cliInputToQosConfigSyncSm_.is(always, [&] {
@@ -83,6 +94,10 @@ Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
                                                           Pelko::Ptr<Qos::Status const>(status_));
    });
+}
+
+Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmDel() {
+   return inputSelectorSm_.del();
 }
 
 Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmDel() {

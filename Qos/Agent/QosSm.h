@@ -20,6 +20,8 @@
 
 namespace Qos::Agent {
 
+class InputSelectorSm;
+
 // The root's entity attributes in declaration order: P(name, holder) is a
 // constructor parameter, S(name, holder) is set after construction. The
 // thirty parameters follow the root's name in this order. The scheduler is
@@ -100,11 +102,13 @@ public:
                                                                QOS_ROOT_NONE)) const;
 
    // Children, in declaration order. The slots of the CoPP counter-table
-   // holder and of the shared-memory table machine and input selector go
-   // before cliInputToQosConfigSyncSm; those of QoS map status and the
-   // counter poller between pfcStatusSm and qosTimestampConfigSm. Each
-   // comes with its factory and remover and
-   // takes its place in the destructor's order.
+   // holder and of the shared-memory table machine go before
+   // inputSelectorSm; those of QoS map status and the counter poller between
+   // pfcStatusSm and qosTimestampConfigSm. Each comes with its factory and
+   // remover and takes its place in the destructor's order.
+   Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
+      return inputSelectorSm_.get();
+   }
    Pelko::Ptr<CliInputToQosConfigSyncSm> const& cliInputToQosConfigSyncSm() const {
       return cliInputToQosConfigSyncSm_.get();
    }
@@ -126,6 +130,7 @@ public:
 
    // Factories: an existing child is kept; otherwise the child is made from
    // the root's attributes and switched on.
+   Pelko::Ptr<InputSelectorSm> inputSelectorSmIs();
    Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmIs();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
@@ -136,6 +141,7 @@ public:
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
+   Pelko::Ptr<InputSelectorSm> inputSelectorSmDel();
    Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmDel();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
    Pelko::Ptr<ConfigSm> configSmDel();
@@ -149,6 +155,7 @@ private:
    QOS_ROOT_ATTRIBUTES(QOS_ROOT_MEMBER, QOS_ROOT_MEMBER)
 #undef QOS_ROOT_MEMBER
 
+   ChildSlot<InputSelectorSm> inputSelectorSm_;
    ChildSlot<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSm_;
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
    ChildSlot<ConfigSm> configSm_;

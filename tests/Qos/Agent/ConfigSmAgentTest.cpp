@@ -69,7 +69,7 @@ TEST_F(ConfigSmAgentTest, CleanUpRemovesItAndItsSubscriptions) {
    auto const subscribed = config->publisher().subscribers();
    agent->doCleanup();
    EXPECT_FALSE(root->configSm());
-   EXPECT_EQ(config->publisher().subscribers(), subscribed - 1);
+   EXPECT_EQ(config->publisher().subscribers(), subscribed - 2) << "it and the input selector";
    config->configVersionUpdateTimeIs(30.0);
    EXPECT_NE(root->status()->configVersionUpdateTime(), 30.0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Input/QosInputSelectorSm.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/support/QosTestSupport.h"
@@ -107,6 +108,20 @@ TEST_F(AgentTest, MachinesAreWiredToTheirInputs) {
    EXPECT_TRUE(timestamp->notificationActive());
    EXPECT_EQ(timestamp->featureConfig(), root->timestampConfig());
    EXPECT_EQ(timestamp->qosStatus(), root->status());
+
+   auto const selector = root->inputSelectorSm();
+   ASSERT_TRUE(selector);
+   EXPECT_TRUE(selector->notificationActive());
+   EXPECT_TRUE(selector->initialized());
+   EXPECT_EQ(selector->inputDir(), root->inputDir());
+   EXPECT_EQ(selector->config(), root->config());
+   EXPECT_EQ(selector->cliConfig(), root->cliConfig());
+   EXPECT_EQ(selector->hwConfig(), root->hwConfig());
+   EXPECT_EQ(selector->qosCounterConfig(), root->qosCounterConfig());
+   EXPECT_EQ(selector->hwStatus(), root->hwStatus());
+   EXPECT_EQ(selector->servicePolicyScheduler(), scheduler.ptr());
+   EXPECT_TRUE(selector->inputConfigSm("cli")) << "every input has its machine";
+   EXPECT_TRUE(selector->inputConfigSm("qosProfile"));
 }
 
 TEST_F(AgentTest, PluginsStartAfterTheMachinesAndTheStageIsReportedLast) {
@@ -202,8 +217,12 @@ TEST_F(AgentTest, CleanUpWithdrawsTheTimestampRequestAndKeepsTheMachine) {
    status->ecnDelayThresholdIs(Qos::EcnDelayThreshold{1, 5});
    EXPECT_TRUE(feature->featureEnabled());
 
+   auto const selector = agent->qosRoot()->inputSelectorSm();
    agent->doCleanup();
    auto const root = agent->qosRoot();
+   EXPECT_FALSE(root->inputSelectorSm());
+   EXPECT_FALSE(selector->notificationActive());
+   EXPECT_FALSE(selector->inputDirSubscribed());
    ASSERT_TRUE(root->qosTimestampConfigSm()) << "it goes with the root";
    EXPECT_FALSE(root->qosTimestampConfigSm()->initialized());
    EXPECT_FALSE(feature->featureEnabled());

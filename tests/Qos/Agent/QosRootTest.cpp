@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Qos/Agent/QosSm.h"
+#include "Qos/Input/QosInputSelectorSm.h"
+#include "platform/Kiv/EventLoop.h"
 
 namespace {
 
@@ -58,6 +60,17 @@ TEST_F(RootTest, FactoriesKeepTheirChildAndRemoversHandItOver) {
    EXPECT_EQ(root->qosAclConfigMergeSmDel(), merge);
    EXPECT_FALSE(merge->notificationActive());
    EXPECT_EQ(merge->followed(), 0u);
+}
+
+TEST_F(RootTest, InputSelectorIsMadeOnceAndSwitchedOffWhenRemoved) {
+   auto const selector = root->inputSelectorSmIs();
+   ASSERT_TRUE(selector) << "made with the root's null inputs";
+   EXPECT_TRUE(selector->notificationActive());
+   EXPECT_EQ(root->inputSelectorSmIs(), selector);
+   EXPECT_EQ(root->inputSelectorSmDel(), selector);
+   EXPECT_FALSE(selector->notificationActive());
+   EXPECT_FALSE(root->inputSelectorSm());
+   EXPECT_FALSE(root->inputSelectorSmDel());
 }
 
 TEST_F(RootTest, DestructionSwitchesTheRemainingChildrenOff) {

@@ -1,0 +1,11 @@
+#include "Qos/Input/InputSet.h"
+
+namespace Qos::Agent {
+
+bool InputSet::anyConfigures(Plexa::IntfId const& intf) const {
+   bool found = false;
+   forEach([&](Qos::Input::Config const& in) { found = found || in.intfConfig(intf); });
+   return found;
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,182 @@
+#include "Qos/Input/QosInputConfigSm.h"
+
+#include <exception>
+
+#include "Qos/Input/InputTrace.h"
+#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr char owner[] = "Qos::Agent::InputConfigSm";
+
+using InputTrace::tracer;
+
+}  // namespace
+
+Pelko::Ptr<InputConfigSm> InputConfigSm::InputConfigSmIs(
+    InputSelectorSm* inputSelectorSm, Pelko::Ptr<Qos::Input::Config const> const& inputConfig) {
+   auto sm = Pelko::make<InputConfigSm>(inputSelectorSm, inputConfig);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+// Replays the input: a reactor for every interface entry, each running
+// the selections of its interface.
+InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
+                             Pelko::Ptr<Qos::Input::Config const> const& inputConfig)
+    : inputSelectorSm_(inputSelectorSm),
+      inputConfig_(inputConfig),
+      printedForm_("InputConfigSm( " + name() + " )::") {
+   // Made subscribed, with reactors that are switched on as they are made.
+   subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, true);
+   notificationActiveFlagIs(true);
+   if (inputConfig_) {
+      inputConfig_->intfConfigForEach(
+          [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
+             intfConfigIs(entry);
+          });
+   }
+   handleInitialized();
+}
+
+// The zombie mark runs the clean-up of every interface of the input before
+// the reactors lose their owner.
+InputConfigSm::~InputConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, false);
+      intfConfig_.ownerClear();
+      intfConfig_.delAll();
+      inputConfig_.reset();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+std::string InputConfigSm::name() const {
+   return inputConfig_ ? inputConfig_->name() : std::string();
+}
+
+void InputConfigSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   bool const wasZombie = zombie();
+   zombieFlagIs(true);
+   subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, active);
+   intfConfig_.notificationActiveIs(active);
+   zombieFlagIs(wasZombie);
+}
+
+void InputConfigSm::kivDoZombieReactors(bool zombie) {
+   if (zombie == this->zombie()) return;
+   intfConfig_.zombieIs(zombie);
+   zombieFlagIs(zombie);
+}
+
+void InputConfigSm::handleInitialized() {
+   InputTrace::named(6, printedForm_, "handleInitialized");
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+}
+
+// Runs after the input left the directory, before the machine goes.
+void InputConfigSm::doPrepareToDie() {
+   TRACE_AT(tracer(), 6, "{}doPrepareToDie", printedForm_);
+   if (!inputSelectorSm_) return;
+   inputSelectorSm_->pruning().doUpdateIntf();
+}
+
+// While the selector itself is torn down every input is still there: the
+// selections would write what the output holds already.
+void InputConfigSm::doPrepareToDie(Plexa::IntfId intf) {
+   InputTrace::colonText(6, printedForm_, "doPrepareToDie", intf);
+   InputSelectorSm* const selector = inputSelectorSm_;
+   if (!selector || selector->zombie()) return;
+   selector->pruning().doUpdateIntf(intf);
+   selector->intfSelection().selectAll(intf);
+}
+
+void InputConfigSm::handleIntfConfigPriority() {
+   InputTrace::named(6, printedForm_, "handleIntfConfigPriority");
+   InputSelectorSm* const selector = inputSelectorSm_;
+   if (!selector) return;
+   intfConfig_.forEach([&](Plexa::IntfId const& intf, NestedSm_IntfConfig&) {
+      selector->intfSelection().selectAll(intf);
+   });
+}
+
+void InputConfigSm::handleIntfConfig(Plexa::IntfId const& intf) {
+   if (!inputConfig_) return;
+   if (auto const entry = inputConfig_->intfConfig(intf)) {
+      intfConfigIs(entry);
+   } else {
+      intfConfigDel(intf);
+   }
+}
+
+Pelko::Ptr<InputConfigSm::NestedSm_IntfConfig> InputConfigSm::intfConfigIs(
+    Pelko::Ptr<Qos::IntfConfig const> const& cfg) {
+   nonNullArg(cfg, {"intfConfig", owner});
+   auto reactor = intfConfig_.is(cfg->intfId(), cfg, zombie(),
+                                 [&] { return Pelko::make<NestedSm_IntfConfig>(cfg, this); });
+   reactor->kivDoZombieReactors(zombie());
+   return reactor;
+}
+
+Pelko::Ptr<Qos::IntfConfig const> InputConfigSm::intfConfigDel(Plexa::IntfId const& intf) {
+   NestedSm_IntfConfig* const reactor = intfConfig_.find(intf);
+   if (!reactor) return nullptr;
+   auto followed = reactor->followed();
+   intfConfig_.del(intf);
+   return followed;
+}
+
+void InputConfigSm::intfConfigDelAll() {
+   intfConfig_.delAll();
+}
+
+void InputConfigSm::selectAll(Plexa::IntfId intf) {
+   if (!inputSelectorSm_) return;
+   IntfSelection& selection = inputSelectorSm_->intfSelection();
+   auto v = selection.view(intf);
+#define QOS_INPUT_FORWARD(attribute, routine, trace, level) \
+   InputTrace::trace(level, printedForm_, #routine, intf);  \
+   selection.routine(v);
+   QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARD)
+#undef QOS_INPUT_FORWARD
+   selection.settle(v);
+}
+
+#define QOS_INPUT_FORWARDER_DEFINE(attribute, routine, trace, level)         \
+   void InputConfigSm::routine(Plexa::IntfId intf) {                         \
+      InputTrace::trace(level, printedForm_, #routine, intf);                \
+      if (inputSelectorSm_) inputSelectorSm_->intfSelection().routine(intf); \
+   }
+QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DEFINE)
+#undef QOS_INPUT_FORWARDER_DEFINE
+
+// The interface entries are followed also while the machine is a zombie;
+// the priority is not.
+void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                        Pelko::FieldId attr, void const* key, void const*) {
+   auto* sm = static_cast<InputConfigSm*>(subscriber->owner());
+   switch (attr) {
+      case Qos::Input::Config::Attr::intfConfig: {
+         Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);
+         runGuarded(sm, [&](InputConfigSm& s) { s.handleIntfConfig(intf); });
+         break;
+      }
+      case Qos::Input::Config::Attr::intfConfigPriority:
+         if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.handleIntfConfigPriority(); });
+         break;
+      default:
+         break;
+   }
+}
+
+}  // namespace Qos::Agent

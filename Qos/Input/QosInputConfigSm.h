@@ -1,0 +1,118 @@
+#pragma once
+// The machine that follows one QoS input for the input selector. It decides
+// nothing: every change of the input ends in a forwarder, named like the
+// selector routine it starts, which traces and calls that routine; the
+// routine then reads all inputs again.
+#include <string>
+
+#include "Qos/Input/IntfSelections.h"
+#include "Qos/Sm/SmCollections.h"
+#include "model/QosEntities.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/Plexa/IntfId.h"
+
+namespace Qos::Agent {
+
+class InputSelectorSm;
+
+class InputConfigSm : public Pelko::Node {
+public:
+   // Constructs the machine (which replays its input) and switches it on.
+   static Pelko::Ptr<InputConfigSm> InputConfigSmIs(
+       InputSelectorSm* inputSelectorSm, Pelko::Ptr<Qos::Input::Config const> const& inputConfig);
+
+   InputConfigSm(InputSelectorSm* inputSelectorSm,
+                 Pelko::Ptr<Qos::Input::Config const> const& inputConfig);
+   ~InputConfigSm() override;
+
+   InputSelectorSm* inputSelectorSm() const { return inputSelectorSm_; }
+   Pelko::Ptr<Qos::Input::Config const> const& inputConfig() const { return inputConfig_; }
+   // The input's name; empty without an input.
+   std::string name() const;
+   // "InputConfigSm( <name> )::", the start of every line it traces.
+   std::string const& printedForm() const { return printedForm_; }
+   bool initialized() const { return initialized_; }
+   bool subscribed() const { return inputConfigSub_.subscribed(); }
+
+   void hasNotificationActiveIs(bool active);
+   // Passes the mark to every nested reactor.
+   void kivDoZombieReactors(bool zombie) override;
+
+   // The start-up step of the replay; a second run is a fatal assertion.
+   void handleInitialized();
+   // The input is leaving: the selections it took part in run again.
+   void doPrepareToDie();
+   // The input's entry for the interface is leaving: the interface is
+   // pruned and every selection of it runs again.
+   void doPrepareToDie(Plexa::IntfId intf);
+   // The input's per-interface priority changed: every selection of each
+   // interface it configures runs again.
+   void handleIntfConfigPriority();
+
+   // The reactor of one entry of the input's intfConfig.
+   class NestedSm_IntfConfig : public NestedSm<InputConfigSm, Qos::IntfConfig> {
+   public:
+      // Runs every selection of the entry's interface.
+      NestedSm_IntfConfig(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                          InputConfigSm* parent);
+
+      // The followed entry's interface; the empty interface without one.
+      Plexa::IntfId intfId() const;
+
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+      // The interface clean-up runs in both directions of the switch.
+      void kivDoZombieReactors(bool zombie) override;
+
+#define QOS_INPUT_HOOK_DECLARE(attribute, routine, trace, level) \
+   void kiv_handleIntfConfig_##attribute();
+      QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_HOOK_DECLARE)
+#undef QOS_INPUT_HOOK_DECLARE
+
+   protected:
+      // Bound to another entry object of the interface: every selection of
+      // the interface runs again.
+      void onNotifier() override;
+
+   private:
+      void replay();
+   };
+
+   // Makes the reactor of the entry or re-points the existing one.
+   Pelko::Ptr<NestedSm_IntfConfig> intfConfigIs(Pelko::Ptr<Qos::IntfConfig const> const& cfg);
+   // Removes the reactor of the interface (its clean-up runs) and answers
+   // the entry it followed; null when there was none.
+   Pelko::Ptr<Qos::IntfConfig const> intfConfigDel(Plexa::IntfId const& intf);
+   void intfConfigDelAll();
+   NestedSm_IntfConfig* intfConfigSm(Plexa::IntfId const& intf) const {
+      return intfConfig_.find(intf);
+   }
+   std::size_t intfConfigSmSize() const {
+      return intfConfig_.size();
+   }
+
+   // The forwarders of every selection of the interface, in the interface
+   // reactor's order, on one view of the interface.
+   void selectAll(Plexa::IntfId intf);
+
+#define QOS_INPUT_FORWARDER_DECLARE(attribute, routine, trace, level) \
+   void routine(Plexa::IntfId intf);
+   QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DECLARE)
+#undef QOS_INPUT_FORWARDER_DECLARE
+
+   static void inputConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                                   Pelko::FieldId attr, void const* key, void const* value);
+
+private:
+   void handleIntfConfig(Plexa::IntfId const& intf);
+
+   InputSelectorSm* inputSelectorSm_;
+   Pelko::Ptr<Qos::Input::Config const> inputConfig_;
+   std::string printedForm_;
+   Pelko::Subscriber inputConfigSub_{this, nullptr};
+   NestedColl<Plexa::IntfId, NestedSm_IntfConfig> intfConfig_;
+   bool initialized_ = false;
+};
+
+}  // namespace Qos::Agent

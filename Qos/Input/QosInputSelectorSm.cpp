@@ -1,0 +1,152 @@
+#include "Qos/Input/QosInputSelectorSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include "Qos/Input/InputTrace.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "platform/Pelko/Assert.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr char owner[] = "Qos::Agent::InputSelectorSm";
+
+using InputTrace::selectorForm;
+using InputTrace::tracer;
+
+}  // namespace
+
+Pelko::Ptr<InputSelectorSm> InputSelectorSm::InputSelectorSmIs(
+    Pelko::Ptr<Kiv::Dir const> const& inputDir, Pelko::Ptr<Qos::Config> const& config,
+    Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+    Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+    Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+    Pelko::Ptr<Qos::HwStatus const> const& hwStatus, Runa::TaskScheduler* servicePolicyScheduler) {
+   auto sm = Pelko::make<InputSelectorSm>(inputDir, config, cliConfig, hwConfig, qosCounterConfig,
+                                          hwStatus, servicePolicyScheduler);
+   sm->hasNotificationActiveIs(true);
+   return sm;
+}
+
+Pelko::Ptr<InputSelectorSm> inputSelectorSmFactory(
+    Pelko::Ptr<Kiv::Dir const> const& inputDir, Pelko::Ptr<Qos::Config> const& config,
+    Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+    Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+    Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+    Pelko::Ptr<Qos::HwStatus const> const& hwStatus, Runa::TaskScheduler* servicePolicyScheduler) {
+   return InputSelectorSm::InputSelectorSmIs(inputDir, config, cliConfig, hwConfig,
+                                             qosCounterConfig, hwStatus, servicePolicyScheduler);
+}
+
+// Every input's machine is made before the start-up replay, which then
+// finds them all in place.
+InputSelectorSm::InputSelectorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
+                                 Pelko::Ptr<Qos::Config> const& config,
+                                 Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+                                 Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+                                 Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+                                 Pelko::Ptr<Qos::HwStatus const> const& hwStatus,
+                                 Runa::TaskScheduler* servicePolicyScheduler)
+    : inputDir_(inputDir),
+      config_(config),
+      cliConfig_(cliConfig),
+      hwConfig_(hwConfig),
+      qosCounterConfig_(qosCounterConfig),
+      hwStatus_(hwStatus),
+      servicePolicyScheduler_(servicePolicyScheduler) {
+   subscriptionsIs(true);
+   handleInput();
+   handleInitialized();
+}
+
+// The machines go while every input is still in the directory, so that
+// the resolved configuration stays as it is.
+InputSelectorSm::~InputSelectorSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      subscriptionsIs(false);
+      inputConfigSm_.delAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void InputSelectorSm::subscriptionsIs(bool on) {
+   subscriptionIs(inputDirSub_, inputDir_, &inputDirDispatch, on);
+   subscriptionIs(configSub_, config_, &configDispatch, on);
+}
+
+void InputSelectorSm::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   notificationActiveFlagIs(active);
+   bool const wasZombie = zombie();
+   zombieFlagIs(true);
+   subscriptionsIs(active);
+   inputConfigSm_.notificationActiveIs(active);
+   zombieFlagIs(wasZombie);
+}
+
+void InputSelectorSm::kivDoZombieReactors(bool zombie) {
+   if (zombie != this->zombie()) zombieFlagIs(zombie);
+}
+
+void InputSelectorSm::handleInitialized() {
+   InputTrace::named(6, selectorForm, "handleInitialized");
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+   pruning_.doUpdateIntf();
+   handleInput();
+}
+
+void InputSelectorSm::handleInput() {
+   InputTrace::named(6, selectorForm, "handleInput");
+   if (!inputDir_) return;
+   inputDir_->entityPtrIteratorConst(
+       [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) { handleInput(name); });
+}
+
+void InputSelectorSm::handleInput(std::string const& name) {
+   if (tracer().enabled(6)) {
+      tracer().text(6, "{}handleInput : inputSrc = {}", selectorForm, name);
+      tracer().record(6, "{}handleInput {}", selectorForm, name);
+   }
+   auto const input = inputDir_ ? inputDir_->entryOf<Qos::Input::Config const>(name) : nullptr;
+   inputConfigSm_.follow(
+       name, bool(input),
+       [&](InputConfigSm const& sm) {
+          return sm.inputSelectorSm() == this && sm.inputConfig() == input;
+       },
+       [&] { return InputConfigSm::InputConfigSmIs(this, input); },
+       [](InputConfigSm& sm) { sm.doPrepareToDie(); }, noHook, {"inputConfigSm", owner});
+}
+
+void InputSelectorSm::inputDirDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                       Pelko::FieldId attr, void const* key, void const*) {
+   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
+   if (attr != Kiv::Dir::Attr::entry || sm->zombie()) return;
+   std::string const name = keyOf<std::string>(key);
+   runGuarded(sm, [&](InputSelectorSm& s) { s.handleInput(name); });
+}
+
+void InputSelectorSm::configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                     Pelko::FieldId attr, void const* key, void const*) {
+   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
+   if (attr != Qos::Config::Attr::tcToCosNamedMap || sm->zombie()) return;
+   Qos::TcToCosMapName const name = keyOf<Qos::TcToCosMapName>(key);
+   runGuarded(sm, [&](InputSelectorSm& s) {
+      s.intfSelection().doFindBestTcToCosNamedMapOnConfigChange(name);
+   });
+}
+
+std::ostream& operator<<(std::ostream& os, InputSelectorSm const*) {
+   return os << selectorForm;
+}
+
+std::ostream& operator<<(std::ostream& os, InputConfigSm const* sm) {
+   return os << (sm ? sm->printedForm() : std::string("InputConfigSm(  )::"));
+}
+
+}  // namespace Qos::Agent

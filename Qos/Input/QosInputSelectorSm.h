@@ -1,0 +1,122 @@
+#pragma once
+// The input selector: turns the QoS inputs of "qos/input/config" into the
+// resolved QoS configuration. It keeps one per-input machine for each input
+// of the directory; those machines only notice changes, and every change
+// ends in one of the selections, which reads all inputs again and rewrites
+// the part of the resolved configuration concerned.
+#include <iosfwd>
+#include <string>
+
+#include "Qos/Input/InputSet.h"
+#include "Qos/Input/IntfConfigPruning.h"
+#include "Qos/Input/IntfSelection.h"
+#include "Qos/Input/QosInputConfigSm.h"
+#include "Qos/Sm/QosExport.h"
+#include "Qos/Sm/SmCollections.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/Publisher.h"
+#include "platform/Runa/TaskScheduler.h"
+
+namespace Qos::Agent {
+
+class InputSelectorSm : public Pelko::Node {
+public:
+   // Constructs the selector (which makes the machine of every input and
+   // runs the start-up replay) and switches it on. Any input may be absent:
+   // an absent directory holds no input, an absent output is not written.
+   static Pelko::Ptr<InputSelectorSm> InputSelectorSmIs(
+       Pelko::Ptr<Kiv::Dir const> const& inputDir, Pelko::Ptr<Qos::Config> const& config,
+       Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+       Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+       Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+       Pelko::Ptr<Qos::HwStatus const> const& hwStatus,
+       Runa::TaskScheduler* servicePolicyScheduler);
+
+   InputSelectorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
+                   Pelko::Ptr<Qos::Config> const& config,
+                   Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+                   Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+                   Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+                   Pelko::Ptr<Qos::HwStatus const> const& hwStatus,
+                   Runa::TaskScheduler* servicePolicyScheduler);
+   ~InputSelectorSm() override;
+
+   Pelko::Ptr<Kiv::Dir const> const& inputDir() const { return inputDir_; }
+   Pelko::Ptr<Qos::Config> const& config() const { return config_; }
+   Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_; }
+   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_; }
+   Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig() const { return qosCounterConfig_; }
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
+   Runa::TaskScheduler* servicePolicyScheduler() const { return servicePolicyScheduler_; }
+   bool initialized() const { return initialized_; }
+   bool inputDirSubscribed() const { return inputDirSub_.subscribed(); }
+   bool configSubscribed() const { return configSub_.subscribed(); }
+
+   void hasNotificationActiveIs(bool active);
+   // Marks the selector alone; its per-input machines are not told.
+   void kivDoZombieReactors(bool zombie) override;
+
+   // The start-up replay, once; a second run is a fatal assertion.
+   void handleInitialized();
+   // handleInput(name) for every entry of the directory, in its order.
+   void handleInput();
+   // Makes, keeps or retires the machine of the input under the name. An
+   // entry that is not a Qos::Input::Config is no input; an input replaced
+   // by another entity under the same name retires its machine for a new
+   // one.
+   void handleInput(std::string const& name);
+
+   // The per-input machines, by input name.
+   Pelko::Ptr<InputConfigSm> inputConfigSm(std::string const& name) const {
+      return inputConfigSm_.find(name);
+   }
+   std::size_t inputConfigSmSize() const { return inputConfigSm_.size(); }
+   // Takes the machine out and hands it over; nothing else.
+   Pelko::Ptr<InputConfigSm> inputConfigSmDel(std::string const& name) {
+      return inputConfigSm_.del(name);
+   }
+   void inputConfigSmDelAll() { inputConfigSm_.delAll(); }
+
+   InputSet const& inputs() const { return inputs_; }
+   IntfConfigPruning& pruning() { return pruning_; }
+   IntfSelection& intfSelection() { return intfSelection_; }
+
+   static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                                Pelko::FieldId attr, void const* key, void const* value);
+   static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                              Pelko::FieldId attr, void const* key, void const* value);
+
+private:
+   void subscriptionsIs(bool on);
+
+   Pelko::Ptr<Kiv::Dir const> inputDir_;
+   Pelko::Ptr<Qos::Config> config_;
+   Pelko::Ptr<Qos::Input::Config const> cliConfig_;
+   Pelko::Ptr<Qos::HwConfig const> hwConfig_;
+   Pelko::Ptr<Qos::CounterConfig> qosCounterConfig_;
+   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
+   Runa::TaskScheduler* servicePolicyScheduler_;
+   Pelko::Subscriber inputDirSub_{this, nullptr};
+   Pelko::Subscriber configSub_{this, nullptr};
+   KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
+   bool initialized_ = false;
+
+   InputSet inputs_{inputDir_};
+   IntfConfigPruning pruning_{inputs_, config_};
+   IntfSelection intfSelection_{inputs_, config_, cliConfig_};
+};
+
+std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);
+std::ostream& operator<<(std::ostream& os, InputConfigSm const* sm);
+
+QOS_EXPORT Pelko::Ptr<InputSelectorSm> inputSelectorSmFactory(
+    Pelko::Ptr<Kiv::Dir const> const& inputDir, Pelko::Ptr<Qos::Config> const& config,
+    Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
+    Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
+    Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
+    Pelko::Ptr<Qos::HwStatus const> const& hwStatus, Runa::TaskScheduler* servicePolicyScheduler);
+
+}  // namespace Qos::Agent

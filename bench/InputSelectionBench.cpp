@@ -1,0 +1,87 @@
+// Input selection with two inputs configuring the same interfaces: the cost
+// of one attribute change of one interface in one input, which must not
+// grow with the number of interfaces, and the start-up of the selector,
+// whose cost per interface must stay flat.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Qos/Input/QosInputSelectorSm.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Kiv/EventLoop.h"
+
+namespace {
+
+using Qos::Agent::InputSelectorSm;
+
+struct Inputs {
+   // n ports, each configured by the command line (priority 20) and by a
+   // profile (priority 10) with attributes and map names of both.
+   explicit Inputs(int n) {
+      cli->intfConfigPriorityIs(20);
+      profile->intfConfigPriorityIs(10);
+      dir->entryIs("cli", cli);
+      dir->entryIs("qosProfile", profile);
+      config->tcToCosNamedMapIs(Qos::TcToCosMapName("marking"));
+      for (int p = 1; p <= n; ++p) {
+         Plexa::IntfId const port("Ethernet" + std::to_string(p));
+         auto const c = cli->intfConfigIs(port);
+         c->trustModeIs(Qos::TrustMode::trustDscp_);
+         c->dscpToTcMapNameIs(Qos::DscpToTcMapName("cliMap"));
+         auto const q = profile->intfConfigIs(port);
+         q->trustModeIs(Qos::TrustMode::trustCos_);
+         q->defaultCosIs(Qos::Cos(3));
+         q->tcToCosMapNameIs(Qos::TcToCosMapName("marking"));
+         q->schedulerGroupNameIs("group");
+      }
+   }
+   Pelko::Ptr<InputSelectorSm> make() const {
+      return InputSelectorSm::InputSelectorSmIs(dir, config, cli, nullptr, nullptr, nullptr,
+                                                nullptr);
+   }
+
+   Pelko::Ptr<Kiv::Dir> dir = Kiv::Dir::DirIs("config");
+   Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
+   Pelko::Ptr<Qos::Input::Config> cli = Qos::Input::Config::ConfigIs("cli");
+   Pelko::Ptr<Qos::Input::Config> profile = Qos::Input::Config::ConfigIs("qosProfile");
+};
+
+void BM_OneAttributeChange(benchmark::State& state) {
+   Kiv::EventLoop::instance().reset();
+   Inputs inputs(static_cast<int>(state.range(0)));
+   auto const sm = inputs.make();
+   Plexa::IntfId const port("Ethernet1");
+   auto const entry = inputs.cli->intfConfig(port);
+   bool cos = false;
+   for (auto _ : state) {
+      cos = !cos;
+      entry->trustModeIs(cos ? Qos::TrustMode::untrusted_ : Qos::TrustMode::trustDscp_);
+      Kiv::EventLoop::instance().runUntilIdle();
+   }
+   auto const out = Pelko::Ptr<Qos::Config const>(inputs.config)->intfConfig(port);
+   if (!out || out->trustMode() != entry->trustMode())
+      state.SkipWithError("the change did not reach the resolved configuration");
+}
+BENCHMARK(BM_OneAttributeChange)->Arg(64)->Arg(4096);
+
+// Per interface: the selector made on fresh inputs and an empty output.
+void BM_StartUpWithTwoInputs(benchmark::State& state) {
+   int const n = static_cast<int>(state.range(0));
+   for (auto _ : state) {
+      state.PauseTiming();
+      Kiv::EventLoop::instance().reset();
+      Inputs inputs(n);
+      state.ResumeTiming();
+      auto sm = inputs.make();
+      Kiv::EventLoop::instance().runUntilIdle();
+      state.PauseTiming();
+      if (inputs.config->intfConfigSize() != static_cast<std::size_t>(n))
+         state.SkipWithError("not every interface was resolved");
+      sm.reset();
+      state.ResumeTiming();
+   }
+   state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StartUpWithTwoInputs)->Arg(64)->Arg(512)->Arg(4096);
+
+}  // namespace
