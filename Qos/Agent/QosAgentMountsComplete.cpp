@@ -116,9 +116,9 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    // The counter poller comes here.
    root->subIntfStatusDirIs(subIntfStatusDir);
    root->configSmIs(root.ptr());
-   // PFC clear, PFC status and QoS map status (its control block: no
-   // scheduler, word 0, empty string, task priority 3, last byte 0) come
-   // here.
+   // PFC clear and PFC status come here.
+   // QoS map status runs its start-up tasks on the process's scheduler.
+   root->qosMapStatusSmIs(Zun::SmControl(nullptr, nullptr, {}, 3, 0));
    root->qosTimestampConfigSmIs();
 }
 

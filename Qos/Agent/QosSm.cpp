@@ -29,6 +29,7 @@ Root::~Root() {
    notificationActiveFlagIs(false);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
    configSm_.tearDown(__FILE__, __LINE__);
+   qosMapStatusSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
@@ -58,6 +59,19 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                        });
 }
 
+Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control) {
+   return qosMapStatusSm_.is(
+       [&](QosMapStatusSm& sm) {
+          sm.zundelControlIs(control);
+          return true;
+       },
+       [&] {
+          return QosMapStatusSm::QosMapStatusSmIs(Pelko::Ptr<Qos::Status const>(status_),
+                                                  cosToTcMapConfig_, dscpToTcMapConfig_,
+                                                  expToTcMapConfig_, control);
+       });
+}
+
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
@@ -71,6 +85,10 @@ Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmDel() {
 
 Pelko::Ptr<ConfigSm> Root::configSmDel() {
    return configSm_.del();
+}
+
+Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmDel() {
+   return qosMapStatusSm_.del();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

@@ -5,6 +5,7 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
@@ -14,6 +15,7 @@
 #include "platform/Pelko/String.h"
 #include "platform/PlatformEntities.h"
 #include "platform/Runa/TaskScheduler.h"
+#include "platform/Zun/SmControl.h"
 
 namespace Qos::Agent {
 
@@ -98,15 +100,19 @@ public:
 
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine, input selector and
-   // command-line sync go before qosAclConfigMergeSm; those of PFC clear,
-   // PFC status, QoS map status and the counter poller between configSm
-   // and qosTimestampConfigSm. Each comes with its factory and remover and
-   // takes its place in the destructor's order.
+   // command-line sync go before qosAclConfigMergeSm; those of PFC clear
+   // and PFC status between configSm and qosMapStatusSm, that of the
+   // counter poller between qosMapStatusSm and qosTimestampConfigSm. Each
+   // comes with its factory and remover and takes its place in the
+   // destructor's order.
    Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSm() const {
       return qosAclConfigMergeSm_.get();
    }
    Pelko::Ptr<ConfigSm> const& configSm() const {
       return configSm_.get();
+   }
+   Pelko::Ptr<QosMapStatusSm> const& qosMapStatusSm() const {
+      return qosMapStatusSm_.get();
    }
    Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
       return qosTimestampConfigSm_.get();
@@ -117,12 +123,15 @@ public:
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
    Pelko::Ptr<ConfigSm> configSmIs(Root* root);
+   // An existing machine takes the control block and restarts nothing.
+   Pelko::Ptr<QosMapStatusSm> qosMapStatusSmIs(Zun::SmControl const& control);
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
    Pelko::Ptr<ConfigSm> configSmDel();
+   Pelko::Ptr<QosMapStatusSm> qosMapStatusSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
 
 private:
@@ -133,6 +142,7 @@ private:
 
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;
    ChildSlot<ConfigSm> configSm_;
+   ChildSlot<QosMapStatusSm> qosMapStatusSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
 };
 
