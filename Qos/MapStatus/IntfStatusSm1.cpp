@@ -98,11 +98,9 @@ void IntfStatusSm1::doInputScan(Stream s) {
 void IntfStatusSm1::doInputScan() {
    if (!initialized()) return;
    ZUN_TRACE(traceHandle(), 9, traceUnit, "IntfStatusSm1::doInputScan", "{}", smKey_.stringValue());
-   for (unsigned i = 0; i < MapStatus::streamCount; ++i) {
-      auto const s = static_cast<Stream>(i);
+   for (Stream const s : MapStatus::streams)
       if (parent_ && parent_->inTask(s)) return doInputScan(s);
-   }
-   for (unsigned i = 0; i < MapStatus::streamCount; ++i) doInputScan(static_cast<Stream>(i));
+   for (Stream const s : MapStatus::streams) doInputScan(s);
 }
 
 void IntfStatusSm1::doDeleteAll() {

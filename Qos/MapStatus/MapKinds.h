@@ -17,6 +17,8 @@ namespace Qos::Agent::MapStatus {
 enum class Stream : unsigned { cos = 0, dscp = 1, exp = 2 };
 inline constexpr unsigned streamCount = 3;
 
+inline constexpr Stream streams[] = {Stream::cos, Stream::dscp, Stream::exp};
+
 constexpr unsigned indexOf(Stream s) {
    return static_cast<unsigned>(s);
 }

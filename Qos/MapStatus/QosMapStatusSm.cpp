@@ -1,6 +1,8 @@
 #include "Qos/MapStatus/QosMapStatusSm.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "Qos/MapStatus/TracePrint.h"
 #include "Qos/Sm/SmDispatch.h"
@@ -192,24 +194,36 @@ Pelko::String QosMapStatusSm::cacheAttr(MapStatus::Stream s, Plexa::IntfId const
 
 Kiv::Optional<Pelko::String> QosMapStatusSm::cacheAttrGet(MapStatus::Stream s,
                                                           Plexa::IntfId const& intfId) const {
-   auto const& cache = caches_[MapStatus::indexOf(s)];
-   auto const it = cache.find(intfId);
-   if (it == cache.end()) return std::nullopt;
-   return it->second;
+   auto const it = caches_.find(intfId);
+   if (it == caches_.end()) return std::nullopt;
+   return it->second[MapStatus::indexOf(s)];
 }
 
 void QosMapStatusSm::cacheAttrIs(MapStatus::Stream s, Plexa::IntfId const& intfId,
                                  Pelko::String const& name) {
-   caches_[MapStatus::indexOf(s)].insert_or_assign(intfId, name);
+   caches_[intfId][MapStatus::indexOf(s)] = name;
 }
 
 Pelko::String QosMapStatusSm::cacheAttrDel(MapStatus::Stream s, Plexa::IntfId const& intfId) {
-   auto& cache = caches_[MapStatus::indexOf(s)];
-   auto const it = cache.find(intfId);
-   if (it == cache.end()) return {};
-   Pelko::String name = std::move(it->second);
-   cache.erase(it);
+   auto const it = caches_.find(intfId);
+   if (it == caches_.end()) return {};
+   Pelko::String name = std::move(it->second[MapStatus::indexOf(s)]).value_or(Pelko::String());
+   it->second[MapStatus::indexOf(s)].reset();
+   if (std::none_of(it->second.begin(), it->second.end(), [](auto const& n) { return n; }))
+      caches_.erase(it);
    return name;
+}
+
+void QosMapStatusSm::cacheAttrDelAll(MapStatus::Stream s) {
+   std::vector<Plexa::IntfId> cached;
+   for (auto const& entry : caches_) cached.push_back(entry.first);
+   for (auto const& intfId : cached) cacheAttrDel(s, intfId);
+}
+
+std::size_t QosMapStatusSm::cacheAttrSize(MapStatus::Stream s) const {
+   return static_cast<std::size_t>(
+       std::count_if(caches_.begin(), caches_.end(),
+                     [&](auto const& e) { return e.second[MapStatus::indexOf(s)].has_value(); }));
 }
 
 template <class Kind>

@@ -116,10 +116,8 @@ public:
                                              Plexa::IntfId const& intfId) const;
    void cacheAttrIs(MapStatus::Stream s, Plexa::IntfId const& intfId, Pelko::String const& name);
    Pelko::String cacheAttrDel(MapStatus::Stream s, Plexa::IntfId const& intfId);
-   void cacheAttrDelAll(MapStatus::Stream s) { caches_[MapStatus::indexOf(s)].clear(); }
-   std::size_t cacheAttrSize(MapStatus::Stream s) const {
-      return caches_[MapStatus::indexOf(s)].size();
-   }
+   void cacheAttrDelAll(MapStatus::Stream s);
+   std::size_t cacheAttrSize(MapStatus::Stream s) const;
 
    // Ends the first pass once all three stream scans are complete and
    // starts the second.
@@ -250,7 +248,9 @@ private:
    Pelko::Subscriber inputSmScanStateSub_;
    Pelko::Ptr<OutputState> outputState_;
    Pelko::Ptr<QosStatusSm0> qosStatusSm0_;
-   std::array<std::unordered_map<Plexa::IntfId, Pelko::String>, MapStatus::streamCount> caches_;
+   // The three streams' caches share one entry per interface.
+   using CachedNames = std::array<Kiv::Optional<Pelko::String>, MapStatus::streamCount>;
+   std::unordered_map<Plexa::IntfId, CachedNames> caches_;
    Output<MapStatus::ExpKind> exp_;
    Output<MapStatus::DscpKind> dscp_;
    Output<MapStatus::CosKind> cos_;

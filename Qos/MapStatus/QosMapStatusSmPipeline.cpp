@@ -49,15 +49,13 @@ void QosMapStatusSm::streamEvent(Plexa::IntfId const& intfId,
    ZUN_TRACE(traceHandler(), 7, traceUnit, Kind::eventFunction, Kind::streamTrace,
              intfId.stringValue(), printed(name));
    Pelko::String const mapName = name ? *name : Pelko::String(Kind::defaultName);
-   auto& cache = caches_[MapStatus::indexOf(Kind::stream)];
-   auto [it, made] = cache.try_emplace(intfId);
-   Kiv::Optional<Pelko::String> prevMapName;
-   if (!made) prevMapName = std::move(it->second);
+   Kiv::Optional<Pelko::String>& cached = caches_[intfId][MapStatus::indexOf(Kind::stream)];
+   Kiv::Optional<Pelko::String> const prevMapName = std::move(cached);
    ZUN_TRACE(traceHandler(), 6, traceUnit, Kind::eventFunction,
              "Got value {} with key {} from cache", printed(prevMapName), intfId.stringValue());
    ZUN_TRACE(traceHandler(), 6, traceUnit, Kind::eventFunction,
              "Inserting value {} with key {} into cache", mapName, intfId.stringValue());
-   it->second = mapName;
+   cached = mapName;
    eventToZun_pipeline0(intfId, mapName, prevMapName, Kind::mapType, Kind::defaultName);
 }
 

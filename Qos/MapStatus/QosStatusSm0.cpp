@@ -114,36 +114,38 @@ void QosStatusSm0::onChildEvent2(Plexa::IntfId const& intfId,
 
 Pelko::Ptr<IntfStatusSm1> QosStatusSm0::childSmIntfStatusQosIntfStatusPtrConst(
     Plexa::IntfId const& intfId) const {
-   auto const* child = children_.find(intfId);
-   return child ? *child : nullptr;
+   auto const it = children_.find(intfId);
+   return it == children_.end() ? nullptr : it->second;
 }
 
 Pelko::Ptr<IntfStatusSm1> QosStatusSm0::childSmIntfStatusQosIntfStatusPtrConstIs(
     Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, QosStatusSm0* parent,
     Plexa::IntfId const& intfId) {
-   if (auto const* child = children_.find(intfId)) {
-      if ((*child)->intfStatus() != intfStatus)
+   if (auto const it = children_.find(intfId); it != children_.end()) {
+      Pelko::Ptr<IntfStatusSm1> const& child = it->second;
+      if (child->intfStatus() != intfStatus)
          Kiv::Impl::throwMutatorReinstantiating(
              "childSmIntfStatusQosIntfStatusPtrConst",
              "Qos::Agent::ZundelCode::QosMapStatusSm::QosStatusSm0");
-      (*child)->parentIs(parent);
-      return *child;
+      child->parentIs(parent);
+      return child;
    }
    Pelko::Ptr<IntfStatusSm1> made = IntfStatusSm1::IntfStatusSm1Is(intfStatus, parent, intfId);
-   children_.set(intfId, made);
+   children_.insert_or_assign(intfId, made);
    return made;
 }
 
 Pelko::Ptr<IntfStatusSm1> QosStatusSm0::childSmIntfStatusQosIntfStatusPtrConstDel(
     Plexa::IntfId const& intfId) {
-   auto removed = children_.erase(intfId);
-   return removed ? std::move(*removed) : nullptr;
+   auto const it = children_.find(intfId);
+   if (it == children_.end()) return nullptr;
+   Pelko::Ptr<IntfStatusSm1> removed = std::move(it->second);
+   children_.erase(it);
+   return removed;
 }
 
 void QosStatusSm0::childSmIntfStatusQosIntfStatusPtrConstDelAll() {
-   children_.forEach([&](Plexa::IntfId const& intfId, auto const&) {
-      childSmIntfStatusQosIntfStatusPtrConstDel(intfId);
-   });
+   for (auto const& intfId : childKeys()) childSmIntfStatusQosIntfStatusPtrConstDel(intfId);
 }
 
 void QosStatusSm0::handleIntfStatusReactor(Plexa::IntfId const& intfId) {
@@ -153,20 +155,38 @@ void QosStatusSm0::handleIntfStatusReactor(Plexa::IntfId const& intfId) {
 
 void QosStatusSm0::handleIntfStatus(Plexa::IntfId const& intfId) {
    if (!initialized()) return;
+   followEntry(intfId, qosStatus_ ? qosStatus_->intfStatus(intfId) : nullptr);
+}
+
+Pelko::Ptr<IntfStatusSm1> QosStatusSm0::followEntry(
+    Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfStatus const> const& entry) {
    ZUN_TRACE(traceHandle(), 8, traceUnit, "QosStatusSm0::handleIntfStatus", "k: {}",
              intfId.stringValue());
-   Pelko::Ptr<Qos::IntfStatus const> const entry =
-       qosStatus_ ? qosStatus_->intfStatus(intfId) : nullptr;
-   Pelko::Ptr<IntfStatusSm1> const child = childSmIntfStatusQosIntfStatusPtrConst(intfId);
+   auto const held = children_.find(intfId);
    if (!entry) {
-      if (child) retireChild(intfId);
-      return;
+      if (held != children_.end()) retireChild(intfId);
+      return nullptr;
    }
-   if (child && child->intfStatus() != entry) {
-      replaceChild(child, entry, intfId);
-      return;
+   if (held == children_.end()) {
+      Pelko::Ptr<IntfStatusSm1> made = IntfStatusSm1::IntfStatusSm1Is(entry, this, intfId);
+      children_.insert_or_assign(intfId, made);
+      return made;
    }
-   childSmIntfStatusQosIntfStatusPtrConstIs(entry, this, intfId);
+   Pelko::Ptr<IntfStatusSm1> const child = held->second;
+   if (child->intfStatus() != entry) return replaceChild(child, entry, intfId);
+   child->parentIs(this);
+   return child;
+}
+
+bool QosStatusSm0::stillHeld(Pelko::Ptr<Qos::IntfStatus const> const& entry) const {
+   return entry && qosStatus_ && entry->parent() == qosStatus_.ptr();
+}
+
+std::vector<Plexa::IntfId> QosStatusSm0::childKeys() const {
+   std::vector<Plexa::IntfId> keys;
+   keys.reserve(children_.size());
+   for (auto const& entry : children_) keys.push_back(entry.first);
+   return keys;
 }
 
 void QosStatusSm0::retireChild(Plexa::IntfId const& intfId) {
@@ -180,36 +200,32 @@ void QosStatusSm0::retireChild(Plexa::IntfId const& intfId) {
 // while this machine had not yet heard of the removal): the old machine
 // goes without retracting anything and the new one hands on every value at
 // once, which the streams' caches turn into a move from the old maps.
-void QosStatusSm0::replaceChild(Pelko::Ptr<IntfStatusSm1> const& old,
-                                Pelko::Ptr<Qos::IntfStatus const> const& entry,
-                                Plexa::IntfId const& intfId) {
-   old->parentIs(nullptr);
+Pelko::Ptr<IntfStatusSm1> QosStatusSm0::replaceChild(Pelko::Ptr<IntfStatusSm1> const& old,
+                                                     Pelko::Ptr<Qos::IntfStatus const> const& entry,
+                                                     Plexa::IntfId const& intfId) {
+   Pelko::Ptr<IntfStatusSm1> const gone = old;
+   gone->parentIs(nullptr);
    childSmIntfStatusQosIntfStatusPtrConstDel(intfId);
    Pelko::Ptr<IntfStatusSm1> const made =
        childSmIntfStatusQosIntfStatusPtrConstIs(entry, this, intfId);
-   for (unsigned i = 0; i < MapStatus::streamCount; ++i) made->doInputScan(static_cast<Stream>(i));
+   for (Stream const s : MapStatus::streams) made->doInputScan(s);
+   return made;
 }
 
 void QosStatusSm0::doDeleteAll() {
    ZUN_TRACE(traceHandle(), 9, traceUnit, "QosStatusSm0::doDeleteAll", "");
-   children_.forEach([&](Plexa::IntfId const& intfId, auto const&) { retireChild(intfId); });
+   for (auto const& intfId : childKeys())
+      if (children_.count(intfId)) retireChild(intfId);
 }
 
 void QosStatusSm0::doInitializeTask() {
    if (synchronous() || !parent_) return;
    Zun::SmControl const& control = parent_->zundelControl();
-   MapStatus::withKind(Stream::cos, [&](auto kind) {
-      taskIs(Stream::cos, control.scheduler(), control.taskPriority(),
-             decltype(kind)::scanTaskName);
-   });
-   MapStatus::withKind(Stream::dscp, [&](auto kind) {
-      taskIs(Stream::dscp, control.scheduler(), control.taskPriority(),
-             decltype(kind)::scanTaskName);
-   });
-   MapStatus::withKind(Stream::exp, [&](auto kind) {
-      taskIs(Stream::exp, control.scheduler(), control.taskPriority(),
-             decltype(kind)::scanTaskName);
-   });
+   for (Stream const s : MapStatus::streams) {
+      MapStatus::withKind(s, [&](auto kind) {
+         taskIs(s, control.scheduler(), control.taskPriority(), decltype(kind)::scanTaskName);
+      });
+   }
 }
 
 void QosStatusSm0::taskIs(Stream s, Pelko::Ptr<Runa::TaskScheduler> const& scheduler,
@@ -220,8 +236,7 @@ void QosStatusSm0::taskIs(Stream s, Pelko::Ptr<Runa::TaskScheduler> const& sched
 void QosStatusSm0::doInputScan() {
    if (!initialized()) return;
    ZUN_TRACE(traceHandle(), 9, traceUnit, "QosStatusSm0::doInputScan", "");
-   for (unsigned i = 0; i < MapStatus::streamCount; ++i) {
-      auto const s = static_cast<Stream>(i);
+   for (Stream const s : MapStatus::streams) {
       Pelko::Ptr<Runa::Task> const t = task(s);
       if (!synchronous() && t && t->taskWorkCount() != 0)
          t->scheduleTask();
@@ -235,14 +250,14 @@ void QosStatusSm0::doInputScan() {
 // insertion order, so the place of a removed or re-made entry is lost).
 // Going over interfaces again does no harm: a machine emits once per pass.
 Plexa::IntfId const* QosStatusSm0::resumePoint(StreamScan const& sc) const {
-   auto const entry = qosStatus_->intfStatus(sc.bookmark);
-   if (entry && entry == sc.bookmarkEntry) return &sc.bookmark;
+   if (stillHeld(sc.bookmarkEntry)) return &sc.bookmark;
    return qosStatus_->intfStatusFirstKey();
 }
 
+// The same for the interface after one just handled.
 Plexa::IntfId const* QosStatusSm0::nextAfter(Plexa::IntfId const& intfId,
                                              Pelko::Ptr<Qos::IntfStatus const> const& entry) const {
-   if (qosStatus_->intfStatus(intfId) == entry) return qosStatus_->intfStatusNextKey(intfId);
+   if (stillHeld(entry)) return qosStatus_->intfStatusNextKey(intfId);
    return qosStatus_->intfStatusFirstKey();
 }
 
@@ -265,8 +280,7 @@ void QosStatusSm0::doInputScan(Stream s) {
       while (k) {
          Plexa::IntfId const intfId = *k;
          Pelko::Ptr<Qos::IntfStatus const> const entry = qosStatus_->intfStatus(intfId);
-         handleIntfStatus(intfId);
-         if (auto const child = childSmIntfStatusQosIntfStatusPtrConst(intfId)) {
+         if (auto const child = followEntry(intfId, entry)) {
             child->doInputScan(s);
             if (!child->inputScanComplete(s)) return yieldAt(s, intfId, "child", count);
          }
@@ -330,9 +344,9 @@ void QosStatusSm0::hasNotificationActiveIs(bool active) {
    bool const wasZombie = zombie();
    zombieFlagIs(true);
    subscriptionIs(qosStatusSub_, qosStatus_, &enDispatch, active);
-   children_.forEach([&](Plexa::IntfId const&, Pelko::Ptr<IntfStatusSm1> const& child) {
-      child->hasNotificationActiveIs(active);
-   });
+   for (auto const& intfId : childKeys())
+      if (auto const child = childSmIntfStatusQosIntfStatusPtrConst(intfId))
+         child->hasNotificationActiveIs(active);
    for (auto& sc : scans_) sc.task.followingIs(active);
    zombieFlagIs(wasZombie);
 }

@@ -5,10 +5,11 @@
 // resumes where it stopped. The program scans twice: the first pass only
 // makes the interface machines, the values of the second reach the outputs.
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "Qos/MapStatus/MapKinds.h"
 #include "model/QosEntities.h"
-#include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Optional.h"
 #include "platform/Pelko/DebugHandler.h"
 #include "platform/Pelko/Ptr.h"
@@ -169,9 +170,19 @@ private:
                                   Pelko::Ptr<Qos::IntfStatus const> const& entry) const;
    void yieldAt(Stream s, Plexa::IntfId const& intfId, char const* label, Pelko::U64 count);
    void scanFinished(Stream s);
-   void replaceChild(Pelko::Ptr<IntfStatusSm1> const& old,
-                     Pelko::Ptr<Qos::IntfStatus const> const& entry, Plexa::IntfId const& intfId);
+   // handleIntfStatus with the entry looked up; returns the interface's
+   // machine, null once the entry is gone.
+   Pelko::Ptr<IntfStatusSm1> followEntry(Plexa::IntfId const& intfId,
+                                         Pelko::Ptr<Qos::IntfStatus const> const& entry);
+   // Whether the status is still the one in the collection (a removed
+   // entry loses its parent).
+   bool stillHeld(Pelko::Ptr<Qos::IntfStatus const> const& entry) const;
+   Pelko::Ptr<IntfStatusSm1> replaceChild(Pelko::Ptr<IntfStatusSm1> const& old,
+                                          Pelko::Ptr<Qos::IntfStatus const> const& entry,
+                                          Plexa::IntfId const& intfId);
    void retireChild(Plexa::IntfId const& intfId);
+   // The interfaces that have a machine, to walk while machines go.
+   std::vector<Plexa::IntfId> childKeys() const;
 
    static void enDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                           Pelko::FieldId attr, void const* key, void const* value);
@@ -182,7 +193,7 @@ private:
    Pelko::Ptr<Qos::Status const> qosStatus_;
    Pelko::Subscriber qosStatusSub_;
    Root* parent_;
-   Kiv::HashedColl<Plexa::IntfId, Pelko::Ptr<IntfStatusSm1>> children_;
+   std::unordered_map<Plexa::IntfId, Pelko::Ptr<IntfStatusSm1>> children_;
    std::array<StreamScan, MapStatus::streamCount> scans_;
 };
 
