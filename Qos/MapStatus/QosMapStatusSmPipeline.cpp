@@ -95,7 +95,11 @@ void QosMapStatusSm::merge(Output<Kind>& out, QosLib::QosMap const& qosMap,
                            bool toDefault) {
    using Key = MapStatus::OutputKey<Kind>;
    auto* const entity = out.entity.ptr();
-   if (out.reconciling) out.seen.insert(Key(prevQosMap, name));
+   // The merge writes no entry of the default QosMap (map type none), so
+   // an interface's first event, which comes from it, leaves nothing there
+   // for the deletion scan to keep.
+   if (out.reconciling && prevQosMap.type != QosLib::QosMapType::none)
+      out.seen.insert(Key(prevQosMap, name));
    if (entity) {
       if (qosMap.isEq(prevQosMap)) {
          auto const entry = entity->qosMapToIdIs(prevQosMap);

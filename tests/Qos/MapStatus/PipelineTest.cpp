@@ -166,6 +166,7 @@ TEST_F(PipelineTest, AnAddedInterfaceHandsOnItsCosThenDscpThenExpName) {
 
 TEST_F(PipelineTest, WhileAnOutputReconcilesTheMergeRecordsBothMapsOfAMove) {
    using Key = QosMapStatusSm::CosToTcMapConfigQosMapToIdIdOutputKeyType;
+   auto const type = QosLib::QosMapType::cosToTc;
    intf("Ethernet1", {"A", {}, {}});
    intf("Ethernet2", {"A", {}, {}});
    intf("Ethernet3", {"A", {}, {}});
@@ -175,9 +176,9 @@ TEST_F(PipelineTest, WhileAnOutputReconcilesTheMergeRecordsBothMapsOfAMove) {
    while (!sm->cosToTcMapConfigQosMapToIdIdOutputUseBookmark() && step()) {
    }
    ASSERT_TRUE(sm->cosToTcMapConfigQosMapToIdIdOutputReconciling());
-   auto const type = QosLib::QosMapType::cosToTc;
-   EXPECT_TRUE(sm->cosToTcMapConfigQosMapToIdIdOutputSeenHas(Key(QosLib::QosMap(), "Ethernet1")))
-       << "the first event of an interface comes from no map";
+   EXPECT_TRUE(sm->cosToTcMapConfigQosMapToIdIdOutputSeenHas(Key({"A", type}, "Ethernet1")));
+   EXPECT_FALSE(sm->cosToTcMapConfigQosMapToIdIdOutputSeenHas(Key(QosLib::QosMap(), "Ethernet1")))
+       << "the first event of an interface comes from no map, which holds nothing to keep";
    nameIs("Ethernet2", Stream::cos, "B");
    EXPECT_TRUE(sm->cosToTcMapConfigQosMapToIdIdOutputSeenHas(Key({"A", type}, "Ethernet2")));
    EXPECT_TRUE(sm->cosToTcMapConfigQosMapToIdIdOutputSeenHas(Key({"B", type}, "Ethernet2")));
