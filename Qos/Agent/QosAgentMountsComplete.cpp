@@ -121,8 +121,8 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    root->configSmIs(root.ptr());
    root->pfcClearSmIs();
    root->pfcStatusSmIs();
-   // QoS map status (its control block: no scheduler, word 0, empty
-   // string, task priority 3, last byte 0) comes here.
+   // QoS map status runs its start-up tasks on the process's scheduler.
+   root->qosMapStatusSmIs(Zun::SmControl(nullptr, nullptr, {}, 3, 0));
    root->qosTimestampConfigSmIs();
 }
 

@@ -35,6 +35,7 @@ Root::~Root() {
    configSm_.tearDown(__FILE__, __LINE__);
    pfcClearSm_.tearDown(__FILE__, __LINE__);
    pfcStatusSm_.tearDown(__FILE__, __LINE__);
+   qosMapStatusSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
@@ -89,6 +90,19 @@ Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmIs() {
    });
 }
 
+Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control) {
+   return qosMapStatusSm_.is(
+       [&](QosMapStatusSm& sm) {
+          sm.zundelControlIs(control);
+          return true;
+       },
+       [&] {
+          return QosMapStatusSm::QosMapStatusSmIs(Pelko::Ptr<Qos::Status const>(status_),
+                                                  cosToTcMapConfig_, dscpToTcMapConfig_,
+                                                  expToTcMapConfig_, control);
+       });
+}
+
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
@@ -118,6 +132,10 @@ Pelko::Ptr<PfcClearSm> Root::pfcClearSmDel() {
 
 Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmDel() {
    return pfcStatusSm_.del();
+}
+
+Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmDel() {
+   return qosMapStatusSm_.del();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

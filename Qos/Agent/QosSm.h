@@ -8,6 +8,7 @@
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
+#include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
@@ -17,6 +18,7 @@
 #include "platform/Pelko/String.h"
 #include "platform/PlatformEntities.h"
 #include "platform/Runa/TaskScheduler.h"
+#include "platform/Zun/SmControl.h"
 
 namespace Qos::Agent {
 
@@ -103,9 +105,9 @@ public:
 
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine go before
-   // inputSelectorSm; those of QoS map status and the counter poller between
-   // pfcStatusSm and qosTimestampConfigSm. Each comes with its factory and
-   // remover and takes its place in the destructor's order.
+   // inputSelectorSm; that of the counter poller between qosMapStatusSm and
+   // qosTimestampConfigSm. Each comes with its factory and remover and takes
+   // its place in the destructor's order.
    Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
       return inputSelectorSm_.get();
    }
@@ -124,6 +126,9 @@ public:
    Pelko::Ptr<PfcStatusSm> const& pfcStatusSm() const {
       return pfcStatusSm_.get();
    }
+   Pelko::Ptr<QosMapStatusSm> const& qosMapStatusSm() const {
+      return qosMapStatusSm_.get();
+   }
    Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
       return qosTimestampConfigSm_.get();
    }
@@ -137,6 +142,8 @@ public:
    Pelko::Ptr<ConfigSm> configSmIs(Root* root);
    Pelko::Ptr<PfcClearSm> pfcClearSmIs();
    Pelko::Ptr<PfcStatusSm> pfcStatusSmIs();
+   // An existing machine takes the control block and restarts nothing.
+   Pelko::Ptr<QosMapStatusSm> qosMapStatusSmIs(Zun::SmControl const& control);
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
@@ -147,6 +154,7 @@ public:
    Pelko::Ptr<ConfigSm> configSmDel();
    Pelko::Ptr<PfcClearSm> pfcClearSmDel();
    Pelko::Ptr<PfcStatusSm> pfcStatusSmDel();
+   Pelko::Ptr<QosMapStatusSm> qosMapStatusSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
 
 private:
@@ -161,6 +169,7 @@ private:
    ChildSlot<ConfigSm> configSm_;
    ChildSlot<PfcClearSm> pfcClearSm_;
    ChildSlot<PfcStatusSm> pfcStatusSm_;
+   ChildSlot<QosMapStatusSm> qosMapStatusSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
 };
 
