@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Qos/Agent/QosAgent.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 #include "platform/Vantor/Mount.h"
 #include "platform/Vantor/MountGroup.h"
