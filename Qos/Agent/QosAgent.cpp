@@ -2,6 +2,12 @@
 
 #include <exception>
 
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "platform/Acl/AclConfigAggregatorSm.h"
+#include "platform/Acl/AclEntities.h"
+#include "platform/AgentBase/StagesHelper.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
