@@ -86,10 +86,9 @@ class Emitter:
         out += self.attr_struct(t, base)
         out.append('')
         sep = ', ' if args else ''
+        # Out of line: copying an entity argument needs its complete type.
         out.append(f'{I}static Pelko::Ptr<{t.short}> {t.short}Is({params(args)}{sep}'
-                   f'std::string entityName = {{}}) {{')
-        out.append(f'{I*2}return Pelko::make<{t.short}>(std::move(entityName){sep}{names(args)});')
-        out.append(f'{I}}}')
+                   f'std::string entityName = {{}});')
         ctor = ', '.join(['std::string entityName'] + [f'{a.cpp} {a.name}' for a in args])
         out.append(f'{I}{"explicit " if not args else ""}{t.short}({ctor});')
         out.append(f'{I}~{t.short}() override;')
@@ -271,7 +270,10 @@ class Emitter:
         init = [f'{cpp_base(t)}(std::move(entityName)'
                 + ''.join(f', std::move({a.name})' for a in base_args) + ')']
         init += [f'{a.name}_(std::move({a.name}))' for a in t.args]
-        out = [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
+        sep = ', ' if args else ''
+        out = [f'Pelko::Ptr<{T}> {T}::{T}Is({params(args)}{sep}std::string entityName) {{',
+               f'{I}return Pelko::make<{T}>(std::move(entityName){sep}{names(args)});', '}', '']
+        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
         children = []
         for a in t.attrs:
             if a.kind == 'entities':

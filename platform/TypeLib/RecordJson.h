@@ -15,6 +15,10 @@
 
 namespace TypeLib {
 
+// The records this codec serves: those that do not name their type.
+template <class R>
+concept LibraryRecord = Record<R> && !NamedRecord<R>;
+
 // Reads one value; integers must fit their type rather than wrap.
 template <class T>
 void readValue(nlohmann::json const& j, T& out) {
@@ -64,8 +68,8 @@ void recordFromJson(nlohmann::json const& j, R& r) {
 
 }  // namespace TypeLib
 
-template <class R>
-requires(TypeLib::Record<R> && !TypeLib::NamedRecord<R>) struct nlohmann::adl_serializer<R> {
+template <TypeLib::LibraryRecord R>
+struct nlohmann::adl_serializer<R> {
    static void to_json(nlohmann::json& j, R const& r) { TypeLib::recordToJson(j, r); }
    static void from_json(nlohmann::json const& j, R& r) { TypeLib::recordFromJson(j, r); }
 };
