@@ -8,6 +8,7 @@
 #include "host/StateFile.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 
 namespace Host {
 
@@ -35,9 +36,7 @@ std::string joined(std::vector<std::string> const& parts, std::size_t from = 0,
 }
 
 Json attributesOf(Kiv::Entity const& e) {
-   Json out = Json::object();
-   if (auto const* t = e.typeInfo(); t && t->toJson) t->toJson(e, out);
-   return out;
+   return Kiv::entityValueJson(e);
 }
 
 // The longest run of segments from `from` on that, joined, is a key of obj;

@@ -1,6 +1,7 @@
 #include "host/Dump.h"
 
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 
 namespace Host {
 

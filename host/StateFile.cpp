@@ -5,6 +5,7 @@
 
 #include "host/InputError.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 
 namespace Host {
 

@@ -1,15 +1,19 @@
 # qos_entities(TARGET LIBNAME PREFIX dir SCHEMAS file... [USES otherLib...])
 #
 # Generates the entity classes of the type library LIBNAME from its schemas
-# at build time into ${CMAKE_BINARY_DIR}/gen/<LIBNAME>: <PREFIX>/<LIBNAME>Entities.h
-# (every class of the library; includes the schemas' `include` headers and
-# the headers of the USES libraries), included as "<PREFIX>/<LIBNAME>Entities.h"
-# so that the path names the layer, one <LIBNAME>Entities_<schema>.cpp per
-# schema file and their private helper header. The sources go into TARGET;
-# the library's own gen folder goes into TARGET's PUBLIC include directories,
-# so that only TARGET and what links it see the generated headers.
+# at build time into ${CMAKE_BINARY_DIR}/gen/<LIBNAME>:
+# - one header per schema, at the schema's path from the project root with
+#   `.schema` replaced by `Entities.h` (model/Qos/Config.schema gives
+#   "model/Qos/ConfigEntities.h"), so that the path names the layer;
+# - <PREFIX>/<LIBNAME>Entities.h, the umbrella header that includes every
+#   schema's header (and those of the USES libraries);
+# - one <PREFIX>/<LIBNAME>Entities_<schema>.cpp per schema and their private
+#   helper header.
+# The sources go into TARGET; the library's own gen folder goes into
+# TARGET's PUBLIC include directories, so that only TARGET and what links it
+# see the generated headers.
 #
-# Each library's schemas are recorded in a global property, so that a later
+# Each library's schemas are recorded in global properties, so that a later
 # library can USES it: its types may then serve as bases, nested and
 # referenced types. A used library must be declared before its users.
 
@@ -34,14 +38,22 @@ function(qos_entities target lib)
   set(impl ${gen}/${lib}EntitiesImpl.h)
   set(stamp ${gen}/${lib}Entities.stamp)
   file(GLOB tools ${QOS_ENTITIES_TOOLS}/*.py)
-  set(args --lib ${lib} --header ${header} --header-include ${E_PREFIX}/${lib}Entities.h
-      --impl ${impl})
+  set(args --lib ${lib} --header ${header} --impl ${impl})
   set(deps ${tools})
   set(schemas)
+  set(includes)
+  set(headers)
   set(sources)
   foreach(schema IN LISTS E_SCHEMAS)
     get_filename_component(schema ${schema} ABSOLUTE)
     get_filename_component(stem ${schema} NAME_WE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${schema})
+    get_filename_component(reldir ${rel} DIRECTORY)
+    set(include ${reldir}/${stem}Entities.h)
+    if(include STREQUAL "${E_PREFIX}/${lib}Entities.h")
+      message(FATAL_ERROR "qos_entities(${lib}): the header of ${rel} would be the umbrella"
+                          " header ${include}; rename the schema")
+    endif()
     # Two schemas of one stem (in different folders) get numbered sources.
     set(cpp ${gen}/${lib}Entities_${stem}.cpp)
     set(n 2)
@@ -50,8 +62,10 @@ function(qos_entities target lib)
       math(EXPR n "${n} + 1")
     endwhile()
     list(APPEND schemas ${schema})
+    list(APPEND includes ${include})
+    list(APPEND headers ${genroot}/${include})
     list(APPEND sources ${cpp})
-    list(APPEND args --source ${schema} ${cpp})
+    list(APPEND args --schema ${schema} ${genroot}/${include} ${include} ${cpp})
     list(APPEND deps ${schema})
   endforeach()
 
@@ -74,15 +88,16 @@ function(qos_entities target lib)
   list(REMOVE_DUPLICATES reach)
   foreach(used IN LISTS reach)
     get_property(used_schemas GLOBAL PROPERTY QOS_ENTITIES_${used}_SCHEMAS)
-    foreach(schema IN LISTS used_schemas)
-      list(APPEND args --use ${used} ${schema})
+    get_property(used_includes GLOBAL PROPERTY QOS_ENTITIES_${used}_INCLUDES)
+    foreach(schema used_include IN ZIP_LISTS used_schemas used_includes)
+      list(APPEND args --use ${used} ${schema} ${used_include})
       list(APPEND deps ${schema})
     endforeach()
   endforeach()
 
   add_custom_command(
     OUTPUT ${stamp}
-    BYPRODUCTS ${header} ${impl} ${sources}
+    BYPRODUCTS ${header} ${impl} ${headers} ${sources}
     COMMAND ${Python3_EXECUTABLE} ${QOS_ENTITIES_TOOLS}/gen_entities.py ${args}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${deps}
@@ -98,6 +113,7 @@ function(qos_entities target lib)
   endforeach()
 
   set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_SCHEMAS ${schemas})
+  set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_INCLUDES ${includes})
   set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_REACH ${reach})
   set_property(GLOBAL PROPERTY QOS_ENTITIES_${lib}_HEADER ${E_PREFIX}/${lib}Entities.h)
 endfunction()

@@ -76,6 +76,7 @@ class EntityType:
     lib: str
     where: str
     source: str = ''              # the schema file that declares it
+    schema: Optional['Schema'] = field(default=None, compare=False, repr=False)
     args: list = field(default_factory=list)    # own creation arguments
     attrs: list = field(default_factory=list)
     level: int = 0
@@ -95,6 +96,8 @@ class Schema:
     path: str
     lib: str
     includes: list = field(default_factory=list)
+    json_includes: list = field(default_factory=list)   # for the generated source only
+    header: str = ''              # how the schema's generated header is included
     uses: list = field(default_factory=list)
     types: list = field(default_factory=list)
 
@@ -234,10 +237,10 @@ def parse(text, path, lib):
         rest = rest.strip()
         if not indented:
             current = None
-            if word == 'include':
+            if word in ('include', 'json_include'):
                 if not re.fullmatch(r'"[^"]+"|<[^>]+>', rest):
-                    raise SchemaError(f'{where}: expected include "path"')
-                schema.includes.append(rest)
+                    raise SchemaError(f'{where}: expected {word} "path"')
+                (schema.includes if word == 'include' else schema.json_includes).append(rest)
             elif word == 'uses':
                 if not re.fullmatch(IDENT, rest):
                     raise SchemaError(f'{where}: expected "uses Library"')
@@ -295,6 +298,7 @@ class Library:
 
     def add(self, schema):
         for t in schema.types:
+            t.schema = schema
             if t.name in self.types:
                 raise SchemaError(f'{t.where}: {t.name} is declared twice'
                                   f' (also at {self.types[t.name].where})')

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Generates the C++ entity classes of one type library from its schemas.
 
-    gen_entities.py --lib Qos --header gen/QosEntities.h --impl gen/QosEntitiesImpl.h
-                    --source a.schema gen/QosEntities_a.cpp [--source ...]
-                    [--use Platform p.schema ...] [--include-lib Platform ...]
+    gen_entities.py --lib Qos --header gen/model/QosEntities.h --impl gen/model/QosEntitiesImpl.h
+                    --schema model/Qos/A.schema gen/model/Qos/AEntities.h model/Qos/AEntities.h
+                             gen/model/QosEntities_A.cpp [--schema ...]
+                    [--use Platform p.schema platform/P/PEntities.h ...]
+                    [--include-lib platform/PlatformEntities.h ...]
 
-Writes one header with every class of the library, one source per schema and
-a private header of JSON helpers the sources share. Files are rewritten only
-when their text changes. See tools/SCHEMA.md for the schema syntax and the
+Writes one header and one source per schema, an umbrella header with every
+class of the library and a private header of JSON helpers the sources
+share. Files are rewritten only when their text changes. See tools/SCHEMA.md for the schema syntax and the
 generated API.
 """
 
@@ -84,10 +86,9 @@ class Emitter:
         out += self.attr_struct(t, base)
         out.append('')
         sep = ', ' if args else ''
+        # Out of line: copying an entity argument needs its complete type.
         out.append(f'{I}static Pelko::Ptr<{t.short}> {t.short}Is({params(args)}{sep}'
-                   f'std::string entityName = {{}}) {{')
-        out.append(f'{I*2}return Pelko::make<{t.short}>(std::move(entityName){sep}{names(args)});')
-        out.append(f'{I}}}')
+                   f'std::string entityName = {{}});')
         ctor = ', '.join(['std::string entityName'] + [f'{a.cpp} {a.name}' for a in args])
         out.append(f'{I}{"explicit " if not args else ""}{t.short}({ctor});')
         out.append(f'{I}~{t.short}() override;')
@@ -100,18 +101,22 @@ class Emitter:
             out.append('')
             out += self.attr_decl(t, a)
         out += ['',
-                f'{I}// Reflection and the JSON form. Reading with `withArgs` also sets the',
-                f'{I}// creation arguments (a top-level entity made by type name).',
+                f'{I}// Reflection and the JSON form. J is nlohmann::json, instantiated in the',
+                f'{I}// source, so that this header needs no JSON library. Reading with',
+                f'{I}// `withArgs` also sets the creation arguments (a top-level entity made',
+                f'{I}// by type name).',
                 f'{I}static Kiv::TypeInfo const& typeInfoStatic();',
                 f'{I}Kiv::TypeInfo const* typeInfo() const override {{ return &typeInfoStatic(); }}',
-                f'{I}void kivToJson(nlohmann::json& out) const;',
-                f'{I}void kivFromJson(nlohmann::json const& in, bool withArgs);']
+                f'{I}template <class J>',
+                f'{I}void kivToJson(J& out) const;',
+                f'{I}template <class J>',
+                f'{I}void kivFromJson(J const& in, bool withArgs);']
         if args:
             out.append(f'{I}// The first creation argument that differs, null when all are equal.')
             out.append(f'{I}char const* kivArgDiff({params(args)}) const;')
         out += ['', 'protected:',
-                f'{I}bool kivFromJsonAttr(std::string const& attr, nlohmann::json const& j,'
-                f' bool withArgs);']
+                f'{I}template <class J>',
+                f'{I}bool kivFromJsonAttr(std::string const& attr, J const& j, bool withArgs);']
         members = [(a.cpp, a.name, None) for a in t.args]
         members += [(member_type(a), a.name, self.initializer(a)) for a in t.attrs]
         if members:
@@ -265,7 +270,10 @@ class Emitter:
         init = [f'{cpp_base(t)}(std::move(entityName)'
                 + ''.join(f', std::move({a.name})' for a in base_args) + ')']
         init += [f'{a.name}_(std::move({a.name}))' for a in t.args]
-        out = [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
+        sep = ', ' if args else ''
+        out = [f'Pelko::Ptr<{T}> {T}::{T}Is({params(args)}{sep}std::string entityName) {{',
+               f'{I}return Pelko::make<{T}>(std::move(entityName){sep}{names(args)});', '}', '']
+        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
         children = []
         for a in t.attrs:
             if a.kind == 'entities':
@@ -286,6 +294,7 @@ class Emitter:
         out += self.to_json(t)
         out += self.from_json(t)
         out += self.from_json_attr(t)
+        out += self.instantiations(t)
         out += self.type_info(t)
         return out
 
@@ -399,7 +408,7 @@ class Emitter:
         base = lib.types[t.base]
         body = []
         if base.name == 'Kiv::Dir':
-            body.append(f'{I}Kiv::Dir::typeInfoStatic().toJson(*this, out);')
+            body.append(f'{I}Kiv::Dir::typeInfoStatic().json->toJson(*this, out);')
         elif not base.builtin:
             body.append(f'{I}{t.base}::kivToJson(out);')
         for a in t.args:
@@ -422,12 +431,13 @@ class Emitter:
                 'ref': f'{I}KivGen::writeName(out, "{x}", {x}_);',
             }[a.kind])
         name = 'out' if body else '/*out*/'
-        return [f'void {t.short}::kivToJson(nlohmann::json& {name}) const {{'] + body + ['}', '']
+        return ['template <class J>', f'void {t.short}::kivToJson(J& {name}) const {{'] + body + [
+            '}', '']
 
     def from_json(self, t):
         T = t.short
         if self.lib.dir_based(t):
-            return [f'void {T}::kivFromJson(nlohmann::json const& in, bool withArgs) {{',
+            return ['template <class J>', f'void {T}::kivFromJson(J const& in, bool withArgs) {{',
                     f'{I}KivGen::expectObject(in);',
                     f'{I}// What is not an attribute is an entry of the directory.',
                     f'{I}nlohmann::json entries = nlohmann::json::object();',
@@ -437,9 +447,9 @@ class Emitter:
                     f' [&] {{ known = kivFromJsonAttr(item.key(), item.value(), withArgs); }});',
                     f'{I*2}if (!known) entries[item.key()] = item.value();',
                     f'{I}}}',
-                    f'{I}if (!entries.empty()) Kiv::Dir::typeInfoStatic().fromJson(*this, entries);',
+                    f'{I}if (!entries.empty()) Kiv::Dir::typeInfoStatic().json->fromJson(*this, entries);',
                     '}', '']
-        return [f'void {T}::kivFromJson(nlohmann::json const& in, bool withArgs) {{',
+        return ['template <class J>', f'void {T}::kivFromJson(J const& in, bool withArgs) {{',
                 f'{I}KivGen::expectObject(in);',
                 f'{I}for (auto const& item : in.items()) {{',
                 f'{I*2}KivGen::at(item.key(), [&] {{',
@@ -472,9 +482,16 @@ class Emitter:
         uses_w = reads_args or not base.builtin
         sig = (f'bool {t.short}::kivFromJsonAttr('
                f'std::string const& {"attr" if t.args or t.attrs or not base.builtin else "/*attr*/"},'
-               f' nlohmann::json const& {"j" if uses_j else "/*j*/"},'
+               f' J const& {"j" if uses_j else "/*j*/"},'
                f' bool {"withArgs" if uses_w else "/*withArgs*/"}) {{')
-        return [sig] + body + ['}', '']
+        return ['template <class J>', sig] + body + ['}', '']
+
+    def instantiations(self, t):
+        T = t.short
+        return [f'template void {T}::kivToJson(nlohmann::json&) const;',
+                f'template void {T}::kivFromJson(nlohmann::json const&, bool);',
+                f'template bool {T}::kivFromJsonAttr(std::string const&, nlohmann::json const&, bool);',
+                '']
 
     def read_attr(self, a):
         x, V, K = a.name, a.type, a.key
@@ -550,16 +567,18 @@ class Emitter:
         attrs = [f'{I*2}{{'] + attrs + [f'{I*2}}},'] if attrs else [f'{I*2}{{}},']
         create = f'{T}Is({"".join("{}, " for _ in lib.all_args(t))}n)'
         return [f'Kiv::TypeInfo const& {T}::typeInfoStatic() {{',
-                f'{I}static Kiv::TypeInfo const info{{',
-                f'{I*2}"{t.name}",',
-                f'{I*2}{base_info},',
-                f'{I*2}{t.level},'] + attrs + [
-                f'{I*2}[](std::string const& n) -> Pelko::Ptr<Kiv::Entity> {{ return {create}; }},',
+                f'{I}static Kiv::JsonCodec const json{{',
                 f'{I*2}[](Kiv::Entity const& e, nlohmann::json& out) {{',
                 f'{I*3}static_cast<{T} const&>(e).kivToJson(out);',
                 f'{I*2}}},',
                 f'{I*2}[](Kiv::Entity& e, nlohmann::json const& in) {{'
                 f' static_cast<{T}&>(e).kivFromJson(in, true); }}}};',
+                f'{I}static Kiv::TypeInfo const info{{',
+                f'{I*2}"{t.name}",',
+                f'{I*2}{base_info},',
+                f'{I*2}{t.level},'] + attrs + [
+                f'{I*2}[](std::string const& n) -> Pelko::Ptr<Kiv::Entity> {{ return {create}; }},',
+                f'{I*2}&json}};',
                 f'{I}return info;',
                 '}', '',
                 'namespace {',
@@ -590,59 +609,179 @@ def in_namespaces(items):
     return out
 
 
-def class_order(lib):
-    """Declaration order, bases of this library first."""
-    done, order = set(), []
+def class_order(types):
+    """Declaration order, bases among `types` first."""
+    done, order, names = set(), [], {t.name: t for t in types}
 
     def visit(t):
         if t.name in done:
             return
-        base = lib.types.get(t.base)
-        if base is not None and base in lib.own:
+        base = names.get(t.base)
+        if base is not None:
             visit(base)
         done.add(t.name)
         order.append(t)
 
-    for t in lib.own:
+    for t in types:
         visit(t)
     return order
 
 
-def header(lib, include_libs):
-    em = Emitter(lib)
-    includes = []
-    for s in lib.schemas:
-        for inc in s.includes:
-            if inc not in includes:
-                includes.append(inc)
-    out = [banner(f'the {lib.name} schemas'), '#pragma once', '',
-           '#include <nlohmann/json_fwd.hpp>', '',
-           '#include <cstddef>', '#include <optional>', '#include <string>',
-           '#include <utility>', '',
-           '#include "platform/Kiv/Collections.h"', '#include "platform/Kiv/Dir.h"',
-           '#include "platform/Kiv/Entity.h"', '#include "platform/Kiv/KeyText.h"',
-           '#include "platform/Kiv/Reflection.h"', '#include "platform/Pelko/Ptr.h"',
-           '#include "platform/Pelko/Duration.h"', '#include "platform/Pelko/String.h"',
-           '#include "platform/Pelko/Types.h"']
-    if include_libs:
-        out += [''] + [f'#include "{u}"' for u in include_libs]
-    if includes:
-        out += [''] + [f'#include {inc}' for inc in includes]
-    out.append('')
-    forward = {}
-    for t in lib.own:
-        forward.setdefault(t.namespace, []).append(f'class {t.short};')
-    out += in_namespaces(forward.items())
-    out += in_namespaces((t.namespace, em.class_def(t)) for t in class_order(lib))
+def forward(types):
+    items = {}
+    for t in types:
+        items.setdefault(t.namespace, []).append(f'class {t.short};')
+    return in_namespaces(items.items())
+
+
+def referenced(lib, t):
+    """The schema types a type names besides its base: nested, referenced
+    and entity-argument types."""
+    out = []
+    for a in t.attrs:
+        if a.kind in ('entities', 'entity', 'ref'):
+            out.append(a.type)
+    for a in t.args:
+        if a.is_ptr:
+            out.append(a.target)
+    return [lib.types[n] for n in out if n in lib.types and not lib.types[n].builtin]
+
+
+def schema_header_of(t):
+    return t.schema.header if t.schema is not None else ''
+
+
+def collection_headers(lib, schema):
+    kinds = set()
+    for t in schema.types:
+        for a in t.attrs:
+            kinds.add(a.coll if a.kind == 'entities' else a.kind)
+    out = []
+    for kind, inc in (('hashed', 'HashedColl'), ('ordered', 'OrderedColl'), ('set', 'SetColl'),
+                      ('table', 'Table')):
+        if kind in kinds:
+            out.append(f'platform/Kiv/{inc}.h')
+    return out, bool(kinds & {'optional', 'ordered', 'hashed'})
+
+
+def uses_dir(lib, schema):
+    for t in schema.types:
+        if t.base == 'Kiv::Dir':
+            return True
+        if any(a.kind in ('entities', 'entity', 'ref') and a.type == 'Kiv::Dir' for a in t.attrs):
+            return True
+    return False
+
+
+def base_headers(lib, schema):
+    """The headers of the other schemas whose types are bases here."""
+    out = []
+    for t in schema.types:
+        base = lib.types[t.base]
+        inc = schema_header_of(base)
+        if not base.builtin and base.schema is not schema and inc not in out:
+            out.append(inc)
     return out
 
 
-def source(lib, schema, header_include):
+def check_header_cycles(lib):
+    """A schema's header includes those of its types' bases: they must not
+    include each other."""
+    edges = {}
+    for s in lib.schemas:
+        edges[s.path] = [lib.types[t.base].schema.path for t in s.types
+                         if not lib.types[t.base].builtin
+                         and lib.types[t.base].schema in lib.schemas
+                         and lib.types[t.base].schema is not s]
+
+    def visit(path, trail):
+        if path in trail:
+            cycle = trail[trail.index(path):] + [path]
+            raise SchemaError(f'{path}: the headers of these schemas would include each other'
+                              f' through their bases: {" -> ".join(cycle)}')
+        for n in edges.get(path, []):
+            visit(n, trail + [path])
+
+    for s in lib.schemas:
+        visit(s.path, [])
+
+
+def std_includes(optional):
+    return ['#include <cstddef>'] + (['#include <optional>'] if optional else []) + [
+        '#include <string>', '#include <utility>']
+
+
+PLATFORM_BASICS = ['platform/Kiv/Entity.h', 'platform/Pelko/Duration.h', 'platform/Pelko/Ptr.h',
+                   'platform/Pelko/String.h', 'platform/Pelko/Types.h']
+
+
+def schema_header(lib, schema):
+    """One schema's classes, with only what they need: the value types'
+    headers, the collections they hold, the headers of their bases' schemas
+    and declarations of every other entity type they name."""
     em = Emitter(lib)
+    colls, optional = collection_headers(lib, schema)
+    platform = sorted(PLATFORM_BASICS + colls + (['platform/Kiv/Dir.h'] if uses_dir(lib, schema)
+                                                 else []))
+    out = [banner(os.path.basename(schema.path)), '#pragma once', ''] + std_includes(optional)
+    out += [''] + [f'#include "{p}"' for p in platform]
+    if schema.includes:
+        out += [''] + [f'#include {inc}' for inc in schema.includes]
+    bases = base_headers(lib, schema)
+    if bases:
+        out += [''] + [f'#include "{b}"' for b in bases]
+    out.append('')
+    own = {t.name for t in schema.types}
+    others = []
+    for t in schema.types:
+        for r in referenced(lib, t):
+            if r.name not in own and r not in others:
+                others.append(r)
+    out += forward(schema.types + others)
+    out += in_namespaces((t.namespace, em.class_def(t)) for t in class_order(schema.types))
+    return out
+
+
+def umbrella(lib, include_libs):
+    """Every class of the library, for the host, the registration and code
+    that has not moved to the schemas' headers; with the JSON forms of the
+    value types, as the classes once carried them."""
+    out = [banner(f'the {lib.name} schemas'), '#pragma once', '',
+           '#include "platform/Kiv/Collections.h"', '#include "platform/Kiv/Dir.h"',
+           '#include "platform/Kiv/KeyText.h"', '#include "platform/Kiv/Reflection.h"',
+           '#include "platform/Kiv/ReflectionJson.h"']
+    out += [f'#include "{p}"' for p in PLATFORM_BASICS]
+    if include_libs:
+        out += [''] + [f'#include "{u}"' for u in include_libs]
+    out.append('')
+    out += [f'#include "{s.header}"' for s in lib.schemas]
+    json = []
+    for s in lib.schemas:
+        for inc in s.json_includes:
+            if inc not in json:
+                json.append(inc)
+    if json:
+        out += [''] + [f'#include {inc}' for inc in json]
+    return out
+
+
+def source(lib, schema, impl):
+    em = Emitter(lib)
+    needed = []
+    for t in schema.types:
+        for r in [lib.types[t.base]] + referenced(lib, t):
+            inc = schema_header_of(r)
+            if not r.builtin and r.schema is not schema and inc not in needed:
+                needed.append(inc)
     out = [banner(os.path.basename(schema.path)),
-           f'#include "{header_include}"', '',
+           f'#include "{schema.header}"', '',
            '#include <nlohmann/json.hpp>', '',
-           f'#include "{lib.name}EntitiesImpl.h"', '']
+           f'#include "{impl}"']
+    if needed:
+        out += [''] + [f'#include "{n}"' for n in sorted(needed)]
+    if schema.json_includes:
+        out += [''] + [f'#include {inc}' for inc in schema.json_includes]
+    out.append('')
     out += in_namespaces((t.namespace, em.definitions(t)) for t in schema.types)
     return out
 
@@ -722,32 +861,38 @@ def write_if_changed(path, lines):
     os.replace(tmp, path)
 
 
-def read_schema(path, lib):
+def read_schema(path, lib, header):
     with open(path, encoding='utf-8') as f:
-        return parse(f.read(), path, lib)
+        schema = parse(f.read(), path, lib)
+    schema.header = header
+    return schema
 
 
 def main(argv=None):
     p = argparse.ArgumentParser(description='Generates entity classes from schemas.')
-    p.add_argument('--lib', required=True, help='the library name (header <lib>Entities.h)')
-    p.add_argument('--header', required=True)
-    p.add_argument('--header-include', help='how the sources include the header (default: its name)')
+    p.add_argument('--lib', required=True, help='the library name')
+    p.add_argument('--header', required=True, help='the umbrella header (every class)')
     p.add_argument('--impl', required=True, help='private header of the generated sources')
-    p.add_argument('--source', nargs=2, action='append', default=[], metavar=('SCHEMA', 'CPP'))
-    p.add_argument('--use', nargs=2, action='append', default=[], metavar=('LIB', 'SCHEMA'),
-                   help='a schema of a library whose types this one refers to')
+    p.add_argument('--schema', nargs=4, action='append', default=[],
+                   metavar=('SCHEMA', 'HEADER', 'INCLUDE', 'CPP'),
+                   help='a schema, its header (written and as it is included) and its source')
+    p.add_argument('--use', nargs=3, action='append', default=[],
+                   metavar=('LIB', 'SCHEMA', 'INCLUDE'),
+                   help='a schema of a library whose types this one refers to, and how its'
+                        ' header is included')
     p.add_argument('--include-lib', action='append', default=[],
-                   help='the header of a used library, as the generated header includes it')
+                   help='the umbrella header of a used library, as the umbrella includes it')
     opts = p.parse_args(argv)
     try:
-        schemas = [read_schema(s, opts.lib) for s, _ in opts.source]
-        used = [read_schema(s, lib) for lib, s in opts.use]
+        schemas = [read_schema(s, opts.lib, inc) for s, _, inc, _ in opts.schema]
+        used = [read_schema(s, lib, inc) for lib, s, inc in opts.use]
         lib = Library(opts.lib, schemas, used)
-        write_if_changed(opts.header, header(lib, opts.include_lib))
+        check_header_cycles(lib)
+        write_if_changed(opts.header, umbrella(lib, opts.include_lib))
         write_if_changed(opts.impl, entity_support.text().splitlines())
-        for schema, (_, cpp) in zip(schemas, opts.source):
-            write_if_changed(cpp, source(lib, schema, opts.header_include or
-                                         os.path.basename(opts.header)))
+        for schema, (_, header, _, cpp) in zip(schemas, opts.schema):
+            write_if_changed(header, schema_header(lib, schema))
+            write_if_changed(cpp, source(lib, schema, os.path.basename(opts.impl)))
     except (SchemaError, OSError) as e:
         print(f'gen_entities: error: {e}', file=sys.stderr)
         return 1

@@ -1,5 +1,12 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 
+#include <nlohmann/json.hpp>
+
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "platform/Kiv/ReflectionJson.h"
+
 namespace Qos::Agent {
 
 namespace {
@@ -62,9 +69,7 @@ nlohmann::json QosAclConfigMergeSm::emptyOutput() const {
          config->cmapTypeIs(type);
          config->pmapTypeIs(type);
       }
-      nlohmann::json out = nlohmann::json::object();
-      config->typeInfo()->toJson(*config, out);
-      return out;
+      return Kiv::entityValueJson(*config);
    }();
    return empty;
 }

@@ -6,10 +6,16 @@
 // Kiv::ConfigMergeSm: the command line wins every conflict. Class-maps and
 // policy-maps are copied at their `version`, named policers at `version` and
 // `paramChangeVersion`, each written after the entry's data.
-#include "model/QosEntities.h"
 #include "platform/Kiv/ConfigMerge.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
+
+namespace Qos {
+class QosAclConfig;
+}
+namespace Qos::Input {
+class AclConfig;
+}
 
 namespace Qos::Agent {
 

@@ -2,7 +2,17 @@
 
 #include <exception>
 
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Pfc/PfcClearSm.h"
+#include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "platform/Acl/AclConfigAggregatorSm.h"
+#include "platform/Acl/AclEntities.h"
+#include "platform/AgentBase/StagesHelper.h"
+#include "platform/Stage/StageEntities.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

@@ -5,16 +5,28 @@
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
-#include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Agent/MPAgentBase.h"
-#include "platform/AgentBase/StagesHelper.h"
-#include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
-#include "platform/PlatformEntities.h"
-#include "platform/Vantor/EntityManager.h"
 #include "platform/Vantor/MountStatus.h"
+
+namespace Acl {
+class AclConfigAggregatorSm;
+}
+namespace Acl::Input {
+class Config;
+}
+namespace AgentBase {
+class StagesHelper;
+}
+namespace Stage {
+class AgentConfig;
+class ProgressDir;
+class Status;
+}  // namespace Stage
+namespace Vantor {
+class EntityManager;
+}
 
 namespace Qos::Agent {
 

@@ -4,6 +4,7 @@
 #include "Qos/Agent/QosAgent.h"
 #include "model/Qos/MountTable.h"
 #include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 #include "platform/Vantor/Mount.h"
 #include "platform/Vantor/MountGroup.h"

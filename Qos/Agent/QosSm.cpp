@@ -1,6 +1,23 @@
 #include "Qos/Agent/QosSm.h"
 
+#include "Qos/Agent/QosAclConfigMergeSm.h"
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
+#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/MapStatus/QosMapStatusSm.h"
+#include "Qos/Pfc/PfcClearSm.h"
+#include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Qos/CounterEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/NumberingEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
+#include "platform/Bridging/BridgingEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
+#include "platform/Lag/LagEntities.h"
+#include "platform/QosLib/QosLibEntities.h"
 
 namespace Qos::Agent {
 
@@ -24,6 +41,13 @@ bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM
                                                                   QOS_ROOT_NONE)) const {
    return name_ == name QOS_ROOT_ATTRIBUTES(QOS_ROOT_SAME, QOS_ROOT_NONE);
 }
+
+#define QOS_ROOT_DEFINE_SET(name, holder)     \
+   void Root::name##Is(holder const& value) { \
+      name##_ = value;                        \
+   }
+QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_DEFINE_SET)
+#undef QOS_ROOT_DEFINE_SET
 
 // Children go in declaration order; the entities then go with the members,
 // in reverse declaration order, the name last.

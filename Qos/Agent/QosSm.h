@@ -2,27 +2,81 @@
 // The root object: holds every entity the top-level state machines need and
 // those machines, made by its factory operations and removed by its
 // removers. It does no reactive work itself.
-#include "Qos/Agent/QosAclConfigMergeSm.h"
-#include "Qos/Agent/QosTimestampConfigSm.h"
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Pfc/PfcClearSm.h"
-#include "Qos/Pfc/PfcStatusSm.h"
-#include "Qos/MapStatus/QosMapStatusSm.h"
+//
+// The root names its entities and machines only through pointers, so that
+// a unit that includes it pays for the headers of what it uses itself.
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
-#include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
-#include "platform/PlatformEntities.h"
-#include "platform/Runa/TaskScheduler.h"
-#include "platform/Zun/SmControl.h"
+
+namespace Kiv {
+class Dir;
+}
+namespace Runa {
+class TaskScheduler;
+}
+namespace Zun {
+class SmControl;
+}
+namespace Acl {
+class Config;
+}
+namespace Bridging {
+class Config;
+}
+namespace HwEpoch {
+class Status;
+}
+namespace Interface {
+class AllEthPhyIntfStatusDir;
+class EthLagIntfStatusDir;
+class GlobalIntfConfig;
+class SubIntfStatusDir;
+}  // namespace Interface
+namespace Lag::Input {
+class Config;
+}
+namespace Pfc {
+class Config;
+}
+namespace PtpTimeSync {
+class TimestampFeatureConfig;
+}
+namespace QosLib {
+class QosMapAssociationConfig;
+}
+namespace Qos {
+class AclHwStatus;
+class Config;
+class CounterConfig;
+class HwConfig;
+class HwCounter;
+class HwStatus;
+class IntfToLagMap;
+class IntfToSubIntfNumMapping;
+class LagPortToLagSubIntfNumMap;
+class QosAclConfig;
+class Shadow;
+class Status;
+class TmMapping;
+}  // namespace Qos
+namespace Qos::Input {
+class AclConfig;
+class Config;
+}  // namespace Qos::Input
 
 namespace Qos::Agent {
 
+class CliInputToQosConfigSyncSm;
+class ConfigSm;
 class InputSelectorSm;
+class PfcClearSm;
+class PfcStatusSm;
+class QosAclConfigMergeSm;
+class QosMapStatusSm;
+class QosTimestampConfigSm;
 
 // The root's entity attributes in declaration order: P(name, holder) is a
 // constructor parameter, S(name, holder) is set after construction. The
@@ -87,13 +141,11 @@ public:
    holder const& name() const {    \
       return name##_;              \
    }
-#define QOS_ROOT_SET(name, holder)      \
-   holder const& name() const {         \
-      return name##_;                   \
-   }                                    \
-   void name##Is(holder const& value) { \
-      name##_ = value;                  \
-   }
+#define QOS_ROOT_SET(name, holder) \
+   holder const& name() const {    \
+      return name##_;              \
+   }                               \
+   void name##Is(holder const& value);
    QOS_ROOT_ATTRIBUTES(QOS_ROOT_GET, QOS_ROOT_SET)
 #undef QOS_ROOT_GET
 #undef QOS_ROOT_SET

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "model/Qos/StatusEntities.h"
+
 #include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

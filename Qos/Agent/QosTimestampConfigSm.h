@@ -2,11 +2,14 @@
 // Asks the time-synchronisation side for the time-stamping feature while the
 // QoS status carries a configured ECN delay threshold.
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
 #include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/PlatformEntities.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
+
+namespace Qos {
+class Status;
+}
 
 namespace Qos::Agent {
 

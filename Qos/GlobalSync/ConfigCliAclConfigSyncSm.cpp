@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

@@ -2,11 +2,14 @@
 // Copies four global flags of the agent-local QoS ACL configuration into the
 // QoS status: once at start-up and then on every change of one of them.
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 
+namespace Qos {
+class QosAclConfig;
+class Status;
+}  // namespace Qos
 namespace Trace {
 class Facility;
 }

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <source_location>
 
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

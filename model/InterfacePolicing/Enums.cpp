@@ -1,4 +1,6 @@
 #include "model/InterfacePolicing/Enums.h"
+#include "model/InterfacePolicing/EnumsJson.h"
+#include "model/Qos/EnumSupportJson.h"
 
 #include <ostream>
 

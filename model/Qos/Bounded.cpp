@@ -1,8 +1,10 @@
 #include "model/Qos/Bounded.h"
+#include "model/Qos/BoundedJson.h"
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 namespace Qos::BoundedSupport {
 

@@ -4,17 +4,15 @@
 // Construction checks the range: below `min` or above `invalid` throws
 // Pelko::RangeException with the text that names the type three times
 // ("Qos::Dscp::value < Qos::Dscp::min or > Qos::Dscp::invalid not allowed");
-// the invalid value itself is accepted. A table indexed by the type has
+// the invalid value itself is accepted (JSON: model/Qos/BoundedJson.h). A
+// table indexed by the type has
 // `slots` entries, one more than the valid range, so that the invalid value
 // is an index too.
 //
 // Tag supplies the type's name: `static constexpr char const name[]`.
-#include <nlohmann/json_fwd.hpp>
-
 #include <compare>
 #include <concepts>
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -28,9 +26,6 @@
 namespace Qos {
 
 namespace BoundedSupport {
-// Out of line so that headers need not include nlohmann/json.hpp.
-void toJson(nlohmann::json& j, long long v);
-long long fromJson(nlohmann::json const& j, char const* typeName, long long lo, long long hi);
 long long fromKeyText(std::string const& text, char const* typeName, long long lo, long long hi);
 std::ostream& print(std::ostream& os, long long v);
 }  // namespace BoundedSupport
@@ -62,10 +57,6 @@ public:
    friend std::string toString(Bounded v) { return std::to_string(+v.value_); }
    friend std::ostream& operator<<(std::ostream& os, Bounded v) {
       return BoundedSupport::print(os, v.value_);
-   }
-   friend void to_json(nlohmann::json& j, Bounded v) { BoundedSupport::toJson(j, v.value_); }
-   friend void from_json(nlohmann::json const& j, Bounded& v) {
-      v.value_ = static_cast<Rep>(BoundedSupport::fromJson(j, Tag::name, Min, Invalid));
    }
    friend std::string kivKeyToText(Bounded v) { return std::to_string(+v.value_); }
    friend void kivKeyFromText(std::string const& text, Bounded& v) {

@@ -1,4 +1,5 @@
 #include "model/Qos/BoundedName.h"
+#include "model/Qos/BoundedNameJson.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>

@@ -5,10 +5,7 @@
 //
 // Tag supplies `static constexpr char const defaultName[]`: the value of a
 // default-made name ("" for kinds without a default or built-in name).
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -21,8 +18,6 @@
 namespace Qos {
 
 namespace BoundedNameSupport {
-void toJson(nlohmann::json& j, std::string const& s);
-std::string const& fromJson(nlohmann::json const& j);
 std::ostream& print(std::ostream& os, std::string const& s);
 }  // namespace BoundedNameSupport
 
@@ -44,12 +39,6 @@ public:
    friend std::string toString(BoundedName const& n) { return n.value(); }
    friend std::ostream& operator<<(std::ostream& os, BoundedName const& n) {
       return BoundedNameSupport::print(os, n.value());
-   }
-   friend void to_json(nlohmann::json& j, BoundedName const& n) {
-      BoundedNameSupport::toJson(j, n.value());
-   }
-   friend void from_json(nlohmann::json const& j, BoundedName& n) {
-      n = BoundedName(BoundedNameSupport::fromJson(j));
    }
 };
 

@@ -1,6 +1,8 @@
 #include "model/Qos/EnumSupport.h"
+#include "model/Qos/EnumSupportJson.h"
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 namespace Qos {
 

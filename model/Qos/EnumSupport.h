@@ -3,7 +3,8 @@
 //
 // Text form: the member's name ("mapQos_"), or the number for a value
 // without one (every enumeration is open: values the type does not name
-// pass through unchanged). JSON and collection keys: the number, 0 to 255.
+// pass through unchanged). JSON (model/Qos/EnumSupportJson.h) and
+// collection keys: the number, 0 to 255.
 #include <initializer_list>
 #include <string>
 
@@ -12,7 +13,6 @@
 // In the enumeration's namespace, after its declaration.
 #define QOS_ENUM_SUPPORT(E) \
    QOS_VALUE_TEXT(E)        \
-   QOS_VALUE_JSON(E)        \
    QOS_KEY_TEXT(E)
 
 namespace Qos {
@@ -23,14 +23,13 @@ struct EnumName {
    char const* text;
 };
 
-long long enumFromJson(nlohmann::json const& j, char const* typeName);
 long long enumFromKeyText(std::string const& text, char const* typeName);
-void enumToJson(nlohmann::json& j, unsigned value);
 
 }  // namespace Qos
 
-// In a .cpp, in the enumeration's namespace: the definitions of what
-// QOS_ENUM_SUPPORT declares, with the names of the members.
+// In a .cpp that includes model/Qos/EnumSupportJson.h, in the enumeration's
+// namespace: the definitions of what QOS_ENUM_SUPPORT and QOS_VALUE_JSON
+// declare, with the names of the members.
 #define QOS_ENUM_DEFINE(E, typeName, ...)                                          \
    std::string toString(E const& e) {                                              \
       for (auto const& n : std::initializer_list<::Qos::EnumName<E>>{__VA_ARGS__}) \

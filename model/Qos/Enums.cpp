@@ -1,4 +1,6 @@
 #include "model/Qos/Enums.h"
+#include "model/Qos/EnumSupportJson.h"
+#include "model/Qos/EnumsJson.h"
 
 #include <ostream>
 

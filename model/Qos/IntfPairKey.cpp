@@ -1,9 +1,11 @@
 #include "model/Qos/IntfPairKey.h"
+#include "model/Qos/IntfPairKeyJson.h"
 
 #include <ostream>
 
 #include "model/Qos/IntfClassification.h"
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 namespace Qos {
 
@@ -11,19 +13,6 @@ std::string toString(IntfPairKey const& v) {
    return kivKeyToText(v);
 }
 QOS_DEFINE_OSTREAM(IntfPairKey)
-
-void to_json(nlohmann::json& j, IntfPairKey const& v) {
-   j = {{"memberIntf", v.memberIntf}, {"lagIntf", v.lagIntf}};
-}
-
-void from_json(nlohmann::json const& j, IntfPairKey& v) {
-   IntfPairKey r;
-   JsonFields(j, "Qos::IntfPairKey")
-       .field("memberIntf", r.memberIntf)
-       .field("lagIntf", r.lagIntf)
-       .done();
-   v = r;
-}
 
 std::string kivKeyToText(IntfPairKey const& k) {
    if (k.lagIntf.empty() && !isLagPort(k.memberIntf)) return k.memberIntf.stringValue();

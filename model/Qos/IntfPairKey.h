@@ -8,16 +8,24 @@
 // "member:lag" ("Ethernet1:Port-Channel1"; "" for the default key). The
 // short forms are used only where they read back unambiguously.
 #include <compare>
+#include <tuple>
 #include <utility>
 
 #include "model/Qos/ValueSupport.h"
 #include "platform/Plexa/IntfId.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 // Constructors rather than aggregate initialisation: one made from a single
 // string would be taken for the key text's reader by Kiv::keyFromText.
 struct IntfPairKey {
+   static constexpr char const typeName[] = "Qos::IntfPairKey";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("memberIntf", &IntfPairKey::memberIntf),
+                        TypeLib::field("lagIntf", &IntfPairKey::lagIntf)};
+   }
+
    IntfPairKey() = default;
    IntfPairKey(Plexa::IntfId member, Plexa::IntfId lag)
        : memberIntf(std::move(member)), lagIntf(std::move(lag)) {}
@@ -32,7 +40,6 @@ struct IntfPairKey {
 };
 
 QOS_VALUE_TEXT(IntfPairKey)
-QOS_VALUE_JSON(IntfPairKey)
 QOS_KEY_TEXT(IntfPairKey)
 
 }  // namespace Qos

@@ -1,10 +1,12 @@
 #include "model/Qos/Pairs.h"
+#include "model/Qos/PairsJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {
@@ -25,16 +27,6 @@ std::string toString(CosDeiPair const& v) {
 }
 QOS_DEFINE_OSTREAM(CosDeiPair)
 
-void to_json(nlohmann::json& j, CosDeiPair const& v) {
-   j = {{"cos", v.cos}, {"dei", v.dei}};
-}
-
-void from_json(nlohmann::json const& j, CosDeiPair& v) {
-   CosDeiPair r;
-   JsonFields(j, "Qos::CosDeiPair").field("cos", r.cos).field("dei", r.dei).done();
-   v = r;
-}
-
 std::string kivKeyToText(CosDeiPair const& k) {
    return fmt::format("{}:{}", k.cos, k.dei);
 }
@@ -47,16 +39,6 @@ std::string toString(TcDpPair const& v) {
    return kivKeyToText(v);
 }
 QOS_DEFINE_OSTREAM(TcDpPair)
-
-void to_json(nlohmann::json& j, TcDpPair const& v) {
-   j = {{"tc", v.tc}, {"dp", v.dp}};
-}
-
-void from_json(nlohmann::json const& j, TcDpPair& v) {
-   TcDpPair r;
-   JsonFields(j, "Qos::TcDpPair").field("tc", r.tc).field("dp", r.dp).done();
-   v = r;
-}
 
 std::string kivKeyToText(TcDpPair const& k) {
    return fmt::format("{}:{}", k.tc, k.dp);

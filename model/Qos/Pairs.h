@@ -2,14 +2,22 @@
 // Pairs that key and fill the CoS, DSCP, EXP and traffic-class maps.
 // Key text: the two numbers joined by ':' ("3:1").
 #include <compare>
+#include <tuple>
 
 #include "model/Qos/Numbers.h"
 #include "model/Qos/ValueSupport.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 // (8, 2) is the invalid pair.
 struct CosDeiPair {
+   static constexpr char const typeName[] = "Qos::CosDeiPair";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("cos", &CosDeiPair::cos),
+                        TypeLib::field("dei", &CosDeiPair::dei)};
+   }
+
    Cos cos{};
    Dei dei{};
 
@@ -22,6 +30,11 @@ struct CosDeiPair {
 
 // (16, 4) is unset: a default-made pair and every never-set table slot.
 struct TcDpPair {
+   static constexpr char const typeName[] = "Qos::TcDpPair";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("tc", &TcDpPair::tc), TypeLib::field("dp", &TcDpPair::dp)};
+   }
+
    TrafficClass tc{};
    DropPrecedence dp{};
 
@@ -33,10 +46,8 @@ struct TcDpPair {
 };
 
 QOS_VALUE_TEXT(CosDeiPair)
-QOS_VALUE_JSON(CosDeiPair)
 QOS_KEY_TEXT(CosDeiPair)
 QOS_VALUE_TEXT(TcDpPair)
-QOS_VALUE_JSON(TcDpPair)
 QOS_KEY_TEXT(TcDpPair)
 
 }  // namespace Qos

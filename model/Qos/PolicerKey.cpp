@@ -1,10 +1,12 @@
 #include "model/Qos/PolicerKey.h"
+#include "model/Qos/PolicerKeyJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {

@@ -62,10 +62,8 @@ private:
 };
 
 QOS_VALUE_TEXT(PolicerKey)
-QOS_VALUE_JSON(PolicerKey)
 QOS_KEY_TEXT(PolicerKey)
 QOS_VALUE_TEXT(PolicerChangeNotifieeKey)
-QOS_VALUE_JSON(PolicerChangeNotifieeKey)
 QOS_KEY_TEXT(PolicerChangeNotifieeKey)
 
 }  // namespace Qos

@@ -1,10 +1,12 @@
 #include "model/Qos/PolicyMapKeys.h"
+#include "model/Qos/PolicyMapKeysJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {
@@ -30,19 +32,6 @@ std::string toString(CounterKey const& v) {
 }
 QOS_DEFINE_OSTREAM(CounterKey)
 
-void to_json(nlohmann::json& j, CounterKey const& v) {
-   j = {{"cmapName", v.cmapName}, {"direction", v.direction}};
-}
-
-void from_json(nlohmann::json const& j, CounterKey& v) {
-   CounterKey r;
-   JsonFields(j, "Qos::CounterKey")
-       .field("cmapName", r.cmapName)
-       .field("direction", r.direction)
-       .done();
-   v = r;
-}
-
 std::string kivKeyToText(CounterKey const& k) {
    return directionNameText(k.direction, k.cmapName);
 }
@@ -57,19 +46,6 @@ std::string toString(PolicyMapHwStatusKey const& v) {
    return kivKeyToText(v);
 }
 QOS_DEFINE_OSTREAM(PolicyMapHwStatusKey)
-
-void to_json(nlohmann::json& j, PolicyMapHwStatusKey const& v) {
-   j = {{"direction", v.direction}, {"pmapName", v.pmapName}};
-}
-
-void from_json(nlohmann::json const& j, PolicyMapHwStatusKey& v) {
-   PolicyMapHwStatusKey r;
-   JsonFields(j, "Qos::PolicyMapHwStatusKey")
-       .field("direction", r.direction)
-       .field("pmapName", r.pmapName)
-       .done();
-   v = r;
-}
 
 std::string kivKeyToText(PolicyMapHwStatusKey const& k) {
    return directionNameText(k.direction, k.pmapName);

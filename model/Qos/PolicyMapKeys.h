@@ -1,11 +1,13 @@
 #pragma once
 // Keys of class-map counters and of the hardware's policy-map status.
 #include <compare>
+#include <tuple>
 #include <utility>
 
 #include "model/Qos/Enums.h"
 #include "model/Qos/ValueSupport.h"
 #include "platform/Pelko/String.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
@@ -13,6 +15,12 @@ namespace Qos {
 // ("0:class-default").
 // A constructor rather than aggregate initialisation, as for IntfPairKey.
 struct CounterKey {
+   static constexpr char const typeName[] = "Qos::CounterKey";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("cmapName", &CounterKey::cmapName),
+                        TypeLib::field("direction", &CounterKey::direction)};
+   }
+
    CounterKey() = default;
    CounterKey(Pelko::String cmap, Direction dir) : cmapName(std::move(cmap)), direction(dir) {}
 
@@ -28,6 +36,12 @@ struct CounterKey {
 // A policy-map in a hardware slice: direction and name. Key text
 // "direction:pmapName".
 struct PolicyMapHwStatusKey {
+   static constexpr char const typeName[] = "Qos::PolicyMapHwStatusKey";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("direction", &PolicyMapHwStatusKey::direction),
+                        TypeLib::field("pmapName", &PolicyMapHwStatusKey::pmapName)};
+   }
+
    Direction direction = Direction::directionInput_;
    Pelko::String pmapName{};
 
@@ -38,10 +52,8 @@ struct PolicyMapHwStatusKey {
 };
 
 QOS_VALUE_TEXT(CounterKey)
-QOS_VALUE_JSON(CounterKey)
 QOS_KEY_TEXT(CounterKey)
 QOS_VALUE_TEXT(PolicyMapHwStatusKey)
-QOS_VALUE_JSON(PolicyMapHwStatusKey)
 QOS_KEY_TEXT(PolicyMapHwStatusKey)
 
 }  // namespace Qos

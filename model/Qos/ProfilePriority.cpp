@@ -1,8 +1,10 @@
 #include "model/Qos/ProfilePriority.h"
+#include "model/Qos/ProfilePriorityJson.h"
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 namespace Qos {
 

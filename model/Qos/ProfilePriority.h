@@ -26,7 +26,6 @@ private:
 };
 
 QOS_VALUE_TEXT(ProfilePriority)
-QOS_VALUE_JSON(ProfilePriority)
 QOS_KEY_TEXT(ProfilePriority)
 
 }  // namespace Qos

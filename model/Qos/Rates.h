@@ -2,14 +2,26 @@
 // Shape rates and guaranteed bandwidths: plain values, compared field by
 // field (the state machines decide from equality whether a value changed).
 #include <cstdint>
+#include <tuple>
 
 #include "model/Qos/Enums.h"
 #include "model/Qos/Numbers.h"
 #include "model/Qos/ValueSupport.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 struct ShapeRate {
+   static constexpr char const typeName[] = "Qos::ShapeRate";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("rate", &ShapeRate::rate),
+                        TypeLib::field("unit", &ShapeRate::unit),
+                        TypeLib::field("secondValue", &ShapeRate::secondValue),
+                        TypeLib::field("secondUnit", &ShapeRate::secondUnit),
+                        TypeLib::field("shared", &ShapeRate::shared),
+                        TypeLib::field("percent", &ShapeRate::percent)};
+   }
+
    // 838,000,001: not shaped.
    ShapeRateVal rate{};
    ShapeRateUnit unit = ShapeRateUnit::shapeRateKbps_;
@@ -27,6 +39,12 @@ struct ShapeRate {
 };
 
 struct GuaranteedBw {
+   static constexpr char const typeName[] = "Qos::GuaranteedBw";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("bw", &GuaranteedBw::bw),
+                        TypeLib::field("unit", &GuaranteedBw::unit)};
+   }
+
    // 800,000,001: no guarantee.
    GuaranteedBwVal bw{};
    GuaranteedBwUnit unit = GuaranteedBwUnit::guaranteedBwKbps_;
@@ -36,9 +54,7 @@ struct GuaranteedBw {
 };
 
 QOS_VALUE_TEXT(ShapeRate)
-QOS_VALUE_JSON(ShapeRate)
 QOS_VALUE_TEXT(GuaranteedBw)
-QOS_VALUE_JSON(GuaranteedBw)
 
 }  // namespace Qos
 

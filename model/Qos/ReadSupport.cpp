@@ -1,4 +1,5 @@
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 #include <fmt/format.h>
 

@@ -1,16 +1,18 @@
 #include "model/Qos/ServicePolicyKey.h"
+#include "model/Qos/ServicePolicyKeyJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {
 
 namespace {
-constexpr char typeName[] = "Qos::ServicePolicyKey";
+constexpr auto const& typeName = ServicePolicyKey::typeName;
 }
 
 ServicePolicyKey ServicePolicyKey::fromText(std::string_view text) {
@@ -26,20 +28,6 @@ std::string toString(ServicePolicyKey const& v) {
    return kivKeyToText(v);
 }
 QOS_DEFINE_OSTREAM(ServicePolicyKey)
-
-void to_json(nlohmann::json& j, ServicePolicyKey const& v) {
-   j = {{"type", v.type}, {"direction", v.direction}, {"pmapName", v.pmapName}};
-}
-
-void from_json(nlohmann::json const& j, ServicePolicyKey& v) {
-   ServicePolicyKey r;
-   JsonFields(j, typeName)
-       .field("type", r.type)
-       .field("direction", r.direction)
-       .field("pmapName", r.pmapName)
-       .done();
-   v = r;
-}
 
 std::string kivKeyToText(ServicePolicyKey const& k) {
    return fmt::format("{}:{}:{}", static_cast<unsigned>(k.type), static_cast<unsigned>(k.direction),

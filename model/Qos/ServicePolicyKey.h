@@ -5,14 +5,23 @@
 // hold ':' itself.
 #include <compare>
 #include <string_view>
+#include <tuple>
 
 #include "model/Qos/Enums.h"
 #include "model/Qos/ValueSupport.h"
 #include "platform/Pelko/String.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 struct ServicePolicyKey {
+   static constexpr char const typeName[] = "Qos::ServicePolicyKey";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("type", &ServicePolicyKey::type),
+                        TypeLib::field("direction", &ServicePolicyKey::direction),
+                        TypeLib::field("pmapName", &ServicePolicyKey::pmapName)};
+   }
+
    MapType type = MapType::mapControlPlane_;
    Direction direction = Direction::directionInput_;
    Pelko::String pmapName{};
@@ -28,7 +37,6 @@ struct ServicePolicyKey {
 };
 
 QOS_VALUE_TEXT(ServicePolicyKey)
-QOS_VALUE_JSON(ServicePolicyKey)
 QOS_KEY_TEXT(ServicePolicyKey)
 
 }  // namespace Qos

@@ -1,10 +1,12 @@
 #include "model/Qos/Stamps.h"
+#include "model/Qos/StampsJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 
 namespace Qos {
 

@@ -40,9 +40,7 @@ private:
 };
 
 QOS_VALUE_TEXT(UniqueId)
-QOS_VALUE_JSON(UniqueId)
 QOS_VALUE_TEXT(LoadInterval)
-QOS_VALUE_JSON(LoadInterval)
 
 }  // namespace Qos
 

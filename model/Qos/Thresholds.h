@@ -1,15 +1,25 @@
 #pragma once
 // Queue and drop thresholds.
 #include <cstdint>
+#include <tuple>
 
 #include "model/Qos/Enums.h"
 #include "model/Qos/Numbers.h"
 #include "model/Qos/ValueSupport.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 // A tail-drop threshold: a value in its unit. (101, percent) is unset.
 struct DropThreshold {
+   static constexpr char const typeName[] = "Qos::DropThreshold";
+   static constexpr auto fields() {
+      return std::tuple{
+          TypeLib::field("value", &DropThreshold::value),
+          TypeLib::field("unit", &DropThreshold::unit),
+          TypeLib::field("scaleByBandwidthShare", &DropThreshold::scaleByBandwidthShare)};
+   }
+
    std::uint32_t value = 101;
    DropThresholdUnit unit = DropThresholdUnit::percent_;
    // A time-based threshold of a round-robin queue is recomputed with the
@@ -26,6 +36,12 @@ struct DropThreshold {
 // The ECN delay threshold: two words; (1, 100000001) means none is
 // configured.
 struct EcnDelayThreshold {
+   static constexpr char const typeName[] = "Qos::EcnDelayThreshold";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("unit", &EcnDelayThreshold::unit),
+                        TypeLib::field("threshold", &EcnDelayThreshold::threshold)};
+   }
+
    std::uint32_t unit = 1;
    std::uint32_t threshold = 100'000'001;
 
@@ -36,6 +52,12 @@ struct EcnDelayThreshold {
 // A latency threshold of a tx-queue; (0, bytes) is none. The latency units
 // are milliseconds and microseconds.
 struct LatencyThreshold {
+   static constexpr char const typeName[] = "Qos::LatencyThreshold";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("threshold", &LatencyThreshold::threshold),
+                        TypeLib::field("unit", &LatencyThreshold::unit)};
+   }
+
    std::uint32_t threshold = 0;
    QueueThresholdUnit unit = QueueThresholdUnit::bytes_;
 
@@ -47,6 +69,15 @@ struct LatencyThreshold {
 // drop precedence's WRED entry. Attributes holding one are optional: absent,
 // or all five fields.
 struct QueueThresholdConfig {
+   static constexpr char const typeName[] = "Qos::QueueThresholdConfig";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("minThreshold", &QueueThresholdConfig::minThreshold),
+                        TypeLib::field("maxThreshold", &QueueThresholdConfig::maxThreshold),
+                        TypeLib::field("unit", &QueueThresholdConfig::unit),
+                        TypeLib::field("maxDropRate", &QueueThresholdConfig::maxDropRate),
+                        TypeLib::field("weight", &QueueThresholdConfig::weight)};
+   }
+
    QueueThreshold minThreshold = 0;
    QueueThreshold maxThreshold = 0;
    QueueThresholdUnit unit = QueueThresholdUnit::bytes_;
@@ -60,6 +91,13 @@ struct QueueThresholdConfig {
 
 // The thresholds of buffer-based delay ECN; optional like the above.
 struct BufferBasedDecnConfig {
+   static constexpr char const typeName[] = "Qos::BufferBasedDecnConfig";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("minThreshold", &BufferBasedDecnConfig::minThreshold),
+                        TypeLib::field("maxThreshold", &BufferBasedDecnConfig::maxThreshold),
+                        TypeLib::field("unit", &BufferBasedDecnConfig::unit)};
+   }
+
    QueueThreshold minThreshold = 0;
    QueueThreshold maxThreshold = 0;
    QueueThresholdUnit unit = QueueThresholdUnit::bytes_;
@@ -68,15 +106,10 @@ struct BufferBasedDecnConfig {
 };
 
 QOS_VALUE_TEXT(DropThreshold)
-QOS_VALUE_JSON(DropThreshold)
 QOS_VALUE_TEXT(EcnDelayThreshold)
-QOS_VALUE_JSON(EcnDelayThreshold)
 QOS_VALUE_TEXT(LatencyThreshold)
-QOS_VALUE_JSON(LatencyThreshold)
 QOS_VALUE_TEXT(QueueThresholdConfig)
-QOS_VALUE_JSON(QueueThresholdConfig)
 QOS_VALUE_TEXT(BufferBasedDecnConfig)
-QOS_VALUE_JSON(BufferBasedDecnConfig)
 
 }  // namespace Qos
 

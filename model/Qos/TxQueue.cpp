@@ -1,32 +1,24 @@
 #include "model/Qos/TxQueue.h"
+#include "model/Qos/TxQueueJson.h"
 
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "model/Qos/ReadSupport.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {
 
 namespace {
-constexpr char typeName[] = "Qos::TxQueue";
+constexpr auto const& typeName = TxQueue::typeName;
 }
 
 std::string toString(TxQueue const& v) {
    return kivKeyToText(v);
 }
 QOS_DEFINE_OSTREAM(TxQueue)
-
-void to_json(nlohmann::json& j, TxQueue const& v) {
-   j = {{"id", v.id}, {"type", v.type}};
-}
-
-void from_json(nlohmann::json const& j, TxQueue& v) {
-   TxQueue r;
-   JsonFields(j, typeName).field("id", r.id).field("type", r.type).done();
-   v = r;
-}
 
 std::string kivKeyToText(TxQueue const& k) {
    return fmt::format("{}:{}", k.id, static_cast<unsigned>(k.type));

@@ -2,14 +2,21 @@
 // The key of tx-queue configurations and statuses: queue id and queue type.
 // Key text "id:type" ("3:0"); "3" alone reads as a unicast queue.
 #include <compare>
+#include <tuple>
 
 #include "model/Qos/Enums.h"
 #include "model/Qos/Numbers.h"
 #include "model/Qos/ValueSupport.h"
+#include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
 struct TxQueue {
+   static constexpr char const typeName[] = "Qos::TxQueue";
+   static constexpr auto fields() {
+      return std::tuple{TypeLib::field("id", &TxQueue::id), TypeLib::field("type", &TxQueue::type)};
+   }
+
    TxQueueId id{};  // 16: none
    QueueType type = QueueType::unicast_;
 
@@ -20,7 +27,6 @@ struct TxQueue {
 };
 
 QOS_VALUE_TEXT(TxQueue)
-QOS_VALUE_JSON(TxQueue)
 QOS_KEY_TEXT(TxQueue)
 
 }  // namespace Qos

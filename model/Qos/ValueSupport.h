@@ -4,14 +4,12 @@
 // definitions live in the type's .cpp.
 //
 //   toString / operator<<     text form for traces and test output
-//   to_json / from_json       JSON form (nlohmann, found by ADL)
+//   to_json / from_json       JSON form (nlohmann, found by ADL), declared
+//                             in the type's …Json.h header
 //   kivKeyToText / kivKeyFromText   collection-key text (Kiv/KeyText.h)
 //   fmt::formatter            traces format through toString
 //   std::hash                 through the type's hash()
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -23,6 +21,7 @@
    std::string toString(T const& v); \
    std::ostream& operator<<(std::ostream& os, T const& v);
 
+// In the type's …Json.h header, which includes <nlohmann/json_fwd.hpp>.
 #define QOS_VALUE_JSON(T)                       \
    void to_json(nlohmann::json& j, T const& v); \
    void from_json(nlohmann::json const& j, T& v);

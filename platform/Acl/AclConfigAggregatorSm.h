@@ -1,10 +1,10 @@
 #pragma once
 // The ACL configuration aggregator: the ACL inputs merged into the
 // agent-local Acl::Config.
+#include "platform/Acl/AclEntities.h"
 #include "platform/Kiv/ConfigMerge.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/PlatformEntities.h"
 
 namespace Acl {
 

@@ -48,6 +48,5 @@ struct AclVersion {
    }
    friend bool operator==(AclVersion const&, AclVersion const&) = default;
 };
-TYPELIB_RECORD_HOOKS(AclVersion)
 
 }  // namespace Acl

@@ -5,7 +5,7 @@
 #include "platform/AgentBase/StagesHelperBase.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Stage/StageEntities.h"
 
 namespace AgentBase {
 

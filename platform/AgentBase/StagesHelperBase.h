@@ -8,7 +8,7 @@
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Stage/StageEntities.h"
 
 namespace AgentBase {
 

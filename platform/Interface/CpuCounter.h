@@ -18,7 +18,6 @@ struct QueueDescription {
    }
    friend bool operator==(QueueDescription const&, QueueDescription const&) = default;
 };
-TYPELIB_RECORD_HOOKS(QueueDescription)
 
 struct CpuQueueStat {
    // Marks a byte count that the hardware does not provide.
@@ -41,6 +40,5 @@ struct CpuQueueStat {
    bool isEq(CpuQueueStat const& o) const { return *this == o; }
    friend bool operator==(CpuQueueStat const&, CpuQueueStat const&) = default;
 };
-TYPELIB_RECORD_HOOKS(CpuQueueStat)
 
 }  // namespace Interface::CpuCounter

@@ -18,6 +18,5 @@ struct LoadIntervalConfig {
    }
    friend bool operator==(LoadIntervalConfig const&, LoadIntervalConfig const&) = default;
 };
-TYPELIB_RECORD_HOOKS(LoadIntervalConfig)
 
 }  // namespace Interface

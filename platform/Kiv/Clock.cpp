@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/Kiv/EventLoop.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 
 namespace Kiv {
 

@@ -1,10 +1,13 @@
 #include "platform/Kiv/ConfigMerge.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <exception>
 
 #include "platform/Kiv/Reflection.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Publisher.h"
 
 namespace Kiv {
@@ -204,20 +207,19 @@ private:
 };
 
 Json jsonOf(Kiv::Entity const& e) {
-   Json out = Json::object();
-   if (auto const* t = e.typeInfo(); t && t->toJson) t->toJson(e, out);
-   return out;
+   return Kiv::entityValueJson(e);
 }
 
 void apply(Kiv::Entity& out, Kiv::TypeInfo const& t, Json const& patch) {
-   if (!patch.empty()) t.fromJson(out, patch);
+   if (!patch.empty()) t.json->fromJson(out, patch);
 }
 
 }  // namespace
 
 void mirrorJson(Kiv::Entity& out, Json const& wanted, std::vector<std::string> const& markers) {
    auto const* t = out.typeInfo();
-   if (!t || !t->toJson || !t->fromJson) return;
+   auto const* codec = jsonCodec(t);
+   if (!codec || !codec->toJson || !codec->fromJson) return;
    Passes p;
    // The output itself cannot be made afresh; its own sets only grow.
    Differ(markers).entity(*t, jsonOf(out), wanted, p);
@@ -295,6 +297,10 @@ ConfigMergeSm::ConfigMergeSm(Pelko::Ptr<Kiv::Dir const> inputDir,
       cliInput_(std::move(cliInput)),
       output_(std::move(output)),
       markers_(std::move(markers)) {}
+
+nlohmann::json ConfigMergeSm::emptyOutput() const {
+   return nlohmann::json::object();
+}
 
 ConfigMergeSm::~ConfigMergeSm() {
    unfollowAll();

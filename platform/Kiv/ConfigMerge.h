@@ -8,7 +8,7 @@
 // hand-written copying of every nested type, and it writes only what
 // differs, so that a change of one input entry publishes only that entry's
 // changes in the output.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>
@@ -72,7 +72,7 @@ protected:
    // Follows what of one input leads to a copy (through follow()).
    virtual void followInput(Kiv::Entity const& input) = 0;
    // The output's JSON value with no input: entries it always holds.
-   virtual nlohmann::json emptyOutput() const { return nlohmann::json::object(); }
+   virtual nlohmann::json emptyOutput() const;
 
 private:
    struct Watch;

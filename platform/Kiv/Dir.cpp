@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
+
 namespace Kiv {
 
 Dir::~Dir() {
@@ -69,14 +72,14 @@ void dirFromJson(Entity& e, nlohmann::json const& in) {
 }  // namespace
 
 TypeInfo const& Dir::typeInfoStatic() {
+   static JsonCodec const json{&dirToJson, &dirFromJson};
    static TypeInfo const t{
        "Kiv::Dir",
        nullptr,
        2,
        {{"entry", Attr::entry, AttrKind::hashed, "Kiv::Entity", "Pelko::String"}},
        [](std::string const& n) -> Pelko::Ptr<Entity> { return Pelko::make<Dir>(n); },
-       &dirToJson,
-       &dirFromJson};
+       &json};
    return t;
 }
 

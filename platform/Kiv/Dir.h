@@ -3,9 +3,9 @@
 // Adding, removing and replacing an entry publish `entry` with the name.
 #include <string>
 
-#include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Entity.h"
-#include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/HashedColl.h"
+
 #include "platform/Pelko/Ptr.h"
 
 namespace Kiv {

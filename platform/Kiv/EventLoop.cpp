@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Runa/TaskSchedulerRoot.h"
 

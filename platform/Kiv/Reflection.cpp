@@ -1,7 +1,5 @@
 #include "platform/Kiv/Reflection.h"
 
-#include <nlohmann/json.hpp>
-
 namespace Kiv {
 
 char const* attrKindName(AttrKind k) {
@@ -65,23 +63,6 @@ std::vector<TypeInfo const*> TypeRegistry::types() const {
 Pelko::Ptr<Entity> TypeRegistry::create(std::string_view type, std::string const& name) const {
    auto const* t = find(type);
    return t && t->create ? t->create(name) : nullptr;
-}
-
-nlohmann::json entityToJson(Entity const& e) {
-   nlohmann::json out = nlohmann::json::object();
-   auto const* t = e.typeInfo();
-   out["type"] = t ? t->name : "?";
-   nlohmann::json value = nlohmann::json::object();
-   if (t && t->toJson) t->toJson(e, value);
-   out["value"] = std::move(value);
-   return out;
-}
-
-void entityFromJson(Entity& e, nlohmann::json const& value) {
-   auto const* t = e.typeInfo();
-   if (!t || !t->fromJson) throw JsonError("", "entity type has no reflection");
-   if (!value.is_object()) throw JsonError("", "expected an object of attributes");
-   t->fromJson(e, value);
 }
 
 }  // namespace Kiv

@@ -1,8 +1,7 @@
 #pragma once
-// Reflection of entity types: names, attributes and their ids, creation by
-// type name and the JSON form the host reads and writes.
-#include <nlohmann/json_fwd.hpp>
-
+// Reflection of entity types: names, attributes and their ids and creation
+// by type name. Their JSON form, which the host reads and writes, is in
+// platform/Kiv/ReflectionJson.h.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -58,14 +57,15 @@ private:
    std::string what_;
 };
 
+struct JsonCodec;
+
 struct TypeInfo {
    std::string name;
    TypeInfo const* base = nullptr;
    unsigned level = 0;           // inheritance level of the type itself
    std::vector<AttrInfo> attrs;  // own attributes, declaration order
    Pelko::Ptr<Entity> (*create)(std::string const& name) = nullptr;
-   void (*toJson)(Entity const&, nlohmann::json&) = nullptr;
-   void (*fromJson)(Entity&, nlohmann::json const&) = nullptr;
+   JsonCodec const* json = nullptr;  // null for types without a JSON form
 
    // Own and inherited attributes, base first.
    std::vector<AttrInfo> allAttrs() const;
@@ -89,10 +89,5 @@ private:
 struct TypeRegistrar {
    explicit TypeRegistrar(TypeInfo const* t) { TypeRegistry::instance().add(t); }
 };
-
-// The {"type": ..., "value": ...} form of an entity, and back. fromJsonTyped
-// checks the type name and fills the entity.
-nlohmann::json entityToJson(Entity const& e);
-void entityFromJson(Entity& e, nlohmann::json const& value);
 
 }  // namespace Kiv

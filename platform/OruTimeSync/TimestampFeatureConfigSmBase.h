@@ -4,7 +4,7 @@
 // base records the answer in the agent's feature configuration.
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/PlatformEntities.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 
 namespace OruTimeSync {
 

@@ -1,18 +1,11 @@
 #pragma once
-// Fatal and soft assertions. A fatal assertion reports the unit, line and the
-// violated expression to a replaceable handler; the default handler prints
-// and aborts, tests install one that throws.
+// Fatal and soft assertions (platform/Pelko/Assertion.h) and their
+// replaceable handlers.
 #include <functional>
-#include <stdexcept>
-#include <string>
+
+#include "platform/Pelko/Assertion.h"
 
 namespace Pelko {
-
-struct AssertionFailure {
-   std::string unit;
-   int line = 0;
-   std::string expression;
-};
 
 using AssertHandler = std::function<void(AssertionFailure const&)>;
 
@@ -22,26 +15,7 @@ AssertHandler fatalAssertHandlerIs(AssertHandler handler);
 // Installs the handler for soft assertions (default: print and continue).
 AssertHandler softAssertHandlerIs(AssertHandler handler);
 
-[[noreturn]] void fatalAssert(char const* unit, int line, char const* expression);
-void softAssert(char const* unit, int line, char const* expression);
-
-// Reports an exception that escaped a handler; ends the process through the
-// fatal handler.
-[[noreturn]] void uncaughtInHandler(char const* unit, int line, std::exception const& e);
-
-// Thrown by the test handler so that a fatal assertion can be observed.
-class FatalAssertion : public std::runtime_error {
-public:
-   explicit FatalAssertion(AssertionFailure f);
-   AssertionFailure failure;
-};
-
 // A handler for tests: throws FatalAssertion instead of aborting.
 void throwingFatalAssertHandler(AssertionFailure const& f);
 
 }  // namespace Pelko
-
-#define PELKO_ASSERT(expr) ((expr) ? (void)0 : ::Pelko::fatalAssert(__FILE__, __LINE__, #expr))
-#define PELKO_ASSERT_MSG(expr, text) \
-   ((expr) ? (void)0 : ::Pelko::fatalAssert(__FILE__, __LINE__, text))
-#define PELKO_SOFT_ASSERT(expr) ((expr) ? (void)0 : ::Pelko::softAssert(__FILE__, __LINE__, #expr))

@@ -1,8 +1,8 @@
 #pragma once
 // Intrusive counted pointer to a Node. Equality is identity.
 #include <cstddef>
-#include <functional>
 #include <type_traits>
+#include <typeindex>  // std::hash, without the whole of <functional>
 #include <utility>
 
 #include "platform/Pelko/Node.h"

@@ -37,7 +37,6 @@ struct WatchdogRecoveryConfig {
    bool isEq(WatchdogRecoveryConfig const& o) const { return *this == o; }
    friend bool operator==(WatchdogRecoveryConfig const&, WatchdogRecoveryConfig const&) = default;
 };
-TYPELIB_RECORD_HOOKS(WatchdogRecoveryConfig)
 
 // A port's own watchdog timers. The all-zero value means the port has no
 // timers of its own and follows the global ones.
@@ -61,6 +60,5 @@ struct PortTimerConfig {
    bool isEq(PortTimerConfig const& o) const { return *this == o; }
    friend bool operator==(PortTimerConfig const&, PortTimerConfig const&) = default;
 };
-TYPELIB_RECORD_HOOKS(PortTimerConfig)
 
 }  // namespace Pfc

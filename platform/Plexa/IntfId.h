@@ -22,14 +22,11 @@
 // Identifiers order naturally: by kind (Ethernet, Port-Channel,
 // PeerEthernet, Fabric), then by their numbers, then by sub-interface
 // number, so "Ethernet2" < "Ethernet10" < "Ethernet10.5" < "Port-Channel1".
-#include <nlohmann/json_fwd.hpp>
-
 #include <array>
 #include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -138,9 +135,6 @@ public:
    static bool isFabricIntfId(IntfId const& id) { return id.kind() == Kind::fabric; }
 };
 
-// JSON: the full name as a string.
-void to_json(nlohmann::json& j, IntfId const& id);
-void from_json(nlohmann::json const& j, IntfId& id);
 // Collection keys: the full name.
 inline std::string kivKeyToText(IntfId const& id) {
    return id.stringValue();

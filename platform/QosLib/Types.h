@@ -52,7 +52,6 @@ struct QosMap {
       return a.name <=> b.name;
    }
 };
-TYPELIB_RECORD_HOOKS(QosMap)
 
 // Key text "<type number>:<name>"; the name may hold any character.
 std::string kivKeyToText(QosMap const& m);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Runa/Task.h"
 
 namespace Runa {

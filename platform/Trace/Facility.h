@@ -5,7 +5,7 @@
 //
 // Formats are checked at compile time, so a name that comes from the user can
 // only ever be an argument of a line, never its format.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstdint>
 #include <string>

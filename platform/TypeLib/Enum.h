@@ -3,19 +3,17 @@
 //
 // An enumeration whose members run from 0 without gaps describes itself by
 // an ADL function `kivEnumInfo(E)` returning an EnumInfo (its full name and
-// the member names by value). It is then written to JSON as the member's
-// number, used as a key in its decimal text and printed by name in traces.
-// TYPELIB_ENUM_HOOKS(E) declares the ADL functions that JSON and the key
-// text look for, next to the enumeration.
-#include <fmt/format.h>
+// the member names by value). It is then used as a key in its decimal text,
+// printed by name in traces and written to JSON as the member's number
+// (platform/TypeLib/EnumJson.h). TYPELIB_ENUM_HOOKS(E) declares the ADL
+// functions that the key text looks for, next to the enumeration.
+#include <fmt/core.h>
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Kiv/KeyText.h"
 #include "platform/Pelko/Exception.h"
@@ -58,19 +56,6 @@ constexpr std::string_view enumName(E e) {
 }
 
 template <NamedEnum E>
-void enumToJson(nlohmann::json& j, E e) {
-   j = static_cast<unsigned long long>(e);
-}
-
-template <NamedEnum E>
-void enumFromJson(nlohmann::json const& j, E& e) {
-   if (!j.is_number_integer())
-      throw nlohmann::json::type_error::create(
-          302, fmt::format("type must be an integer, but is {}", j.type_name()), &j);
-   e = enumFromNumber<E>(j.get<long long>());
-}
-
-template <NamedEnum E>
 std::string enumKeyText(E e) {
    return std::to_string(static_cast<unsigned long long>(e));
 }
@@ -84,12 +69,6 @@ E enumFromKeyText(std::string const& s) {
 
 // Non-template hooks, so that they win over the library's generic ones.
 #define TYPELIB_ENUM_HOOKS(E)                               \
-   inline void to_json(nlohmann::json& j, E e) {            \
-      ::TypeLib::enumToJson(j, e);                          \
-   }                                                        \
-   inline void from_json(nlohmann::json const& j, E& e) {   \
-      ::TypeLib::enumFromJson(j, e);                        \
-   }                                                        \
    inline std::string kivKeyToText(E const& e) {            \
       return ::TypeLib::enumKeyText(e);                     \
    }                                                        \
@@ -97,10 +76,13 @@ E enumFromKeyText(std::string const& s) {
       e = ::TypeLib::enumFromKeyText<E>(s);                 \
    }
 
+// Traces print the member's name; only "{}" is taken, so that fmt/core.h
+// serves.
 template <TypeLib::NamedEnum E>
-struct fmt::formatter<E> : fmt::formatter<std::string_view> {
+struct fmt::formatter<E> {
+   constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
    template <class FormatContext>
    auto format(E e, FormatContext& ctx) const {
-      return fmt::formatter<std::string_view>::format(TypeLib::enumName(e), ctx);
+      return fmt::format_to(ctx.out(), "{}", TypeLib::enumName(e));
    }
 };

@@ -1,21 +1,9 @@
 #pragma once
-// Shared JSON codec of the records of the non-QoS type libraries.
-//
-// A record lists its fields once, in order:
+// Records that describe their fields once, in order:
 //   static constexpr auto fields() { return std::tuple{TypeLib::field("a", &R::a), ...}; }
-// and is then written as an object of field name to value. Reading starts
-// from the default record, so fields left out keep their defaults; a name
-// the record does not have is an error. TYPELIB_RECORD_HOOKS(R) declares the
-// ADL functions that nlohmann looks for, next to the record.
-#include <fmt/format.h>
-
-#include <limits>
-#include <stdexcept>
-#include <string>
+// Their JSON form (platform/TypeLib/RecordJson.h) follows from it.
+#include <concepts>
 #include <tuple>
-#include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 namespace TypeLib {
 
@@ -35,59 +23,11 @@ concept Record = requires {
    R::fields();
 };
 
-// Reads one value; integers must fit their type rather than wrap.
-template <class T>
-void readValue(nlohmann::json const& j, T& out) {
-   if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-      if (!j.is_number_integer())
-         throw nlohmann::json::type_error::create(
-             302, fmt::format("type must be an integer, but is {}", j.type_name()), &j);
-      bool fits =
-          j.is_number_unsigned()
-              ? j.get<unsigned long long>() <=
-                    static_cast<unsigned long long>(std::numeric_limits<T>::max())
-              : j.get<long long>() >= static_cast<long long>(std::numeric_limits<T>::min()) &&
-                    j.get<long long>() <= static_cast<long long>(std::numeric_limits<T>::max());
-      if (!fits)
-         throw nlohmann::json::out_of_range::create(406, "number out of range: " + j.dump(), &j);
-      out = j.get<T>();
-   } else {
-      j.get_to(out);
-   }
-}
-
-template <Record R>
-void recordToJson(nlohmann::json& j, R const& r) {
-   j = nlohmann::json::object();
-   std::apply([&](auto const&... f) { ((j[f.name] = r.*(f.member)), ...); }, R::fields());
-}
-
-template <Record R>
-void recordFromJson(nlohmann::json const& j, R& r) {
-   if (!j.is_object())
-      throw nlohmann::json::type_error::create(
-          302, fmt::format("type must be an object, but is {}", j.type_name()), &j);
-   R out{};
-   for (auto const& [name, value] : j.items()) {
-      bool known = false;
-      std::apply(
-          [&](auto const&... f) {
-             ((!known && name == f.name ? (readValue(value, out.*(f.member)), known = true)
-                                        : false),
-              ...);
-          },
-          R::fields());
-      if (!known) throw std::invalid_argument("unknown field: " + name);
-   }
-   r = out;
-}
+// A record that names its type for its error texts (`typeName`) reads and
+// writes through the codec of its own library, not through this one's.
+template <class R>
+concept NamedRecord = Record<R> && requires {
+   { R::typeName } -> std::convertible_to<char const*>;
+};
 
 }  // namespace TypeLib
-
-#define TYPELIB_RECORD_HOOKS(R)                           \
-   inline void to_json(nlohmann::json& j, R const& r) {   \
-      ::TypeLib::recordToJson(j, r);                      \
-   }                                                      \
-   inline void from_json(nlohmann::json const& j, R& r) { \
-      ::TypeLib::recordFromJson(j, r);                    \
-   }

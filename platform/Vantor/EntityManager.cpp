@@ -128,16 +128,16 @@ Pelko::String const* EntityManager::nextPath(Pelko::String const& after) const {
    return it == registry_.end() ? nullptr : &it->first;
 }
 
-void EntityManager::forEachUnder(
-    std::string_view prefix,
-    std::function<void(Pelko::String const&, Pelko::Ptr<Kiv::Entity> const&)> const& fn) const {
-   auto it = registry_.lower_bound(prefix);
-   while (it != registry_.end() && it->first.starts_with(prefix)) {
-      Pelko::String const path = it->first;
-      Pelko::Ptr<Kiv::Entity> const e = it->second;
-      if (isUnder(path, prefix)) fn(path, e);
-      it = registry_.upper_bound(path);
+Pelko::String const* EntityManager::nextUnder(std::string_view prefix, Pelko::String const* after,
+                                              Pelko::Ptr<Kiv::Entity>& e) const {
+   auto it = after ? registry_.upper_bound(*after) : registry_.lower_bound(prefix);
+   for (; it != registry_.end() && it->first.starts_with(prefix); ++it) {
+      if (isUnder(it->first, prefix)) {
+         e = it->second;
+         return &it->first;
+      }
    }
+   return nullptr;
 }
 
 Pelko::Ptr<MountGroup> EntityManager::getMountGroup(Mounter* mounter) {

@@ -9,7 +9,6 @@
 // same entity by path and by walking the directory. Other entities are
 // registered under their path; iteration walks the registered paths in
 // order (directory entries are reached through their directory).
-#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -55,9 +54,16 @@ public:
    Pelko::String const* nextPath(Pelko::String const& after) const;
    // fn(path, entity) for every registered path equal to prefix or below it
    // (every path when prefix is empty).
-   void forEachUnder(
-       std::string_view prefix,
-       std::function<void(Pelko::String const&, Pelko::Ptr<Kiv::Entity> const&)> const& fn) const;
+   template <class Fn>
+   void forEachUnder(std::string_view prefix, Fn&& fn) const {
+      Pelko::Ptr<Kiv::Entity> e;
+      for (auto const* p = nextUnder(prefix, nullptr, e); p;) {
+         Pelko::String const path = *p;
+         Pelko::Ptr<Kiv::Entity> const entity = e;
+         fn(path, entity);
+         p = nextUnder(prefix, &path, e);
+      }
+   }
 
    // Opens a mount group whose completion goes to mounter (not owned; see
    // mounterGone). Throws Pelko::NullPointerException for a null mounter.
@@ -77,6 +83,11 @@ private:
    friend class MountGroup;
    EntityManager() = default;
 
+   // The first registered path equal to prefix or below it that follows
+   // `after` (from the start when null), with its entity in e; null at the
+   // end.
+   Pelko::String const* nextUnder(std::string_view prefix, Pelko::String const* after,
+                                  Pelko::Ptr<Kiv::Entity>& e) const;
    void place(Pelko::String const& path, Pelko::Ptr<Kiv::Entity> const& e);
    void adoptEntriesBelow(Pelko::String const& path, Kiv::Entity& dir);
    // An empty name stands for the last path segment.

@@ -10,10 +10,13 @@
 #include "host/KnownPaths.h"
 #include "host/Run.h"
 #include "host/StateFile.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Stage/StageEntities.h"
 
 namespace {
 

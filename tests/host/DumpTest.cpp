@@ -8,8 +8,12 @@
 #include "host/Dump.h"
 #include "host/KnownPaths.h"
 #include "host/StateFile.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Dir.h"
+#include "platform/Stage/StageEntities.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/Run.h"
-#include "model/QosEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Agent/MPAgentBase.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Runa/TaskScheduler.h"

@@ -7,7 +7,11 @@
 #include "host/InputError.h"
 #include "host/KnownPaths.h"
 #include "host/StateFile.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Reflection.h"
 

@@ -10,9 +10,23 @@
 #include <string>
 #include <string_view>
 
-#include "model/QosEntities.h"
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/CounterEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NumberingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "model/Qos/TypesJson.h"
+#include "platform/Acl/Types.h"
+#include "platform/Interface/Types.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Pfc/Types.h"
+#include "platform/TypeLib/EnumJson.h"
+#include "platform/TypeLib/RecordJson.h"
 
 namespace {
 

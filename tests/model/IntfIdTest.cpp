@@ -12,6 +12,7 @@
 
 #include "model/Qos/IntfClassification.h"
 #include "platform/Plexa/IntfId.h"
+#include "platform/Plexa/IntfIdJson.h"
 
 namespace {
 

@@ -6,7 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "model/QosEntities.h"
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
+#include "model/Qos/BufferEntities.h"
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/CounterEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NamedMapEntities.h"
+#include "model/Qos/PolicingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 
 namespace {
 

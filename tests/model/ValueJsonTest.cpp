@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Qos/Types.h"
+#include "model/Qos/TypesJson.h"
 #include "platform/Kiv/Reflection.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "platform/AgentBase/StagesHelper.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Exception.h"
-#include "platform/PlatformEntities.h"
 #include "platform/Runa/TaskScheduler.h"
 #include "platform/Vantor/EntityManager.h"
 

@@ -11,10 +11,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Acl/AclEntities.h"
+#include "platform/Bridging/BridgingEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Lag/LagEntities.h"
 #include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Pfc/PfcEntities.h"
+#include "platform/Plexa/IntfIdJson.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
+#include "platform/QosLib/QosLibEntities.h"
+#include "platform/Stage/StageEntities.h"
+#include "platform/TypeLib/EnumJson.h"
+#include "platform/TypeLib/RecordJson.h"
+#include "platform/Vantor/VantorEntities.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Text trace facilities: exact lines, the cost of disabled levels, level
 // settings from text and their restoration.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -28,7 +28,6 @@ struct Thing : Kiv::Entity {
           2,
           {},
           [](std::string const& n) -> Pelko::Ptr<Kiv::Entity> { return Pelko::make<Thing>(n); },
-          nullptr,
           nullptr};
       return t;
    }

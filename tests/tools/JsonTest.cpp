@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Duration.h"
-#include "tests/tools/Kt2Entities.h"
+#include "tests/tools/KtCoreEntities.h"
+#include "tests/tools/KtLeafEntities.h"
+#include "tests/tools/KtMoreEntities.h"
+#include "tests/tools/KtValuesJson.h"
 #include "tests/tools/Recorder.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
-// Hand-written value types of the generator's test schemas.
-#include <nlohmann/json.hpp>
-
+// Hand-written value types of the generator's test schemas; their JSON form
+// is in tests/tools/KtValuesJson.h.
 #include <compare>
 #include <cstddef>
 #include <string>
@@ -30,13 +29,6 @@ private:
    }
    Pelko::U8 v_ = 0;
 };
-
-inline void to_json(nlohmann::json& j, Mode m) {
-   j = m.value();
-}
-inline void from_json(nlohmann::json const& j, Mode& m) {
-   m = Mode(j.get<int>());
-}
 
 // A table index with six slots. It takes any byte so that tables see
 // indexes beyond their size.

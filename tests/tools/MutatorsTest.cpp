@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/Kt2Entities.h"
+#include "tests/tools/KtCoreEntities.h"
+#include "tests/tools/KtLeafEntities.h"
+#include "tests/tools/KtMoreEntities.h"
 #include "tests/tools/Recorder.h"
 
 namespace {

@@ -12,26 +12,42 @@ GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
                          'gen_entities.py')
 
 
-def run(schema, used=None):
-    """Runs the generator on one schema (and optionally one used library's
-    schema); returns (exit status, stderr, the generated header)."""
+def run(schema, used=None, more=None):
+    """Runs the generator on one schema (and optionally a second schema of
+    the same library and one used library's schema); returns (exit status,
+    stderr, the generated files by name: T.h, More.h, umbrella, T.cpp,
+    More.cpp)."""
     with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, 'T.schema')
-        with open(path, 'w') as f:
-            f.write(textwrap.dedent(schema))
         args = [sys.executable, '-B', GENERATOR, '--lib', 'T', '--header', f'{d}/TEntities.h',
-                '--impl', f'{d}/TEntitiesImpl.h', '--source', path, f'{d}/T.cpp']
+                '--impl', f'{d}/TEntitiesImpl.h']
+        names = {'T.h': f'{d}/t/TEntities.h', 'umbrella': f'{d}/TEntities.h',
+                 'T.cpp': f'{d}/T.cpp'}
+        for stem, text in (('T', schema), ('More', more)):
+            if text is None:
+                continue
+            path = os.path.join(d, f'{stem}.schema')
+            with open(path, 'w') as f:
+                f.write(textwrap.dedent(text))
+            names[f'{stem}.h'] = f'{d}/t/{stem}Entities.h'
+            names[f'{stem}.cpp'] = f'{d}/{stem}.cpp'
+            args += ['--schema', path, names[f'{stem}.h'], f't/{stem}Entities.h',
+                     names[f'{stem}.cpp']]
         if used:
             upath = os.path.join(d, 'U.schema')
             with open(upath, 'w') as f:
                 f.write(textwrap.dedent(used))
-            args += ['--use', 'U', upath, '--include-lib', 'UEntities.h']
+            args += ['--use', 'U', upath, 'u/UEntities.h', '--include-lib', 'UEntities.h']
         p = subprocess.run(args, capture_output=True, text=True)
-        header = ''
-        if os.path.exists(f'{d}/TEntities.h'):
-            with open(f'{d}/TEntities.h') as f:
-                header = f.read()
-        return p.returncode, p.stderr, header
+        out = {}
+        for key, path in names.items():
+            if os.path.exists(path):
+                with open(path) as f:
+                    out[key] = f.read()
+        return p.returncode, p.stderr, out
+
+
+def includes(text):
+    return [line.split(' ', 1)[1] for line in text.splitlines() if line.startswith('#include ')]
 
 
 BAD = [
@@ -127,6 +143,9 @@ BAD = [
         entity T::A : Kiv::Entity
           value a: Pelko::U32 @x12
         ''', 'a pinned id is written @N'),
+    ('a json_include without a path', '''
+        json_include TJson.h
+        ''', 'T.schema:2: expected json_include "path"'),
 ]
 
 
@@ -142,7 +161,7 @@ class BadSchemas(unittest.TestCase):
 
 class GoodSchemas(unittest.TestCase):
     def test_pins_skip_ahead_and_the_next_attribute_follows(self):
-        status, err, header = run('''
+        status, err, files = run('''
             entity T::A : Kiv::Entity
               args k: Pelko::U32
               value a: Pelko::U32
@@ -151,12 +170,13 @@ class GoodSchemas(unittest.TestCase):
               set d: Pelko::U32
             ''')
         self.assertEqual(status, 0, err)
+        header = files['T.h']
         for line in ('a = 258;', 'b = 272;', 'c = 273;', 'd = 274;'):
             self.assertIn(f'static constexpr Pelko::FieldId {line}', header)
         self.assertNotIn('FieldId k =', header)
 
     def test_types_of_used_libraries_give_bases_and_levels(self):
-        status, err, header = run('''
+        status, err, files = run('''
             uses U
             entity T::A : U::Base
               value a: Pelko::U32
@@ -166,9 +186,86 @@ class GoodSchemas(unittest.TestCase):
               args id: Pelko::U32
             ''')
         self.assertEqual(status, 0, err)
-        self.assertIn('#include "UEntities.h"', header)
+        header = files['T.h']
+        self.assertIn('"u/UEntities.h"', includes(header))
+        self.assertIn('"UEntities.h"', includes(files['umbrella']))
         self.assertIn('class A : public U::Base', header)
         self.assertIn('a = 514;', header)  # U::Base is at level 3
+
+
+class PerSchemaHeaders(unittest.TestCase):
+    """A schema's header carries what its own classes need and no more."""
+
+    T = '''
+        include "t/Values.h"
+        json_include "t/ValuesJson.h"
+        entity T::A : Kiv::Entity
+          args id: Pelko::U32
+          value mode: Pelko::U8
+          entities ordered b[Pelko::U32]: T::B
+        '''
+    MORE = '''
+        include "t/More.h"
+        json_include "t/MoreJson.h"
+        entity T::B : T::A
+          ref owner: T::C const
+        entity T::C : Kiv::Entity
+          args root: T::A
+          set member: Pelko::U32
+        '''
+
+    def setUp(self):
+        status, err, self.files = run(self.T, more=self.MORE)
+        self.assertEqual(status, 0, err)
+
+    def test_a_base_in_another_schema_includes_its_header(self):
+        more = includes(self.files['More.h'])
+        self.assertIn('"t/TEntities.h"', more)
+        self.assertIn('"t/More.h"', more)
+        self.assertNotIn('"t/Values.h"', more)  # it comes with the base's header
+
+    def test_nested_and_referenced_types_are_declared_not_included(self):
+        header = self.files['T.h']
+        self.assertNotIn('"t/MoreEntities.h"', includes(header))
+        self.assertIn('class B;', header)
+        self.assertIn('class A : public Kiv::Entity', header)
+        self.assertNotIn('class B : public', header)
+
+    def test_headers_need_no_json_and_only_the_collections_they_use(self):
+        for name in ('T.h', 'More.h'):
+            header = self.files[name]
+            self.assertFalse([i for i in includes(header) if 'nlohmann' in i or 'Json' in i])
+            self.assertNotIn('nlohmann::json&', header)
+            self.assertNotIn('"platform/Kiv/Collections.h"', includes(header))
+        self.assertIn('"platform/Kiv/OrderedColl.h"', includes(self.files['T.h']))
+        self.assertNotIn('"platform/Kiv/SetColl.h"', includes(self.files['T.h']))
+        self.assertIn('"platform/Kiv/SetColl.h"', includes(self.files['More.h']))
+
+    def test_sources_include_the_json_forms_and_the_types_they_make(self):
+        source = includes(self.files['T.cpp'])
+        self.assertEqual(source[0], '"t/TEntities.h"')
+        self.assertIn('<nlohmann/json.hpp>', source)
+        self.assertIn('"t/ValuesJson.h"', source)
+        self.assertIn('"t/MoreEntities.h"', source)  # makes the nested T::B
+        self.assertNotIn('"t/MoreJson.h"', source)
+        self.assertIn('template void A::kivToJson(nlohmann::json&) const;', self.files['T.cpp'])
+
+    def test_the_umbrella_includes_every_schema_header_and_json_form(self):
+        umbrella = includes(self.files['umbrella'])
+        for inc in ('"t/TEntities.h"', '"t/MoreEntities.h"', '"t/ValuesJson.h"', '"t/MoreJson.h"'):
+            self.assertIn(inc, umbrella)
+
+    def test_schemas_whose_bases_cross_both_ways_are_refused(self):
+        status, err, _ = run('''
+            entity T::A : Kiv::Entity
+            entity T::B : T::D
+            ''', more='''
+            entity T::C : T::A
+            entity T::D : Kiv::Entity
+            ''')
+        self.assertEqual(status, 1, err)
+        self.assertIn('the headers of these schemas would include each other through their bases',
+                      err)
 
 
 if __name__ == '__main__':

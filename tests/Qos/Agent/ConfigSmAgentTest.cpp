@@ -4,6 +4,8 @@
 
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace {

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
 #include "platform/Acl/AclConfigAggregatorSm.h"
+#include "platform/Acl/AclEntities.h"
 
 namespace {
 

@@ -5,9 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Agent/QosAclConfigMergeSm.h"
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/CounterEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NumberingEntities.h"
+#include "model/Qos/SharedStateEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclConfigAggregatorSm.h"
+#include "platform/Acl/AclEntities.h"
+#include "platform/AgentBase/StagesHelper.h"
+#include "platform/Bridging/BridgingEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
+#include "platform/Lag/LagEntities.h"
 #include "platform/Pelko/Assert.h"
+#include "platform/Pfc/PfcEntities.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
+#include "platform/QosLib/QosLibEntities.h"
+#include "platform/Stage/StageEntities.h"
 #include "platform/Trace/CaptureSink.h"
+#include "platform/Vantor/VantorEntities.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace {

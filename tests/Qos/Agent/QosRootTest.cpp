@@ -1,9 +1,16 @@
 // The root's child factories, removers and tear-down.
 #include <gtest/gtest.h>
 
+#include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Config/ConfigSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/EventLoop.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Qos/Agent/QosTimestampConfigSm.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 
 namespace {

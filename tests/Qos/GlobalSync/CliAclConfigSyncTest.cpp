@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {

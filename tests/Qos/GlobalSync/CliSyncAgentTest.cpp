@@ -7,6 +7,11 @@
 #include <string>
 
 #include "Qos/Agent/QosSm.h"
+#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/support/QosTestSupport.h"
 

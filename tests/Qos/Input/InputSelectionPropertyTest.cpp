@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "Qos/Agent/QosAgent.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NamedMapEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Pfc/PfcEntities.h"
 #include "platform/Zephlog/Zephlog.h"
 #include "tests/support/QosTestSupport.h"
 

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Qos/Agent/QosSm.h"
+#include "Qos/Pfc/PfcClearSm.h"
+#include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Pfc/PfcEntities.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace {

@@ -1,0 +1,7 @@
+#pragma once
+// The JSON form of the records of model/Qos/PolicyMapKeys.h: objects of their fields
+// (model/Qos/RecordJson.h).
+#include "model/Qos/BoundedNameJson.h"
+#include "model/Qos/EnumsJson.h"
+#include "model/Qos/PolicyMapKeys.h"
+#include "model/Qos/RecordJson.h"

@@ -1,0 +1,7 @@
+#pragma once
+// The JSON form of the records of model/Qos/Thresholds.h: objects of their fields
+// (model/Qos/RecordJson.h).
+#include "model/Qos/BoundedJson.h"
+#include "model/Qos/EnumsJson.h"
+#include "model/Qos/RecordJson.h"
+#include "model/Qos/Thresholds.h"

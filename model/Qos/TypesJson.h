@@ -1,0 +1,28 @@
+#pragma once
+// The JSON form of every value type of the data model (and of the platform
+// types they hold): what the generated sources, the host and the tests
+// include to read and write them.
+#include "model/InterfacePolicing/CodefRequestsJson.h"
+#include "model/InterfacePolicing/EnumsJson.h"
+#include "model/Qos/BoundedJson.h"
+#include "model/Qos/BoundedNameJson.h"
+#include "model/Qos/BufferParamsJson.h"
+#include "model/Qos/CoppCounterKeysJson.h"
+#include "model/Qos/EnumSupportJson.h"
+#include "model/Qos/EnumsJson.h"
+#include "model/Qos/HwTxQueueJson.h"
+#include "model/Qos/IntfPairKeyJson.h"
+#include "model/Qos/PairsJson.h"
+#include "model/Qos/PolicerKeyJson.h"
+#include "model/Qos/PolicerTypeInfoJson.h"
+#include "model/Qos/PolicyMapKeysJson.h"
+#include "model/Qos/ProfilePriorityJson.h"
+#include "model/Qos/RangesJson.h"
+#include "model/Qos/RatesJson.h"
+#include "model/Qos/RecordJson.h"
+#include "model/Qos/SchedulingGroupJson.h"
+#include "model/Qos/ServicePolicyKeyJson.h"
+#include "model/Qos/StampsJson.h"
+#include "model/Qos/ThresholdsJson.h"
+#include "model/Qos/TxQueueJson.h"
+#include "platform/Plexa/IntfIdJson.h"

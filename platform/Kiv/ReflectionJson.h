@@ -1,0 +1,31 @@
+#pragma once
+// The JSON form of entity types, through their reflection: what the host
+// reads and writes, the merge machines copy and the generated classes
+// implement.
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/Kiv/Entity.h"
+#include "platform/Kiv/Reflection.h"
+
+namespace Kiv {
+
+// How a type's attributes are written to and read from a JSON object.
+// fromJson also sets the creation arguments (an entity made by type name).
+struct JsonCodec {
+   void (*toJson)(Entity const&, nlohmann::json&) = nullptr;
+   void (*fromJson)(Entity&, nlohmann::json const&) = nullptr;
+};
+
+// The type's codec, null when it has none.
+inline JsonCodec const* jsonCodec(TypeInfo const* t) {
+   return t ? t->json : nullptr;
+}
+
+// The {"type": ..., "value": ...} form of an entity.
+nlohmann::json entityToJson(Entity const& e);
+// Fills the entity from the object of its attributes.
+void entityFromJson(Entity& e, nlohmann::json const& value);
+// The object of an entity's attributes; empty for a type without reflection.
+nlohmann::json entityValueJson(Entity const& e);
+
+}  // namespace Kiv
