@@ -46,16 +46,31 @@ Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
 }
 
 Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
-   return configSm_.is([&](ConfigSm const& sm) { return sm.root() == root; },
-                       [&] {
-                          return ConfigSm::ConfigSmIs(
-                              config_, cliConfig_, qosAclConfig_, hwConfig_, qosTmMapping_, status_,
-                              hwStatus_, root, sliceHwStatusDir_, aclSliceHwStatusDir_,
-                              lagInputConfig_, lagStatusDir_, intfToLagMap_, bridgingConfig_,
-                              aclConfig_, servicePolicyScheduler_, lagPortToLagSubIntfNumMap_,
-                              intfToSubIntfNumMap_, ethPhyIntfStatusDir_, qosCounterConfig_,
-                              subIntfStatusDir_);
-                       });
+   return configSm_.is(
+       [&](ConfigSm const& sm) { return sm.inputs().root == root; },
+       [&] {
+          return ConfigSm::ConfigSmIs({.config = config_,
+                                       .qosCliConfig = cliConfig_,
+                                       .qosAclConfig = qosAclConfig_,
+                                       .hwConfig = hwConfig_,
+                                       .qosTmMapping = qosTmMapping_,
+                                       .status = status_,
+                                       .hwStatus = hwStatus_,
+                                       .root = root,
+                                       .sliceHwStatusDir = sliceHwStatusDir_,
+                                       .aclSliceHwStatusDir = aclSliceHwStatusDir_,
+                                       .lagInputConfig = lagInputConfig_,
+                                       .lagStatusDir = lagStatusDir_,
+                                       .intfToLagMap = intfToLagMap_,
+                                       .bridgingConfig = bridgingConfig_,
+                                       .aclConfig = aclConfig_,
+                                       .taskScheduler = servicePolicyScheduler_,
+                                       .lagPortToLagSubIntfNumMap = lagPortToLagSubIntfNumMap_,
+                                       .intfToSubIntfNumMap = intfToSubIntfNumMap_,
+                                       .ethPhyIntfStatusDir = ethPhyIntfStatusDir_,
+                                       .qosCounterConfig = qosCounterConfig_,
+                                       .subIntfStatusDir = subIntfStatusDir_});
+       });
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {

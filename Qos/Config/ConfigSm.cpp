@@ -21,53 +21,29 @@ std::ostream& operator<<(std::ostream& os, ConfigSm const&) {
    return os << "ConfigSm::";
 }
 
-#define QOS_CONFIG_SM_ARG(type, name) name
-#define QOS_CONFIG_SM_ARGS QOS_CONFIG_SM_INPUTS(QOS_CONFIG_SM_ARG, QOS_CONFIG_SM_COMMA)
-
-Pelko::Ptr<ConfigSm> ConfigSm::ConfigSmIs(QOS_CONFIG_SM_PARAMS) {
-   auto sm = Pelko::make<ConfigSm>(QOS_CONFIG_SM_ARGS);
+Pelko::Ptr<ConfigSm> ConfigSm::ConfigSmIs(Inputs const& inputs) {
+   auto sm = Pelko::make<ConfigSm>(inputs);
    sm->hasNotificationActiveIs(true);
    return sm;
 }
 
-Pelko::Ptr<ConfigSm> configSmFactory(QOS_CONFIG_SM_PARAMS) {
-   return ConfigSm::ConfigSmIs(QOS_CONFIG_SM_ARGS);
+Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs) {
+   return ConfigSm::ConfigSmIs(inputs);
 }
 
 // Should any step throw, the members go again: each subscription slot
 // leaves its input and each nested machine its entity.
-ConfigSm::ConfigSm(QOS_CONFIG_SM_PARAMS)
-    : config_(config),
-      qosCliConfig_(qosCliConfig),
-      qosAclConfig_(qosAclConfig),
-      hwConfig_(hwConfig),
-      qosTmMapping_(qosTmMapping),
-      status_(status),
-      hwStatus_(hwStatus),
-      root_(root),
-      sliceHwStatusDir_(sliceHwStatusDir),
-      aclSliceHwStatusDir_(aclSliceHwStatusDir),
-      lagInputConfig_(lagInputConfig),
-      lagStatusDir_(lagStatusDir),
-      intfToLagMap_(intfToLagMap),
-      subIntfStatusDir_(subIntfStatusDir),
-      qosCounterConfig_(qosCounterConfig),
-      bridgingConfig_(bridgingConfig),
-      aclConfig_(aclConfig),
-      taskScheduler_(taskScheduler),
-      lagPortToLagSubIntfNumMap_(lagPortToLagSubIntfNumMap),
-      intfToSubIntfNumMap_(intfToSubIntfNumMap),
-      ethPhyIntfStatusDir_(ethPhyIntfStatusDir) {
+ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
    inputsFollowedIs(true);
 
    // The nested machines: port statuses, the named maps of config in the
    // order of their collections, the custom buffer profiles.
-   if (ethPhyIntfStatusDir_)
-      ethPhyIntfStatusDir_->intfStatusForEach(
+   if (in_.ethPhyIntfStatusDir)
+      in_.ethPhyIntfStatusDir->intfStatusForEach(
           [&](Plexa::IntfId const&, auto const& status) { ethPhyIntfStatusIs(status); });
    namedMapSmsMake();
-   if (qosCliConfig_)
-      qosCliConfig_->customQosBufferProfileForEach(
+   if (in_.qosCliConfig)
+      in_.qosCliConfig->customQosBufferProfileForEach(
           [&](Pelko::String const&, auto const& profile) { customQosBufferProfileIs(profile); });
 
    handleInitialized();
@@ -132,17 +108,17 @@ void ConfigSm::handleInitialized() {
    initPfcGlobals();
    initQosMaps();
    // Without either entity there is nothing to copy the flags from or to.
-   if (qosAclConfig_ && status_) cliAclConfigSyncSmIs(qosAclConfig_, status_);
+   if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
-   if (lagInputConfig_)
-      lagInputConfig_->phyIntfForEach(
+   if (in_.lagInputConfig)
+      in_.lagInputConfig->phyIntfForEach(
           [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
    namedMapsReplay();
    handleConfigVersionUpdateTime();
    handleTxQueueShapeRateAdaptive();
    handleReservedControlPg();
-   if (hwStatus_ && (hwStatus_->txQueueSchedulerProfileSupported() ||
-                     hwStatus_->perTxQueueSchedulerProfileSupported()))
+   if (in_.hwStatus && (in_.hwStatus->txQueueSchedulerProfileSupported() ||
+                        in_.hwStatus->perTxQueueSchedulerProfileSupported()))
       initializeTxQueueToSchedulerProfile();
    updateAppliedQosBufferProfileStatus();
    handleSubIntfAllocationForDefaultShape();
@@ -154,23 +130,23 @@ void ConfigSm::initIntfConfig() {
    tracer().record(8, "void Qos::Agent::ConfigSm::initIntfConfig()");
    // The interface, ECN counter and switch-interface children are made
    // first; each one's start-up writes and marks its interface.
-   if (!status_) return;
+   if (!in_.status) return;
    // Every child's start-up asks for the CoS rewrite switch, which walks the
    // interface configurations; one pass after them all writes the same
    // status without a walk per interface.
    cosRewriteHeld_ = true;
-   if (config_)
-      config_->intfConfigForEach(
+   if (in_.config)
+      in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
-   if (config_)
-      config_->ecnIntfCounterConfigForEach(
+   if (in_.config)
+      in_.config->ecnIntfCounterConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleEcnCounterIntfConfig(intf); });
-   if (bridgingConfig_)
-      bridgingConfig_->switchIntfConfigForEach(
+   if (in_.bridgingConfig)
+      in_.bridgingConfig->switchIntfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });
    cosRewriteHeld_ = false;
    if (std::exchange(cosRewritePending_, false)) updateCosRewrite();
-   status_->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
+   in_.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
       if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
    });
 }
@@ -178,15 +154,15 @@ void ConfigSm::initIntfConfig() {
 void ConfigSm::handleHwStatusInitialized() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleHwStatusInitialized");
    tracer().record(8, "void Qos::Agent::ConfigSm::handleHwStatusInitialized()");
-   if (!hwStatus_ || !hwStatus_->hwInitialized()) {
+   if (!in_.hwStatus || !in_.hwStatus->hwInitialized()) {
       TRACE_AT(tracer(), 8, "hwStatus()->hwInitialized(): false");
       return;
    }
    // Once the hardware is ready, in this order: every configured
    // interface's tx-queues again, the interface-policing machines, the
    // LAG members' policers and the reserved control priority group.
-   if (config_)
-      config_->intfConfigForEach(
+   if (in_.config)
+      in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
    ethPhyIntfLagConfigSm_.forEach(
        [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.handleMemberIntfPolicingCfg(); });
@@ -196,9 +172,9 @@ void ConfigSm::handleHwStatusInitialized() {
 void ConfigSm::handleEcnDelayThreshold() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEcnDelayThreshold");
    tracer().record(8, "void Qos::Agent::ConfigSm::handleEcnDelayThreshold()");
-   if (!config_ || !status_) return;
-   status_->ecnDelayThresholdIs(config_->ecnDelayThreshold());
-   config_->intfConfigForEach(
+   if (!in_.config || !in_.status) return;
+   in_.status->ecnDelayThresholdIs(in_.config->ecnDelayThreshold());
+   in_.config->intfConfigForEach(
        [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
 }
 

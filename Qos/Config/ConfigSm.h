@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
@@ -97,36 +98,6 @@ class Root;
    X(handleClearWatchdogCounters, clearWatchdogCounters)         \
    X(handleClearHistoryCounters, clearHistoryCounters)
 
-// The twenty-one inputs and outputs in the order of the factory's
-// arguments, X(parameter type, name), separated by S().
-// clang-format off
-#define QOS_CONFIG_SM_INPUTS(X, S)                                                        \
-   X(Pelko::Ptr<Qos::Config const> const&, config) S()                                    \
-   X(Pelko::Ptr<Qos::Input::Config const> const&, qosCliConfig) S()                       \
-   X(Pelko::Ptr<Qos::QosAclConfig const> const&, qosAclConfig) S()                        \
-   X(Pelko::Ptr<Qos::HwConfig const> const&, hwConfig) S()                                \
-   X(Pelko::Ptr<Qos::TmMapping const> const&, qosTmMapping) S()                           \
-   X(Pelko::Ptr<Qos::Status> const&, status) S()                                          \
-   X(Pelko::Ptr<Qos::HwStatus const> const&, hwStatus) S()                                \
-   X(Root*, root) S()                                                                     \
-   X(Pelko::Ptr<Kiv::Dir const> const&, sliceHwStatusDir) S()                             \
-   X(Pelko::Ptr<Kiv::Dir const> const&, aclSliceHwStatusDir) S()                          \
-   X(Pelko::Ptr<Lag::Input::Config const> const&, lagInputConfig) S()                     \
-   X(Pelko::Ptr<Interface::EthLagIntfStatusDir const> const&, lagStatusDir) S()           \
-   X(Pelko::Ptr<Qos::IntfToLagMap> const&, intfToLagMap) S()                              \
-   X(Pelko::Ptr<Bridging::Config const> const&, bridgingConfig) S()                       \
-   X(Pelko::Ptr<Acl::Config const> const&, aclConfig) S()                                 \
-   X(Runa::TaskScheduler*, taskScheduler) S()                                             \
-   X(Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const&, lagPortToLagSubIntfNumMap) S()    \
-   X(Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const&, intfToSubIntfNumMap) S()            \
-   X(Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const&, ethPhyIntfStatusDir) S() \
-   X(Pelko::Ptr<Qos::CounterConfig> const&, qosCounterConfig) S()                         \
-   X(Pelko::Ptr<Interface::SubIntfStatusDir const> const&, subIntfStatusDir)
-// clang-format on
-#define QOS_CONFIG_SM_COMMA() ,
-#define QOS_CONFIG_SM_PARAM(type, name) type name
-#define QOS_CONFIG_SM_PARAMS QOS_CONFIG_SM_INPUTS(QOS_CONFIG_SM_PARAM, QOS_CONFIG_SM_COMMA)
-
 class ConfigSm : public Pelko::Node {
 public:
    struct Attr {
@@ -158,46 +129,18 @@ public:
       void onNotifier() override;
    };
 
+   using Inputs = ConfigInputs;
+
    // Constructs the machine and switches it on.
-   static Pelko::Ptr<ConfigSm> ConfigSmIs(QOS_CONFIG_SM_PARAMS);
+   static Pelko::Ptr<ConfigSm> ConfigSmIs(Inputs const& inputs);
 
    // Stores the inputs, follows the present ones, makes the nested machines
    // of what exists and runs the start-up replay.
-   explicit ConfigSm(QOS_CONFIG_SM_PARAMS);
+   explicit ConfigSm(Inputs const& inputs);
    ~ConfigSm() override;
 
    // The inputs and outputs it was made with.
-   Pelko::Ptr<Qos::Config const> const& config() const { return config_; }
-   Pelko::Ptr<Qos::Input::Config const> const& qosCliConfig() const { return qosCliConfig_; }
-   Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
-   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_; }
-   Pelko::Ptr<Qos::TmMapping const> const& qosTmMapping() const { return qosTmMapping_; }
-   Pelko::Ptr<Qos::Status> const& status() const { return status_; }
-   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
-   Root* root() const { return root_; }
-   Pelko::Ptr<Kiv::Dir const> const& sliceHwStatusDir() const { return sliceHwStatusDir_; }
-   Pelko::Ptr<Kiv::Dir const> const& aclSliceHwStatusDir() const { return aclSliceHwStatusDir_; }
-   Pelko::Ptr<Lag::Input::Config const> const& lagInputConfig() const { return lagInputConfig_; }
-   Pelko::Ptr<Interface::EthLagIntfStatusDir const> const& lagStatusDir() const {
-      return lagStatusDir_;
-   }
-   Pelko::Ptr<Qos::IntfToLagMap> const& intfToLagMap() const { return intfToLagMap_; }
-   Pelko::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir() const {
-      return subIntfStatusDir_;
-   }
-   Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig() const { return qosCounterConfig_; }
-   Pelko::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
-   Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_; }
-   Runa::TaskScheduler* taskScheduler() const { return taskScheduler_; }
-   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const& lagPortToLagSubIntfNumMap() const {
-      return lagPortToLagSubIntfNumMap_;
-   }
-   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const& intfToSubIntfNumMap() const {
-      return intfToSubIntfNumMap_;
-   }
-   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const& ethPhyIntfStatusDir() const {
-      return ethPhyIntfStatusDir_;
-   }
+   Inputs const& inputs() const { return in_; }
    bool initialized() const { return initialized_; }
 
    // Start-up: the one-time replay (a second run is a fatal assertion) and
@@ -637,6 +580,7 @@ public:
    static Trace::Facility& tracer();
 
 private:
+   Inputs in_;
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -668,37 +612,15 @@ private:
    Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
    Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
 
-   Pelko::Ptr<Qos::Config const> config_;
    Pelko::Subscriber configSub_{this, nullptr};
-   Pelko::Ptr<Qos::Input::Config const> qosCliConfig_;
    Pelko::Subscriber qosCliConfigSub_{this, nullptr};
-   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
-   Pelko::Ptr<Qos::HwConfig const> hwConfig_;
    Pelko::Subscriber hwConfigSub_{this, nullptr};
-   Pelko::Ptr<Qos::TmMapping const> qosTmMapping_;
-   Pelko::Ptr<Qos::Status> status_;
-   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
    Pelko::Subscriber hwStatusSub_{this, nullptr};
-   Root* root_;
-   Pelko::Ptr<Kiv::Dir const> sliceHwStatusDir_;
-   Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir_;
-   Pelko::Ptr<Lag::Input::Config const> lagInputConfig_;
-   Pelko::Ptr<Interface::EthLagIntfStatusDir const> lagStatusDir_;
    Pelko::Subscriber lagStatusDirSub_{this, nullptr};
-   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap_;
-   Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir_;
    KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
    KeyedEntities<Plexa::IntfId, IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap_;
    Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
-   Pelko::Ptr<Qos::CounterConfig> qosCounterConfig_;
-   Pelko::Ptr<Bridging::Config const> bridgingConfig_;
-   Pelko::Ptr<Acl::Config const> aclConfig_;
-   // The platform owns the scheduler and keeps it longer than the agent.
-   Runa::TaskScheduler* taskScheduler_;
-   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagPortToLagSubIntfNumMap_;
-   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> intfToSubIntfNumMap_;
    KeyedEntities<Plexa::IntfId, Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap_;
-   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> ethPhyIntfStatusDir_;
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
    NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
@@ -814,6 +736,6 @@ struct ConfigSmUtil {
 // The printed form at the head of the machine's trace lines: "ConfigSm::".
 std::ostream& operator<<(std::ostream& os, ConfigSm const& sm);
 
-QOS_EXPORT Pelko::Ptr<ConfigSm> configSmFactory(QOS_CONFIG_SM_PARAMS);
+QOS_EXPORT Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs);
 
 }  // namespace Qos::Agent

@@ -31,15 +31,16 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
 }
 
 void ConfigSm::inputsFollowedIs(bool on) {
-   subscriptionIs(configSub_, config_, &configDispatch, on);
-   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, on);
-   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
-   subscriptionIs(lagInputConfigSub_, lagInputConfig_, &lagInputConfigDispatch, on);
-   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, on);
-   subscriptionIs(subIntfStatusDirSub_, subIntfStatusDir_, &subIntfStatusDirDispatch, on);
-   subscriptionIs(bridgingConfigSub_, bridgingConfig_, &bridgingConfigDispatch, on);
-   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch, on);
+   subscriptionIs(configSub_, in_.config, &configDispatch, on);
+   subscriptionIs(qosCliConfigSub_, in_.qosCliConfig, &qosCliConfigDispatch, on);
+   subscriptionIs(hwConfigSub_, in_.hwConfig, &hwConfigDispatch, on);
+   subscriptionIs(hwStatusSub_, in_.hwStatus, &hwStatusDispatch, on);
+   subscriptionIs(lagInputConfigSub_, in_.lagInputConfig, &lagInputConfigDispatch, on);
+   subscriptionIs(lagStatusDirSub_, in_.lagStatusDir, &lagStatusDirDispatch, on);
+   subscriptionIs(subIntfStatusDirSub_, in_.subIntfStatusDir, &subIntfStatusDirDispatch, on);
+   subscriptionIs(bridgingConfigSub_, in_.bridgingConfig, &bridgingConfigDispatch, on);
+   subscriptionIs(ethPhyIntfStatusDirSub_, in_.ethPhyIntfStatusDir, &ethPhyIntfStatusDirDispatch,
+                  on);
 }
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {

@@ -27,9 +27,9 @@ bool appliedOnALinecard(Qos::Input::Config const& cli, Pelko::String const& name
 // as it is until the profile is no longer applied and changes again.
 void ConfigSm::updateQosBufferProfileStatus(Pelko::String const& name) {
    TRACE_AT(tracer(), 8, "ConfigSm::updateQosBufferProfileStatus ( profileName = {} )", name);
-   if (!qosCliConfig_ || !qosCliConfig_->customQosBufferProfile(name)) return;
-   if (name == qosCliConfig_->appliedQosBufferProfile()) return;
-   if (appliedOnALinecard(*qosCliConfig_, name)) {
+   if (!in_.qosCliConfig || !in_.qosCliConfig->customQosBufferProfile(name)) return;
+   if (name == in_.qosCliConfig->appliedQosBufferProfile()) return;
+   if (appliedOnALinecard(*in_.qosCliConfig, name)) {
       TRACE_AT(tracer(), 8,
                "ConfigSm::updateQosBufferProfileStatus ( profileName = {} is applied on a "
                "linecard. Not updating. )",
@@ -43,10 +43,10 @@ void ConfigSm::updateQosBufferProfileStatus(Pelko::String const& name) {
 // new version lacks go; its version, written last, commits the copy.
 void ConfigSm::updateQosBufferProfile(Pelko::String const& name) {
    TRACE_AT(tracer(), 8, "ConfigSm::updateQosBufferProfile ( profileName = {} )", name);
-   auto const in = qosCliConfig_ ? qosCliConfig_->customQosBufferProfile(name) : nullptr;
-   if (!status_ || !in || in->valid() != Qos::CustomQosBufferValid::bufferValid_) return;
-   status_->customQosBufferProfileDel(name);
-   auto const out = status_->customQosBufferProfileIs(name);
+   auto const in = in_.qosCliConfig ? in_.qosCliConfig->customQosBufferProfile(name) : nullptr;
+   if (!in_.status || !in || in->valid() != Qos::CustomQosBufferValid::bufferValid_) return;
+   in_.status->customQosBufferProfileDel(name);
+   auto const out = in_.status->customQosBufferProfileIs(name);
    out->poolUnicastPercentIs(in->poolUnicastPercent());
    copyBuffers(*out, *in);
    in->portConfigForEach([&](Interface::EthSpeed speed, auto const& port) {
@@ -61,37 +61,38 @@ void ConfigSm::updateQosBufferProfile(Pelko::String const& name) {
 }
 
 void ConfigSm::handleAppliedQosBufferProfile() {
-   Pelko::String const name = qosCliConfig_ ? qosCliConfig_->appliedQosBufferProfile() : "";
+   Pelko::String const name = in_.qosCliConfig ? in_.qosCliConfig->appliedQosBufferProfile() : "";
    TRACE_AT(tracer(), 8, "ConfigSm::handleAppliedQosBufferProfile ( appliedQosBufferProfile = {} )",
             name);
-   if (!status_) return;
-   status_->appliedQosBufferProfileIs(name);
+   if (!in_.status) return;
+   in_.status->appliedQosBufferProfileIs(name);
    updateAppliedQosBufferProfileStatus();
 }
 
 void ConfigSm::handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard) {
    Pelko::String const* applied =
-       qosCliConfig_ ? qosCliConfig_->appliedQosBufferProfilePerLinecard(linecard) : nullptr;
+       in_.qosCliConfig ? in_.qosCliConfig->appliedQosBufferProfilePerLinecard(linecard) : nullptr;
    Pelko::String const name = applied ? *applied : Pelko::String();
    TRACE_AT(tracer(), 8,
             "ConfigSm::handleAppliedQosBufferProfilePerLinecard ( "
             "appliedQosBufferProfilePerLinecard = {}, linecardId = {} )",
             name, unsigned(linecard));
-   if (!status_) return;
+   if (!in_.status) return;
    if (name.empty())
-      status_->appliedQosBufferProfilePerLinecardDel(linecard);
+      in_.status->appliedQosBufferProfilePerLinecardDel(linecard);
    else
-      status_->appliedQosBufferProfilePerLinecardIs(linecard, name);
+      in_.status->appliedQosBufferProfilePerLinecardIs(linecard, name);
    updateAppliedQosBufferProfileStatus();
 }
 
 // Without a command-line input nothing can be applied.
 void ConfigSm::updateAppliedQosBufferProfileStatus() {
    TRACE_AT(tracer(), 8, "ConfigSm::updateAppliedQosBufferProfileStatus");
-   if (!status_) return;
-   bool const applied = qosCliConfig_ && (!qosCliConfig_->appliedQosBufferProfile().empty() ||
-                                          qosCliConfig_->appliedQosBufferProfilePerLinecardSize());
-   status_->customQosBufferProfileInputStatusIs(
+   if (!in_.status) return;
+   bool const applied =
+       in_.qosCliConfig && (!in_.qosCliConfig->appliedQosBufferProfile().empty() ||
+                            in_.qosCliConfig->appliedQosBufferProfilePerLinecardSize());
+   in_.status->customQosBufferProfileInputStatusIs(
        applied ? Qos::CustomQosBufferProfileInputStatus::customProfileApplied_
                : Qos::CustomQosBufferProfileInputStatus::noCustomProfile_);
 }

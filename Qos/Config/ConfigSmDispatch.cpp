@@ -116,9 +116,9 @@ void ConfigSm::onQosCliConfig(Pelko::FieldId attr, void const* key) {
    if (attr != Qos::Input::Config::Attr::customQosBufferProfile) return;
    // Nested machines follow the profiles whether or not the machine is a
    // zombie.
-   if (!qosCliConfig_) return;
+   if (!in_.qosCliConfig) return;
    auto const& name = keyOf<Pelko::String>(key);
-   if (auto const profile = qosCliConfig_->customQosBufferProfile(name))
+   if (auto const profile = in_.qosCliConfig->customQosBufferProfile(name))
       customQosBufferProfileIs(profile);
    else
       customQosBufferProfileDel(name);
@@ -139,11 +139,12 @@ void ConfigSm::onHwStatus(Pelko::FieldId attr, void const*) {
 }
 
 void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
-   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !ethPhyIntfStatusDir_) return;
+   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !in_.ethPhyIntfStatusDir)
+      return;
    // Nested machines follow the port statuses whether or not the machine is
    // a zombie.
    auto const& intf = keyOf<Plexa::IntfId>(key);
-   if (auto const status = ethPhyIntfStatusDir_->intfStatus(intf))
+   if (auto const status = in_.ethPhyIntfStatusDir->intfStatus(intf))
       ethPhyIntfStatusIs(status);
    else
       ethPhyIntfStatusDel(intf);

@@ -19,7 +19,7 @@ ChildAttr const ecnIntfCounterConfigSmAttr{"ecnIntfCounterConfigSm", "Qos::Agent
 void ConfigSm::handleEcnCounterIntfConfig(Plexa::IntfId intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEcnCounterIntfConfig ( {} )", intf);
    tracer().record(8, "handleEcnCounterIntfConfig {}", intf.shortName());
-   auto const entry = config_ ? config_->ecnIntfCounterConfig(intf) : nullptr;
+   auto const entry = in_.config ? in_.config->ecnIntfCounterConfig(intf) : nullptr;
    ecnIntfCounterConfigSm_.follow(
        intf, entry != nullptr,
        [&](EcnIntfCounterConfigSm const& c) {
@@ -54,8 +54,8 @@ void ConfigSm::ecnIntfCounterConfigSmDelAll() {
 void ConfigSm::updateEcnCounterIntfStatus(Plexa::IntfId intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::updateEcnCounterIntfStatus ( {} )", intf);
    tracer().record(8, "updateEcnCounterIntfStatus {}", intf.shortName());
-   if (!config_ || !qosCounterConfig_) return;
-   bool const onLag = hwStatus_ && hwStatus_->ecnCountersOnLagSupported();
+   if (!in_.config || !in_.qosCounterConfig) return;
+   bool const onLag = in_.hwStatus && in_.hwStatus->ecnCountersOnLagSupported();
    auto const refuse = [] {
       TRACE_AT(tracer(), 8,
                "ConfigSm::updateEcnCounterIntfStatus Ecn counters on LAG not supported on this "
@@ -64,16 +64,17 @@ void ConfigSm::updateEcnCounterIntfStatus(Plexa::IntfId intf) {
    if (Qos::isLagPort(intf)) {
       if (Plexa::SubIntfId::isSubIntfId(intf)) return;
       if (!onLag) return refuse();
-      auto const lagEntry = config_->ecnIntfCounterConfig(intf);
+      auto const lagEntry = in_.config->ecnIntfCounterConfig(intf);
       for (auto const& port : lagInputPorts(intf, nullptr))
          populateEcnCounterIntfStatus(lagEntry, port);
       return;
    }
    Plexa::IntfId const lag = getLagIntfId(intf);
-   if (lag.empty()) return populateEcnCounterIntfStatus(config_->ecnIntfCounterConfig(intf), intf);
+   if (lag.empty())
+      return populateEcnCounterIntfStatus(in_.config->ecnIntfCounterConfig(intf), intf);
    // Without the capability the port keeps whatever request it had.
    if (!onLag) return refuse();
-   populateEcnCounterIntfStatus(config_->ecnIntfCounterConfig(lag), intf);
+   populateEcnCounterIntfStatus(in_.config->ecnIntfCounterConfig(lag), intf);
 }
 
 void ConfigSm::populateEcnCounterIntfStatus(
@@ -81,14 +82,14 @@ void ConfigSm::populateEcnCounterIntfStatus(
    TRACE_AT(tracer(), 8, "ConfigSm::populateEcnCounterIntfStatus ( {} )", intf);
    tracer().record(8, "populateEcnCounterIntfStatus {}", intf.shortName());
    if (!config) {
-      if (auto const target = qosCounterConfig_->ecnIntfCounterConfig(intf))
+      if (auto const target = in_.qosCounterConfig->ecnIntfCounterConfig(intf))
          target->ecnTxQueueCounterConfigDelAll();
-      qosCounterConfig_->ecnIntfCounterConfigDel(intf);
+      in_.qosCounterConfig->ecnIntfCounterConfigDel(intf);
       return;
    }
    TRACE_AT(tracer(), 8, "ConfigSm::populateEcnCounterIntfStatus ( {} , {} )", config->intfId(),
             intf);
-   auto const target = qosCounterConfig_->ecnIntfCounterConfigIs(intf);
+   auto const target = in_.qosCounterConfig->ecnIntfCounterConfigIs(intf);
    config->ecnTxQueueCounterConfigForEach([&](Qos::TxQueue const& q, auto const&) {
       handleEcnTxQueueCounterConfig(config, target, q);
    });

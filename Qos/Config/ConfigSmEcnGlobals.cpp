@@ -8,29 +8,29 @@ namespace Qos::Agent {
 
 void ConfigSm::handleGlobalEcnConfig() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleGlobalEcnConfig");
-   if (!config_ || !status_) return;
-   if (auto const& ecn = config_->globalEcnConfig())
-      status_->globalEcnStatusIs(*ecn);
+   if (!in_.config || !in_.status) return;
+   if (auto const& ecn = in_.config->globalEcnConfig())
+      in_.status->globalEcnStatusIs(*ecn);
    else
-      status_->globalEcnStatusDel();
+      in_.status->globalEcnStatusDel();
 }
 
 void ConfigSm::handleEcnAllowNonEct() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEcnAllowNonEct");
-   if (!config_ || !status_) return;
-   status_->ecnAllowNonEctIs(config_->ecnAllowNonEct());
+   if (!in_.config || !in_.status) return;
+   in_.status->ecnAllowNonEctIs(in_.config->ecnAllowNonEct());
 }
 
 void ConfigSm::handleEcnAllowNonEctWithDropPrecedence() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEcnAllowNonEctWithDropPrecedence");
-   if (!config_ || !status_) return;
-   status_->ecnAllowNonEctWithDropPrecedenceIs(config_->ecnAllowNonEctWithDropPrecedence());
+   if (!in_.config || !in_.status) return;
+   in_.status->ecnAllowNonEctWithDropPrecedenceIs(in_.config->ecnAllowNonEctWithDropPrecedence());
 }
 
 void ConfigSm::handleWredAllowEct() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleWredAllowEct");
-   if (!config_ || !status_) return;
-   status_->wredAllowEctIs(config_->wredAllowEct());
+   if (!in_.config || !in_.status) return;
+   in_.status->wredAllowEctIs(in_.config->wredAllowEct());
 }
 
 }  // namespace Qos::Agent

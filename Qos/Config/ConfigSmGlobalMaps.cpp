@@ -17,11 +17,11 @@ void eachSlot(Fn&& fn) {
 
 #define QOS_CONFIG_SM_COPY_SLOT(handler, attribute, Index)                                \
    void ConfigSm::handler(Index index) {                                                  \
-      if (!config_ || !status_) return;                                                   \
-      auto const value = config_->attribute(index);                                       \
+      if (!in_.config || !in_.status) return;                                             \
+      auto const value = in_.config->attribute(index);                                    \
       TRACE_AT(tracer(), 8, "ConfigSm::" #handler " ( {}, {} )", unsigned(index.value()), \
                unsigned(value.value()));                                                  \
-      status_->attribute##Is(index, value);                                               \
+      in_.status->attribute##Is(index, value);                                            \
    }
 QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_COPY_SLOT)
 QOS_CONFIG_SM_COPY_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)

@@ -12,19 +12,19 @@
 namespace Qos::Agent {
 
 bool ConfigSm::allocatesEverySubIntf() const {
-   return config_ && config_->subIntfTxQueueAllocationAlways();
+   return in_.config && in_.config->subIntfTxQueueAllocationAlways();
 }
 
 void ConfigSm::handleSubIntStatusDir() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntStatusDir");
-   if (subIntfStatusDir_ && allocatesEverySubIntf()) handleSubIntfAllocationForDefaultShape();
+   if (in_.subIntfStatusDir && allocatesEverySubIntf()) handleSubIntfAllocationForDefaultShape();
 }
 
 void ConfigSm::handleSubIntfAllocationForDefaultShape() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape");
-   if (!allocatesEverySubIntf() || !subIntfStatusDir_) return;
-   subIntfStatusDir_->intfStatusForEach([&](Plexa::IntfId const& subIntf, auto const&) {
-      if (!status_->intfStatus(subIntf)) updateIntfStatus(subIntf);
+   if (!allocatesEverySubIntf() || !in_.subIntfStatusDir) return;
+   in_.subIntfStatusDir->intfStatusForEach([&](Plexa::IntfId const& subIntf, auto const&) {
+      if (!in_.status->intfStatus(subIntf)) updateIntfStatus(subIntf);
    });
 }
 
@@ -32,7 +32,7 @@ void ConfigSm::handleSubIntfAllocationForDefaultShape() {
 // directory is not handled here either.
 void ConfigSm::handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape subIntf : {}", subIntf);
-   if (!allocatesEverySubIntf() || status_->intfStatus(subIntf)) return;
+   if (!allocatesEverySubIntf() || in_.status->intfStatus(subIntf)) return;
    updateIntfStatus(subIntf);
 }
 
@@ -55,15 +55,15 @@ void ConfigSm::handleShapedLagSubIntfLoadbalance() {
 // Only the tx-queues are recomputed; the rest of the status stays.
 void ConfigSm::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleQosTmMappingSchedulerMode ( intfId = {} )", intf);
-   if (auto const intfConfig = config_ ? config_->intfConfig(intf) : nullptr)
+   if (auto const intfConfig = in_.config ? in_.config->intfConfig(intf) : nullptr)
       populateTxQueues(intfConfig, intf);
 }
 
 // Interfaces without configuration keep their status.
 void ConfigSm::handlePfcGlobalEnabled() {
    TRACE_AT(tracer(), 8, "ConfigSm::handlePfcGlobalEnabled");
-   if (config_)
-      config_->intfConfigForEach(
+   if (in_.config)
+      in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { updateIntfStatus(intf); });
 }
 
@@ -86,7 +86,7 @@ void ConfigSm::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const
 // The slice reactor of a directory entry follows the entry now there; an
 // entry that is or was a slice's status re-resolves the shared shaping.
 void ConfigSm::sliceHwStatusReactorIs(std::string const& name) {
-   auto const slice = sliceHwStatusDir_->entryOf<Qos::SliceHwStatus>(name);
+   auto const slice = in_.sliceHwStatusDir->entryOf<Qos::SliceHwStatus>(name);
    bool const wasSlice = sliceHwStatusReactor_.find(name) != nullptr;
    if (slice)
       sliceHwStatusReactor_.is(name, slice, false,
@@ -97,18 +97,18 @@ void ConfigSm::sliceHwStatusReactorIs(std::string const& name) {
 }
 
 void ConfigSm::inputReactorsBind() {
-   if (qosTmMapping_) {
-      tmMappingReactor_ = Pelko::make<TmMappingReactor>(qosTmMapping_, this);
+   if (in_.qosTmMapping) {
+      tmMappingReactor_ = Pelko::make<TmMappingReactor>(in_.qosTmMapping, this);
       tmMappingReactor_->hasNotificationActiveIs(true);
       std::vector<Plexa::IntfId> intfs;
-      qosTmMapping_->schedulerMode1PForEach([&](Plexa::IntfId const& i) { intfs.push_back(i); });
+      in_.qosTmMapping->schedulerMode1PForEach([&](Plexa::IntfId const& i) { intfs.push_back(i); });
       for (auto const& intf : intfs) handleQosTmMappingSchedulerMode(intf);
    }
-   if (sliceHwStatusDir_) {
-      sliceHwStatusDirReactor_ = Pelko::make<SliceHwStatusDirReactor>(sliceHwStatusDir_, this);
+   if (in_.sliceHwStatusDir) {
+      sliceHwStatusDirReactor_ = Pelko::make<SliceHwStatusDirReactor>(in_.sliceHwStatusDir, this);
       sliceHwStatusDirReactor_->hasNotificationActiveIs(true);
       std::vector<std::string> names;
-      sliceHwStatusDir_->entityPtrIteratorConst(
+      in_.sliceHwStatusDir->entityPtrIteratorConst(
           [&](std::string const& name, auto const&) { names.push_back(name); });
       for (auto const& name : names) sliceHwStatusReactorIs(name);
    }

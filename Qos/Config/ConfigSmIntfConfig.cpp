@@ -17,11 +17,13 @@ ChildAttr const intfConfigSmAttr{"intfConfig", "Qos::Agent::ConfigSm"};
 // a removal would, then makes the new one.
 void ConfigSm::handleIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleIntfConfig ( {} )", intfId);
-   auto const entry = config_ ? config_->intfConfig(intfId) : nullptr;
+   auto const entry = in_.config ? in_.config->intfConfig(intfId) : nullptr;
    auto const child = intfConfigSm_.follow(
        intfId, entry != nullptr,
-       [&](IntfConfigSm const& c) { return c.intfConfig() == entry && c.hwStatus() == hwStatus_; },
-       [&] { return IntfConfigSm::IntfConfigSmIs(this, entry, hwStatus_); },
+       [&](IntfConfigSm const& c) {
+          return c.intfConfig() == entry && c.hwStatus() == in_.hwStatus;
+       },
+       [&] { return IntfConfigSm::IntfConfigSmIs(this, entry, in_.hwStatus); },
        [](IntfConfigSm& c) { c.doPrepareToDie(); }, [](IntfConfigSm& c) { c.configSmIs(nullptr); },
        intfConfigSmAttr);
    if (!child) return;
@@ -61,8 +63,8 @@ Pelko::Ptr<IntfConfigSm> ConfigSm::intfConfigSm(Plexa::IntfId const& intf) const
 }
 
 void ConfigSm::handleCosRewriteEnabled() {
-   if (!config_) return;
-   TRACE_AT(tracer(), 8, "ConfigSm::handleCosRewriteEnabled {}", config_->cosRewriteEnabled());
+   if (!in_.config) return;
+   TRACE_AT(tracer(), 8, "ConfigSm::handleCosRewriteEnabled {}", in_.config->cosRewriteEnabled());
    updateCosRewrite();
 }
 
@@ -70,37 +72,37 @@ void ConfigSm::handleCosRewriteEnabled() {
 // the interface configurations up to the first that trusts DSCP or nothing.
 void ConfigSm::updateCosRewrite() {
    TRACE_AT(tracer(), 8, "ConfigSm::updateCosRewrite");
-   if (!config_ || !status_) return;
+   if (!in_.config || !in_.status) return;
    if (cosRewriteHeld_) {
       cosRewritePending_ = true;
       return;
    }
-   switch (config_->cosRewriteEnabled()) {
+   switch (in_.config->cosRewriteEnabled()) {
       case Qos::RewriteEnableMode::rewriteEnabled_:
-         status_->cosRewriteEnabledIs(true);
+         in_.status->cosRewriteEnabledIs(true);
          TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( RewriteEnabled:true )");
          return;
       case Qos::RewriteEnableMode::rewriteDisabled_:
-         status_->cosRewriteEnabledIs(false);
+         in_.status->cosRewriteEnabledIs(false);
          TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( RewriteEnabled:false )");
          return;
       default:
          break;
    }
    bool enabled = false;
-   for (Plexa::IntfId const* k = config_->intfConfigFirstKey(); k && !enabled;
-        k = config_->intfConfigNextKey(*k)) {
-      auto const mode = config_->intfConfig(*k)->trustMode();
+   for (Plexa::IntfId const* k = in_.config->intfConfigFirstKey(); k && !enabled;
+        k = in_.config->intfConfigNextKey(*k)) {
+      auto const mode = in_.config->intfConfig(*k)->trustMode();
       enabled = mode == Qos::TrustMode::trustDscp_ || mode == Qos::TrustMode::untrusted_;
    }
-   status_->cosRewriteEnabledIs(enabled);
+   in_.status->cosRewriteEnabledIs(enabled);
    TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( Dynamic, RewriteEnabled: {} )", enabled);
 }
 
 void ConfigSm::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handlePfcPortConfigDeletion ( {} ) ", intf);
-   if (!status_) return;
-   auto const intfStatus = status_->intfStatus(intf);
+   if (!in_.status) return;
+   auto const intfStatus = in_.status->intfStatus(intf);
    if (!intfStatus) return;
    intfStatus->fabricPfcDlbIs(0);
    if (intfStatus->pfcPortStatus()) intfStatus->pfcPortStatusDel();

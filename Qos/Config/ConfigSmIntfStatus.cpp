@@ -100,8 +100,8 @@ void pfcPortStatusDel(Qos::IntfStatus& st) {
 
 // A member's own PFC configuration, when PFC is on and it is enabled.
 Pelko::Ptr<Pfc::PortConfig const> ConfigSm::enabledOwnPfc(Plexa::IntfId const& intf) const {
-   if (!config_->pfcGlobalEnabled()) return nullptr;
-   auto const own = config_->intfConfig(intf);
+   if (!in_.config->pfcGlobalEnabled()) return nullptr;
+   auto const own = in_.config->intfConfig(intf);
    Pelko::Ptr<Pfc::PortConfig const> pfc = own ? own->pfcPortConfig() : nullptr;
    return pfc && pfc->enabled() ? pfc : nullptr;
 }
@@ -111,13 +111,13 @@ Pelko::Ptr<Pfc::PortConfig const> ConfigSm::enabledOwnPfc(Plexa::IntfId const& i
 Qos::TrustMode ConfigSm::classificationTrust(Plexa::IntfId const& intf, TrustMode trust) const {
    if (trust != TrustMode::trustModeUnset_ || !Plexa::SubIntfId::isSubIntfId(intf)) return trust;
    Plexa::IntfId parent = Plexa::SubIntfId::parentIntfId(intf);
-   if (lagInputConfig_ && lagInputConfig_->phyIntf(parent)) {
-      auto const lag = intfToLagMap_ ? intfToLagMap_->portToLag(parent) : nullptr;
+   if (in_.lagInputConfig && in_.lagInputConfig->phyIntf(parent)) {
+      auto const lag = in_.intfToLagMap ? in_.intfToLagMap->portToLag(parent) : nullptr;
       parent = lag ? *lag : Plexa::IntfId();
    }
-   auto const cfg = config_->intfConfig(parent);
+   auto const cfg = in_.config->intfConfig(parent);
    if (cfg && cfg->trustMode() != TrustMode::trustModeUnset_) return cfg->trustMode();
-   auto const sw = bridgingConfig_ ? bridgingConfig_->switchIntfConfig(parent) : nullptr;
+   auto const sw = in_.bridgingConfig ? in_.bridgingConfig->switchIntfConfig(parent) : nullptr;
    return obtainDefaultTrust(cfg, sw, parent);
 }
 
@@ -144,7 +144,7 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
    TrustMode trust = cfg.trustMode();
    if (trust == TrustMode::trustModeUnset_ && !sub) trust = defaultTrust;
-   auto const st = status_->intfStatusIs(intf);
+   auto const st = in_.status->intfStatusIs(intf);
    st->trustModeIs(trust);
    st->defaultCosIs(cfg.defaultCos());
    st->defaultDscpIs(cfg.defaultDscp());
@@ -152,7 +152,7 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    Plexa::IntfId const own = cfg.intfId();
    bool const sharedLagSub = Qos::isLagPort(own) && Plexa::SubIntfId::isSubIntfId(own) &&
                              cfg.shapeRate().shared &&
-                             sliceSharesLagSubIntfShaping(sliceHwStatusDir_);
+                             sliceSharesLagSubIntfShaping(in_.sliceHwStatusDir);
    Qos::ShapeRate shape =
        lagMember || sharedLagSub
            ? lagMemberShapeRate(intf, intfConfig)
@@ -160,7 +160,7 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    Pelko::U32 const bwMax = Plexa::EthIntfId::isEthIntfId(intf) && !sub
                                 ? intfKbpsMax(intf, intfConfig)
                                 : parentKbpsMax(intf, intfConfig);
-   if (config_->subIntfTxQueueAllocationAlways() && sub) {
+   if (in_.config->subIntfTxQueueAllocationAlways() && sub) {
       bool const unshaped = shape == Qos::ShapeRate::unset();
       if (unshaped) shape = getParentShapingInfo(intf);
       st->unShapedSubinterfaceIs(unshaped);
@@ -171,7 +171,7 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    st->dscpRewriteMapNameIs(cfg.dscpRewriteMapName());
    st->dscpToDscpRewriteMapNameIs(cfg.dscpToDscpRewriteMapName());
    st->tcDpToExpMapNameIs(cfg.tcDpToExpMapName());
-   bool const byTrust = hwStatus_ && hwStatus_->trustBasedClassificationSupported();
+   bool const byTrust = in_.hwStatus && in_.hwStatus->trustBasedClassificationSupported();
    classificationNamesIs(*st, cfg, byTrust, byTrust ? classificationTrust(intf, trust) : trust);
    st->tcToCosMapNameIs(cfg.tcToCosMapName());
    st->cpuTcToCosMapNameIs(cfg.cpuTcToCosMapName());
@@ -180,8 +180,8 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    st->policerPktSizeAdjProfileNameIs(cfg.policerPktSizeAdjProfileName());
 
    Pelko::Ptr<Pfc::PortConfig const> pfc;
-   if (config_->pfcGlobalEnabled()) {
-      auto const memberCfg = lagMember ? config_->intfConfig(intf) : intfConfig;
+   if (in_.config->pfcGlobalEnabled()) {
+      auto const memberCfg = lagMember ? in_.config->intfConfig(intf) : intfConfig;
       pfc = memberCfg ? memberCfg->pfcPortConfig() : nullptr;
    }
    if (pfc && pfc->enabled()) {
@@ -202,12 +202,12 @@ void ConfigSm::populateUnconfiguredStatus(
    if (isSwitchPortMode(switchIntfConfig)) {
       TRACE_AT(tracer(), 9, "ConfigSm::populateStatus:: {} Default trust mode : {}", intf,
                defaultTrust);
-      if (auto const st = status_->intfStatus(intf)) {
+      if (auto const st = in_.status->intfStatus(intf)) {
          st->txQueueStatusDelAll();
          st->schedulerGroupStatusDelAll();
       }
       defaultStatusIs(intf);
-      auto const st = status_->intfStatus(intf);
+      auto const st = in_.status->intfStatus(intf);
       st->trustModeIs(defaultTrust);
       if (ownPfc)
          pfcPortStatusIs(*st, intf, *ownPfc);
@@ -217,15 +217,15 @@ void ConfigSm::populateUnconfiguredStatus(
       return;
    }
    if (lagMember) {
-      if (auto const st = status_->intfStatus(intf)) {
+      if (auto const st = in_.status->intfStatus(intf)) {
          st->txQueueStatusDelAll();
          st->schedulerGroupStatusDelAll();
       }
       if (ownPfc) {
          defaultStatusIs(intf);
-         pfcPortStatusIs(*status_->intfStatus(intf), intf, *ownPfc);
+         pfcPortStatusIs(*in_.status->intfStatus(intf), intf, *ownPfc);
       } else {
-         status_->intfStatusDel(intf);
+         in_.status->intfStatusDel(intf);
       }
       verifiedIntfStatusIs(intf, true);
       return;
@@ -245,8 +245,9 @@ struct ConfigPair {
    Pelko::Ptr<Bridging::SwitchIntfConfig const> sw;
 };
 ConfigPair configPairOf(ConfigSm const& sm, Plexa::IntfId const& intf) {
-   auto const& bridging = sm.bridgingConfig();
-   return {sm.config()->intfConfig(intf), bridging ? bridging->switchIntfConfig(intf) : nullptr};
+   auto const& bridging = sm.inputs().bridgingConfig;
+   return {sm.inputs().config->intfConfig(intf),
+           bridging ? bridging->switchIntfConfig(intf) : nullptr};
 }
 
 // The ports configured into a LAG, in the input's order.
@@ -266,7 +267,7 @@ void dropMemberSubIntfStatus(ConfigSm& sm, Plexa::IntfId const& intf, Stale&& st
       if (stale(k)) nums.push_back(k);
    });
    for (Pelko::U32 k : nums) {
-      sm.status()->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
+      sm.inputs().status->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
       sm.updateIntfToLagSubIntfNumMap(intf, k, false);
    }
 }
@@ -306,8 +307,8 @@ void ConfigSm::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
       updateLagToLagSubIntfNumMap(lag, n, true);
       updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
    } else {
-      bool const present = config_->subIntfTxQueueAllocationAlways() && subIntfStatusDir_ &&
-                           subIntfStatusDir_->intfStatus(subIntfOf(lag, n));
+      bool const present = in_.config->subIntfTxQueueAllocationAlways() && in_.subIntfStatusDir &&
+                           in_.subIntfStatusDir->intfStatus(subIntfOf(lag, n));
       updateLagToLagSubIntfNumMap(lag, n, present);
       updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
    }
@@ -326,9 +327,9 @@ void ConfigSm::updateLagStatus(Plexa::IntfId const& lag) {
 void ConfigSm::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
    auto const [cfg, sw] = configPairOf(*this, lag);
    populateStatus(cfg, sw, intf, true);
-   if (auto const own = intfToSubIntfNumMap_->intfToSubIntfNumMap(intf))
-      own->subIntfNumForEach([&](Pelko::U32 k) { status_->intfStatusDel(subIntfOf(intf, k)); });
-   auto const lagNums = lagPortToLagSubIntfNumMap_->lagToLagSubIntfMap(lag);
+   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf))
+      own->subIntfNumForEach([&](Pelko::U32 k) { in_.status->intfStatusDel(subIntfOf(intf, k)); });
+   auto const lagNums = in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag);
    if (lagNums) {
       std::vector<Pelko::U32> nums;
       lagNums->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
@@ -344,12 +345,12 @@ void ConfigSm::updatePortStatus(Plexa::IntfId const& intf) {
       Pelko::U32 const n = Plexa::EthIntfId::subIntf(intf);
       Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
       bool const present =
-          cfg || (config_->subIntfTxQueueAllocationAlways() && isSubInterfacePresent(intf));
+          cfg || (in_.config->subIntfTxQueueAllocationAlways() && isSubInterfacePresent(intf));
       updateIntfToSubIntfNumMap(parent, n, present);
       if (cfg && !cfg->schedulerGroupName().empty()) {
          updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
       } else if (cfg) {
-         auto const old = status_->intfStatus(intf);
+         auto const old = in_.status->intfStatus(intf);
          if (old && !old->schedulerGroupName().empty())
             updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n, false);
       }
@@ -365,7 +366,7 @@ void ConfigSm::updatePortStatus(Plexa::IntfId const& intf) {
    }
    populateStatus(cfg, sw, intf, false);
    dropMemberSubIntfStatus(*this, intf, [](Pelko::U32) { return true; });
-   if (auto const own = intfToSubIntfNumMap_->intfToSubIntfNumMap(intf)) {
+   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf)) {
       std::vector<Pelko::U32> nums;
       own->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
       for (Pelko::U32 k : nums) {

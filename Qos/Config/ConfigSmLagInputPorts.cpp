@@ -15,8 +15,8 @@ std::vector<Plexa::IntfId> ConfigSm::lagInputPorts(Plexa::IntfId const& lag,
       return it == heldLagInputPorts_->ports.end() ? std::vector<Plexa::IntfId>() : it->second;
    }
    std::vector<Plexa::IntfId> ports;
-   if (!lagInputConfig_) return ports;
-   lagInputConfig_->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
+   if (!in_.lagInputConfig) return ports;
+   in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
       if (peerCheck) PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), peerCheck);
       if (entry->lag() && entry->lag()->intfId() == lag) ports.push_back(port);
    });
@@ -25,9 +25,9 @@ std::vector<Plexa::IntfId> ConfigSm::lagInputPorts(Plexa::IntfId const& lag,
 
 void ConfigSm::lagInputPortsHeldIs(bool held) {
    heldLagInputPorts_.reset();
-   if (!held || !lagInputConfig_) return;
+   if (!held || !in_.lagInputConfig) return;
    auto& index = heldLagInputPorts_.emplace();
-   lagInputConfig_->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
+   in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
       index.peerListed = index.peerListed || Qos::isPeerEthernet(port);
       if (entry->lag()) index.ports[entry->lag()->intfId()].push_back(port);
    });

@@ -17,7 +17,7 @@ ChildAttr const ethPhyIntfLagConfigSmAttr{"ethPhyIntfLagConfigSm", "Qos::Agent::
 void ConfigSm::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
    tracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
-   auto const entry = lagInputConfig_ ? lagInputConfig_->phyIntf(intfId) : nullptr;
+   auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
    ethPhyIntfLagConfigSm_.follow(
        intfId, entry != nullptr,
        [&](EthPhyIntfLagConfigQosSm const& c) {

@@ -12,7 +12,8 @@ Pelko::U32 ConfigSm::intfLinkSpeed(Plexa::IntfId const& intfId) const {
    Plexa::IntfId const port = Plexa::SubIntfId::parentIntfId(intfId);
    TRACE_AT(tracer(), 8, "ConfigSm::intfLinkSpeed LAG member subinterface ( ethPhyIntfId {} )",
             port);
-   auto const status = ethPhyIntfStatusDir_ ? ethPhyIntfStatusDir_->intfStatus(port) : nullptr;
+   auto const status =
+       in_.ethPhyIntfStatusDir ? in_.ethPhyIntfStatusDir->intfStatus(port) : nullptr;
    if (!status || status->speed() == Interface::EthSpeed::speedUnknown)
       return Qos::ShapeRateVal::invalid;
    return Interface::EthSpeedApi::speedKbps(status->speed());
@@ -20,7 +21,7 @@ Pelko::U32 ConfigSm::intfLinkSpeed(Plexa::IntfId const& intfId) const {
 
 Qos::ShapeRate ConfigSm::getParentShapingInfo(Plexa::IntfId const& subIntf) const {
    Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(subIntf);
-   if (auto const st = status_ ? status_->intfStatus(parent) : nullptr;
+   if (auto const st = in_.status ? in_.status->intfStatus(parent) : nullptr;
        st && st->shapeRate().rate.isValid())
       return st->shapeRate();
    Qos::ShapeRate rate;

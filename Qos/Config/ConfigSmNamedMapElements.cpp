@@ -43,8 +43,9 @@ void eachVisitedPair(unsigned trafficClasses, Fn&& fn) {
 }  // namespace
 
 // The configured and the status map of `name` in collection `coll`.
-#define QOS_CONFIG_SM_MAP_PAIR(coll, name) \
-   mapPair(config_ ? config_->coll(name) : nullptr, status_ ? status_->coll(name) : nullptr)
+#define QOS_CONFIG_SM_MAP_PAIR(coll, name)                \
+   mapPair(in_.config ? in_.config->coll(name) : nullptr, \
+           in_.status ? in_.status->coll(name) : nullptr)
 
 // DSCP rewrite maps: an element of DSCP 64 counts as absent singly, but the
 // whole-map copy writes whatever is configured.
@@ -60,7 +61,7 @@ void ConfigSm::handleDscpRewriteMapChange(Qos::DscpRewriteMapName const& name, Q
 }
 
 void ConfigSm::copyDscpRewriteMap(Qos::DscpRewriteMapName const& name, Qos::DscpRewriteMap const&) {
-   eachVisitedPair(visitedTrafficClasses(hwStatus_), [&](Qos::TcDpPair pair) {
+   eachVisitedPair(visitedTrafficClasses(in_.hwStatus), [&](Qos::TcDpPair pair) {
       auto const maps = QOS_CONFIG_SM_MAP_PAIR(dscpRewriteMap, name);
       if (!maps) return;
       if (Qos::Dscp const* dscp = maps.configured->tcToDscpMap(pair))
@@ -84,7 +85,7 @@ void ConfigSm::handleTcDpToExpNamedMapChange(Qos::TcDpToExpMapName const& name,
 
 void ConfigSm::copyTcDpToExpNamedMap(Qos::TcDpToExpMapName const& name,
                                      Qos::TcDpToExpNamedMap const&) {
-   eachVisitedPair(visitedTrafficClasses(hwStatus_),
+   eachVisitedPair(visitedTrafficClasses(in_.hwStatus),
                    [&](Qos::TcDpPair pair) { handleTcDpToExpNamedMapChange(name, pair); });
 }
 

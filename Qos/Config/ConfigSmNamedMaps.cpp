@@ -46,23 +46,23 @@ void eachReplayedSlot(Fn&& fn) {
                                                                                                    \
    void ConfigSm::handle##Kind(Name const& name) {                                                 \
       TRACE_AT(tracer(), 8, "ConfigSm::handle" #Kind onName, name);                                \
-      if (!config_ || !status_) return;                                                            \
-      auto const configured = config_->coll(name);                                                 \
+      if (!in_.config || !in_.status) return;                                                      \
+      auto const configured = in_.config->coll(name);                                              \
       if (!configured) {                                                                           \
-         status_->coll##Del(name);                                                                 \
+         in_.status->coll##Del(name);                                                              \
          return;                                                                                   \
       }                                                                                            \
-      status_->coll##Is(name);                                                                     \
+      in_.status->coll##Is(name);                                                                  \
       copy##Kind(name, *configured);                                                               \
    }                                                                                               \
                                                                                                    \
    void ConfigSm::handle##Kind() {                                                                 \
       TRACE_AT(tracer(), 8, "ConfigSm::handle" #Kind onAll);                                       \
-      if (!config_ || !status_) return;                                                            \
-      status_->coll##ForEach([&](Name const& name, auto const&) {                                  \
-         if (!config_->coll(name)) status_->coll##Del(name);                                       \
+      if (!in_.config || !in_.status) return;                                                      \
+      in_.status->coll##ForEach([&](Name const& name, auto const&) {                               \
+         if (!in_.config->coll(name)) in_.status->coll##Del(name);                                 \
       });                                                                                          \
-      config_->coll##ForEach([&](Name const& name, auto const&) {                                  \
+      in_.config->coll##ForEach([&](Name const& name, auto const&) {                               \
          handle##Kind(name);                                                                       \
          eachReplayedSlot<slots, Key>([&](Key key) { change(name, key); });                        \
       });                                                                                          \
@@ -71,9 +71,9 @@ QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_NAMED_MAP)
 #undef QOS_CONFIG_SM_NAMED_MAP
 
 void ConfigSm::namedMapSmsMake() {
-   if (!config_) return;
+   if (!in_.config) return;
 #define QOS_CONFIG_SM_MAKE(Kind, coll, Entity, Name, ...) \
-   config_->coll##ForEach([&](Name const&, auto const& map) { coll##Is(map); });
+   in_.config->coll##ForEach([&](Name const&, auto const& map) { coll##Is(map); });
    QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_MAKE)
 #undef QOS_CONFIG_SM_MAKE
 }
@@ -92,8 +92,8 @@ bool ConfigSm::onNamedMap(Pelko::FieldId attr, void const* key) {
    if (attr == Qos::Config::Attr::coll) {                  \
       Name const name = keyOf<Name>(key);                  \
       if (!zombie()) handle##Kind(name);                   \
-      if (config_) {                                       \
-         if (auto const map = config_->coll(name))         \
+      if (in_.config) {                                    \
+         if (auto const map = in_.config->coll(name))      \
             coll##Is(map);                                 \
          else                                              \
             coll##Del(name);                               \

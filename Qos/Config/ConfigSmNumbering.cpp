@@ -77,13 +77,13 @@ bool sharedShapingOnLagSubIntf() {
 void ConfigSm::updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::updateIntfToLagMap ( intfId = {}, lagIntfId = {} )", intfId,
             lagIntfId);
-   if (!intfToLagMap_) return;
+   if (!in_.intfToLagMap) return;
    if (lagIntfId.empty()) {
       TRACE_AT(tracer(), 8, "Deleting intfId = {}", intfId);
-      intfToLagMap_->portToLagDel(intfId);
+      in_.intfToLagMap->portToLagDel(intfId);
    } else {
       TRACE_AT(tracer(), 8, "Updating intfId = {}", intfId);
-      intfToLagMap_->portToLagIs(intfId, lagIntfId);
+      in_.intfToLagMap->portToLagIs(intfId, lagIntfId);
    }
 }
 
@@ -92,8 +92,8 @@ void ConfigSm::updateIntfToSubIntfNumMap(Plexa::IntfId intfId, U32 subIntfNum, b
    PELKO_ASSERT_MSG(Plexa::EthIntfId::isEthIntfId(intfId),
                     "Plexa::EthIntfId::isEthIntfId( intfId )");
    PELKO_ASSERT_MSG(!Plexa::EthIntfId::subIntf(intfId), "!Plexa::EthIntfId::subIntf( intfId )");
-   if (!intfToSubIntfNumMap_) return;
-   auto& out = *intfToSubIntfNumMap_;
+   if (!in_.intfToSubIntfNumMap) return;
+   auto& out = *in_.intfToSubIntfNumMap;
    numberIs(
        out.intfToSubIntfNumMap(intfId), subIntfNum, add,
        [&] { return out.intfToSubIntfNumMapIs(intfId); },
@@ -129,8 +129,8 @@ void ConfigSm::updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, U32 lagSubIntfN
                     "Plexa::PortChannelIntfId::isPortChannelIntfId( intfId )");
    PELKO_ASSERT_MSG(!Plexa::PortChannelIntfId::subIntf(intfId),
                     "!Plexa::PortChannelIntfId::subIntf( intfId )");
-   if (!lagPortToLagSubIntfNumMap_) return;
-   auto& out = *lagPortToLagSubIntfNumMap_;
+   if (!in_.lagPortToLagSubIntfNumMap) return;
+   auto& out = *in_.lagPortToLagSubIntfNumMap;
    numberIs(
        out.lagToLagSubIntfMap(intfId), lagSubIntfNum, add,
        [&] { return out.lagToLagSubIntfMapIs(intfId); },
@@ -156,7 +156,7 @@ void ConfigSm::updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, U3
 }
 
 Plexa::IntfId ConfigSm::getLagIntfId(Plexa::IntfId intfId) const {
-   auto const entry = lagInputConfig_ ? lagInputConfig_->phyIntf(intfId) : nullptr;
+   auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
    auto const lag = entry ? entry->lag() : nullptr;
    tracer().record(8, "getLagIntfId {}", intfId.shortName());
    if (!lag) {
@@ -175,8 +175,8 @@ bool ConfigSm::isSubInterfacePresent(Plexa::SubIntfId subIntf) const {
    Plexa::IntfId const lag = getLagIntfId(Plexa::SubIntfId::parentIntfId(subIntf));
    if (!lag.empty())
       key = Plexa::IntfId(lag.stringValue() + "." + std::to_string(subIntf.subIntfNum()));
-   if (!subIntfStatusDir_) return false;
-   bool const present = subIntfStatusDir_->intfStatus(key) != nullptr;
+   if (!in_.subIntfStatusDir) return false;
+   bool const present = in_.subIntfStatusDir->intfStatus(key) != nullptr;
    TRACE_AT(tracer(), 8, "subIntf : {}{}", key,
             present ? " is present in subinterface dir" : " is NOT present in subinterface dir");
    return present;

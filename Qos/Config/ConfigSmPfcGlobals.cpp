@@ -30,10 +30,10 @@ std::string traced(Pfc::WatchdogRecoveryConfig const& value) {
 
 #define QOS_CONFIG_SM_COPY_GLOBAL(handler, attribute, level, detail)          \
    void ConfigSm::handler() {                                                 \
-      if (!config_ || !status_) return;                                       \
-      auto const& value = config_->attribute();                               \
+      if (!in_.config || !in_.status) return;                                 \
+      auto const& value = in_.config->attribute();                            \
       TRACE_AT(tracer(), level, "ConfigSm::" #handler detail, traced(value)); \
-      status_->attribute##Is(value);                                          \
+      in_.status->attribute##Is(value);                                       \
    }
 QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_COPY_GLOBAL)
 QOS_CONFIG_SM_COPY_GLOBAL(handlePfcWatchdogOverrideAction, overrideAction, 6, "")
@@ -43,20 +43,20 @@ QOS_CONFIG_SM_COPY_GLOBAL(handleTxQueueShapeRateAdaptive, txQueueShapeRateAdapti
 
 // Every change of a request, whatever its configured time, asks for a new
 // clear; the PFC status machine hands the status time on.
-#define QOS_CONFIG_SM_STAMP_CLEAR(handler, attribute)     \
-   void ConfigSm::handler() {                             \
-      TRACE_AT(tracer(), 6, "ConfigSm::" #handler);       \
-      if (!status_) return;                               \
-      status_->attribute##Is(Kiv::System::currentTime()); \
+#define QOS_CONFIG_SM_STAMP_CLEAR(handler, attribute)        \
+   void ConfigSm::handler() {                                \
+      TRACE_AT(tracer(), 6, "ConfigSm::" #handler);          \
+      if (!in_.status) return;                               \
+      in_.status->attribute##Is(Kiv::System::currentTime()); \
    }
 QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_STAMP_CLEAR)
 #undef QOS_CONFIG_SM_STAMP_CLEAR
 
 void ConfigSm::handleHwMonitoredPri(Pelko::U8 pri) {
    TRACE_AT(tracer(), 6, "ConfigSm::handleHwMonitoredPri");
-   if (!config_ || !status_) return;
-   bool const* monitored = config_->hwMonitoredPri(pri);
-   status_->hwMonitoredPriIs(pri, monitored && *monitored);
+   if (!in_.config || !in_.status) return;
+   bool const* monitored = in_.config->hwMonitoredPri(pri);
+   in_.status->hwMonitoredPriIs(pri, monitored && *monitored);
 }
 
 // Priorities the configuration no longer holds keep their status value: the
@@ -65,8 +65,8 @@ void ConfigSm::initPfcGlobals() {
 #define QOS_CONFIG_SM_REPLAY_GLOBAL(handler, ...) handler();
    QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_REPLAY_GLOBAL)
 #undef QOS_CONFIG_SM_REPLAY_GLOBAL
-   if (config_)
-      config_->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { handleHwMonitoredPri(pri); });
+   if (in_.config)
+      in_.config->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { handleHwMonitoredPri(pri); });
    handlePfcWatchdogOverrideAction();
 }
 

@@ -10,25 +10,26 @@ namespace Qos::Agent {
 // The reservation is read back from the status, as last published, so that
 // a single slot change follows the same rule as the whole re-evaluation.
 void ConfigSm::handleTcToPriorityGroupMap(Qos::TrafficClass tc) {
-   if (!config_ || !status_) return;
-   Qos::PriorityGroup group = config_->tcToPriorityGroupMap(tc);
+   if (!in_.config || !in_.status) return;
+   Qos::PriorityGroup group = in_.config->tcToPriorityGroupMap(tc);
    TRACE_AT(tracer(), 8, "ConfigSm::handleTcToPriorityGroupMap ( {}, {} )", unsigned(tc.value()),
             unsigned(group.value()));
-   if (status_->reservedControlPg() && hwStatus_ && group == hwStatus_->reservedPriorityGroup()) {
+   if (in_.status->reservedControlPg() && in_.hwStatus &&
+       group == in_.hwStatus->reservedPriorityGroup()) {
       Kiv::log(qosMapTcToPgConfigUnsupportedLog, unsigned(tc.value()), unsigned(group.value()));
       // The default is taken as the hardware gives it, without a second test.
-      group = hwStatus_->defaultTcToPriorityGroupMap(tc);
+      group = in_.hwStatus->defaultTcToPriorityGroupMap(tc);
    }
-   status_->tcToPriorityGroupMapIs(tc, group);
+   in_.status->tcToPriorityGroupMapIs(tc, group);
 }
 
 void ConfigSm::handleReservedControlPg() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleReservedControlPg");
-   if (!config_ || !status_) return;
+   if (!in_.config || !in_.status) return;
    bool const inForce =
-       hwStatus_ && hwStatus_->reservedControlPgSupported() &&
-       (config_->reservedControlPg() || !hwStatus_->reservedControlPgConfigurable());
-   status_->reservedControlPgIs(inForce);
+       in_.hwStatus && in_.hwStatus->reservedControlPgSupported() &&
+       (in_.config->reservedControlPg() || !in_.hwStatus->reservedControlPgConfigurable());
+   in_.status->reservedControlPgIs(inForce);
    for (std::size_t i = 0; i < Qos::TrafficClass::slots; ++i)
       handleTcToPriorityGroupMap(Qos::TrafficClass(i));
 }

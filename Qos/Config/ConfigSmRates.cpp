@@ -22,7 +22,7 @@ Interface::EthPhyIntfStatus const* portStatusOf(ConfigSm const& sm, Plexa::IntfI
                port);
    else
       TRACE_AT(ConfigSm::tracer(), 8, "ConfigSm:: LAG member interface ( ethPhyIntfId {} )", port);
-   auto const& dir = sm.ethPhyIntfStatusDir();
+   auto const& dir = sm.inputs().ethPhyIntfStatusDir;
    auto const status = dir ? dir->intfStatus(port) : nullptr;
    if (!status || status->speed() == Interface::EthSpeed::speedUnknown) return nullptr;
    return status.ptr();
@@ -91,10 +91,10 @@ Pelko::U32 ConfigSm::parentKbpsMax(Plexa::IntfId const& intfId,
                                    Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const {
    TRACE_AT(tracer(), 5, "ConfigSm::parentKbpsMax intfId:{} intfConfig->intfId:{}", intfId,
             intfConfig ? intfConfig->intfId() : Plexa::IntfId());
-   if (!Plexa::SubIntfId::isSubIntfId(intfId) || !intfConfig || !config_)
+   if (!Plexa::SubIntfId::isSubIntfId(intfId) || !intfConfig || !in_.config)
       return intfLinkSpeed(intfId);
    Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intfConfig->intfId());
-   auto const parentConfig = config_->intfConfig(parent);
+   auto const parentConfig = in_.config->intfConfig(parent);
    if (!parentConfig) return intfLinkSpeed(intfId);
    Pelko::U32 k = intfKbpsMax(parent, parentConfig);
    auto const& groupName = intfConfig->schedulerGroupName();
@@ -134,10 +134,10 @@ Pelko::U32 ConfigSm::intfKbpsMax(Plexa::IntfId const& intfId,
 Pelko::U32 ConfigSm::qosIntfStatusKbpsMax(
     Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const {
    // The toggle file is read once and cached by the toggle layer.
-   if (!Toggle::getToggleState("TxQueueShapeRateAdaptive") || !status_ ||
-       !status_->txQueueShapeRateAdaptive())
+   if (!Toggle::getToggleState("TxQueueShapeRateAdaptive") || !in_.status ||
+       !in_.status->txQueueShapeRateAdaptive())
       return parentKbpsMax(intfId, intfConfig);
-   auto const published = status_->intfStatus(intfId);
+   auto const published = in_.status->intfStatus(intfId);
    if (!published)
       TRACE_AT(tracer(), 1, "ConfigSm::qosIntfStatusKbpsMax intfId:{} has no status yet", intfId);
    if (published && published->shapeRate().rate.isValid())

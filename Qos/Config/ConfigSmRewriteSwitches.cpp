@@ -8,10 +8,10 @@ namespace Qos::Agent {
 
 #define QOS_CONFIG_SM_COPY_SWITCH(handler, attribute, level, detail)    \
    void ConfigSm::handler() {                                           \
-      if (!config_ || !status_) return;                                 \
-      bool const enabled = config_->attribute();                        \
+      if (!in_.config || !in_.status) return;                           \
+      bool const enabled = in_.config->attribute();                     \
       TRACE_AT(tracer(), level, "ConfigSm::" #handler detail, enabled); \
-      status_->attribute##Is(enabled);                                  \
+      in_.status->attribute##Is(enabled);                               \
    }
 QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_COPY_SWITCH)
 #undef QOS_CONFIG_SM_COPY_SWITCH
@@ -19,15 +19,15 @@ QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_COPY_SWITCH)
 // The hardware takes the two as one setting, so both are written on a
 // change of either.
 void ConfigSm::handleTosPreserveIpOverGueEnabled() {
-   if (!config_ || !status_) return;
-   bool const ipv4 = config_->tosPreserveIpv4OverGueEnabled();
-   bool const ipv6 = config_->tosPreserveIpv6OverGueEnabled();
+   if (!in_.config || !in_.status) return;
+   bool const ipv4 = in_.config->tosPreserveIpv4OverGueEnabled();
+   bool const ipv6 = in_.config->tosPreserveIpv6OverGueEnabled();
    TRACE_AT(tracer(), 8,
             "ConfigSm::handleTosPreserveIpOverGueEnabled IPv4-over-UDP TOS Preserved : {} "
             "IPv6-over-UDP TOS Preserved : {}",
             ipv4, ipv6);
-   status_->tosPreserveIpv4OverGueEnabledIs(ipv4);
-   status_->tosPreserveIpv6OverGueEnabledIs(ipv6);
+   in_.status->tosPreserveIpv4OverGueEnabledIs(ipv4);
+   in_.status->tosPreserveIpv6OverGueEnabledIs(ipv6);
 }
 
 void ConfigSm::initRewriteSwitches() {

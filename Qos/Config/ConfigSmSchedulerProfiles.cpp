@@ -13,13 +13,16 @@ namespace Qos::Agent {
 void ConfigSm::handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleGlobalTxQueueToSchedulerProfile ( txqId:{} )",
             unsigned(txq.value()));
-   if (!config_ || !status_ || !hwStatus_ || !hwStatus_->txQueueSchedulerProfileSupported()) return;
-   status_->globalTxQueueToSchedulerProfileIs(txq, config_->globalTxQueueToSchedulerProfile(txq));
+   if (!in_.config || !in_.status || !in_.hwStatus ||
+       !in_.hwStatus->txQueueSchedulerProfileSupported())
+      return;
+   in_.status->globalTxQueueToSchedulerProfileIs(txq,
+                                                 in_.config->globalTxQueueToSchedulerProfile(txq));
 }
 
 void ConfigSm::initializeTxQueueToSchedulerProfile() {
    TRACE_AT(tracer(), 8, "ConfigSm::initializeTxQueueToSchedulerProfile");
-   if (!hwStatus_ || !hwStatus_->txQueueSchedulerProfileSupported()) return;
+   if (!in_.hwStatus || !in_.hwStatus->txQueueSchedulerProfileSupported()) return;
    for (std::size_t i = 0; i < Qos::TxQueueId::slots; ++i)
       handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId(i));
 }
@@ -29,10 +32,10 @@ void ConfigSm::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& 
                                        Plexa::IntfId intf) {
    PELKO_ASSERT_MSG(intfConfig != nullptr, "qosIntfConfig != nullptr");
    TRACE_AT(tracer(), 8, "ConfigSm::populateSchedulerGroups( {}, {} )", intfConfig->intfId(), intf);
-   auto st = status_->intfStatus(intf);
+   auto st = in_.status->intfStatus(intf);
    if (!st) {
       TRACE_AT(tracer(), 0, "ConfigSm::populateSchedulerGroups creating intfStatus for {}", intf);
-      st = status_->intfStatusIs(intf);
+      st = in_.status->intfStatusIs(intf);
       st->trustModeIs(intfConfig->trustMode());
       st->defaultCosIs(intfConfig->defaultCos());
       st->defaultDscpIs(intfConfig->defaultDscp());

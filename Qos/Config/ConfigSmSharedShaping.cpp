@@ -31,7 +31,7 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
    TRACE_AT(tracer(), 8, "ConfigSm::lagMemberShapeRate intfId:{}", intfId);
    Plexa::IntfId const lag = portOf(lagIntfConfig->intfId());
    Plexa::IntfId const port = portOf(intfId);
-   auto const lagStatus = lagStatusDir_ ? lagStatusDir_->intfStatus(lag) : nullptr;
+   auto const lagStatus = in_.lagStatusDir ? in_.lagStatusDir->intfStatus(lag) : nullptr;
 
    Qos::ShapeRate const& cfg = lagIntfConfig->shapeRate();
    Qos::ShapeRate const sr =

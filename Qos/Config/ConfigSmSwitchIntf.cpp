@@ -17,7 +17,7 @@ ChildAttr const switchIntfConfigSmAttr{"switchIntfConfigSm", "Qos::Agent::Config
 void ConfigSm::handleSwitchIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
    tracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
-   auto const entry = bridgingConfig_ ? bridgingConfig_->switchIntfConfig(intfId) : nullptr;
+   auto const entry = in_.bridgingConfig ? in_.bridgingConfig->switchIntfConfig(intfId) : nullptr;
    switchIntfConfigSm_.follow(
        intfId, entry != nullptr,
        [&](SwitchIntfConfigSm const& c) {

@@ -58,11 +58,11 @@ Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit) {
 Pelko::U32 ConfigSm::latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const {
    Wide bytes = Wide(shapeRateBits >> 3) * latencyThd / 1'000'000'000;
    if (bytes == 0) bytes = 1;
-   return capped(bytes, maxQueueThresholdBytes(hwStatus_));
+   return capped(bytes, maxQueueThresholdBytes(in_.hwStatus));
 }
 
 Pelko::U32 ConfigSm::percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const {
-   return capped(Wide(bytes) * percentThd / 100, maxQueueThresholdBytes(hwStatus_));
+   return capped(Wide(bytes) * percentThd / 100, maxQueueThresholdBytes(in_.hwStatus));
 }
 
 void ConfigSm::populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,

@@ -64,10 +64,10 @@ void ConfigSm::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& 
                                        Plexa::IntfId const& intf) {
    std::vector<Qos::TxQueue> unsupported;
    intfConfig->txQueueConfigForEach([&](Qos::TxQueue const& q, auto const&) {
-      if (!hwQueueOf(*hwStatus_, q)) unsupported.push_back(q);
+      if (!hwQueueOf(*in_.hwStatus, q)) unsupported.push_back(q);
    });
    if (unsupported.empty()) return;
-   auto const published = status_->intfStatus(intf);
+   auto const published = in_.status->intfStatus(intf);
    // The queue children live with the configuration's own interface. The
    // child being removed may be the one whose change led here, so its
    // parent is held until the walk is over.
@@ -83,7 +83,7 @@ void ConfigSm::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& 
 
 void ConfigSm::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                 Qos::IntfStatus& scratch, TxQueueRates const& rates) {
-   Qos::HwStatus const& hw = *hwStatus_;
+   Qos::HwStatus const& hw = *in_.hwStatus;
    Plexa::IntfId const& intf = rates.intf;
    dropUnsupportedTxQueues(intfConfig, intf);
 
@@ -105,7 +105,7 @@ void ConfigSm::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
    }
    TRACE_AT(tracer(), 8, " Adjusted minSPHwTxQueueId: {} maxRRHwTxQueueId: {}", minSP, maxRR);
 
-   bool const oneP = qosTmMapping_ && qosTmMapping_->schedulerMode1P(intf);
+   bool const oneP = in_.qosTmMapping && in_.qosTmMapping->schedulerMode1P(intf);
    if (maxRR >= 0) layOutRoundRobin(intfConfig, scratch, rates, maxRR, oneP);
    layOutStrictPriority(intfConfig, scratch, rates, maxRR + 1, minSP, oneP);
 }
@@ -113,7 +113,7 @@ void ConfigSm::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
 void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                 Qos::IntfStatus& scratch, TxQueueRates const& rates, int maxRR,
                                 bool oneP) {
-   Qos::HwStatus const& hw = *hwStatus_;
+   Qos::HwStatus const& hw = *in_.hwStatus;
    std::vector<RrSlot> slots;
    Pelko::U32 sum = 0;
    std::size_t unconfigured = 0, lastUnconfigured = 0;
@@ -191,7 +191,7 @@ void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
 void ConfigSm::layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                     Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
                                     int minSP, bool oneP) {
-   Qos::HwStatus const& hw = *hwStatus_;
+   Qos::HwStatus const& hw = *in_.hwStatus;
    int const end = std::min<int>(hw.numHwTxQueues(), hwSlots);
    for (int n = first; n < end; ++n) {
       auto const* hq = usableHwTxQueueSlot(hw, n);

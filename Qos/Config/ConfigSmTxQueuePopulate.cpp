@@ -62,21 +62,21 @@ void ConfigSm::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
 void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
    tracer().record(8, "handleLagForTxQueues {}", intf.shortName());
-   if (!config_ || !status_) return;
+   if (!in_.config || !in_.status) return;
    if (!Qos::isLagPort(intf)) {
       if (!getLagIntfId(intf).empty()) return;
-      auto const cfg = config_->intfConfig(intf);
-      if (cfg && status_->intfStatus(intf)) updatePriorityAllTxQs(cfg, intf);
+      auto const cfg = in_.config->intfConfig(intf);
+      if (cfg && in_.status->intfStatus(intf)) updatePriorityAllTxQs(cfg, intf);
       return;
    }
    // Without a configuration of the LAG (or LAG sub-interface) its members
    // keep what they have: their status is rewritten when the configuration
    // comes or goes.
-   auto const cfg = config_->intfConfig(intf);
+   auto const cfg = in_.config->intfConfig(intf);
    if (!Plexa::SubIntfId::isSubIntfId(intf)) {
       if (!cfg) return;
       for (auto const& port : lagInputPorts(intf, "!isPeerEthernet( iter.key() )")) {
-         auto const member = status_->intfStatus(port);
+         auto const member = in_.status->intfStatus(port);
          if (!member) continue;
          resetUnconfiguredTxQueues(*member, *cfg);
          updatePriorityAllTxQs(cfg, port);
@@ -93,7 +93,7 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
                "ConfigSm::handleLagForTxQueues : {} Processing subIntf: {} for member intf: {} of "
                "lag: {}",
                intf, sub, port, lag);
-      auto const member = status_->intfStatus(sub);
+      auto const member = in_.status->intfStatus(sub);
       if (!member) continue;
       resetUnconfiguredTxQueues(*member, *cfg);
       updatePriorityAllTxQs(cfg, sub);

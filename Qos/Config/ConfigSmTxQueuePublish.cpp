@@ -81,7 +81,7 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
 }  // namespace
 
 void ConfigSm::publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch) {
-   bool const ecnDelay = hwStatus_ && hwStatus_->ecnDelayConfigSupported();
+   bool const ecnDelay = in_.hwStatus && in_.hwStatus->ecnDelayConfigSupported();
    scratch.txQueueStatusForEach(
        [&](Qos::TxQueue const&, auto const& s) { txQueueStatusIs(published, *s, ecnDelay, true); });
    std::vector<Qos::TxQueue> gone;
@@ -96,24 +96,24 @@ void ConfigSm::publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus co
 // status is written by the callers first.
 void ConfigSm::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                      Plexa::IntfId const& intf, Qos::IntfStatus const& scratch) {
-   auto published = status_->intfStatus(intf);
+   auto published = in_.status->intfStatus(intf);
    if (!published) {
       if (!Plexa::SubIntfId::isSubIntfId(intf)) {
          TRACE_AT(tracer(), 8, "ConfigSm::updatePriorityAllTxQs {} has no status", intf);
          return;
       }
-      published = status_->intfStatusIs(intf);
+      published = in_.status->intfStatusIs(intf);
       published->trustModeIs(intfConfig->trustMode());
       published->defaultCosIs(intfConfig->defaultCos());
       published->defaultDscpIs(intfConfig->defaultDscp());
    }
-   bool const ecnDelay = hwStatus_->ecnDelayConfigSupported();
+   bool const ecnDelay = in_.hwStatus->ecnDelayConfigSupported();
    // Only the first 15 hardware queues are published, read up to the first
    // empty slot; a queue status no visited slot names stays as it is.
    constexpr int publishedSlots = 15;
    for (int n = 0; n < publishedSlots; ++n) {
-      if (!hwStatus_->hwTxQueue(static_cast<std::size_t>(n)).valid()) break;
-      auto const* hq = usableHwTxQueueSlot(*hwStatus_, n);
+      if (!in_.hwStatus->hwTxQueue(static_cast<std::size_t>(n)).valid()) break;
+      auto const* hq = usableHwTxQueueSlot(*in_.hwStatus, n);
       if (!hq) continue;
       if (auto const s = scratch.txQueueStatus(hq->txQueue))
          txQueueStatusIs(*published, *s, ecnDelay, false);

@@ -66,7 +66,7 @@ Pelko::U32 ConfigSm::latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 
                                            Qos::QueueThresholdUnit unit) const {
    Wide const ns = Wide(value) * latencyUnitToNanoseconds(unit);
    if (ns <= u32Max) return latencyToBytes(drainRateBits, static_cast<Pelko::U32>(ns));
-   Pelko::U32 const cap = hwStatus_ ? hwStatus_->maxQueueThresholdBytes() : u32Max;
+   Pelko::U32 const cap = in_.hwStatus ? in_.hwStatus->maxQueueThresholdBytes() : u32Max;
    Wide const bytes = std::max<Wide>(Wide(drainRateBits >> 3) * ns / 1'000'000'000, 1);
    return bytes > cap ? cap : static_cast<Pelko::U32>(bytes);
 }
@@ -104,7 +104,7 @@ Pelko::U64 ConfigSm::txQueueLinkRateBits(Plexa::IntfId const& intf) const {
    Plexa::IntfId port = Plexa::SubIntfId::parentIntfId(intf);
    if (auto const child = intfConfigSm(intf); child && !child->ethPhyIntfId().empty())
       port = child->ethPhyIntfId();
-   auto const st = ethPhyIntfStatusDir_ ? ethPhyIntfStatusDir_->intfStatus(port) : nullptr;
+   auto const st = in_.ethPhyIntfStatusDir ? in_.ethPhyIntfStatusDir->intfStatus(port) : nullptr;
    if (!st || st->speed() == Interface::EthSpeed::speedUnknown) return defaultLinkRateBits;
    return Pelko::U64(Interface::EthSpeedApi::speedKbps(st->speed())) * 1000;
 }
@@ -112,7 +112,7 @@ Pelko::U64 ConfigSm::txQueueLinkRateBits(Plexa::IntfId const& intf) const {
 void ConfigSm::deriveTxQueueStatus(Qos::IntfStatus& scratch,
                                    Pelko::Ptr<Qos::TxQueueConfig const> const& q,
                                    TxQueueRates const& rates) {
-   Qos::HwStatus const& hw = *hwStatus_;
+   Qos::HwStatus const& hw = *in_.hwStatus;
    auto const shape = configToStatusShapeRate(rates.intf, q->shapeRate(), rates.kbpsMax);
    auto const st = scratch.txQueueStatusIs(q->txQueue());
    st->shapeRateIs(shape);
@@ -130,7 +130,7 @@ void ConfigSm::deriveTxQueueStatus(Qos::IntfStatus& scratch,
       st->ecnDelayStatusIs(*q->ecnDelayConfig());
 
    auto const unset = Qos::EcnDelayThreshold::unset();
-   auto const global = status_->ecnDelayThreshold();
+   auto const global = in_.status->ecnDelayThreshold();
    bool const delayEcn = hw.ecnDelayThresholdSupported() && global != unset && q->delayEcnEnabled();
    st->delayEcnEnabledIs(delayEcn);
    st->ecnDelayThresholdIs(!delayEcn                         ? unset
@@ -166,17 +166,17 @@ void ConfigSm::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& in
    tracer().record(8, "updatePriorityAllTxQs {} {}", own.shortName(), intf.shortName());
    // A configuration is what the queues are computed from; the callers
    // only ask with one.
-   if (!intfConfig || !status_) return;
+   if (!intfConfig || !in_.status) return;
    if (!getLagIntfId(own).empty() || Qos::isLagPort(intf) || Qos::isPeerEthernet(intf)) return;
    // A LAG member's own sub-interface holds its LAG sub-interface's queues.
    if (Plexa::SubIntfId::isSubIntfId(own) && !Qos::isLagPort(own) &&
        !getLagIntfId(Plexa::SubIntfId::parentIntfId(own)).empty())
       return;
 
-   auto const published = status_->intfStatus(intf);
+   auto const published = in_.status->intfStatus(intf);
    auto const scratch = Qos::IntfStatus::IntfStatusIs(intf);
    if (published) scratch->shapeRateIs(published->shapeRate());
-   bool const hwReady = hwStatus_ && hwStatus_->hwInitialized();
+   bool const hwReady = in_.hwStatus && in_.hwStatus->hwInitialized();
    if (hwReady) {
       TxQueueRates const rates{intf, qosIntfStatusKbpsMax(intf, intfConfig),
                                txQueueLinkRateBits(intf)};

@@ -12,16 +12,16 @@ namespace Qos::Agent {
 void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
    tracer().record(8, "populateStatus {}", intfId.shortName());
-   auto const existing = status_->intfStatus(intfId);
+   auto const existing = in_.status->intfStatus(intfId);
    if (existing) {
       existing->txQueueStatusDelAll();
       existing->schedulerGroupStatusDelAll();
    }
-   bool const defaultShaped = config_ && config_->subIntfTxQueueAllocationAlways() &&
+   bool const defaultShaped = in_.config && in_.config->subIntfTxQueueAllocationAlways() &&
                               Plexa::SubIntfId::isSubIntfId(intfId) &&
                               isSubInterfacePresent(intfId);
    if (!defaultShaped) {
-      status_->intfStatusDel(intfId);
+      in_.status->intfStatusDel(intfId);
    } else if (existing) {
       existing->shapeRateIs(getParentShapingInfo(intfId));
       existing->unShapedSubinterfaceIs(true);
@@ -34,11 +34,11 @@ void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
 // Default trust, invalid CoS and DSCP, no guarantee and the built-in map
 // names; a sub-interface under default shaping takes its parent's shaping.
 void ConfigSm::defaultStatusIs(Plexa::IntfId const& intfId) {
-   auto const st = status_->intfStatusIs(intfId);
+   auto const st = in_.status->intfStatusIs(intfId);
    st->trustModeIs(obtainDefaultTrust(nullptr, nullptr, intfId));
    st->defaultCosIs(Qos::Cos(Qos::Cos::invalid));
    st->defaultDscpIs(Qos::Dscp(Qos::Dscp::invalid));
-   bool const parentShaped = config_ && config_->subIntfTxQueueAllocationAlways() &&
+   bool const parentShaped = in_.config && in_.config->subIntfTxQueueAllocationAlways() &&
                              Plexa::SubIntfId::isSubIntfId(intfId);
    st->shapeRateIs(parentShaped ? getParentShapingInfo(intfId) : Qos::ShapeRate::unset());
    if (parentShaped) st->unShapedSubinterfaceIs(true);

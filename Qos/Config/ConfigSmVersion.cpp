@@ -6,17 +6,17 @@
 namespace Qos::Agent {
 
 void ConfigSm::handleConfigVersionUpdateTime() {
-   if (!config_ || !status_) return;
-   auto const time = config_->configVersionUpdateTime();
+   if (!in_.config || !in_.status) return;
+   auto const time = in_.config->configVersionUpdateTime();
    TRACE_AT(tracer(), 8, "ConfigSm::handleConfigVersionUpdateTime {}", time);
-   status_->configVersionUpdateTimeIs(time);
+   in_.status->configVersionUpdateTimeIs(time);
 }
 
 void ConfigSm::handleClearHwStatusErrorRequestTime() {
-   if (!hwConfig_ || !status_) return;
-   auto const time = hwConfig_->clearHwStatusErrorRequestTime();
+   if (!in_.hwConfig || !in_.status) return;
+   auto const time = in_.hwConfig->clearHwStatusErrorRequestTime();
    TRACE_AT(tracer(), 8, "ConfigSm::handleClearHwStatusErrorRequestTime {}", time);
-   status_->clearHwStatusErrorRequestTimeIs(time);
+   in_.status->clearHwStatusErrorRequestTimeIs(time);
 }
 
 }  // namespace Qos::Agent

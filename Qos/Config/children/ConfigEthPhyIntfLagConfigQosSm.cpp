@@ -96,7 +96,7 @@ Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {
 
 // Looked up afresh: once the entry has gone (doCleanup) there is none.
 Plexa::IntfId EthPhyIntfLagConfigQosSm::currentLag() const {
-   auto const& lagInput = configSm_ ? configSm_->lagInputConfig() : nullptr;
+   auto const& lagInput = configSm_ ? configSm_->inputs().lagInputConfig : nullptr;
    auto const entry = lagInput ? lagInput->phyIntf(intfId()) : nullptr;
    auto const lag = entry ? entry->lag() : nullptr;
    return lag ? lag->intfId() : Plexa::IntfId();
@@ -185,7 +185,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
       // or loses {port, none} here once service-policy machines exist.
       return;
    }
-   auto const& config = configSm_->config();
+   auto const& config = configSm_->inputs().config;
    if (!config) return;
    config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
       sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
@@ -208,7 +208,7 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
    TRACE_AT(tracer(), 8,
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg(): ");
    if (!configSm_) return;
-   auto const& hw = configSm_->hwStatus();
+   auto const& hw = configSm_->inputs().hwStatus;
    if (!hw || !(hw->hwInitialized() || hw->intfPolicingEarlyStart())) {
       TRACE_AT(tracer(), 8, "hwInitialized status is not yet populated");
       return;
@@ -218,7 +218,7 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
 }
 
 void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, bool add) {
-   auto const& config = configSm_->config();
+   auto const& config = configSm_->inputs().config;
    auto const policing = config ? config->policingConfig() : nullptr;
    if (!policing) return;
    auto const walk = [&](auto const& forEach, InterfacePolicing::PolicerDir dir) {

@@ -107,10 +107,10 @@ void SchedulerGroupConfigSm::updateMemberIntfStatus() {
    tracer().text(8, "SchedulerGroupConfigSm( {}, {} )::updateMemberIntfStatus", intfId_,
                  schedulerGroupName());
    tracer().record(8, "updateMemberIntfStatus {} {}", intfId_.shortName(), schedulerGroupName());
-   if (!configSm_ || !configSm_->config()) return;
+   if (!configSm_ || !configSm_->inputs().config) return;
    Pelko::String const name = schedulerGroupName();
    std::vector<Plexa::IntfId> members;
-   configSm_->config()->intfConfigForEach([&](Plexa::IntfId const& intf, auto const& cfg) {
+   configSm_->inputs().config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const& cfg) {
       if (cfg->schedulerGroupName() == name) members.push_back(intf);
    });
    for (auto const& intf : members) {
