@@ -12,7 +12,7 @@
 
 namespace Qos::Agent {
 
-Trace::Facility& ConfigSm::tracer() {
+Trace::Facility& configTracer() {
    static Trace::Facility& f = Trace::facility("QosSm");
    return f;
 }

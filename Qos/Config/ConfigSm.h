@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "Qos/Config/children/ConfigLagShapingSm.h"
 #include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
 #include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
+#include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/QosEntities.h"
@@ -98,7 +101,7 @@ class Root;
    X(handleClearWatchdogCounters, clearWatchdogCounters)         \
    X(handleClearHistoryCounters, clearHistoryCounters)
 
-class ConfigSm : public Pelko::Node {
+class ConfigSm : public Pelko::Node, public ConfigOwner {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
@@ -140,7 +143,7 @@ public:
    ~ConfigSm() override;
 
    // The inputs and outputs it was made with.
-   Inputs const& inputs() const { return in_; }
+   Inputs const& inputs() const override { return in_; }
    bool initialized() const { return initialized_; }
 
    // Start-up: the one-time replay (a second run is a fatal assertion) and
@@ -230,7 +233,7 @@ public:
    // statuses it determines (a LAG's and a LAG sub-interface's land on
    // their members), and the writing of one status from the configuration
    // pair that applies (null: the unconfigured-interface rules).
-   void updateIntfStatus(Plexa::IntfId intf);
+   void updateIntfStatus(Plexa::IntfId intf) override;
    void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                        Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
                        Plexa::IntfId intf, bool lagMember);
@@ -253,7 +256,7 @@ public:
    void updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
    void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
                                               bool add, bool shapeRateShared);
-   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const;
+   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override;
    // The ports the LAG input configures into `lag`, in its order; with a
    // `peerCheck`, a peer-Ethernet port listed there is a fatal assertion
    // with that text.
@@ -300,7 +303,7 @@ public:
       lagToSharedShapingLagSubIntfMap_.delAll();
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
-       Plexa::IntfId const& lagIntfId) const {
+       Plexa::IntfId const& lagIntfId) const override {
       return lagToSharedShapingLagSubIntfMap_.find(lagIntfId);
    }
    // Interfaces whose status was written since construction.
@@ -375,10 +378,10 @@ public:
    // The status's CoS rewrite switch from the configured mode, in the
    // dynamic mode from the interfaces' trust modes.
    void handleCosRewriteEnabled();
-   void updateCosRewrite();
+   void updateCosRewrite() override;
    // Withdraws the interface's PFC port status.
-   void handlePfcPortConfigDeletion(Plexa::IntfId intf);
-   void handleSchedulerCompensation(Plexa::IntfId intf);
+   void handlePfcPortConfigDeletion(Plexa::IntfId intf) override;
+   void handleSchedulerCompensation(Plexa::IntfId intf) override;
 
    // LAG membership and switch-port children, and the re-resolution
    // reactions to the LAG input, bridging, sub-interface, slice and
@@ -394,7 +397,8 @@ public:
    void handleEthPhyIntfLagConfig(Plexa::IntfId intfId);
    void handleSwitchIntfConfig(Plexa::IntfId intfId);
    Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmIs(
-       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm);
+       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig,
+       ConfigOwner* configSm);
    Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmDel(Plexa::IntfId const& intfId) {
       return ethPhyIntfLagConfigSm_.del(intfId);
    }
@@ -405,7 +409,7 @@ public:
       return ethPhyIntfLagConfigSm_.find(intfId);
    }
    Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig);
+       ConfigOwner* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig);
    Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmDel(Plexa::IntfId const& intfId) {
       return switchIntfConfigSm_.del(intfId);
    }
@@ -451,7 +455,7 @@ public:
    // Tx-queue status: the re-resolution entry every queue change reaches,
    // the repopulation of an interface's queues and the computation of
    // their published status.
-   void handleLagForTxQueues(Plexa::IntfId intf);
+   void handleLagForTxQueues(Plexa::IntfId intf) override;
    void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
    void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId intf);
@@ -500,7 +504,8 @@ public:
    // comes, prepared and retired when it goes or is replaced.
    void handleEcnCounterIntfConfig(Plexa::IntfId intf);
    Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
+       ConfigOwner* configSm,
+       Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
    Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmDel(Plexa::IntfId const& intf) {
       return ecnIntfCounterConfigSm_.del(intf);
    }
@@ -512,7 +517,7 @@ public:
    // with the configuration for all its queues: a LAG member takes its
    // LAG's configuration where the hardware counts ECN on LAGs, and a LAG
    // writes its members' requests, never its own.
-   void updateEcnCounterIntfStatus(Plexa::IntfId intf);
+   void updateEcnCounterIntfStatus(Plexa::IntfId intf) override;
    // The request of `intf` from one configuration entry (null: none).
    void populateEcnCounterIntfStatus(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& config,
                                      Plexa::IntfId intf);
@@ -577,7 +582,9 @@ public:
    }
 
    // The trace facility of the machine ("QosSm").
-   static Trace::Facility& tracer();
+   static Trace::Facility& tracer() {
+      return configTracer();
+   }
 
 private:
    Inputs in_;
@@ -708,7 +715,7 @@ private:
    void namedMapSmsZombieIs(bool zombie);
    void namedMapSmsOwnerClear();
    // QoS ACL flag sync child.
-   SingleChild<CliAclConfigSyncSm> cliAclConfigSyncSm_;
+   ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };
 
 // Nanoseconds in one latency unit (milliseconds or microseconds); any other

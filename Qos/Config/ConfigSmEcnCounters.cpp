@@ -9,7 +9,17 @@ namespace Qos::Agent {
 
 namespace {
 
-ChildAttr const ecnIntfCounterConfigSmAttr{"ecnIntfCounterConfigSm", "Qos::Agent::ConfigSm"};
+constexpr ChildAttr ecnIntfCounterConfigSmAttr{"ecnIntfCounterConfigSm", "Qos::Agent::ConfigSm"};
+
+// The child of a removed entry withdraws the interface's requests.
+struct EcnCounterRules : FollowRules {
+   static constexpr ChildAttr attr = ecnIntfCounterConfigSmAttr;
+   static Pelko::Ptr<EcnIntfCounterConfigSm> make(
+       Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& entry, ConfigOwner& owner) {
+      return EcnIntfCounterConfigSm::EcnIntfCounterConfigSmIs(&owner, entry);
+   }
+   static void prepare(EcnIntfCounterConfigSm& c) { c.doPrepareToDie(); }
+};
 
 }  // namespace
 
@@ -20,18 +30,12 @@ void ConfigSm::handleEcnCounterIntfConfig(Plexa::IntfId intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEcnCounterIntfConfig ( {} )", intf);
    tracer().record(8, "handleEcnCounterIntfConfig {}", intf.shortName());
    auto const entry = in_.config ? in_.config->ecnIntfCounterConfig(intf) : nullptr;
-   ecnIntfCounterConfigSm_.follow(
-       intf, entry != nullptr,
-       [&](EcnIntfCounterConfigSm const& c) {
-          return c.configSm() == this && c.ecnCliIntfCounterConfig() == entry;
-       },
-       [&] { return EcnIntfCounterConfigSm::EcnIntfCounterConfigSmIs(this, entry); },
-       [](EcnIntfCounterConfigSm& c) { c.doPrepareToDie(); },
-       [](EcnIntfCounterConfigSm& c) { c.configSmIs(nullptr); }, ecnIntfCounterConfigSmAttr);
+   ecnIntfCounterConfigSm_.follow<EcnCounterRules>(intf, entry, static_cast<ConfigOwner&>(*this));
 }
 
 Pelko::Ptr<EcnIntfCounterConfigSm> ConfigSm::ecnIntfCounterConfigSmIs(
-    ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig) {
+    ConfigOwner* configSm,
+    Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig) {
    nonNullArg(ecnIntfCounterConfig, ecnIntfCounterConfigSmAttr);
    return ecnIntfCounterConfigSm_.is(
        ecnIntfCounterConfig->intfId(),

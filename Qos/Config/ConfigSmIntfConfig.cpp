@@ -9,7 +9,21 @@ namespace Qos::Agent {
 
 namespace {
 
-ChildAttr const intfConfigSmAttr{"intfConfig", "Qos::Agent::ConfigSm"};
+constexpr ChildAttr intfConfigSmAttr{"intfConfig", "Qos::Agent::ConfigSm"};
+
+// A child is made for the entry and the hardware status together.
+struct IntfConfigRules : FollowRules {
+   static constexpr ChildAttr attr = intfConfigSmAttr;
+   static bool madeWith(IntfConfigSm const& c, Pelko::Ptr<Qos::IntfConfig const> const& entry,
+                        ConfigSm const& sm) {
+      return c.intfConfig() == entry && c.hwStatus() == sm.inputs().hwStatus;
+   }
+   static Pelko::Ptr<IntfConfigSm> make(Pelko::Ptr<Qos::IntfConfig const> const& entry,
+                                        ConfigSm& sm) {
+      return IntfConfigSm::IntfConfigSmIs(&sm, entry, sm.inputs().hwStatus);
+   }
+   static void prepare(IntfConfigSm& c) { c.doPrepareToDie(); }
+};
 
 }  // namespace
 
@@ -18,14 +32,7 @@ ChildAttr const intfConfigSmAttr{"intfConfig", "Qos::Agent::ConfigSm"};
 void ConfigSm::handleIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleIntfConfig ( {} )", intfId);
    auto const entry = in_.config ? in_.config->intfConfig(intfId) : nullptr;
-   auto const child = intfConfigSm_.follow(
-       intfId, entry != nullptr,
-       [&](IntfConfigSm const& c) {
-          return c.intfConfig() == entry && c.hwStatus() == in_.hwStatus;
-       },
-       [&] { return IntfConfigSm::IntfConfigSmIs(this, entry, in_.hwStatus); },
-       [](IntfConfigSm& c) { c.doPrepareToDie(); }, [](IntfConfigSm& c) { c.configSmIs(nullptr); },
-       intfConfigSmAttr);
+   auto const child = intfConfigSm_.follow<IntfConfigRules>(intfId, entry, *this);
    if (!child) return;
    std::optional<Plexa::IntfId> const port = ethPhyIntfIdFor(intfId);
    if (!port) return;

@@ -6,7 +6,21 @@ namespace Qos::Agent {
 
 namespace {
 
-ChildAttr const ethPhyIntfLagConfigSmAttr{"ethPhyIntfLagConfigSm", "Qos::Agent::ConfigSm"};
+constexpr ChildAttr ethPhyIntfLagConfigSmAttr{"ethPhyIntfLagConfigSm", "Qos::Agent::ConfigSm"};
+
+// The child is out of the collection before it cleans up, so that its
+// clean-up sees the port in no LAG.
+struct LagMembershipRules : FollowRules {
+   static constexpr ChildAttr attr = ethPhyIntfLagConfigSmAttr;
+   static Pelko::Ptr<EthPhyIntfLagConfigQosSm> make(
+       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& entry, ConfigOwner& owner) {
+      return EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(entry, &owner);
+   }
+   static void cleanup(EthPhyIntfLagConfigQosSm& c) {
+      c.doCleanup();
+      c.configSmIs(nullptr);
+   }
+};
 
 }  // namespace
 
@@ -18,21 +32,12 @@ void ConfigSm::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
    tracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
    auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
-   ethPhyIntfLagConfigSm_.follow(
-       intfId, entry != nullptr,
-       [&](EthPhyIntfLagConfigQosSm const& c) {
-          return c.ethPhyIntfLagConfig() == entry && c.configSm() == this;
-       },
-       [&] { return EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(entry, this); }, noHook,
-       [](EthPhyIntfLagConfigQosSm& sm) {
-          sm.doCleanup();
-          sm.configSmIs(nullptr);
-       },
-       ethPhyIntfLagConfigSmAttr);
+   ethPhyIntfLagConfigSm_.follow<LagMembershipRules>(intfId, entry,
+                                                     static_cast<ConfigOwner&>(*this));
 }
 
 Pelko::Ptr<EthPhyIntfLagConfigQosSm> ConfigSm::ethPhyIntfLagConfigSmIs(
-    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm) {
+    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigOwner* configSm) {
    nonNullArg(ethPhyIntfLagConfig, ethPhyIntfLagConfigSmAttr);
    return ethPhyIntfLagConfigSm_.is(
        ethPhyIntfLagConfig->intfId(),

@@ -7,7 +7,16 @@ namespace Qos::Agent {
 
 namespace {
 
-ChildAttr const switchIntfConfigSmAttr{"switchIntfConfigSm", "Qos::Agent::ConfigSm"};
+constexpr ChildAttr switchIntfConfigSmAttr{"switchIntfConfigSm", "Qos::Agent::ConfigSm"};
+
+struct SwitchIntfRules : FollowRules {
+   static constexpr ChildAttr attr = switchIntfConfigSmAttr;
+   static Pelko::Ptr<SwitchIntfConfigSm> make(
+       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& entry, ConfigOwner& owner) {
+      return SwitchIntfConfigSm::SwitchIntfConfigSmIs(&owner, entry);
+   }
+   static void prepare(SwitchIntfConfigSm& c) { c.doPrepareToDie(); }
+};
 
 }  // namespace
 
@@ -18,18 +27,11 @@ void ConfigSm::handleSwitchIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
    tracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
    auto const entry = in_.bridgingConfig ? in_.bridgingConfig->switchIntfConfig(intfId) : nullptr;
-   switchIntfConfigSm_.follow(
-       intfId, entry != nullptr,
-       [&](SwitchIntfConfigSm const& c) {
-          return c.configSm() == this && c.switchIntfConfig() == entry;
-       },
-       [&] { return SwitchIntfConfigSm::SwitchIntfConfigSmIs(this, entry); },
-       [](SwitchIntfConfigSm& sm) { sm.doPrepareToDie(); },
-       [](SwitchIntfConfigSm& sm) { sm.configSmIs(nullptr); }, switchIntfConfigSmAttr);
+   switchIntfConfigSm_.follow<SwitchIntfRules>(intfId, entry, static_cast<ConfigOwner&>(*this));
 }
 
 Pelko::Ptr<SwitchIntfConfigSm> ConfigSm::switchIntfConfigSmIs(
-    ConfigSm* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig) {
+    ConfigOwner* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig) {
    nonNullArg(switchIntfConfig, switchIntfConfigSmAttr);
    return switchIntfConfigSm_.is(
        switchIntfConfig->intfId(),
