@@ -44,7 +44,9 @@ ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
    namedMapSmsMake();
    if (in_.qosCliConfig)
       in_.qosCliConfig->customQosBufferProfileForEach(
-          [&](Pelko::String const&, auto const& profile) { customQosBufferProfileIs(profile); });
+          [&](Pelko::String const&, auto const& profile) {
+             bufferProfiles_.customQosBufferProfileIs(profile, zombie());
+          });
 
    handleInitialized();
    // The traffic-manager mapping and slice hardware status reactors are
@@ -59,24 +61,20 @@ ConfigSm::~ConfigSm() {
       inputsFollowedIs(false);  // also when the machine was never switched on
       ethPhyIntfStatus_.ownerClear();
       namedMapSmsOwnerClear();
-      customQosBufferProfile_.ownerClear();
+      bufferProfiles_.ownerClear();
       inputReactorsUnbind();
-      intfSchGroupToSubIntfNumMap_.delAll();
-      intfToLagSubIntfNumMap_.delAll();
+      numbering_.delAll();
       ethPhyIntfLagConfigSm_.forEach(
           [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
       ethPhyIntfLagConfigSm_.delAll();
-      ecnIntfCounterConfigSmDelAll();
-      lagToSharedShapingLagSubIntfMap_.delAll();
+      ecnCounters_.ecnIntfCounterConfigSmDelAll();
       intfConfigSmDelAll();
       switchIntfConfigSm_.forEach(
           [](Plexa::IntfId const&, SwitchIntfConfigSm& c) { c.configSmIs(nullptr); });
       switchIntfConfigSm_.delAll();
       lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
       lagShapingSm_.delAll();
-      cliAclConfigSyncSmDel();
-      // The child collections, then the single children, are emptied here
-      // in their order of tear-down as their machines come.
+            cliAclConfigSyncSmDel();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -87,26 +85,19 @@ void ConfigSm::handleInitialized() {
    tracer().record(8, "void Qos::Agent::ConfigSm::handleInitialized()");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   // The replay's other steps take their places as their handlers come:
-   // after the global maps, the interface-policing set-up and
-   // the class-map and policy-map children (before the ACL-flag sync); after the
-   // interfaces, the service-policy reconciliation (before the port LAG
-   // children); after
-   // the version time, the adaptive shape rate flag, the reserved control
-   // priority group and the tx-queue scheduler profiles.
    // Nothing the replay does changes the LAG input, and it asks about
    // every LAG's ports.
-   lagInputPortsHeldIs(true);
-   handleClearHwStatusErrorRequestTime();
+   numbering_.lagInputPortsHeldIs(true);
+   globals_.handleClearHwStatusErrorRequestTime();
    handleCosRewriteEnabled();
-   initRewriteSwitches();
+   globals_.initRewriteSwitches();
    handleEcnDelayThreshold();
-   handleGlobalEcnConfig();
-   handleEcnAllowNonEct();
-   handleWredAllowEct();
-   handleEcnAllowNonEctWithDropPrecedence();
-   initPfcGlobals();
-   initQosMaps();
+   globals_.handleGlobalEcnConfig();
+   globals_.handleEcnAllowNonEct();
+   globals_.handleWredAllowEct();
+   globals_.handleEcnAllowNonEctWithDropPrecedence();
+   globals_.initPfcGlobals();
+   globals_.initQosMaps();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
@@ -114,15 +105,15 @@ void ConfigSm::handleInitialized() {
       in_.lagInputConfig->phyIntfForEach(
           [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
    namedMapsReplay();
-   handleConfigVersionUpdateTime();
-   handleTxQueueShapeRateAdaptive();
-   handleReservedControlPg();
+   globals_.handleConfigVersionUpdateTime();
+   globals_.handleTxQueueShapeRateAdaptive();
+   globals_.handleReservedControlPg();
    if (in_.hwStatus && (in_.hwStatus->txQueueSchedulerProfileSupported() ||
                         in_.hwStatus->perTxQueueSchedulerProfileSupported()))
       initializeTxQueueToSchedulerProfile();
-   updateAppliedQosBufferProfileStatus();
+   bufferProfiles_.updateAppliedQosBufferProfileStatus();
    handleSubIntfAllocationForDefaultShape();
-   lagInputPortsHeldIs(false);
+   numbering_.lagInputPortsHeldIs(false);
 }
 
 void ConfigSm::initIntfConfig() {
@@ -139,8 +130,9 @@ void ConfigSm::initIntfConfig() {
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
    if (in_.config)
-      in_.config->ecnIntfCounterConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { handleEcnCounterIntfConfig(intf); });
+      in_.config->ecnIntfCounterConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
+         ecnCounters_.handleEcnCounterIntfConfig(intf);
+      });
    if (in_.bridgingConfig)
       in_.bridgingConfig->switchIntfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });
@@ -166,7 +158,7 @@ void ConfigSm::handleHwStatusInitialized() {
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
    ethPhyIntfLagConfigSm_.forEach(
        [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.handleMemberIntfPolicingCfg(); });
-   handleReservedControlPg();
+   globals_.handleReservedControlPg();
 }
 
 void ConfigSm::handleEcnDelayThreshold() {

@@ -10,9 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/EcnCounters.h"
+#include "Qos/Config/GlobalMirrors.h"
+#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
@@ -59,48 +63,6 @@ class Root;
    X(DscpToDscpNamedMap, dscpToDscpNamedMap, Qos::DscpToDscpNamedMap, Qos::DscpToDscpMapName,      \
      inDscpToOutDscpMap, Qos::Dscp, handleDscpToDscpMapChange, mapName, true, " {}", "")
 
-// The global maps copied slot by slot, X(handler, attribute, index type),
-// in the order of the start-up pass; the DEI map follows them.
-#define QOS_CONFIG_SM_SLOT_MAPS(X)                            \
-   X(handleCosToTcMap, cosToTcMap, Qos::Cos)                  \
-   X(handleGlobalCosToDpMap, globalCosToDpMap, Qos::Cos)      \
-   X(handleDscpToTcMap, dscpToTcMap, Qos::Dscp)               \
-   X(handleDscpToDpMap, dscpToDpMap, Qos::Dscp)               \
-   X(handleExpToTcMap, expToTcMap, Qos::Exp)                  \
-   X(handleTcToCosMap, tcToCosMap, Qos::TrafficClass)         \
-   X(handleTcToDscpMap, tcToDscpMap, Qos::TrafficClass)       \
-   X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass)         \
-   X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass) \
-   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass)
-
-// Global settings copied unchanged into the status attribute of the same
-// name, X(handler, attribute, trace level, trace detail). The PFC and
-// watchdog rows are in the order of the start-up replay.
-// clang-format off
-#define QOS_CONFIG_SM_REWRITE_SWITCHES(X)                                                   \
-   X(handleDscpRewriteEnabled, dscpRewriteEnabled, 8, " {}")                                \
-   X(handleExpRewriteEnabled, expRewriteEnabled, 8, " ExpRewriteEnabled : {}")              \
-   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled, 8, \
-     " DscpRewritePerBridgedInterfaceEnabled : {}")
-#define QOS_CONFIG_SM_PFC_GLOBALS(X)                                                   \
-   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, 6, "")                                \
-   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, 6, "")                      \
-   X(handlePfcWatchdogTimeout, watchdogTimeout, 6, " ( {} ) ")                         \
-   X(handlePfcWatchdogAction, watchdogAction, 6, " ( {} ) ")                           \
-   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction, 6, " ( {} ) ") \
-   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, 6, " ( {} ) ")                 \
-   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, 6, " ( {} ) ")         \
-   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities, 6, "") \
-   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour, 6,   \
-     " forcedNonDisruptiveBehaviourIs {}")
-// clang-format on
-// Counter-clear requests, X(handler, attribute): the status gets the time
-// each request is handled, never the configured time.
-#define QOS_CONFIG_SM_PFC_CLEARS(X)                              \
-   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters) \
-   X(handleClearWatchdogCounters, clearWatchdogCounters)         \
-   X(handleClearHistoryCounters, clearHistoryCounters)
-
 class ConfigSm : public Pelko::Node, public ConfigOwner {
 public:
    struct Attr {
@@ -117,19 +79,6 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // A known speed re-resolves the port's status.
       void handleSpeed();
-   };
-
-   // Follows one custom buffer profile of the command-line input.
-   class NestedSm_CustomQosBufferProfile : public NestedSm<ConfigSm, Qos::CustomQosBufferProfile> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-      // A new version of the profile asks the owner for its copy.
-      void kiv_handleCustomQosBufferProfile_version();
-
-   protected:
-      // Re-pointed to another profile entity: that one's version counts.
-      void onNotifier() override;
    };
 
    using Inputs = ConfigInputs;
@@ -175,21 +124,6 @@ public:
    // Reactions to the hardware status.
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
-
-   // Global QoS maps: one slot each, or every slot at start-up.
-#define QOS_CONFIG_SM_DECLARE_SLOT(handler, attribute, Index) void handler(Index index);
-   QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_DECLARE_SLOT)
-#undef QOS_CONFIG_SM_DECLARE_SLOT
-   void handleDeiToDpMap(Qos::Dei dei);
-   void handleDeiToDpMap();
-   void initQosMaps();
-
-   // Request times handed back through the status.
-   void handleConfigVersionUpdateTime();
-   void handleClearHwStatusErrorRequestTime();
-   // The adaptive tx-queue shape-rate flag: copied at start-up only, so a
-   // later change waits for the agent's next start.
-   void handleTxQueueShapeRateAdaptive();
 
    // Per-interface configuration: the default trust mode, and the Ethernet
    // port whose link speed counts for an interface's child (none for a
@@ -247,75 +181,23 @@ public:
       return lagShapingSm_.find(lagIntfId);
    }
 
-   // Numbering maps.
-   void updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId);
-   void updateIntfToSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 subIntfNum, bool add);
-   void updateIntfSchGroupToSubIntfNumMap(Plexa::IntfId intfId, Pelko::String const& group,
-                                          Pelko::U32 subIntfNum, bool add);
-   void updateIntfToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
-   void updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
-   void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
-                                              bool add, bool shapeRateShared);
-   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override;
-   // The ports the LAG input configures into `lag`, in its order; with a
-   // `peerCheck`, a peer-Ethernet port listed there is a fatal assertion
-   // with that text.
-   std::vector<Plexa::IntfId> lagInputPorts(Plexa::IntfId const& lag, char const* peerCheck) const;
-   bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
-
-   // The machine's own numbering entities.
-   using IntfSchedulingGroup = Qos::SubIntf::IntfSchedulingGroup;
-   using IntfSchGroupToSubIntfNumMap = Qos::SubIntf::IntfSchGroupToSubIntfNumMap;
-   using IntfToLagSubIntfNumMap = Qos::LagSubIntf::IntfToLagSubIntfNumMap;
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapIs(
-       IntfSchedulingGroup const& key);
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapDel(
-       IntfSchedulingGroup const& key) {
-      return intfSchGroupToSubIntfNumMap_.del(key);
-   }
-   void intfSchGroupToSubIntfNumMapDelAll() {
-      intfSchGroupToSubIntfNumMap_.delAll();
-   }
-   bool intfSchGroupToSubIntfNumMapHas(IntfSchedulingGroup const& key) const {
-      return intfSchGroupToSubIntfNumMap_.has(key);
-   }
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
-       IntfSchedulingGroup const& key) const {
-      return intfSchGroupToSubIntfNumMap_.find(key);
-   }
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapIs(Plexa::IntfId const& intfId);
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapDel(Plexa::IntfId const& intfId) {
-      return intfToLagSubIntfNumMap_.del(intfId);
-   }
-   void intfToLagSubIntfNumMapDelAll() {
-      intfToLagSubIntfNumMap_.delAll();
-   }
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap(Plexa::IntfId const& intfId) const {
-      return intfToLagSubIntfNumMap_.find(intfId);
-   }
-   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapIs(
-       Plexa::IntfId const& lagIntfId);
-   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapDel(
-       Plexa::IntfId const& lagIntfId) {
-      return lagToSharedShapingLagSubIntfMap_.del(lagIntfId);
-   }
-   void lagToSharedShapingLagSubIntfMapDelAll() {
-      lagToSharedShapingLagSubIntfMap_.delAll();
+   // The LAG and sub-interface numbering.
+   NumberingMaps& numbering() { return numbering_; }
+   NumberingMaps const& numbering() const { return numbering_; }
+   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override {
+      return numbering_.getLagIntfId(intfId);
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lagIntfId) const override {
-      return lagToSharedShapingLagSubIntfMap_.find(lagIntfId);
+      return numbering_.lagToSharedShapingLagSubIntfMap(lagIntfId);
    }
+
    // Interfaces whose status was written since construction.
    void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {
       verifiedIntfStatus_.set(intfId, verified);
    }
-   void verifiedIntfStatusDel(Plexa::IntfId const& intfId) {
-      verifiedIntfStatus_.erase(intfId);
-   }
-   void verifiedIntfStatusDelAll() {
-      verifiedIntfStatus_.clear();
-   }
+   void verifiedIntfStatusDel(Plexa::IntfId const& intfId) { verifiedIntfStatus_.erase(intfId); }
+   void verifiedIntfStatusDelAll() { verifiedIntfStatus_.clear(); }
    bool verifiedIntfStatus(Plexa::IntfId const& intfId) const {
       bool const* v = verifiedIntfStatus_.find(intfId);
       return v && *v;
@@ -325,26 +207,11 @@ public:
    // and the entity a nested machine follows (null when there is none).
    Pelko::Ptr<NestedSm_EthPhyIntfStatus> ethPhyIntfStatusIs(
        Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status);
-   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) {
-      ethPhyIntfStatus_.del(intfId);
-   }
-   void ethPhyIntfStatusDelAll() {
-      ethPhyIntfStatus_.delAll();
-   }
+   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) { ethPhyIntfStatus_.del(intfId); }
+   void ethPhyIntfStatusDelAll() { ethPhyIntfStatus_.delAll(); }
    Interface::EthPhyIntfStatus const* ethPhyIntfStatus(Plexa::IntfId const& intfId) const;
    NestedSm_EthPhyIntfStatus* ethPhyIntfStatusSm(Plexa::IntfId const& intfId) const {
       return ethPhyIntfStatus_.find(intfId);
-   }
-   Pelko::Ptr<NestedSm_CustomQosBufferProfile> customQosBufferProfileIs(
-       Pelko::Ptr<Qos::CustomQosBufferProfile const> const& profile);
-   void customQosBufferProfileDel(Pelko::String const& name) {
-      customQosBufferProfile_.del(name);
-   }
-   void customQosBufferProfileDelAll() {
-      customQosBufferProfile_.delAll();
-   }
-   NestedSm_CustomQosBufferProfile* customQosBufferProfileSm(Pelko::String const& name) const {
-      return customQosBufferProfile_.find(name);
    }
 
    // Queue thresholds in bytes: a latency (nanoseconds) at a drain rate, and
@@ -372,9 +239,7 @@ public:
    void intfConfigSmDelAll();
    // The interface's child; null when there is none.
    Pelko::Ptr<IntfConfigSm> intfConfigSm(Plexa::IntfId const& intf) const;
-   std::size_t intfConfigSmSize() const {
-      return intfConfigSm_.size();
-   }
+   std::size_t intfConfigSmSize() const { return intfConfigSm_.size(); }
    // The status's CoS rewrite switch from the configured mode, in the
    // dynamic mode from the interfaces' trust modes.
    void handleCosRewriteEnabled();
@@ -402,9 +267,7 @@ public:
    Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmDel(Plexa::IntfId const& intfId) {
       return ethPhyIntfLagConfigSm_.del(intfId);
    }
-   void ethPhyIntfLagConfigSmDelAll() {
-      ethPhyIntfLagConfigSm_.delAll();
-   }
+   void ethPhyIntfLagConfigSmDelAll() { ethPhyIntfLagConfigSm_.delAll(); }
    Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm(Plexa::IntfId const& intfId) const {
       return ethPhyIntfLagConfigSm_.find(intfId);
    }
@@ -413,9 +276,7 @@ public:
    Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmDel(Plexa::IntfId const& intfId) {
       return switchIntfConfigSm_.del(intfId);
    }
-   void switchIntfConfigSmDelAll() {
-      switchIntfConfigSm_.delAll();
-   }
+   void switchIntfConfigSmDelAll() { switchIntfConfigSm_.delAll(); }
    Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSm(Plexa::IntfId const& intfId) const {
       return switchIntfConfigSm_.find(intfId);
    }
@@ -460,12 +321,7 @@ public:
    void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId intf);
 
-   // Priority groups, scheduler profiles and scheduler groups.
-   // One slot of the traffic-class to priority-group map, with a mapping to
-   // the reserved control group replaced by the hardware's default; the
-   // reservation recomputed and every slot written again.
-   void handleTcToPriorityGroupMap(Qos::TrafficClass tc);
-   void handleReservedControlPg();
+   // Scheduler profiles and scheduler groups.
    // The global tx-queue to scheduler-profile table, copied only on
    // hardware that takes it: one entry, or every entry at start-up.
    void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq);
@@ -475,56 +331,11 @@ public:
    void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                 Plexa::IntfId intf);
 
-   // Rewrite switches, PFC and watchdog globals.
-#define QOS_CONFIG_SM_DECLARE_GLOBAL(handler, ...) void handler();
-   QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_DECLARE_GLOBAL)
-   QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_DECLARE_GLOBAL)
-   QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_DECLARE_GLOBAL)
-#undef QOS_CONFIG_SM_DECLARE_GLOBAL
-   // Both TOS-preserve switches, IPv4 first, whichever of them changed.
-   void handleTosPreserveIpOverGueEnabled();
-   // Replayed after the monitored priorities, unlike the table's rows.
-   void handlePfcWatchdogOverrideAction();
-   // One monitored priority: the configured value, false once the
-   // configuration no longer holds it (the status entry stays).
-   void handleHwMonitoredPri(Pelko::U8 pri);
-   // The start-up replay of the rewrite switches after the CoS one, and of
-   // the PFC and watchdog globals; the clear requests are not replayed.
-   void initRewriteSwitches();
-   void initPfcGlobals();
-
-   // ECN and WRED globals, and the ECN counter children.
-   // The global ECN thresholds and the three ECN and WRED flags, copied
-   // into the status as they stand.
-   void handleGlobalEcnConfig();
-   void handleEcnAllowNonEct();
-   void handleEcnAllowNonEctWithDropPrecedence();
-   void handleWredAllowEct();
-   // One child per ECN counter configuration entry: made when the entry
-   // comes, prepared and retired when it goes or is replaced.
-   void handleEcnCounterIntfConfig(Plexa::IntfId intf);
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmIs(
-       ConfigOwner* configSm,
-       Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmDel(Plexa::IntfId const& intf) {
-      return ecnIntfCounterConfigSm_.del(intf);
+   // ECN counter requests.
+   EcnCounters& ecnCounters() { return ecnCounters_; }
+   void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
+      ecnCounters_.updateEcnCounterIntfStatus(intf);
    }
-   void ecnIntfCounterConfigSmDelAll();
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const {
-      return ecnIntfCounterConfigSm_.find(intf);
-   }
-   // The counter requests that depend on one interface, brought in line
-   // with the configuration for all its queues: a LAG member takes its
-   // LAG's configuration where the hardware counts ECN on LAGs, and a LAG
-   // writes its members' requests, never its own.
-   void updateEcnCounterIntfStatus(Plexa::IntfId intf) override;
-   // The request of `intf` from one configuration entry (null: none).
-   void populateEcnCounterIntfStatus(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& config,
-                                     Plexa::IntfId intf);
-   // One queue key of a request reconciled with the entry's.
-   void handleEcnTxQueueCounterConfig(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& source,
-                                      Pelko::Ptr<Qos::EcnIntfCounterConfig> const& target,
-                                      Qos::TxQueue queue);
 
    // Named maps and profiles.
    // One nested machine per configured map: a change of one element is
@@ -555,17 +366,10 @@ public:
    QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_DECLARE_NAMED_MAP)
 #undef QOS_CONFIG_SM_DECLARE_NAMED_MAP
 
-   // Buffer profiles.
-   // One custom profile copied into the status, unless it is applied
-   // system-wide or on a line card (then the status copy stays frozen); the
-   // copy itself, rebuilt from scratch when the profile is valid.
-   void updateQosBufferProfileStatus(Pelko::String const& name);
-   void updateQosBufferProfile(Pelko::String const& name);
-   // The applied profile names copied into the status, and the summary of
-   // whether any custom profile is applied.
-   void handleAppliedQosBufferProfile();
-   void handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard);
-   void updateAppliedQosBufferProfileStatus();
+   // QoS buffer profiles.
+   BufferProfiles& bufferProfiles() {
+      return bufferProfiles_;
+   }
 
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
@@ -588,6 +392,10 @@ public:
 
 private:
    Inputs in_;
+   NumberingMaps numbering_{in_};
+   GlobalMirrors globals_{in_};
+   BufferProfiles bufferProfiles_{in_};
+   EcnCounters ecnCounters_{in_, numbering_, *this};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -624,13 +432,9 @@ private:
    Pelko::Subscriber hwConfigSub_{this, nullptr};
    Pelko::Subscriber hwStatusSub_{this, nullptr};
    Pelko::Subscriber lagStatusDirSub_{this, nullptr};
-   KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
-   KeyedEntities<Plexa::IntfId, IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap_;
    Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
-   KeyedEntities<Plexa::IntfId, Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap_;
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
-   NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
    KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    bool initialized_ = false;
    // Interface configuration children.
@@ -639,13 +443,6 @@ private:
    // at the end instead of once per child.
    bool cosRewriteHeld_ = false;
    bool cosRewritePending_ = false;
-   // The LAG input's ports by LAG, held while the start-up replay runs.
-   struct LagInputPortIndex {
-      std::unordered_map<Plexa::IntfId, std::vector<Plexa::IntfId>> ports;
-      bool peerListed = false;
-   };
-   std::optional<LagInputPortIndex> heldLagInputPorts_;
-   void lagInputPortsHeldIs(bool held);
    // LAG membership and switch-port children, and the input reactors.
    void onLagInputConfig(Pelko::FieldId attr, void const* key);
    void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
@@ -695,8 +492,6 @@ private:
    void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
    void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
-   // ECN counter children.
-   KeyedChildren<Plexa::IntfId, EcnIntfCounterConfigSm> ecnIntfCounterConfigSm_;
    // Named maps and profiles.
    // The configured elements of a map written into its status map.
 #define QOS_CONFIG_SM_NAMED_MAP_FIELDS(Kind, coll, Entity, Name, elems, Key, change, nameOf, \

@@ -17,17 +17,15 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
 
    inputsFollowedIs(active);
    ethPhyIntfLagConfigSm_.notificationActiveIs(active);
-   ecnIntfCounterConfigSm_.notificationActiveIs(active);
+   ecnCounters_.notificationActiveIs(active);
    intfConfigSm_.notificationActiveIs(active);
-   // After the switch-interface children, the class-map type, policy-map
-   // type and service-policy children, the named-policer and both
-   // interface-policing children are switched here.
+   
    switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
    namedMapSmsNotificationActiveIs(active);
-   customQosBufferProfile_.notificationActiveIs(active);
+   bufferProfiles_.notificationActiveIs(active);
 }
 
 void ConfigSm::inputsFollowedIs(bool on) {
@@ -47,7 +45,7 @@ void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    ethPhyIntfStatus_.zombieIs(zombie);
    namedMapSmsZombieIs(zombie);
-   customQosBufferProfile_.zombieIs(zombie);
+   bufferProfiles_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 

@@ -41,14 +41,15 @@ void ConfigSm::handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIn
 void ConfigSm::handleShapedLagSubIntfLoadbalance() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleShapedLagSubIntfLoadbalance");
    std::vector<Plexa::IntfId> subIntfs;
-   lagToSharedShapingLagSubIntfMap_.forEach([&](Plexa::IntfId const& lag, auto const& shared) {
-      if (!shared) return;
-      shared->lagSubIntfNumForEach([&](Pelko::U32 n) {
-         std::string const name = lag.stringValue() + "." + std::to_string(n);
-         TRACE_AT(tracer(), 8, "Portchannel SubIntf = {}", name);
-         subIntfs.emplace_back(name);
-      });
-   });
+   numbering_.lagToSharedShapingLagSubIntfMapForEach(
+       [&](Plexa::IntfId const& lag, auto const& shared) {
+          if (!shared) return;
+          shared->lagSubIntfNumForEach([&](Pelko::U32 n) {
+             std::string const name = lag.stringValue() + "." + std::to_string(n);
+             TRACE_AT(tracer(), 8, "Portchannel SubIntf = {}", name);
+             subIntfs.emplace_back(name);
+          });
+       });
    for (auto const& subIntf : subIntfs) updateIntfStatus(subIntf);
 }
 

@@ -253,14 +253,15 @@ ConfigPair configPairOf(ConfigSm const& sm, Plexa::IntfId const& intf) {
 // The ports configured into a LAG, in the input's order.
 template <class Fn>
 void forEachLagMember(ConfigSm const& sm, Plexa::IntfId const& lag, Fn&& fn) {
-   for (auto const& port : sm.lagInputPorts(lag, "!isPeerEthernet( iter.key() )")) fn(port);
+   for (auto const& port : sm.numbering().lagInputPorts(lag, "!isPeerEthernet( iter.key() )"))
+      fn(port);
 }
 
 // Removes the statuses a port's sub-interfaces got from its LAG's
 // sub-interfaces, for the numbers `stale` picks.
 template <class Stale>
 void dropMemberSubIntfStatus(ConfigSm& sm, Plexa::IntfId const& intf, Stale&& stale) {
-   auto const member = sm.intfToLagSubIntfNumMap(intf);
+   auto const member = sm.numbering().intfToLagSubIntfNumMap(intf);
    if (!member) return;
    std::vector<Pelko::U32> nums;
    member->lagSubIntfNumForEach([&](Pelko::U32 k, bool) {
@@ -268,7 +269,7 @@ void dropMemberSubIntfStatus(ConfigSm& sm, Plexa::IntfId const& intf, Stale&& st
    });
    for (Pelko::U32 k : nums) {
       sm.inputs().status->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
-      sm.updateIntfToLagSubIntfNumMap(intf, k, false);
+      sm.numbering().updateIntfToLagSubIntfNumMap(intf, k, false);
    }
 }
 
@@ -290,8 +291,8 @@ void ConfigSm::updateIntfStatus(Plexa::IntfId intf) {
          updateLagStatus(intf);
       return;
    }
-   Plexa::IntfId const lag = getLagIntfId(intf);
-   updateIntfToLagMap(intf, lag);
+   Plexa::IntfId const lag = numbering_.getLagIntfId(intf);
+   numbering_.updateIntfToLagMap(intf, lag);
    if (!lag.empty())
       updateLagMemberStatus(intf, lag);
    else
@@ -304,17 +305,17 @@ void ConfigSm::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
    auto const [cfg, sw] = configPairOf(*this, intf);
    Pelko::U32 const n = Plexa::PortChannelIntfId::subIntf(intf);
    if (cfg) {
-      updateLagToLagSubIntfNumMap(lag, n, true);
-      updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
+      numbering_.updateLagToLagSubIntfNumMap(lag, n, true);
+      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
    } else {
       bool const present = in_.config->subIntfTxQueueAllocationAlways() && in_.subIntfStatusDir &&
                            in_.subIntfStatusDir->intfStatus(subIntfOf(lag, n));
-      updateLagToLagSubIntfNumMap(lag, n, present);
-      updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
+      numbering_.updateLagToLagSubIntfNumMap(lag, n, present);
+      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
    }
    forEachLagMember(*this, lag, [&](Plexa::IntfId const& port) {
       populateStatus(cfg, sw, subIntfOf(port, n), false);
-      updateIntfToLagSubIntfNumMap(port, n, true);
+      numbering_.updateIntfToLagSubIntfNumMap(port, n, true);
    });
 }
 
@@ -344,17 +345,18 @@ void ConfigSm::updatePortStatus(Plexa::IntfId const& intf) {
    if (Plexa::SubIntfId::isSubIntfId(intf)) {
       Pelko::U32 const n = Plexa::EthIntfId::subIntf(intf);
       Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
-      bool const present =
-          cfg || (in_.config->subIntfTxQueueAllocationAlways() && isSubInterfacePresent(intf));
-      updateIntfToSubIntfNumMap(parent, n, present);
+      bool const present = cfg || (in_.config->subIntfTxQueueAllocationAlways() &&
+                                   numbering_.isSubInterfacePresent(intf));
+      numbering_.updateIntfToSubIntfNumMap(parent, n, present);
       if (cfg && !cfg->schedulerGroupName().empty()) {
-         updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
+         numbering_.updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
       } else if (cfg) {
          auto const old = in_.status->intfStatus(intf);
          if (old && !old->schedulerGroupName().empty())
-            updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n, false);
+            numbering_.updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n,
+                                                         false);
       }
-      Plexa::IntfId const parentLag = getLagIntfId(parent);
+      Plexa::IntfId const parentLag = numbering_.getLagIntfId(parent);
       if (!parentLag.empty()) {
          TRACE_AT(tracer(), 8,
                   "updateIntfStatusParentIntfId: {} is a lagMember of {}. Do not "

@@ -6,8 +6,7 @@
 namespace Qos::Agent {
 
 // The physical port is the parent of a sub-interface, else the interface
-// itself; once interface children exist, the child's ethPhyIntfId answers
-// first.
+// itself.
 Pelko::U32 ConfigSm::intfLinkSpeed(Plexa::IntfId const& intfId) const {
    Plexa::IntfId const port = Plexa::SubIntfId::parentIntfId(intfId);
    TRACE_AT(tracer(), 8, "ConfigSm::intfLinkSpeed LAG member subinterface ( ethPhyIntfId {} )",

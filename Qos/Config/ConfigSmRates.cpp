@@ -2,6 +2,7 @@
 // the ceiling of an interface: its port's link speed, its parent's shaping
 // and its scheduler group.
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/RateMath.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Toggle/Toggle.h"
@@ -28,21 +29,6 @@ Interface::EthPhyIntfStatus const* portStatusOf(ConfigSm const& sm, Plexa::IntfI
    return status.ptr();
 }
 
-// A percent of a ceiling, dividing first as the hardware tables expect.
-// The value types refuse 0 and anything above their largest rate; a
-// ceiling below 100 kbps or above that rate would otherwise stop the
-// agent, so the share is held to the nearest rate the type takes.
-Pelko::U32 percentOf(Pelko::U32 kbpsMax, Pelko::U32 percent, Pelko::U32 largest,
-                     Plexa::IntfId const& intfId) {
-   Pelko::U32 const kbps = (kbpsMax / 100) * percent;
-   if (kbps >= 1 && kbps <= largest) return kbps;
-   Pelko::U32 const held = kbps < 1 ? 1 : largest;
-   TRACE_AT(ConfigSm::tracer(), 1,
-            "ConfigSm:: intfId:{} {} percent of kbpsMax:{} gives {} kbps, held to {}", intfId,
-            percent, kbpsMax, kbps, held);
-   return held;
-}
-
 }  // namespace
 
 Qos::ShapeRate ConfigSm::configToStatusShapeRate(Plexa::IntfId const& intfId,
@@ -64,7 +50,7 @@ Qos::ShapeRate ConfigSm::configToStatusShapeRate(Plexa::IntfId const& intfId,
       return result;
    }
    result.rate = Qos::ShapeRateVal(
-       percentOf(kbpsMax, cfgShapeRate.percent.value(), Qos::ShapeRateVal::max, intfId));
+       Rates::percentOf(kbpsMax, cfgShapeRate.percent.value(), Qos::ShapeRateVal::max, intfId));
    return result;
 }
 
@@ -82,7 +68,7 @@ Qos::GuaranteedBw ConfigSm::configToStatusGuaranteedBw(Plexa::IntfId const& intf
       return result;
    }
    result.bw = Qos::GuaranteedBwVal(
-       percentOf(kbpsMax, cfgGuaranteedBw.bw.value(), Qos::GuaranteedBwVal::max, intfId));
+       Rates::percentOf(kbpsMax, cfgGuaranteedBw.bw.value(), Qos::GuaranteedBwVal::max, intfId));
    result.unit = Qos::GuaranteedBwUnit::guaranteedBwKbps_;
    return result;
 }

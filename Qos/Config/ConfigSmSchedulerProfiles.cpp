@@ -58,12 +58,14 @@ void ConfigSm::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& 
    });
    for (auto const& name : gone) {
       // The walk may remove the entry it stands on.
-      intfSchGroupToSubIntfNumMap_.forEach([&](IntfSchedulingGroup const& key, auto const& entry) {
-         if (key.intfId != intf || key.group != name) return;
-         IntfSchedulingGroup const held = key;  // the stored key goes with its entry
-         entry->subIntfNumDelAll();
-         intfSchGroupToSubIntfNumMapDel(held);
-      });
+      numbering_.intfSchGroupToSubIntfNumMapForEach(
+          [&](NumberingMaps::IntfSchedulingGroup const& key, auto const& entry) {
+             if (key.intfId != intf || key.group != name) return;
+             NumberingMaps::IntfSchedulingGroup const held =
+                 key;  // the stored key goes with its entry
+             entry->subIntfNumDelAll();
+             numbering_.intfSchGroupToSubIntfNumMapDel(held);
+          });
       st->schedulerGroupStatusDel(name);
    }
 }

@@ -1,6 +1,7 @@
 // A LAG's shape rate applied to one of its members, divided among the
 // members when the rate is one budget for the LAG.
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/RateMath.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -10,18 +11,6 @@ namespace {
 
 Plexa::IntfId portOf(Plexa::IntfId const& intfId) {
    return Plexa::SubIntfId::isSubIntfId(intfId) ? Plexa::SubIntfId::parentIntfId(intfId) : intfId;
-}
-
-// A rate smaller than the member count would leave each member 0 kbps,
-// which the rate type refuses: each member keeps the least rate instead.
-Pelko::U32 shareOf(Pelko::U32 rate, std::size_t members, Plexa::IntfId const& lag) {
-   Pelko::U32 const share = rate / static_cast<Pelko::U32>(members);
-   if (share >= 1) return share;
-   TRACE_AT(ConfigSm::tracer(), 1,
-            "ConfigSm::lagMemberShapeRate {} kbps shared by {} members of {}, "
-            "held to 1",
-            rate, members, lag);
-   return 1;
 }
 
 }  // namespace
@@ -62,7 +51,7 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
                   "distributed on {}",
                   lagIntfConfig->intfId());
          std::size_t const n = lagStatus->memberSize();
-         Pelko::U32 const rate = shareOf(sr.rate.value(), n, lag);
+         Pelko::U32 const rate = Rates::memberShare(sr.rate.value(), n, lag);
          result.rate = Qos::ShapeRateVal(rate);
          TRACE_AT(tracer(), 8,
                   "ConfigSm::lagMemberShapeRate numLagMembers = {}; SharedRateVal = {}", n, rate);

@@ -1,10 +1,9 @@
-// Queue thresholds in bytes, the default queue status and WRED threshold
-// equality. Products of rates and times exceed 64 bits at high rates and
-// long times, so they are computed in 128 bits and saturated at their cap.
-#include <algorithm>
+// Queue thresholds in bytes at the hardware's cap, the default queue status
+// and WRED threshold equality.
 #include <limits>
 
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/QueueThresholds.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -12,34 +11,11 @@ namespace Qos::Agent {
 
 namespace {
 
-using Wide = unsigned __int128;
-
 constexpr Pelko::U32 u32Max = std::numeric_limits<Pelko::U32>::max();
-
-Pelko::U32 capped(Wide v, Pelko::U32 cap) {
-   return v > cap ? cap : static_cast<Pelko::U32>(v);
-}
 
 Pelko::U32 maxQueueThresholdBytes(Pelko::Ptr<Qos::HwStatus const> const& hw) {
    // Without hardware status nothing narrower than 32 bits is known.
    return hw ? hw->maxQueueThresholdBytes() : u32Max;
-}
-
-// The temporal tail-drop threshold of one drop precedence, in bytes.
-Pelko::U32 tailDropBytes(Wide base, Pelko::U32 percent, Pelko::U16 weight, Pelko::U16 total) {
-   Wide v = base * percent / 100;
-   TRACE_AT(ConfigSm::tracer(), 8,
-            " dpByteThreshold after considering perDpDropThresholdPercent : {}",
-            static_cast<Pelko::U64>(std::min<Wide>(v, std::numeric_limits<Pelko::U64>::max())));
-   if (weight && total) {
-      v = v * weight / total;
-      TRACE_AT(ConfigSm::tracer(), 8,
-               " dpByteThreshold after considering bwWeight (or) bwPercent : {}",
-               static_cast<Pelko::U64>(std::min<Wide>(v, std::numeric_limits<Pelko::U64>::max())));
-   }
-   auto const out = capped(v, u32Max);
-   TRACE_AT(ConfigSm::tracer(), 8, " dpByteThreshold after capping: {}", out);
-   return out;
 }
 
 }  // namespace
@@ -56,13 +32,12 @@ Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit) {
 }
 
 Pelko::U32 ConfigSm::latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const {
-   Wide bytes = Wide(shapeRateBits >> 3) * latencyThd / 1'000'000'000;
-   if (bytes == 0) bytes = 1;
-   return capped(bytes, maxQueueThresholdBytes(in_.hwStatus));
+   return Thresholds::latencyToBytes(shapeRateBits, latencyThd,
+                                     maxQueueThresholdBytes(in_.hwStatus));
 }
 
 Pelko::U32 ConfigSm::percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const {
-   return capped(Wide(bytes) * percentThd / 100, maxQueueThresholdBytes(in_.hwStatus));
+   return Thresholds::percentToBytes(bytes, percentThd, maxQueueThresholdBytes(in_.hwStatus));
 }
 
 void ConfigSm::populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
@@ -87,14 +62,14 @@ void ConfigSm::populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& 
    TRACE_AT(tracer(), 8, " Populate temporal tail drop threshold");
    TRACE_AT(tracer(), 8, " drainRateBytes: {} dropThresholdUsecs: {}", drainRateBits >> 3,
             threshold.value);
-   Wide const base = Wide(drainRateBits >> 3) * threshold.value / 1'000'000;
    for (int d = 0; d <= 2; ++d) {
       Qos::DropPrecedence const dp(d);
       auto const* configured = txQueueConfig->dropThresholds(dp);
       Pelko::U32 percent = configured ? configured->value() : 101;
       if (percent == 101) percent = 100;
       TRACE_AT(tracer(), 8, " dp: {} resolved dpThresholdPercent: {}", dp, percent);
-      auto const bytes = tailDropBytes(base, percent, bandwidthWeight, bandwidthTotal);
+      auto const bytes = Thresholds::tailDropBytes(drainRateBits, threshold.value, percent,
+                                                   bandwidthWeight, bandwidthTotal);
       txQueueStatus->dropThresholdsIs(dp, {bytes, Qos::DropThresholdUnit::bytes_});
    }
 }

@@ -64,7 +64,7 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    tracer().record(8, "handleLagForTxQueues {}", intf.shortName());
    if (!in_.config || !in_.status) return;
    if (!Qos::isLagPort(intf)) {
-      if (!getLagIntfId(intf).empty()) return;
+      if (!numbering_.getLagIntfId(intf).empty()) return;
       auto const cfg = in_.config->intfConfig(intf);
       if (cfg && in_.status->intfStatus(intf)) updatePriorityAllTxQs(cfg, intf);
       return;
@@ -75,7 +75,7 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    auto const cfg = in_.config->intfConfig(intf);
    if (!Plexa::SubIntfId::isSubIntfId(intf)) {
       if (!cfg) return;
-      for (auto const& port : lagInputPorts(intf, "!isPeerEthernet( iter.key() )")) {
+      for (auto const& port : numbering_.lagInputPorts(intf, "!isPeerEthernet( iter.key() )")) {
          auto const member = in_.status->intfStatus(port);
          if (!member) continue;
          resetUnconfiguredTxQueues(*member, *cfg);
@@ -87,7 +87,8 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
    TRACE_AT(tracer(), 8, "ConfigSm::handleLagForTxQueues : {} is sub-intf of {}", intf, lag);
    if (!cfg) return;
-   for (auto const& port : lagInputPorts(lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
+   for (auto const& port :
+        numbering_.lagInputPorts(lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
       Plexa::IntfId const sub(port.stringValue() + "." + std::to_string(n));
       TRACE_AT(tracer(), 8,
                "ConfigSm::handleLagForTxQueues : {} Processing subIntf: {} for member intf: {} of "

@@ -167,10 +167,11 @@ void ConfigSm::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& in
    // A configuration is what the queues are computed from; the callers
    // only ask with one.
    if (!intfConfig || !in_.status) return;
-   if (!getLagIntfId(own).empty() || Qos::isLagPort(intf) || Qos::isPeerEthernet(intf)) return;
+   if (!numbering_.getLagIntfId(own).empty() || Qos::isLagPort(intf) || Qos::isPeerEthernet(intf))
+      return;
    // A LAG member's own sub-interface holds its LAG sub-interface's queues.
    if (Plexa::SubIntfId::isSubIntfId(own) && !Qos::isLagPort(own) &&
-       !getLagIntfId(Plexa::SubIntfId::parentIntfId(own)).empty())
+       !numbering_.getLagIntfId(Plexa::SubIntfId::parentIntfId(own)).empty())
       return;
 
    auto const published = in_.status->intfStatus(intf);

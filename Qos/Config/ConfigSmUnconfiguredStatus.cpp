@@ -7,8 +7,7 @@
 
 namespace Qos::Agent {
 
-// Updating the interface's policer packet-size adjustment profile in the
-// policing map belongs at the head of this rule.
+
 void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
    tracer().record(8, "populateStatus {}", intfId.shortName());
@@ -19,7 +18,7 @@ void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    }
    bool const defaultShaped = in_.config && in_.config->subIntfTxQueueAllocationAlways() &&
                               Plexa::SubIntfId::isSubIntfId(intfId) &&
-                              isSubInterfacePresent(intfId);
+                              numbering_.isSubInterfacePresent(intfId);
    if (!defaultShaped) {
       in_.status->intfStatusDel(intfId);
    } else if (existing) {

@@ -147,11 +147,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             spIntfId);
    tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
                    static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
-   if (!Qos::isLagPort(spIntfId)) {
-      // The port's own service policy of this map type and direction gains
-      // or loses {port, none} here once service-policy machines exist.
-      return;
-   }
+      if (!Qos::isLagPort(spIntfId)) return;
    auto const& config = configSm()->inputs().config;
    if (!config) return;
    config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
@@ -161,10 +157,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             TRACE_AT(
                 tracer(), 8,
                 "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
-                intfId(), listed, ownerOf(listed));
-         // A service policy listing the LAG or one of its sub-interfaces
-         // gains or loses {port, listed} here once service-policy machines
-         // exist.
+                                intfId(), listed, ownerOf(listed));
       });
    });
 }
@@ -208,10 +201,8 @@ void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, "
             "const Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir):  ( {}, add: {} )",
             intf, add);
-   auto const pair = policerPairFor(intf, intfPairKey, intfId());
+      auto const pair = policerPairFor(intf, intfPairKey, intfId());
    if (!pair) return;
-   // The interface-policing machine applies (add) or withdraws the policer
-   // of *pair in direction dir here once it exists.
 }
 
 std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm) {

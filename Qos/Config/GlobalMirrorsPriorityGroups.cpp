@@ -1,7 +1,7 @@
 // The traffic-class to priority-group map and the priority group the
 // hardware may reserve for control traffic: while the reservation is in
 // force no traffic class is published as mapped to the reserved group.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/QosLogMessages.h"
 #include "platform/Trace/Trace.h"
 
@@ -9,7 +9,7 @@ namespace Qos::Agent {
 
 // The reservation is read back from the status, as last published, so that
 // a single slot change follows the same rule as the whole re-evaluation.
-void ConfigSm::handleTcToPriorityGroupMap(Qos::TrafficClass tc) {
+void GlobalMirrors::handleTcToPriorityGroupMap(Qos::TrafficClass tc) {
    if (!in_.config || !in_.status) return;
    Qos::PriorityGroup group = in_.config->tcToPriorityGroupMap(tc);
    TRACE_AT(tracer(), 8, "ConfigSm::handleTcToPriorityGroupMap ( {}, {} )", unsigned(tc.value()),
@@ -23,7 +23,7 @@ void ConfigSm::handleTcToPriorityGroupMap(Qos::TrafficClass tc) {
    in_.status->tcToPriorityGroupMapIs(tc, group);
 }
 
-void ConfigSm::handleReservedControlPg() {
+void GlobalMirrors::handleReservedControlPg() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleReservedControlPg");
    if (!in_.config || !in_.status) return;
    bool const inForce =

@@ -1,6 +1,6 @@
 // The global QoS maps: each slot of Qos::Config copied unchanged into the
 // slot of the same map in Qos::Status, on every change and at start-up.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/GlobalMirrors.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -16,7 +16,7 @@ void eachSlot(Fn&& fn) {
 }  // namespace
 
 #define QOS_CONFIG_SM_COPY_SLOT(handler, attribute, Index)                                \
-   void ConfigSm::handler(Index index) {                                                  \
+   void GlobalMirrors::handler(Index index) {                                             \
       if (!in_.config || !in_.status) return;                                             \
       auto const value = in_.config->attribute(index);                                    \
       TRACE_AT(tracer(), 8, "ConfigSm::" #handler " ( {}, {} )", unsigned(index.value()), \
@@ -27,14 +27,14 @@ QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_COPY_SLOT)
 QOS_CONFIG_SM_COPY_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)
 #undef QOS_CONFIG_SM_COPY_SLOT
 
-void ConfigSm::handleDeiToDpMap() {
+void GlobalMirrors::handleDeiToDpMap() {
    TRACE_AT(tracer(), 8, "ConfigSm::handleDeiToDpMap");
    eachSlot<Qos::Dei>([&](Qos::Dei dei) { handleDeiToDpMap(dei); });
 }
 
 // The traffic-class to priority-group map is replayed later in the start-up
 // by its reservation rule.
-void ConfigSm::initQosMaps() {
+void GlobalMirrors::initQosMaps() {
    TRACE_AT(tracer(), 8, "ConfigSm::initQosMaps");
 #define QOS_CONFIG_SM_REPLAY(handler, attribute, Index) \
    eachSlot<Index>([&](Index index) { handler(index); });

@@ -1,6 +1,9 @@
 // Custom buffer profiles of the command-line input copied into the status
 // for the hardware agents, and the applied profile names with their summary.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/BufferProfiles.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Sm/SmDispatch.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -23,14 +26,57 @@ bool appliedOnALinecard(Qos::Input::Config const& cli, Pelko::String const& name
 
 }  // namespace
 
+namespace {
+
+constexpr char owner[] = "Qos::Agent::ConfigSm";
+
+}  // namespace
+
+// The profile's version (259) is its commit marker: only its change copies.
+void BufferProfiles::NestedSm_CustomQosBufferProfile::onAttribute(Pelko::FieldId attr,
+                                                                  void const*) {
+   if (attr == Qos::CustomQosBufferProfile::Attr::version && !zombie())
+      kiv_handleCustomQosBufferProfile_version();
+}
+
+// Making the machine does not copy (the base constructor's notifierIs
+// reaches no override); only a later re-pointing does.
+void BufferProfiles::NestedSm_CustomQosBufferProfile::onNotifier() {
+   if (notifier() && !zombie()) kiv_handleCustomQosBufferProfile_version();
+}
+
+void BufferProfiles::NestedSm_CustomQosBufferProfile::kiv_handleCustomQosBufferProfile_version() {
+   auto const profile = followed();
+   Pelko::String const name = profile ? profile->profileName() : Pelko::String();
+   runGuarded(owner(), [&](BufferProfiles& p) { p.updateQosBufferProfileStatus(name); });
+}
+
+Pelko::Ptr<BufferProfiles::NestedSm_CustomQosBufferProfile>
+BufferProfiles::customQosBufferProfileIs(
+    Pelko::Ptr<Qos::CustomQosBufferProfile const> const& profile, bool ownerZombie) {
+   nonNullArg(profile, {"customQosBufferProfile", owner});
+   return customQosBufferProfile_.is(profile->profileName(), profile, ownerZombie, [&] {
+      return Pelko::make<NestedSm_CustomQosBufferProfile>(profile, this);
+   });
+}
+
+// Nested machines follow the profiles whether or not the owner is a zombie.
+void BufferProfiles::handleCustomQosBufferProfile(Pelko::String const& name, bool ownerZombie) {
+   if (!in_.qosCliConfig) return;
+   if (auto const profile = in_.qosCliConfig->customQosBufferProfile(name))
+      customQosBufferProfileIs(profile, ownerZombie);
+   else
+      customQosBufferProfileDel(name);
+}
+
 // An applied profile is what the hardware runs with: its status copy stays
 // as it is until the profile is no longer applied and changes again.
-void ConfigSm::updateQosBufferProfileStatus(Pelko::String const& name) {
-   TRACE_AT(tracer(), 8, "ConfigSm::updateQosBufferProfileStatus ( profileName = {} )", name);
+void BufferProfiles::updateQosBufferProfileStatus(Pelko::String const& name) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::updateQosBufferProfileStatus ( profileName = {} )", name);
    if (!in_.qosCliConfig || !in_.qosCliConfig->customQosBufferProfile(name)) return;
    if (name == in_.qosCliConfig->appliedQosBufferProfile()) return;
    if (appliedOnALinecard(*in_.qosCliConfig, name)) {
-      TRACE_AT(tracer(), 8,
+      TRACE_AT(configTracer(), 8,
                "ConfigSm::updateQosBufferProfileStatus ( profileName = {} is applied on a "
                "linecard. Not updating. )",
                name);
@@ -41,8 +87,8 @@ void ConfigSm::updateQosBufferProfileStatus(Pelko::String const& name) {
 
 // The status profile is rebuilt, not merged, so that speeds and queues the
 // new version lacks go; its version, written last, commits the copy.
-void ConfigSm::updateQosBufferProfile(Pelko::String const& name) {
-   TRACE_AT(tracer(), 8, "ConfigSm::updateQosBufferProfile ( profileName = {} )", name);
+void BufferProfiles::updateQosBufferProfile(Pelko::String const& name) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::updateQosBufferProfile ( profileName = {} )", name);
    auto const in = in_.qosCliConfig ? in_.qosCliConfig->customQosBufferProfile(name) : nullptr;
    if (!in_.status || !in || in->valid() != Qos::CustomQosBufferValid::bufferValid_) return;
    in_.status->customQosBufferProfileDel(name);
@@ -60,20 +106,20 @@ void ConfigSm::updateQosBufferProfile(Pelko::String const& name) {
    out->versionIs(in->version());
 }
 
-void ConfigSm::handleAppliedQosBufferProfile() {
+void BufferProfiles::handleAppliedQosBufferProfile() {
    Pelko::String const name = in_.qosCliConfig ? in_.qosCliConfig->appliedQosBufferProfile() : "";
-   TRACE_AT(tracer(), 8, "ConfigSm::handleAppliedQosBufferProfile ( appliedQosBufferProfile = {} )",
-            name);
+   TRACE_AT(configTracer(), 8,
+            "ConfigSm::handleAppliedQosBufferProfile ( appliedQosBufferProfile = {} )", name);
    if (!in_.status) return;
    in_.status->appliedQosBufferProfileIs(name);
    updateAppliedQosBufferProfileStatus();
 }
 
-void ConfigSm::handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard) {
+void BufferProfiles::handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard) {
    Pelko::String const* applied =
        in_.qosCliConfig ? in_.qosCliConfig->appliedQosBufferProfilePerLinecard(linecard) : nullptr;
    Pelko::String const name = applied ? *applied : Pelko::String();
-   TRACE_AT(tracer(), 8,
+   TRACE_AT(configTracer(), 8,
             "ConfigSm::handleAppliedQosBufferProfilePerLinecard ( "
             "appliedQosBufferProfilePerLinecard = {}, linecardId = {} )",
             name, unsigned(linecard));
@@ -86,8 +132,8 @@ void ConfigSm::handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard) {
 }
 
 // Without a command-line input nothing can be applied.
-void ConfigSm::updateAppliedQosBufferProfileStatus() {
-   TRACE_AT(tracer(), 8, "ConfigSm::updateAppliedQosBufferProfileStatus");
+void BufferProfiles::updateAppliedQosBufferProfileStatus() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::updateAppliedQosBufferProfileStatus");
    if (!in_.status) return;
    bool const applied =
        in_.qosCliConfig && (!in_.qosCliConfig->appliedQosBufferProfile().empty() ||

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/GlobalMirrors.h"
 #include "platform/Kiv/System.h"
 #include "platform/Trace/Trace.h"
 
@@ -29,7 +29,7 @@ std::string traced(Pfc::WatchdogRecoveryConfig const& value) {
 }  // namespace
 
 #define QOS_CONFIG_SM_COPY_GLOBAL(handler, attribute, level, detail)          \
-   void ConfigSm::handler() {                                                 \
+   void GlobalMirrors::handler() {                                            \
       if (!in_.config || !in_.status) return;                                 \
       auto const& value = in_.config->attribute();                            \
       TRACE_AT(tracer(), level, "ConfigSm::" #handler detail, traced(value)); \
@@ -44,7 +44,7 @@ QOS_CONFIG_SM_COPY_GLOBAL(handleTxQueueShapeRateAdaptive, txQueueShapeRateAdapti
 // Every change of a request, whatever its configured time, asks for a new
 // clear; the PFC status machine hands the status time on.
 #define QOS_CONFIG_SM_STAMP_CLEAR(handler, attribute)        \
-   void ConfigSm::handler() {                                \
+   void GlobalMirrors::handler() {                           \
       TRACE_AT(tracer(), 6, "ConfigSm::" #handler);          \
       if (!in_.status) return;                               \
       in_.status->attribute##Is(Kiv::System::currentTime()); \
@@ -52,7 +52,7 @@ QOS_CONFIG_SM_COPY_GLOBAL(handleTxQueueShapeRateAdaptive, txQueueShapeRateAdapti
 QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_STAMP_CLEAR)
 #undef QOS_CONFIG_SM_STAMP_CLEAR
 
-void ConfigSm::handleHwMonitoredPri(Pelko::U8 pri) {
+void GlobalMirrors::handleHwMonitoredPri(Pelko::U8 pri) {
    TRACE_AT(tracer(), 6, "ConfigSm::handleHwMonitoredPri");
    if (!in_.config || !in_.status) return;
    bool const* monitored = in_.config->hwMonitoredPri(pri);
@@ -61,7 +61,7 @@ void ConfigSm::handleHwMonitoredPri(Pelko::U8 pri) {
 
 // Priorities the configuration no longer holds keep their status value: the
 // replay only writes the configured ones.
-void ConfigSm::initPfcGlobals() {
+void GlobalMirrors::initPfcGlobals() {
 #define QOS_CONFIG_SM_REPLAY_GLOBAL(handler, ...) handler();
    QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_REPLAY_GLOBAL)
 #undef QOS_CONFIG_SM_REPLAY_GLOBAL
