@@ -74,7 +74,7 @@ ConfigSm::~ConfigSm() {
       switchIntfConfigSm_.delAll();
       lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
       lagShapingSm_.delAll();
-            cliAclConfigSyncSmDel();
+      cliAclConfigSyncSmDel();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }

@@ -17,6 +17,8 @@
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
@@ -135,29 +137,6 @@ public:
        Plexa::IntfId intfId) const;
    std::optional<Plexa::IntfId> ethPhyIntfIdFor(Plexa::IntfId const& intfId) const;
 
-   // The link speed of an interface's physical port in kbps (838,000,001
-   // when none is reported) and the shaping a sub-interface takes from its
-   // parent.
-   Pelko::U32 intfLinkSpeed(Plexa::IntfId const& intfId) const;
-   Qos::ShapeRate getParentShapingInfo(Plexa::IntfId const& subIntf) const;
-
-   // Rate resolution: the ceilings above and of an interface in kbps, the
-   // ceiling its tx-queue rates share, and the status value of a configured
-   // shape rate or guaranteed bandwidth resolved against a ceiling. A
-   // percent that falls outside the value types is held to the nearest rate
-   // they take.
-   Pelko::U32 parentKbpsMax(Plexa::IntfId const& intfId,
-                            Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Pelko::U32 intfKbpsMax(Plexa::IntfId const& intfId,
-                          Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Pelko::U32 qosIntfStatusKbpsMax(Plexa::IntfId const& intfId,
-                                   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Qos::ShapeRate configToStatusShapeRate(Plexa::IntfId const& intfId,
-                                          Qos::ShapeRate const& cfgShapeRate,
-                                          Pelko::U32 kbpsMax) const;
-   Qos::GuaranteedBw configToStatusGuaranteedBw(Plexa::IntfId const& intfId,
-                                                Qos::GuaranteedBw cfgGuaranteedBw,
-                                                Pelko::U32 kbpsMax) const;
    // A LAG's shape rate as one member gets it: resolved against the
    // member's ceiling and, when shared, divided among the listed members.
    Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
@@ -213,20 +192,6 @@ public:
    NestedSm_EthPhyIntfStatus* ethPhyIntfStatusSm(Plexa::IntfId const& intfId) const {
       return ethPhyIntfStatus_.find(intfId);
    }
-
-   // Queue thresholds in bytes: a latency (nanoseconds) at a drain rate, and
-   // a percent of a byte count, both at most the hardware's
-   // maxQueueThresholdBytes; a latency never gives 0 bytes.
-   Pelko::U32 latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const;
-   Pelko::U32 percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const;
-   // The per-drop-precedence drop thresholds of a queue status: percents as
-   // configured, or a temporal tail-drop threshold in bytes scaled by the
-   // drop precedence's percent and, when both are non-zero, by
-   // bandwidthWeight / bandwidthTotal.
-   void populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
-                                   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
-                                   Pelko::U64 drainRateBits, Pelko::U16 bandwidthWeight,
-                                   Pelko::U16 bandwidthTotal) const;
 
    // Interface configuration children.
    // One child per interface configuration entry: made (the child replays
@@ -313,14 +278,6 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
    };
 
-   // Tx-queue status: the re-resolution entry every queue change reaches,
-   // the repopulation of an interface's queues and the computation of
-   // their published status.
-   void handleLagForTxQueues(Plexa::IntfId intf) override;
-   void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
-   void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                              Plexa::IntfId intf);
-
    // Scheduler profiles and scheduler groups.
    // The global tx-queue to scheduler-profile table, copied only on
    // hardware that takes it: one entry, or every entry at start-up.
@@ -333,6 +290,11 @@ public:
 
    // ECN counter requests.
    EcnCounters& ecnCounters() { return ecnCounters_; }
+   // Rate resolution against an interface's ceilings.
+   RateResolution const& rates() const { return rates_; }
+   // Tx-queue resolution: scratch status, layout, publication.
+   TxQueueResolution& txQueues() { return txQueues_; }
+   void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
    void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
       ecnCounters_.updateEcnCounterIntfStatus(intf);
    }
@@ -396,6 +358,8 @@ private:
    GlobalMirrors globals_{in_};
    BufferProfiles bufferProfiles_{in_};
    EcnCounters ecnCounters_{in_, numbering_, *this};
+   RateResolution rates_{in_};
+   TxQueueResolution txQueues_{in_, numbering_, rates_, intfConfigSm_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -463,35 +427,6 @@ private:
    Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
    Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;
    NestedColl<std::string, SliceHwStatusReactor> sliceHwStatusReactor_;
-   // Tx-queue status: the steps of the computation over an unpublished
-   // scratch interface status.
-   struct TxQueueRates {
-      Plexa::IntfId intf;       // the interface computed
-      Pelko::U32 kbpsMax;       // the ceiling of its queues' rates
-      Pelko::U64 linkRateBits;  // its carrying port's link rate
-   };
-   Pelko::U64 txQueueLinkRateBits(Plexa::IntfId const& intf) const;
-   Pelko::U32 latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 value,
-                                    Qos::QueueThresholdUnit unit) const;
-   std::optional<Qos::QueueThresholdConfig> txQueueThresholdInBytes(
-       Qos::QueueThresholdConfig t, Pelko::U64 drainRateBits,
-       Qos::TxQueueStatus const* percentOf) const;
-   void txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig const& q,
-                           Pelko::U64 drainRateBits) const;
-   void deriveTxQueueStatus(Qos::IntfStatus& scratch, Pelko::Ptr<Qos::TxQueueConfig const> const& q,
-                            TxQueueRates const& rates);
-   void dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Plexa::IntfId const& intf);
-   void layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                         Qos::IntfStatus& scratch, TxQueueRates const& rates);
-   void layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                         Qos::IntfStatus& scratch, TxQueueRates const& rates, int maxRR, bool oneP);
-   void layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                             Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
-                             int minSP, bool oneP);
-   void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
-   void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                              Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
    // Named maps and profiles.
    // The configured elements of a map written into its status map.
 #define QOS_CONFIG_SM_NAMED_MAP_FIELDS(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
@@ -511,28 +446,6 @@ private:
    void namedMapSmsOwnerClear();
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
-};
-
-// Nanoseconds in one latency unit (milliseconds or microseconds); any other
-// unit is a fatal assertion.
-Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit);
-// Whether a queue status says nothing beyond the defaults (it is then left
-// out of its interface's status).
-bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& status);
-// Whether two WRED threshold entries hold the same thresholds under the same
-// parent attribute.
-bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,
-                       Pelko::Ptr<Qos::WredDpThreshold const> const& b);
-// The hardware tx-queue in slot `n` of the hardware's table, when the slot
-// is filled and the hardware maps its configured queue back to it.
-Qos::HwTxQueue const* usableHwTxQueueSlot(Qos::HwStatus const& hw, int n);
-
-// Holds the conversion of a shape rate to bits per second; no state.
-struct ConfigSmUtil {
-   // Bits per second of a kbps rate; 800,000,000,000 for packet rates and
-   // for rates above 838,000,000 kbps (the unset rate among them).
-   static Pelko::U64 convertToBitrate(Qos::ShapeRate const& shapeRate);
-   friend bool operator==(ConfigSmUtil, ConfigSmUtil) { return true; }
 };
 
 // The printed form at the head of the machine's trace lines: "ConfigSm::".

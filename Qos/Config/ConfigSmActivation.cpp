@@ -19,7 +19,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    ethPhyIntfLagConfigSm_.notificationActiveIs(active);
    ecnCounters_.notificationActiveIs(active);
    intfConfigSm_.notificationActiveIs(active);
-   
+
    switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    lagShapingSm_.notificationActiveIs(active);

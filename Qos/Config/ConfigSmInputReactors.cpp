@@ -57,7 +57,7 @@ void ConfigSm::handleShapedLagSubIntfLoadbalance() {
 void ConfigSm::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleQosTmMappingSchedulerMode ( intfId = {} )", intf);
    if (auto const intfConfig = in_.config ? in_.config->intfConfig(intf) : nullptr)
-      populateTxQueues(intfConfig, intf);
+      txQueues_.populateTxQueues(intfConfig, intf);
 }
 
 // Interfaces without configuration keep their status.

@@ -153,20 +153,20 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    bool const sharedLagSub = Qos::isLagPort(own) && Plexa::SubIntfId::isSubIntfId(own) &&
                              cfg.shapeRate().shared &&
                              sliceSharesLagSubIntfShaping(in_.sliceHwStatusDir);
-   Qos::ShapeRate shape =
-       lagMember || sharedLagSub
-           ? lagMemberShapeRate(intf, intfConfig)
-           : configToStatusShapeRate(intf, cfg.shapeRate(), parentKbpsMax(intf, intfConfig));
+   Qos::ShapeRate shape = lagMember || sharedLagSub
+                              ? lagMemberShapeRate(intf, intfConfig)
+                              : rates_.configToStatusShapeRate(
+                                    intf, cfg.shapeRate(), rates_.parentKbpsMax(intf, intfConfig));
    Pelko::U32 const bwMax = Plexa::EthIntfId::isEthIntfId(intf) && !sub
-                                ? intfKbpsMax(intf, intfConfig)
-                                : parentKbpsMax(intf, intfConfig);
+                                ? rates_.intfKbpsMax(intf, intfConfig)
+                                : rates_.parentKbpsMax(intf, intfConfig);
    if (in_.config->subIntfTxQueueAllocationAlways() && sub) {
       bool const unshaped = shape == Qos::ShapeRate::unset();
-      if (unshaped) shape = getParentShapingInfo(intf);
+      if (unshaped) shape = rates_.getParentShapingInfo(intf);
       st->unShapedSubinterfaceIs(unshaped);
    }
    st->shapeRateIs(shape);
-   st->guaranteedBwIs(configToStatusGuaranteedBw(intf, cfg.guaranteedBw(), bwMax));
+   st->guaranteedBwIs(rates_.configToStatusGuaranteedBw(intf, cfg.guaranteedBw(), bwMax));
    st->schedulerGroupNameIs(cfg.schedulerGroupName());
    st->dscpRewriteMapNameIs(cfg.dscpRewriteMapName());
    st->dscpToDscpRewriteMapNameIs(cfg.dscpToDscpRewriteMapName());
@@ -190,7 +190,7 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    } else {
       pfcPortStatusDel(*st);
    }
-   populateTxQueues(intfConfig, intf);
+   txQueues_.populateTxQueues(intfConfig, intf);
    populateSchedulerGroups(intfConfig, intf);
    verifiedIntfStatusIs(intf, true);
 }

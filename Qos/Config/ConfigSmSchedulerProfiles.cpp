@@ -42,9 +42,11 @@ void ConfigSm::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& 
    }
    intfConfig->schedulerGroupConfigForEach([&](Pelko::String const& name, auto const& group) {
       if (name.empty()) return;
-      Pelko::U32 const kbpsMax = intfKbpsMax(intf, intfConfig);
-      Qos::ShapeRate const shape = configToStatusShapeRate(intf, group->shapeRate(), kbpsMax);
-      Qos::GuaranteedBw const bw = configToStatusGuaranteedBw(intf, group->guaranteedBw(), kbpsMax);
+      Pelko::U32 const kbpsMax = rates_.intfKbpsMax(intf, intfConfig);
+      Qos::ShapeRate const shape =
+          rates_.configToStatusShapeRate(intf, group->shapeRate(), kbpsMax);
+      Qos::GuaranteedBw const bw =
+          rates_.configToStatusGuaranteedBw(intf, group->guaranteedBw(), kbpsMax);
       auto out = st->schedulerGroupStatus(name);
       if (!out) out = st->schedulerGroupStatusIs(name);
       out->shapeRateIs(shape);

@@ -24,7 +24,7 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
 
    Qos::ShapeRate const& cfg = lagIntfConfig->shapeRate();
    Qos::ShapeRate const sr =
-       configToStatusShapeRate(intfId, cfg, parentKbpsMax(intfId, lagIntfConfig));
+       rates_.configToStatusShapeRate(intfId, cfg, rates_.parentKbpsMax(intfId, lagIntfConfig));
    Qos::ShapeRate result = Qos::ShapeRate::unset();
    result.rate = sr.rate;
    result.unit = sr.unit;

@@ -7,7 +7,6 @@
 
 namespace Qos::Agent {
 
-
 void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
    tracer().record(8, "populateStatus {}", intfId.shortName());
@@ -22,7 +21,7 @@ void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    if (!defaultShaped) {
       in_.status->intfStatusDel(intfId);
    } else if (existing) {
-      existing->shapeRateIs(getParentShapingInfo(intfId));
+      existing->shapeRateIs(rates_.getParentShapingInfo(intfId));
       existing->unShapedSubinterfaceIs(true);
    } else {
       defaultStatusIs(intfId);
@@ -39,7 +38,7 @@ void ConfigSm::defaultStatusIs(Plexa::IntfId const& intfId) {
    st->defaultDscpIs(Qos::Dscp(Qos::Dscp::invalid));
    bool const parentShaped = in_.config && in_.config->subIntfTxQueueAllocationAlways() &&
                              Plexa::SubIntfId::isSubIntfId(intfId);
-   st->shapeRateIs(parentShaped ? getParentShapingInfo(intfId) : Qos::ShapeRate::unset());
+   st->shapeRateIs(parentShaped ? rates_.getParentShapingInfo(intfId) : Qos::ShapeRate::unset());
    if (parentShaped) st->unShapedSubinterfaceIs(true);
    st->guaranteedBwIs(Qos::GuaranteedBw::unset());
    st->schedulerGroupNameIs(Pelko::String());

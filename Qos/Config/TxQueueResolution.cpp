@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -42,15 +47,15 @@ void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& c
 
 }  // namespace
 
-void ConfigSm::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Plexa::IntfId intf) {
+void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                         Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
-   TRACE_AT(tracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
-   tracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
+   configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
    if (!intfConfig) return;
    // The child calls back into this machine and may lose queue children on
    // the way; it is held for the whole walk.
-   Pelko::Ptr<IntfConfigSm> const child = intfConfigSm(own);
+   Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(own);
    if (!child) return;
    std::vector<Qos::TxQueue> queues;
    intfConfig->txQueueConfigForEach(
@@ -59,9 +64,9 @@ void ConfigSm::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
    updatePriorityAllTxQs(intfConfig, intf);
 }
 
-void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
-   tracer().record(8, "handleLagForTxQueues {}", intf.shortName());
+void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
+   configTracer().record(8, "handleLagForTxQueues {}", intf.shortName());
    if (!in_.config || !in_.status) return;
    if (!Qos::isLagPort(intf)) {
       if (!numbering_.getLagIntfId(intf).empty()) return;
@@ -85,12 +90,12 @@ void ConfigSm::handleLagForTxQueues(Plexa::IntfId intf) {
    }
    Pelko::U16 const n = Plexa::PortChannelIntfId::subIntf(intf);
    Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
-   TRACE_AT(tracer(), 8, "ConfigSm::handleLagForTxQueues : {} is sub-intf of {}", intf, lag);
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues : {} is sub-intf of {}", intf, lag);
    if (!cfg) return;
    for (auto const& port :
         numbering_.lagInputPorts(lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
       Plexa::IntfId const sub(port.stringValue() + "." + std::to_string(n));
-      TRACE_AT(tracer(), 8,
+      TRACE_AT(configTracer(), 8,
                "ConfigSm::handleLagForTxQueues : {} Processing subIntf: {} for member intf: {} of "
                "lag: {}",
                intf, sub, port, lag);

@@ -7,7 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateMath.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -62,8 +68,8 @@ void checkExclusions(Qos::HwStatus const& hw, Qos::TxQueueConfig const& q) {
 
 // The time in nanoseconds exceeds 32 bits beyond about four seconds; it is
 // then converted wide and held at the hardware's largest threshold.
-Pelko::U32 ConfigSm::latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 value,
-                                           Qos::QueueThresholdUnit unit) const {
+Pelko::U32 TxQueueResolution::latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 value,
+                                                    Qos::QueueThresholdUnit unit) const {
    Wide const ns = Wide(value) * latencyUnitToNanoseconds(unit);
    if (ns <= u32Max) return latencyToBytes(drainRateBits, static_cast<Pelko::U32>(ns));
    Pelko::U32 const cap = in_.hwStatus ? in_.hwStatus->maxQueueThresholdBytes() : u32Max;
@@ -74,7 +80,7 @@ Pelko::U32 ConfigSm::latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 
 // Latencies become bytes at the drain rate; an ECN percent becomes bytes of
 // the drop threshold of drop precedence 0, and without one there is nothing
 // to refer to. Other units pass unchanged.
-std::optional<Qos::QueueThresholdConfig> ConfigSm::txQueueThresholdInBytes(
+std::optional<Qos::QueueThresholdConfig> TxQueueResolution::txQueueThresholdInBytes(
     Qos::QueueThresholdConfig t, Pelko::U64 drainRateBits,
     Qos::TxQueueStatus const* percentOf) const {
    if (isLatencyUnit(t.unit)) {
@@ -91,8 +97,8 @@ std::optional<Qos::QueueThresholdConfig> ConfigSm::txQueueThresholdInBytes(
    return t;
 }
 
-void ConfigSm::txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig const& q,
-                                  Pelko::U64 drainRateBits) const {
+void TxQueueResolution::txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig const& q,
+                                           Pelko::U64 drainRateBits) const {
    if (!q.ecnConfig()) return;
    if (auto const ecn = txQueueThresholdInBytes(*q.ecnConfig(), drainRateBits, &st))
       st.ecnStatusIs(*ecn);
@@ -100,20 +106,20 @@ void ConfigSm::txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig con
 
 // The carrying port is the interface child's Ethernet port when known,
 // else the parent of a sub-interface, else the interface itself.
-Pelko::U64 ConfigSm::txQueueLinkRateBits(Plexa::IntfId const& intf) const {
+Pelko::U64 TxQueueResolution::txQueueLinkRateBits(Plexa::IntfId const& intf) const {
    Plexa::IntfId port = Plexa::SubIntfId::parentIntfId(intf);
-   if (auto const child = intfConfigSm(intf); child && !child->ethPhyIntfId().empty())
+   if (auto const child = intfChildren_.find(intf); child && !child->ethPhyIntfId().empty())
       port = child->ethPhyIntfId();
    auto const st = in_.ethPhyIntfStatusDir ? in_.ethPhyIntfStatusDir->intfStatus(port) : nullptr;
    if (!st || st->speed() == Interface::EthSpeed::speedUnknown) return defaultLinkRateBits;
    return Pelko::U64(Interface::EthSpeedApi::speedKbps(st->speed())) * 1000;
 }
 
-void ConfigSm::deriveTxQueueStatus(Qos::IntfStatus& scratch,
-                                   Pelko::Ptr<Qos::TxQueueConfig const> const& q,
-                                   TxQueueRates const& rates) {
+void TxQueueResolution::deriveTxQueueStatus(Qos::IntfStatus& scratch,
+                                            Pelko::Ptr<Qos::TxQueueConfig const> const& q,
+                                            TxQueueRates const& rates) {
    Qos::HwStatus const& hw = *in_.hwStatus;
-   auto const shape = configToStatusShapeRate(rates.intf, q->shapeRate(), rates.kbpsMax);
+   auto const shape = rates_.configToStatusShapeRate(rates.intf, q->shapeRate(), rates.kbpsMax);
    auto const st = scratch.txQueueStatusIs(q->txQueue());
    st->shapeRateIs(shape);
    st->guaranteedBwIs(q->guaranteedBw());
@@ -159,11 +165,11 @@ void ConfigSm::deriveTxQueueStatus(Qos::IntfStatus& scratch,
    if (q->weightConfig() != 0) st->weightStatusIs(q->weightConfig());
 }
 
-void ConfigSm::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                     Plexa::IntfId intf) {
+void TxQueueResolution::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                              Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
-   TRACE_AT(tracer(), 8, "ConfigSm::updatePriorityAllTxQs ( {}, {} )", own, intf);
-   tracer().record(8, "updatePriorityAllTxQs {} {}", own.shortName(), intf.shortName());
+   TRACE_AT(configTracer(), 8, "ConfigSm::updatePriorityAllTxQs ( {}, {} )", own, intf);
+   configTracer().record(8, "updatePriorityAllTxQs {} {}", own.shortName(), intf.shortName());
    // A configuration is what the queues are computed from; the callers
    // only ask with one.
    if (!intfConfig || !in_.status) return;
@@ -179,7 +185,7 @@ void ConfigSm::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& in
    if (published) scratch->shapeRateIs(published->shapeRate());
    bool const hwReady = in_.hwStatus && in_.hwStatus->hwInitialized();
    if (hwReady) {
-      TxQueueRates const rates{intf, qosIntfStatusKbpsMax(intf, intfConfig),
+      TxQueueRates const rates{intf, rates_.qosIntfStatusKbpsMax(intf, intfConfig),
                                txQueueLinkRateBits(intf)};
       intfConfig->txQueueConfigForEach(
           [&](Qos::TxQueue const&, auto const& q) { deriveTxQueueStatus(*scratch, q, rates); });
@@ -192,7 +198,7 @@ void ConfigSm::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& in
       publishTxQueuesBySlot(intfConfig, intf, *scratch);
    } else {
       if (intfConfig->txQueueConfigSize())
-         TRACE_AT(tracer(), 8, "hwInitialized status is not yet populated");
+         TRACE_AT(configTracer(), 8, "hwInitialized status is not yet populated");
       if (published) publishAllTxQueues(*published, *scratch);
    }
 }

@@ -2,8 +2,13 @@
 // and WRED threshold equality.
 #include <limits>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/QueueThresholds.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -31,43 +36,44 @@ Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit) {
    }
 }
 
-Pelko::U32 ConfigSm::latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const {
+Pelko::U32 TxQueueResolution::latencyToBytes(Pelko::U64 shapeRateBits,
+                                             Pelko::U32 latencyThd) const {
    return Thresholds::latencyToBytes(shapeRateBits, latencyThd,
                                      maxQueueThresholdBytes(in_.hwStatus));
 }
 
-Pelko::U32 ConfigSm::percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const {
+Pelko::U32 TxQueueResolution::percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const {
    return Thresholds::percentToBytes(bytes, percentThd, maxQueueThresholdBytes(in_.hwStatus));
 }
 
-void ConfigSm::populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
-                                          Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
-                                          Pelko::U64 drainRateBits, Pelko::U16 bandwidthWeight,
-                                          Pelko::U16 bandwidthTotal) const {
+void TxQueueResolution::populateDropThresholdPerDp(
+    Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
+    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, Pelko::U64 drainRateBits,
+    Pelko::U16 bandwidthWeight, Pelko::U16 bandwidthTotal) const {
    if (!txQueueStatus || !txQueueConfig) return;
-   TRACE_AT(tracer(), 8,
+   TRACE_AT(configTracer(), 8,
             "ConfigSm::populateDropThresholdPerDp txQueue: {} drainRateBits: {} bandwidthWeight: "
             "{} bandwidthTotal: {}",
             txQueueConfig->txQueue(), drainRateBits, bandwidthWeight, bandwidthTotal);
    auto const threshold = txQueueConfig->dropThreshold();
    if (!threshold) {
-      TRACE_AT(tracer(), 8, " Populate per dp drop threshold percent");
+      TRACE_AT(configTracer(), 8, " Populate per dp drop threshold percent");
       txQueueConfig->dropThresholdsForEach([&](Qos::DropPrecedence dp, Qos::PercentAllowedZero p) {
-         TRACE_AT(tracer(), 8, " dp: {} dpThresholdPercent: {}", dp, p);
+         TRACE_AT(configTracer(), 8, " dp: {} dpThresholdPercent: {}", dp, p);
          txQueueStatus->dropThresholdsIs(dp, {p.value(), Qos::DropThresholdUnit::percent_});
       });
       return;
    }
    if (threshold.unit != Qos::DropThresholdUnit::microseconds_) return;
-   TRACE_AT(tracer(), 8, " Populate temporal tail drop threshold");
-   TRACE_AT(tracer(), 8, " drainRateBytes: {} dropThresholdUsecs: {}", drainRateBits >> 3,
+   TRACE_AT(configTracer(), 8, " Populate temporal tail drop threshold");
+   TRACE_AT(configTracer(), 8, " drainRateBytes: {} dropThresholdUsecs: {}", drainRateBits >> 3,
             threshold.value);
    for (int d = 0; d <= 2; ++d) {
       Qos::DropPrecedence const dp(d);
       auto const* configured = txQueueConfig->dropThresholds(dp);
       Pelko::U32 percent = configured ? configured->value() : 101;
       if (percent == 101) percent = 100;
-      TRACE_AT(tracer(), 8, " dp: {} resolved dpThresholdPercent: {}", dp, percent);
+      TRACE_AT(configTracer(), 8, " dp: {} resolved dpThresholdPercent: {}", dp, percent);
       auto const bytes = Thresholds::tailDropBytes(drainRateBits, threshold.value, percent,
                                                    bandwidthWeight, bandwidthTotal);
       txQueueStatus->dropThresholdsIs(dp, {bytes, Qos::DropThresholdUnit::bytes_});

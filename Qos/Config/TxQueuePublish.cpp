@@ -3,7 +3,12 @@
 // and loses every queue before.
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -80,7 +85,8 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
 
 }  // namespace
 
-void ConfigSm::publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch) {
+void TxQueueResolution::publishAllTxQueues(Qos::IntfStatus& published,
+                                           Qos::IntfStatus const& scratch) {
    bool const ecnDelay = in_.hwStatus && in_.hwStatus->ecnDelayConfigSupported();
    scratch.txQueueStatusForEach(
        [&](Qos::TxQueue const&, auto const& s) { txQueueStatusIs(published, *s, ecnDelay, true); });
@@ -94,12 +100,13 @@ void ConfigSm::publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus co
 // Queues that no usable hardware slot names keep what they have. A sub-interface
 // may reach here before its status is written; any other interface's
 // status is written by the callers first.
-void ConfigSm::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                     Plexa::IntfId const& intf, Qos::IntfStatus const& scratch) {
+void TxQueueResolution::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                              Plexa::IntfId const& intf,
+                                              Qos::IntfStatus const& scratch) {
    auto published = in_.status->intfStatus(intf);
    if (!published) {
       if (!Plexa::SubIntfId::isSubIntfId(intf)) {
-         TRACE_AT(tracer(), 8, "ConfigSm::updatePriorityAllTxQs {} has no status", intf);
+         TRACE_AT(configTracer(), 8, "ConfigSm::updatePriorityAllTxQs {} has no status", intf);
          return;
       }
       published = in_.status->intfStatusIs(intf);

@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/QosLogMessages.h"
+#include "Qos/Config/RateMath.h"
+#include "Qos/Config/RateResolution.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "platform/Trace/Trace.h"
 
@@ -60,8 +65,8 @@ Qos::HwTxQueue const* usableHwTxQueueSlot(Qos::HwStatus const& hw, int n) {
    return back && back->hwTxQueueId == s.hwTxQueueId ? &s : nullptr;
 }
 
-void ConfigSm::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                       Plexa::IntfId const& intf) {
+void TxQueueResolution::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                                Plexa::IntfId const& intf) {
    std::vector<Qos::TxQueue> unsupported;
    intfConfig->txQueueConfigForEach([&](Qos::TxQueue const& q, auto const&) {
       if (!hwQueueOf(*in_.hwStatus, q)) unsupported.push_back(q);
@@ -71,18 +76,18 @@ void ConfigSm::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& 
    // The queue children live with the configuration's own interface. The
    // child being removed may be the one whose change led here, so its
    // parent is held until the walk is over.
-   Pelko::Ptr<IntfConfigSm> const child = intfConfigSm(intfConfig->intfId());
+   Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(intfConfig->intfId());
    for (auto const& q : unsupported) {
       Kiv::log(qosTxQueueConfigUnsupportedLog, intf.stringValue(), int(q.id.value()));
-      TRACE_AT(tracer(), 8,
+      TRACE_AT(configTracer(), 8,
                "ConfigSm::updatePriorityAllTxQs Removing invalid queue {} from Intf {}", q, intf);
       if (published) published->txQueueStatusDel(q);
       if (child) child->txQueueConfigSmDel(q);
    }
 }
 
-void ConfigSm::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Qos::IntfStatus& scratch, TxQueueRates const& rates) {
+void TxQueueResolution::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                         Qos::IntfStatus& scratch, TxQueueRates const& rates) {
    Qos::HwStatus const& hw = *in_.hwStatus;
    Plexa::IntfId const& intf = rates.intf;
    dropUnsupportedTxQueues(intfConfig, intf);
@@ -97,22 +102,22 @@ void ConfigSm::layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
       else if (c->priority() == Qos::TxQueuePriority::priorityStrict_)
          minSP = std::min<int>(minSP, hq->hwTxQueueId);
    });
-   TRACE_AT(tracer(), 8, "minSPHwTxQueueId: {} maxRRHwTxQueueId: {}", minSP, maxRR);
+   TRACE_AT(configTracer(), 8, "minSPHwTxQueueId: {} maxRRHwTxQueueId: {}", minSP, maxRR);
    if (maxRR == -1 && minSP != noStrictPriority) {
       if (Plexa::SubIntfId::isSubIntfId(intf)) maxRR = minSP - 1;
    } else if (minSP != noStrictPriority && maxRR > minSP) {
       minSP = maxRR + 1;
    }
-   TRACE_AT(tracer(), 8, " Adjusted minSPHwTxQueueId: {} maxRRHwTxQueueId: {}", minSP, maxRR);
+   TRACE_AT(configTracer(), 8, " Adjusted minSPHwTxQueueId: {} maxRRHwTxQueueId: {}", minSP, maxRR);
 
    bool const oneP = in_.qosTmMapping && in_.qosTmMapping->schedulerMode1P(intf);
    if (maxRR >= 0) layOutRoundRobin(intfConfig, scratch, rates, maxRR, oneP);
    layOutStrictPriority(intfConfig, scratch, rates, maxRR + 1, minSP, oneP);
 }
 
-void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Qos::IntfStatus& scratch, TxQueueRates const& rates, int maxRR,
-                                bool oneP) {
+void TxQueueResolution::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                         Qos::IntfStatus& scratch, TxQueueRates const& rates,
+                                         int maxRR, bool oneP) {
    Qos::HwStatus const& hw = *in_.hwStatus;
    std::vector<RrSlot> slots;
    Pelko::U32 sum = 0;
@@ -132,7 +137,7 @@ void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
    }
    Pelko::U32 const bwLeft = sum <= 100 && unconfigured ? (100 - sum) / unconfigured : 0;
    double const scaleDown = sum > 100 ? sum / 100.0 : 1.0;
-   TRACE_AT(tracer(), 0, " bwLeftPerUncfgQueue: {} bwScaleDownFactor: {}", bwLeft, scaleDown);
+   TRACE_AT(configTracer(), 0, " bwLeftPerUncfgQueue: {} bwScaleDownFactor: {}", bwLeft, scaleDown);
 
    Pelko::U32 assigned = 0, weightSum = 0;
    bool weightsConfigured = false;
@@ -146,9 +151,9 @@ void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
       Qos::BwWeight const weight = s.cfg ? s.cfg->bandwidthWeight() : Qos::bwWeightUnset;
       weightsConfigured |= weight != Qos::bwWeightUnset;
       weightSum += weight != Qos::bwWeightUnset ? weight : 1;
-      auto const shape =
-          s.cfg && !oneP ? configToStatusShapeRate(rates.intf, s.cfg->shapeRate(), rates.kbpsMax)
-                         : Qos::ShapeRate::unset();
+      auto const shape = s.cfg && !oneP ? rates_.configToStatusShapeRate(
+                                              rates.intf, s.cfg->shapeRate(), rates.kbpsMax)
+                                        : Qos::ShapeRate::unset();
       auto st = scratch.txQueueStatus(s.queue);
       if (!st) {
          st = scratch.txQueueStatusIs(s.queue);
@@ -188,9 +193,9 @@ void ConfigSm::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfCon
    }
 }
 
-void ConfigSm::layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                    Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
-                                    int minSP, bool oneP) {
+void TxQueueResolution::layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                             Qos::IntfStatus& scratch, TxQueueRates const& rates,
+                                             int first, int minSP, bool oneP) {
    Qos::HwStatus const& hw = *in_.hwStatus;
    int const end = std::min<int>(hw.numHwTxQueues(), hwSlots);
    for (int n = first; n < end; ++n) {
@@ -211,9 +216,9 @@ void ConfigSm::layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& int
       } else if (strict) {
          auto const made = scratch.txQueueStatusIs(hq->txQueue);
          made->priorityIs(Qos::TxQueuePriority::priorityStrict_);
-         made->shapeRateIs(
-             cfg && !oneP ? configToStatusShapeRate(rates.intf, cfg->shapeRate(), rates.kbpsMax)
-                          : Qos::ShapeRate::unset());
+         made->shapeRateIs(cfg && !oneP ? rates_.configToStatusShapeRate(
+                                              rates.intf, cfg->shapeRate(), rates.kbpsMax)
+                                        : Qos::ShapeRate::unset());
          made->dpStatusIs();
       }
    }
