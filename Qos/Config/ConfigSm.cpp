@@ -72,8 +72,7 @@ ConfigSm::~ConfigSm() {
       switchIntfConfigSm_.forEach(
           [](Plexa::IntfId const&, SwitchIntfConfigSm& c) { c.configSmIs(nullptr); });
       switchIntfConfigSm_.delAll();
-      lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
-      lagShapingSm_.delAll();
+      intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
@@ -110,7 +109,7 @@ void ConfigSm::handleInitialized() {
    globals_.handleReservedControlPg();
    if (in_.hwStatus && (in_.hwStatus->txQueueSchedulerProfileSupported() ||
                         in_.hwStatus->perTxQueueSchedulerProfileSupported()))
-      initializeTxQueueToSchedulerProfile();
+      globals_.initializeTxQueueToSchedulerProfile();
    bufferProfiles_.updateAppliedQosBufferProfileStatus();
    handleSubIntfAllocationForDefaultShape();
    numbering_.lagInputPortsHeldIs(false);
@@ -139,7 +138,7 @@ void ConfigSm::initIntfConfig() {
    cosRewriteHeld_ = false;
    if (std::exchange(cosRewritePending_, false)) updateCosRewrite();
    in_.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
-      if (!verifiedIntfStatus(intf)) populateStatusUnconfigured(intf);
+      if (!intfStatus_.verifiedIntfStatus(intf)) intfStatus_.populateStatusUnconfigured(intf);
    });
 }
 

@@ -16,6 +16,7 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
+#include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/TxQueueResolution.h"
@@ -127,39 +128,6 @@ public:
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
 
-   // Per-interface configuration: the default trust mode, and the Ethernet
-   // port whose link speed counts for an interface's child (none for a
-   // LAG, and for a sub-interface whose parent is neither an Ethernet port
-   // nor a LAG).
-   Qos::TrustMode obtainDefaultTrust(
-       Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-       Plexa::IntfId intfId) const;
-   std::optional<Plexa::IntfId> ethPhyIntfIdFor(Plexa::IntfId const& intfId) const;
-
-   // A LAG's shape rate as one member gets it: resolved against the
-   // member's ceiling and, when shared, divided among the listed members.
-   Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
-                                     Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig);
-
-   // Interface status: the routing of a change of any interface to the
-   // statuses it determines (a LAG's and a LAG sub-interface's land on
-   // their members), and the writing of one status from the configuration
-   // pair that applies (null: the unconfigured-interface rules).
-   void updateIntfStatus(Plexa::IntfId intf) override;
-   void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-                       Plexa::IntfId intf, bool lagMember);
-
-   // One LAG shaping child per LAG whose members got a shape rate; the
-   // factory hands back the child of the same status and refuses another.
-   Pelko::Ptr<LagShapingSm> lagShapingSmIs(
-       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus);
-   void lagShapingSmDel(Plexa::IntfId const& lagIntfId);
-   Pelko::Ptr<LagShapingSm> lagShapingSm(Plexa::IntfId const& lagIntfId) const {
-      return lagShapingSm_.find(lagIntfId);
-   }
-
    // The LAG and sub-interface numbering.
    NumberingMaps& numbering() { return numbering_; }
    NumberingMaps const& numbering() const { return numbering_; }
@@ -169,17 +137,6 @@ public:
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lagIntfId) const override {
       return numbering_.lagToSharedShapingLagSubIntfMap(lagIntfId);
-   }
-
-   // Interfaces whose status was written since construction.
-   void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {
-      verifiedIntfStatus_.set(intfId, verified);
-   }
-   void verifiedIntfStatusDel(Plexa::IntfId const& intfId) { verifiedIntfStatus_.erase(intfId); }
-   void verifiedIntfStatusDelAll() { verifiedIntfStatus_.clear(); }
-   bool verifiedIntfStatus(Plexa::IntfId const& intfId) const {
-      bool const* v = verifiedIntfStatus_.find(intfId);
-      return v && *v;
    }
 
    // Nested machines: factories (re-pointing an existing one) and removers,
@@ -209,8 +166,9 @@ public:
    // dynamic mode from the interfaces' trust modes.
    void handleCosRewriteEnabled();
    void updateCosRewrite() override;
-   // Withdraws the interface's PFC port status.
-   void handlePfcPortConfigDeletion(Plexa::IntfId intf) override;
+   void handlePfcPortConfigDeletion(Plexa::IntfId intf) override {
+      intfStatus_.handlePfcPortConfigDeletion(intf);
+   }
    void handleSchedulerCompensation(Plexa::IntfId intf) override;
 
    // LAG membership and switch-port children, and the re-resolution
@@ -278,20 +236,13 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
    };
 
-   // Scheduler profiles and scheduler groups.
-   // The global tx-queue to scheduler-profile table, copied only on
-   // hardware that takes it: one entry, or every entry at start-up.
-   void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq);
-   void initializeTxQueueToSchedulerProfile();
-   // An interface's scheduler-group statuses from its configuration; groups
-   // no longer configured go with their sub-interface numbering entries.
-   void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Plexa::IntfId intf);
-
    // ECN counter requests.
    EcnCounters& ecnCounters() { return ecnCounters_; }
    // Rate resolution against an interface's ceilings.
    RateResolution const& rates() const { return rates_; }
+   // Interface status routing and population.
+   IntfStatusRouting& intfStatus() { return intfStatus_; }
+   void updateIntfStatus(Plexa::IntfId intf) override { intfStatus_.updateIntfStatus(intf); }
    // Tx-queue resolution: scratch status, layout, publication.
    TxQueueResolution& txQueues() { return txQueues_; }
    void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
@@ -360,6 +311,7 @@ private:
    EcnCounters ecnCounters_{in_, numbering_, *this};
    RateResolution rates_{in_};
    TxQueueResolution txQueues_{in_, numbering_, rates_, intfConfigSm_};
+   IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -371,35 +323,13 @@ private:
    void inputsFollowedIs(bool on);
    void onLagStatusDir(Pelko::FieldId attr, void const* key);
 
-   // The status an interface without configuration gets when it is neither
-   // a switch port nor a LAG member.
-   void populateStatusUnconfigured(Plexa::IntfId const& intfId);
-   void defaultStatusIs(Plexa::IntfId const& intfId);
-
-   // The steps of the interface status routing and population.
-   void updateLagSubIntfStatus(Plexa::IntfId const& intf);
-   void updateLagStatus(Plexa::IntfId const& lag);
-   void updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag);
-   void updatePortStatus(Plexa::IntfId const& intf);
-   void populateConfiguredStatus(Qos::IntfConfig const& cfg,
-                                 Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                 Plexa::IntfId const& intf, bool lagMember,
-                                 Qos::TrustMode defaultTrust);
-   void populateUnconfiguredStatus(
-       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-       Plexa::IntfId const& intf, bool lagMember, Qos::TrustMode defaultTrust);
-   Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
-   Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
-
    Pelko::Subscriber configSub_{this, nullptr};
    Pelko::Subscriber qosCliConfigSub_{this, nullptr};
    Pelko::Subscriber hwConfigSub_{this, nullptr};
    Pelko::Subscriber hwStatusSub_{this, nullptr};
    Pelko::Subscriber lagStatusDirSub_{this, nullptr};
-   Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
-   KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    bool initialized_ = false;
    // Interface configuration children.
    KeyedChildren<Plexa::IntfId, IntfConfigSm> intfConfigSm_;

@@ -22,7 +22,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
 
    switchIntfConfigSm_.notificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
-   lagShapingSm_.notificationActiveIs(active);
+   intfStatus_.lagShapingSmNotificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
    namedMapSmsNotificationActiveIs(active);
    bufferProfiles_.notificationActiveIs(active);

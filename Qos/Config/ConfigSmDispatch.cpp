@@ -44,9 +44,7 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
       case Qos::Config::Attr::cosRewriteEnabled:
          handleCosRewriteEnabled();
          return;
-      case Qos::Config::Attr::globalTxQueueToSchedulerProfile:
-         handleGlobalTxQueueToSchedulerProfile(keyOf<Qos::TxQueueId>(key));
-         return;
+
       case Qos::Config::Attr::ecnDelayThreshold:
          handleEcnDelayThreshold();
          return;

@@ -34,7 +34,7 @@ void ConfigSm::handleIntfConfig(Plexa::IntfId intfId) {
    auto const entry = in_.config ? in_.config->intfConfig(intfId) : nullptr;
    auto const child = intfConfigSm_.follow<IntfConfigRules>(intfId, entry, *this);
    if (!child) return;
-   std::optional<Plexa::IntfId> const port = ethPhyIntfIdFor(intfId);
+   std::optional<Plexa::IntfId> const port = intfStatus_.ethPhyIntfIdFor(intfId);
    if (!port) return;
    TRACE_AT(tracer(), 8, "ConfigSm::handleIntfConfig ( ethPhyIntfId {} )", *port);
    child->ethPhyIntfIdIs(*port);
@@ -104,15 +104,6 @@ void ConfigSm::updateCosRewrite() {
    }
    in_.status->cosRewriteEnabledIs(enabled);
    TRACE_AT(tracer(), 9, "ConfigSm::updateCosRewrite ( Dynamic, RewriteEnabled: {} )", enabled);
-}
-
-void ConfigSm::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handlePfcPortConfigDeletion ( {} ) ", intf);
-   if (!in_.status) return;
-   auto const intfStatus = in_.status->intfStatus(intf);
-   if (!intfStatus) return;
-   intfStatus->fabricPfcDlbIs(0);
-   if (intfStatus->pfcPortStatus()) intfStatus->pfcPortStatusDel();
 }
 
 void ConfigSm::handleSchedulerCompensation(Plexa::IntfId intf) {

@@ -21,7 +21,7 @@ void ConfigSm::handleLagIntfStatus(Plexa::IntfId const& lag) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleLagIntfStatus ( {} )", lag);
    bool const present = in_.lagStatusDir && in_.lagStatusDir->intfStatus(lag);
    updateIntfStatus(lag);
-   if (!present) lagShapingSmDel(lag);
+   if (!present) intfStatus_.lagShapingSmDel(lag);
 }
 
 }  // namespace Qos::Agent

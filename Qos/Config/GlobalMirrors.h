@@ -107,6 +107,11 @@ public:
    void handleTcToPriorityGroupMap(Qos::TrafficClass tc);
    void handleReservedControlPg();
 
+   // The global tx-queue to scheduler-profile table, copied only on
+   // hardware that takes it: one entry, or every entry at start-up.
+   void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq);
+   void initializeTxQueueToSchedulerProfile();
+
 private:
    static Trace::Facility& tracer() {
       return configTracer();

@@ -15,6 +15,8 @@ bool GlobalMirrors::onConfig(Pelko::FieldId attr, void const* key) {
       QOS_CONFIG_SM_ROUTE_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)
       QOS_CONFIG_SM_ROUTE_SLOT(handleTcToPriorityGroupMap, tcToPriorityGroupMap, Qos::TrafficClass)
       QOS_CONFIG_SM_ROUTE_SLOT(handleHwMonitoredPri, hwMonitoredPri, Pelko::U8)
+      QOS_CONFIG_SM_ROUTE_SLOT(handleGlobalTxQueueToSchedulerProfile,
+                               globalTxQueueToSchedulerProfile, Qos::TxQueueId)
 #undef QOS_CONFIG_SM_ROUTE_SLOT
 #define QOS_CONFIG_SM_ROUTE_GLOBAL(handler, attribute, ...) \
    case A::attribute:                                       \

@@ -21,8 +21,8 @@ TEST_F(ConfigSmStartUpTest, StaleInterfaceStatusesAreDeletedAndMarked) {
    build();
    EXPECT_EQ(status->intfStatusSize(), 0u);
    for (char const* intf : {"Ethernet1", "Ethernet3.7", "Port-Channel2"})
-      EXPECT_TRUE(sm->verifiedIntfStatus(intf)) << intf;
-   EXPECT_FALSE(sm->verifiedIntfStatus("Ethernet9"));
+      EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus(intf)) << intf;
+   EXPECT_FALSE(sm->intfStatus().verifiedIntfStatus("Ethernet9"));
 }
 
 TEST_F(ConfigSmStartUpTest, PresentSubInterfacesKeepADefaultShapedStatus) {

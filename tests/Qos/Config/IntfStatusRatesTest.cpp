@@ -264,7 +264,7 @@ TEST_P(IntfStatusLagShareTest, SharesTheLagRateAmongItsMembers) {
    }
    auto const cfg = shaped(c.configured, c.lagRate);
    build();
-   auto const out = sm->lagMemberShapeRate(c.member, cfg);
+   auto const out = sm->intfStatus().lagMemberShapeRate(c.member, cfg);
    EXPECT_EQ(out.rate.value(), c.expected);
    EXPECT_FALSE(out.shared);
    EXPECT_FALSE(out.percent.isValid());

@@ -196,7 +196,7 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
    EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
    EXPECT_EQ(st->dscpToTcMapName().value(), dm);
-   EXPECT_TRUE(sm->verifiedIntfStatus("Ethernet3"));
+   EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus("Ethernet3"));
 }
 
 TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping) {

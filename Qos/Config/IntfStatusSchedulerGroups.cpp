@@ -1,40 +1,28 @@
-// Scheduling configuration turned into status: the global tx-queue to
-// scheduler-profile table, and the scheduler groups of one interface with
-// their rates resolved against the interface's ceiling.
+// The scheduler groups of one interface turned into status, with their
+// rates resolved against the interface's ceiling.
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
-// Hardware without the capability keeps the status table as it is.
-void ConfigSm::handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleGlobalTxQueueToSchedulerProfile ( txqId:{} )",
-            unsigned(txq.value()));
-   if (!in_.config || !in_.status || !in_.hwStatus ||
-       !in_.hwStatus->txQueueSchedulerProfileSupported())
-      return;
-   in_.status->globalTxQueueToSchedulerProfileIs(txq,
-                                                 in_.config->globalTxQueueToSchedulerProfile(txq));
-}
-
-void ConfigSm::initializeTxQueueToSchedulerProfile() {
-   TRACE_AT(tracer(), 8, "ConfigSm::initializeTxQueueToSchedulerProfile");
-   if (!in_.hwStatus || !in_.hwStatus->txQueueSchedulerProfileSupported()) return;
-   for (std::size_t i = 0; i < Qos::TxQueueId::slots; ++i)
-      handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId(i));
-}
-
 // A group without a name names no scheduling group: it gets no status.
-void ConfigSm::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                       Plexa::IntfId intf) {
+void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                                Plexa::IntfId intf) {
    PELKO_ASSERT_MSG(intfConfig != nullptr, "qosIntfConfig != nullptr");
-   TRACE_AT(tracer(), 8, "ConfigSm::populateSchedulerGroups( {}, {} )", intfConfig->intfId(), intf);
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateSchedulerGroups( {}, {} )", intfConfig->intfId(),
+            intf);
    auto st = in_.status->intfStatus(intf);
    if (!st) {
-      TRACE_AT(tracer(), 0, "ConfigSm::populateSchedulerGroups creating intfStatus for {}", intf);
+      TRACE_AT(configTracer(), 0, "ConfigSm::populateSchedulerGroups creating intfStatus for {}",
+               intf);
       st = in_.status->intfStatusIs(intf);
       st->trustModeIs(intfConfig->trustMode());
       st->defaultCosIs(intfConfig->defaultCos());

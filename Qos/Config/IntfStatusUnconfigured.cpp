@@ -1,15 +1,20 @@
 // The status of an interface that has no configuration and is neither a
 // switch port nor a LAG member: none at all, except for a present
 // sub-interface while every sub-interface gets default shaping.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
-void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
-   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
-   tracer().record(8, "populateStatus {}", intfId.shortName());
+void IntfStatusRouting::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
+   configTracer().record(8, "populateStatus {}", intfId.shortName());
    auto const existing = in_.status->intfStatus(intfId);
    if (existing) {
       existing->txQueueStatusDelAll();
@@ -31,7 +36,7 @@ void ConfigSm::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
 
 // Default trust, invalid CoS and DSCP, no guarantee and the built-in map
 // names; a sub-interface under default shaping takes its parent's shaping.
-void ConfigSm::defaultStatusIs(Plexa::IntfId const& intfId) {
+void IntfStatusRouting::defaultStatusIs(Plexa::IntfId const& intfId) {
    auto const st = in_.status->intfStatusIs(intfId);
    st->trustModeIs(obtainDefaultTrust(nullptr, nullptr, intfId));
    st->defaultCosIs(Qos::Cos(Qos::Cos::invalid));

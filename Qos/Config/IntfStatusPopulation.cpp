@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
@@ -81,7 +86,7 @@ void classificationNamesIs(Qos::IntfStatus& st, Qos::IntfConfig const& cfg, bool
 }
 
 void pfcPortStatusIs(Qos::IntfStatus& st, Plexa::IntfId const& intf, Pfc::PortConfig const& pfc) {
-   TRACE_AT(ConfigSm::tracer(), 9, "ConfigSm::populateStatus::Populating pfcPortStatus");
+   TRACE_AT(configTracer(), 9, "ConfigSm::populateStatus::Populating pfcPortStatus");
    auto const out = st.pfcPortStatusIs(intf.stringValue());
    out->enabledIs(true);
    out->prioritiesIs(pfc.priorities());
@@ -91,7 +96,7 @@ void pfcPortStatusIs(Qos::IntfStatus& st, Plexa::IntfId const& intf, Pfc::PortCo
 }
 
 void pfcPortStatusDel(Qos::IntfStatus& st) {
-   TRACE_AT(ConfigSm::tracer(), 9, "ConfigSm::populateStatus::Deleting pfcPortStatus");
+   TRACE_AT(configTracer(), 9, "ConfigSm::populateStatus::Deleting pfcPortStatus");
    st.pfcPortStatusDel();
    st.fabricPfcDlbIs(0);
 }
@@ -99,7 +104,8 @@ void pfcPortStatusDel(Qos::IntfStatus& st) {
 }  // namespace
 
 // A member's own PFC configuration, when PFC is on and it is enabled.
-Pelko::Ptr<Pfc::PortConfig const> ConfigSm::enabledOwnPfc(Plexa::IntfId const& intf) const {
+Pelko::Ptr<Pfc::PortConfig const> IntfStatusRouting::enabledOwnPfc(
+    Plexa::IntfId const& intf) const {
    if (!in_.config->pfcGlobalEnabled()) return nullptr;
    auto const own = in_.config->intfConfig(intf);
    Pelko::Ptr<Pfc::PortConfig const> pfc = own ? own->pfcPortConfig() : nullptr;
@@ -108,7 +114,8 @@ Pelko::Ptr<Pfc::PortConfig const> ConfigSm::enabledOwnPfc(Plexa::IntfId const& i
 
 // A sub-interface left to its parent's trust classifies by the trust of
 // the parent port, or of the LAG the parent port is configured into.
-Qos::TrustMode ConfigSm::classificationTrust(Plexa::IntfId const& intf, TrustMode trust) const {
+Qos::TrustMode IntfStatusRouting::classificationTrust(Plexa::IntfId const& intf,
+                                                      TrustMode trust) const {
    if (trust != TrustMode::trustModeUnset_ || !Plexa::SubIntfId::isSubIntfId(intf)) return trust;
    Plexa::IntfId parent = Plexa::SubIntfId::parentIntfId(intf);
    if (in_.lagInputConfig && in_.lagInputConfig->phyIntf(parent)) {
@@ -121,14 +128,15 @@ Qos::TrustMode ConfigSm::classificationTrust(Plexa::IntfId const& intf, TrustMod
    return obtainDefaultTrust(cfg, sw, parent);
 }
 
-void ConfigSm::populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                              Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-                              Plexa::IntfId intf, bool lagMember) {
-   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ({}, {} )", intf, lagMember);
-   tracer().record(8,
-                   "void Qos::Agent::ConfigSm::populateStatus(const "
-                   "PtrConst&, const PtrConst&, "
-                   "Plexa::IntfId, bool)");
+void IntfStatusRouting::populateStatus(
+    Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+    Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig, Plexa::IntfId intf,
+    bool lagMember) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateStatus ({}, {} )", intf, lagMember);
+   configTracer().record(8,
+                         "void Qos::Agent::ConfigSm::populateStatus(const "
+                         "PtrConst&, const PtrConst&, "
+                         "Plexa::IntfId, bool)");
    TrustMode const defaultTrust = obtainDefaultTrust(intfConfig, switchIntfConfig, intf);
    if (intfConfig)
       populateConfiguredStatus(*intfConfig, intfConfig, intf, lagMember, defaultTrust);
@@ -136,11 +144,10 @@ void ConfigSm::populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfi
       populateUnconfiguredStatus(switchIntfConfig, intf, lagMember, defaultTrust);
 }
 
-void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
-                                        Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                        Plexa::IntfId const& intf, bool lagMember,
-                                        TrustMode defaultTrust) {
-   TRACE_AT(tracer(), 8, "ConfigSm::populateStatus ( {} , {} )", cfg.intfId(), intf);
+void IntfStatusRouting::populateConfiguredStatus(
+    Qos::IntfConfig const& cfg, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+    Plexa::IntfId const& intf, bool lagMember, TrustMode defaultTrust) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateStatus ( {} , {} )", cfg.intfId(), intf);
    bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
    TrustMode trust = cfg.trustMode();
    if (trust == TrustMode::trustModeUnset_ && !sub) trust = defaultTrust;
@@ -195,12 +202,12 @@ void ConfigSm::populateConfiguredStatus(Qos::IntfConfig const& cfg,
    verifiedIntfStatusIs(intf, true);
 }
 
-void ConfigSm::populateUnconfiguredStatus(
+void IntfStatusRouting::populateUnconfiguredStatus(
     Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig, Plexa::IntfId const& intf,
     bool lagMember, TrustMode defaultTrust) {
    auto const ownPfc = lagMember ? enabledOwnPfc(intf) : nullptr;
    if (isSwitchPortMode(switchIntfConfig)) {
-      TRACE_AT(tracer(), 9, "ConfigSm::populateStatus:: {} Default trust mode : {}", intf,
+      TRACE_AT(configTracer(), 9, "ConfigSm::populateStatus:: {} Default trust mode : {}", intf,
                defaultTrust);
       if (auto const st = in_.status->intfStatus(intf)) {
          st->txQueueStatusDelAll();
@@ -231,151 +238,6 @@ void ConfigSm::populateUnconfiguredStatus(
       return;
    }
    populateStatusUnconfigured(intf);
-}
-
-namespace {
-
-Plexa::IntfId subIntfOf(Plexa::IntfId const& parent, Pelko::U32 n) {
-   return Plexa::IntfId(parent.stringValue() + "." + std::to_string(n));
-}
-
-// The configuration pair an interface's status is written from.
-struct ConfigPair {
-   Pelko::Ptr<Qos::IntfConfig const> cfg;
-   Pelko::Ptr<Bridging::SwitchIntfConfig const> sw;
-};
-ConfigPair configPairOf(ConfigSm const& sm, Plexa::IntfId const& intf) {
-   auto const& bridging = sm.inputs().bridgingConfig;
-   return {sm.inputs().config->intfConfig(intf),
-           bridging ? bridging->switchIntfConfig(intf) : nullptr};
-}
-
-// The ports configured into a LAG, in the input's order.
-template <class Fn>
-void forEachLagMember(ConfigSm const& sm, Plexa::IntfId const& lag, Fn&& fn) {
-   for (auto const& port : sm.numbering().lagInputPorts(lag, "!isPeerEthernet( iter.key() )"))
-      fn(port);
-}
-
-// Removes the statuses a port's sub-interfaces got from its LAG's
-// sub-interfaces, for the numbers `stale` picks.
-template <class Stale>
-void dropMemberSubIntfStatus(ConfigSm& sm, Plexa::IntfId const& intf, Stale&& stale) {
-   auto const member = sm.numbering().intfToLagSubIntfNumMap(intf);
-   if (!member) return;
-   std::vector<Pelko::U32> nums;
-   member->lagSubIntfNumForEach([&](Pelko::U32 k, bool) {
-      if (stale(k)) nums.push_back(k);
-   });
-   for (Pelko::U32 k : nums) {
-      sm.inputs().status->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
-      sm.numbering().updateIntfToLagSubIntfNumMap(intf, k, false);
-   }
-}
-
-}  // namespace
-
-// A LAG and a LAG sub-interface have no status of their own: their
-// configuration is written onto the members (or the members' same-numbered
-// sub-interfaces); a member's own sub-interfaces get none.
-void ConfigSm::updateIntfStatus(Plexa::IntfId intf) {
-   TRACE_AT(tracer(), 8, "ConfigSm::updateIntfStatus ( {} )", intf);
-   tracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
-                   intf.shortName());
-   if (Qos::isPeerEthernet(intf)) return;
-   bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
-   if (Qos::isLagPort(intf)) {
-      if (sub)
-         updateLagSubIntfStatus(intf);
-      else
-         updateLagStatus(intf);
-      return;
-   }
-   Plexa::IntfId const lag = numbering_.getLagIntfId(intf);
-   numbering_.updateIntfToLagMap(intf, lag);
-   if (!lag.empty())
-      updateLagMemberStatus(intf, lag);
-   else
-      updatePortStatus(intf);
-}
-
-void ConfigSm::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
-   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
-   TRACE_AT(tracer(), 8, "ConfigSm::updateIntfStatus : {} is sub-intf of {}", intf, lag);
-   auto const [cfg, sw] = configPairOf(*this, intf);
-   Pelko::U32 const n = Plexa::PortChannelIntfId::subIntf(intf);
-   if (cfg) {
-      numbering_.updateLagToLagSubIntfNumMap(lag, n, true);
-      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
-   } else {
-      bool const present = in_.config->subIntfTxQueueAllocationAlways() && in_.subIntfStatusDir &&
-                           in_.subIntfStatusDir->intfStatus(subIntfOf(lag, n));
-      numbering_.updateLagToLagSubIntfNumMap(lag, n, present);
-      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
-   }
-   forEachLagMember(*this, lag, [&](Plexa::IntfId const& port) {
-      populateStatus(cfg, sw, subIntfOf(port, n), false);
-      numbering_.updateIntfToLagSubIntfNumMap(port, n, true);
-   });
-}
-
-void ConfigSm::updateLagStatus(Plexa::IntfId const& lag) {
-   auto const [cfg, sw] = configPairOf(*this, lag);
-   forEachLagMember(*this, lag,
-                    [&](Plexa::IntfId const& port) { populateStatus(cfg, sw, port, true); });
-}
-
-void ConfigSm::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
-   auto const [cfg, sw] = configPairOf(*this, lag);
-   populateStatus(cfg, sw, intf, true);
-   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf))
-      own->subIntfNumForEach([&](Pelko::U32 k) { in_.status->intfStatusDel(subIntfOf(intf, k)); });
-   auto const lagNums = in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag);
-   if (lagNums) {
-      std::vector<Pelko::U32> nums;
-      lagNums->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
-      for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
-   }
-   dropMemberSubIntfStatus(*this, intf,
-                           [&](Pelko::U32 k) { return !lagNums || !lagNums->lagSubIntfNum(k); });
-}
-
-void ConfigSm::updatePortStatus(Plexa::IntfId const& intf) {
-   auto const [cfg, sw] = configPairOf(*this, intf);
-   if (Plexa::SubIntfId::isSubIntfId(intf)) {
-      Pelko::U32 const n = Plexa::EthIntfId::subIntf(intf);
-      Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
-      bool const present = cfg || (in_.config->subIntfTxQueueAllocationAlways() &&
-                                   numbering_.isSubInterfacePresent(intf));
-      numbering_.updateIntfToSubIntfNumMap(parent, n, present);
-      if (cfg && !cfg->schedulerGroupName().empty()) {
-         numbering_.updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
-      } else if (cfg) {
-         auto const old = in_.status->intfStatus(intf);
-         if (old && !old->schedulerGroupName().empty())
-            numbering_.updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n,
-                                                         false);
-      }
-      Plexa::IntfId const parentLag = numbering_.getLagIntfId(parent);
-      if (!parentLag.empty()) {
-         TRACE_AT(tracer(), 8,
-                  "updateIntfStatusParentIntfId: {} is a lagMember of {}. Do not "
-                  "publish "
-                  "intfStatus for {}",
-                  parent, parentLag, intf);
-         return;
-      }
-   }
-   populateStatus(cfg, sw, intf, false);
-   dropMemberSubIntfStatus(*this, intf, [](Pelko::U32) { return true; });
-   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf)) {
-      std::vector<Pelko::U32> nums;
-      own->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
-      for (Pelko::U32 k : nums) {
-         auto const [subCfg, subSw] = configPairOf(*this, subIntfOf(intf, k));
-         populateStatus(subCfg, subSw, subIntfOf(intf, k), false);
-      }
-   }
 }
 
 }  // namespace Qos::Agent

@@ -1,7 +1,12 @@
 // A LAG's shape rate applied to one of its members, divided among the
 // members when the rate is one budget for the LAG.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateMath.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -15,9 +20,9 @@ Plexa::IntfId portOf(Plexa::IntfId const& intfId) {
 
 }  // namespace
 
-Qos::ShapeRate ConfigSm::lagMemberShapeRate(
+Qos::ShapeRate IntfStatusRouting::lagMemberShapeRate(
     Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig) {
-   TRACE_AT(tracer(), 8, "ConfigSm::lagMemberShapeRate intfId:{}", intfId);
+   TRACE_AT(configTracer(), 8, "ConfigSm::lagMemberShapeRate intfId:{}", intfId);
    Plexa::IntfId const lag = portOf(lagIntfConfig->intfId());
    Plexa::IntfId const port = portOf(intfId);
    auto const lagStatus = in_.lagStatusDir ? in_.lagStatusDir->intfStatus(lag) : nullptr;
@@ -35,7 +40,7 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
       lagShapingSmDel(lag);
       return result;
    }
-   TRACE_AT(tracer(), 8, "ConfigSm::lagMemberShapeRate Shaping is applied on the lagId {}",
+   TRACE_AT(configTracer(), 8, "ConfigSm::lagMemberShapeRate Shaping is applied on the lagId {}",
             lagIntfConfig->intfId());
    if (lagStatus->member(intfId) || lagStatus->member(port)) {
       PELKO_ASSERT_MSG(sr.unit == Qos::ShapeRateUnit::shapeRateKbps_ ||
@@ -46,14 +51,14 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
                        "to covert the higher rateUnit to lower rateUnit to avoid significant "
                        "precision errors");
       if (sr.shared && sr.rate.isValid()) {
-         TRACE_AT(tracer(), 8,
+         TRACE_AT(configTracer(), 8,
                   "ConfigSm::lagMemberShapeRate Shaping is expected to be "
                   "distributed on {}",
                   lagIntfConfig->intfId());
          std::size_t const n = lagStatus->memberSize();
          Pelko::U32 const rate = Rates::memberShare(sr.rate.value(), n, lag);
          result.rate = Qos::ShapeRateVal(rate);
-         TRACE_AT(tracer(), 8,
+         TRACE_AT(configTracer(), 8,
                   "ConfigSm::lagMemberShapeRate numLagMembers = {}; SharedRateVal = {}", n, rate);
       }
    }
@@ -65,20 +70,25 @@ Qos::ShapeRate ConfigSm::lagMemberShapeRate(
    return result;
 }
 
-Pelko::Ptr<LagShapingSm> ConfigSm::lagShapingSmIs(
+Pelko::Ptr<LagShapingSm> IntfStatusRouting::lagShapingSmIs(
     Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus) {
    nonNullArg(lagIntfStatus, {"lagShapingSm", "Qos::Agent::ConfigSm"});
    auto const sm = lagShapingSm_.is(
        lagIntfStatus->intfId(),
        [&](LagShapingSm const& existing) { return existing.lagIntfStatus() == lagIntfStatus; },
-       [&] { return LagShapingSm::LagShapingSmIs(lagIntfStatus, this); },
+       [&] { return LagShapingSm::LagShapingSmIs(lagIntfStatus, &owner_); },
        {"lagShapingSm", "Qos::Agent::ConfigSm"});
-   sm->configSmIs(this);
+   sm->configSmIs(&owner_);
    return sm;
 }
 
-void ConfigSm::lagShapingSmDel(Plexa::IntfId const& lagIntfId) {
+void IntfStatusRouting::lagShapingSmDel(Plexa::IntfId const& lagIntfId) {
    lagShapingSm_.retire(lagIntfId, noHook, [](LagShapingSm& sm) { sm.configSmIs(nullptr); });
+}
+
+void IntfStatusRouting::lagShapingSmDelAll() {
+   lagShapingSm_.forEach([](Plexa::IntfId const&, LagShapingSm& c) { c.configSmIs(nullptr); });
+   lagShapingSm_.delAll();
 }
 
 }  // namespace Qos::Agent

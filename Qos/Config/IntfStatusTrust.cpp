@@ -1,6 +1,11 @@
 // Rules of the per-interface configuration: the trust mode an interface
 // gets by default, and the Ethernet port whose link speed counts for it.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Trace/Trace.h"
 
@@ -8,7 +13,7 @@ namespace Qos::Agent {
 
 // The interface configuration takes no part: a sub-interface keeps the
 // unset trust, a switch port's mode decides for the others.
-Qos::TrustMode ConfigSm::obtainDefaultTrust(
+Qos::TrustMode IntfStatusRouting::obtainDefaultTrust(
     Pelko::Ptr<Qos::IntfConfig const> const&,
     Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
     Plexa::IntfId intfId) const {
@@ -29,12 +34,12 @@ Qos::TrustMode ConfigSm::obtainDefaultTrust(
 // has no port of its own. A sub-interface whose parent is no Ethernet port
 // has no port to count for it either: it is passed over with a trace,
 // where insisting on a port would stop the agent on configuration alone.
-std::optional<Plexa::IntfId> ConfigSm::ethPhyIntfIdFor(Plexa::IntfId const& intfId) const {
+std::optional<Plexa::IntfId> IntfStatusRouting::ethPhyIntfIdFor(Plexa::IntfId const& intfId) const {
    if (Qos::isLagPort(intfId)) return std::nullopt;
    if (!Plexa::SubIntfId::isSubIntfId(intfId)) return intfId;
    Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intfId);
    if (Plexa::EthIntfId::isEthIntfId(parent)) return parent;
-   TRACE_AT(tracer(), 8,
+   TRACE_AT(configTracer(), 8,
             "ConfigSm::ethPhyIntfIdFor ( {} ) parent {} is neither an Ethernet "
             "port nor a LAG",
             intfId, parent);
