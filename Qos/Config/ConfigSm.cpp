@@ -41,7 +41,7 @@ ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
    if (in_.ethPhyIntfStatusDir)
       in_.ethPhyIntfStatusDir->intfStatusForEach(
           [&](Plexa::IntfId const&, auto const& status) { ethPhyIntfStatusIs(status); });
-   namedMapSmsMake();
+   namedMaps_.make(zombie());
    if (in_.qosCliConfig)
       in_.qosCliConfig->customQosBufferProfileForEach(
           [&](Pelko::String const&, auto const& profile) {
@@ -60,7 +60,7 @@ ConfigSm::~ConfigSm() {
       kivDoZombieReactors(true);
       inputsFollowedIs(false);  // also when the machine was never switched on
       ethPhyIntfStatus_.ownerClear();
-      namedMapSmsOwnerClear();
+      namedMaps_.ownerClear();
       bufferProfiles_.ownerClear();
       inputReactorsUnbind();
       numbering_.delAll();
@@ -103,7 +103,7 @@ void ConfigSm::handleInitialized() {
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach(
           [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
-   namedMapsReplay();
+   namedMaps_.replay();
    globals_.handleConfigVersionUpdateTime();
    globals_.handleTxQueueShapeRateAdaptive();
    globals_.handleReservedControlPg();

@@ -17,6 +17,7 @@
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/IntfStatusRouting.h"
+#include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/TxQueueResolution.h"
@@ -45,26 +46,6 @@ class Facility;
 namespace Qos::Agent {
 
 class Root;
-
-// The named maps and profiles mirrored from Qos::Config into Qos::Status,
-// X(Kind, collection, entity, name type, element attribute, element key,
-// element mirror, name accessor, copies every slot at start-up, per-name
-// trace format, whole-collection trace format), in the order of their ids.
-#define QOS_CONFIG_SM_NAMED_MAPS(X)                                                                \
-   X(DscpRewriteMap, dscpRewriteMap, Qos::DscpRewriteMap, Qos::DscpRewriteMapName, tcToDscpMap,    \
-     Qos::TcDpPair, handleDscpRewriteMapChange, mapName, false, " {}", "")                         \
-   X(TcDpToExpNamedMap, tcDpToExpNamedMap, Qos::TcDpToExpNamedMap, Qos::TcDpToExpMapName,          \
-     tcDpToExpMap, Qos::TcDpPair, handleTcDpToExpNamedMapChange, mapName, false, " {}", "")        \
-   X(CosToTcProfile, cosToTcProfile, Qos::CosToTcProfile, Qos::CosToTcProfileName, cosToTcDpMap,   \
-     Qos::CosDeiPair, handleCosToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")    \
-   X(ExpToTcProfile, expToTcProfile, Qos::ExpToTcProfile, Qos::ExpToTcProfileName, expToTcDpMap,   \
-     Qos::Exp, handleExpToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")           \
-   X(TcToCosNamedMap, tcToCosNamedMap, Qos::TcToCosNamedMap, Qos::TcToCosMapName, tcToCosNamedMap, \
-     Qos::TcDpPair, handleTcToCosMapChange, mapName, false, " {}", "")                             \
-   X(DscpToTcNamedMap, dscpToTcNamedMap, Qos::DscpToTcNamedMap, Qos::DscpToTcMapName,              \
-     dscpToTcDpNamedMap, Qos::Dscp, handleDscpToTcMapChange, mapName, true, " {}", "")             \
-   X(DscpToDscpNamedMap, dscpToDscpNamedMap, Qos::DscpToDscpNamedMap, Qos::DscpToDscpMapName,      \
-     inDscpToOutDscpMap, Qos::Dscp, handleDscpToDscpMapChange, mapName, true, " {}", "")
 
 class ConfigSm : public Pelko::Node, public ConfigOwner {
 public:
@@ -251,38 +232,10 @@ public:
    }
 
    // Named maps and profiles.
-   // One nested machine per configured map: a change of one element is
-   // mirrored into the status map of the same name.
-#define QOS_CONFIG_SM_DECLARE_NAMED_MAP(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
-                                        slots, onName, onAll)                                 \
-   class NestedSm_##Kind : public NestedSm<ConfigSm, Entity> {                                \
-   public:                                                                                    \
-      using NestedSm::NestedSm;                                                               \
-      void onAttribute(Pelko::FieldId attr, void const* key) override;                        \
-   };                                                                                         \
-   /* Makes the nested machine of map's name, or re-points the existing one. */               \
-   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<Entity const> const& map);                 \
-   /* Removes the nested machine of name; the map it followed, or null. */                    \
-   Pelko::Ptr<Entity const> coll##Del(Name const& name);                                      \
-   void coll##DelAll() {                                                                      \
-      coll##_.delAll();                                                                       \
-   }                                                                                          \
-   NestedSm_##Kind* coll##Sm(Name const& name) const {                                        \
-      return coll##_.find(name);                                                              \
-   }                                                                                          \
-   /* The status map of name made, refilled or deleted as the configuration says. */          \
-   void handle##Kind(Name const& name);                                                       \
-   /* Start-up: stale status maps deleted, every configured one mirrored. */                  \
-   void handle##Kind();                                                                       \
-   /* One element of the configured map copied into the status map. */                        \
-   void change(Name const& name, Key key);
-   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_DECLARE_NAMED_MAP)
-#undef QOS_CONFIG_SM_DECLARE_NAMED_MAP
+   NamedMaps& namedMaps() { return namedMaps_; }
 
    // QoS buffer profiles.
-   BufferProfiles& bufferProfiles() {
-      return bufferProfiles_;
-   }
+   BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
@@ -291,17 +244,13 @@ public:
        Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
        Pelko::Ptr<Qos::Status> const& status);
    // Takes the child out, switched off and a zombie; null when none.
-   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() {
-      return cliAclConfigSyncSm_.del();
-   }
+   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() { return cliAclConfigSyncSm_.del(); }
    Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const {
       return cliAclConfigSyncSm_.get();
    }
 
    // The trace facility of the machine ("QosSm").
-   static Trace::Facility& tracer() {
-      return configTracer();
-   }
+   static Trace::Facility& tracer() { return configTracer(); }
 
 private:
    Inputs in_;
@@ -312,6 +261,7 @@ private:
    RateResolution rates_{in_};
    TxQueueResolution txQueues_{in_, numbering_, rates_, intfConfigSm_};
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
+   NamedMaps namedMaps_{in_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -357,23 +307,6 @@ private:
    Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
    Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;
    NestedColl<std::string, SliceHwStatusReactor> sliceHwStatusReactor_;
-   // Named maps and profiles.
-   // The configured elements of a map written into its status map.
-#define QOS_CONFIG_SM_NAMED_MAP_FIELDS(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
-                                       slots, onName, onAll)                                 \
-   void copy##Kind(Name const& name, Entity const& configured);                              \
-   NestedColl<Name, NestedSm_##Kind> coll##_;
-   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_NAMED_MAP_FIELDS)
-#undef QOS_CONFIG_SM_NAMED_MAP_FIELDS
-   // The nested machines of what config holds, the seven start-up
-   // reconciliations, and the routing of a changed map (true when attr is
-   // one of the seven collections).
-   void namedMapSmsMake();
-   void namedMapsReplay();
-   bool onNamedMap(Pelko::FieldId attr, void const* key);
-   void namedMapSmsNotificationActiveIs(bool active);
-   void namedMapSmsZombieIs(bool zombie);
-   void namedMapSmsOwnerClear();
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };

@@ -24,7 +24,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    ethPhyIntfStatus_.notificationActiveIs(active);
    intfStatus_.lagShapingSmNotificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
-   namedMapSmsNotificationActiveIs(active);
+   namedMaps_.notificationActiveIs(active);
    bufferProfiles_.notificationActiveIs(active);
 }
 
@@ -44,7 +44,7 @@ void ConfigSm::inputsFollowedIs(bool on) {
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    ethPhyIntfStatus_.zombieIs(zombie);
-   namedMapSmsZombieIs(zombie);
+   namedMaps_.zombieIs(zombie);
    bufferProfiles_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }

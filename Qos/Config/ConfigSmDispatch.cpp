@@ -28,7 +28,7 @@ QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
 // The named maps' nested machines follow their maps also while the
 // machine is a zombie; the global mirrors take their rows first.
 void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
-   if (onNamedMap(attr, key)) return;
+   if (namedMaps_.onConfig(attr, key, zombie())) return;
    if (zombie()) return;
    if (globals_.onConfig(attr, key)) return;
    switch (attr) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/NamedMaps.h"
+
+#include "Qos/Config/ConfigTrace.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -43,14 +45,14 @@ void eachVisitedPair(unsigned trafficClasses, Fn&& fn) {
 }  // namespace
 
 // The configured and the status map of `name` in collection `coll`.
-#define QOS_CONFIG_SM_MAP_PAIR(coll, name)                \
-   mapPair(in_.config ? in_.config->coll(name) : nullptr, \
-           in_.status ? in_.status->coll(name) : nullptr)
+#define QOS_CONFIG_SM_MAP_PAIR(coll, name) \
+   mapPair(in.config ? in.config->coll(name) : nullptr, in.status ? in.status->coll(name) : nullptr)
 
 // DSCP rewrite maps: an element of DSCP 64 counts as absent singly, but the
 // whole-map copy writes whatever is configured.
-void ConfigSm::handleDscpRewriteMapChange(Qos::DscpRewriteMapName const& name, Qos::TcDpPair pair) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleDscpRewriteMapChange");
+void handleDscpRewriteMapChange(ConfigInputs const& in, Qos::DscpRewriteMapName const& name,
+                                Qos::TcDpPair pair) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleDscpRewriteMapChange");
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(dscpRewriteMap, name);
    if (!maps) return;
    Qos::Dscp const* dscp = maps.configured->tcToDscpMap(pair);
@@ -60,8 +62,9 @@ void ConfigSm::handleDscpRewriteMapChange(Qos::DscpRewriteMapName const& name, Q
       maps.status->tcToDscpMapDel(pair);
 }
 
-void ConfigSm::copyDscpRewriteMap(Qos::DscpRewriteMapName const& name, Qos::DscpRewriteMap const&) {
-   eachVisitedPair(visitedTrafficClasses(in_.hwStatus), [&](Qos::TcDpPair pair) {
+void copyDscpRewriteMap(ConfigInputs const& in, Qos::DscpRewriteMapName const& name,
+                        Qos::DscpRewriteMap const&) {
+   eachVisitedPair(visitedTrafficClasses(in.hwStatus), [&](Qos::TcDpPair pair) {
       auto const maps = QOS_CONFIG_SM_MAP_PAIR(dscpRewriteMap, name);
       if (!maps) return;
       if (Qos::Dscp const* dscp = maps.configured->tcToDscpMap(pair))
@@ -72,9 +75,9 @@ void ConfigSm::copyDscpRewriteMap(Qos::DscpRewriteMapName const& name, Qos::Dscp
 }
 
 // TC/DP-to-EXP maps: a present element is written whatever its value.
-void ConfigSm::handleTcDpToExpNamedMapChange(Qos::TcDpToExpMapName const& name,
-                                             Qos::TcDpPair pair) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleTcDpToExpNamedMapChange");
+void handleTcDpToExpNamedMapChange(ConfigInputs const& in, Qos::TcDpToExpMapName const& name,
+                                   Qos::TcDpPair pair) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleTcDpToExpNamedMapChange");
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(tcDpToExpNamedMap, name);
    if (!maps) return;
    if (Qos::Exp const* exp = maps.configured->tcDpToExpMap(pair))
@@ -83,86 +86,93 @@ void ConfigSm::handleTcDpToExpNamedMapChange(Qos::TcDpToExpMapName const& name,
       maps.status->tcDpToExpMapDel(pair);
 }
 
-void ConfigSm::copyTcDpToExpNamedMap(Qos::TcDpToExpMapName const& name,
-                                     Qos::TcDpToExpNamedMap const&) {
-   eachVisitedPair(visitedTrafficClasses(in_.hwStatus),
-                   [&](Qos::TcDpPair pair) { handleTcDpToExpNamedMapChange(name, pair); });
+void copyTcDpToExpNamedMap(ConfigInputs const& in, Qos::TcDpToExpMapName const& name,
+                           Qos::TcDpToExpNamedMap const&) {
+   eachVisitedPair(visitedTrafficClasses(in.hwStatus),
+                   [&](Qos::TcDpPair pair) { handleTcDpToExpNamedMapChange(in, name, pair); });
 }
 
 // CoS-to-TC profiles: elements are never removed from the status; one the
 // configuration lacks holds the unset pair.
-void ConfigSm::handleCosToTcProfileMappingChange(Qos::CosToTcProfileName const& name,
-                                                 Qos::CosDeiPair cosDei) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleCosToTcProfileMappingChange ( {} , ( {} , {} ) )", name,
-            unsigned(cosDei.cos.value()), unsigned(cosDei.dei.value()));
-   tracer().record(8, "ConfigSm::handleCosToTcProfileMappingChange ( {} , ( {} , {} ) )", name,
-                   unsigned(cosDei.cos.value()), unsigned(cosDei.dei.value()));
+void handleCosToTcProfileMappingChange(ConfigInputs const& in, Qos::CosToTcProfileName const& name,
+                                       Qos::CosDeiPair cosDei) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleCosToTcProfileMappingChange ( {} , ( {} , {} ) )",
+            name, unsigned(cosDei.cos.value()), unsigned(cosDei.dei.value()));
+   configTracer().record(8, "ConfigSm::handleCosToTcProfileMappingChange ( {} , ( {} , {} ) )",
+                         name, unsigned(cosDei.cos.value()), unsigned(cosDei.dei.value()));
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(cosToTcProfile, name);
    if (!maps) return;
    Qos::TcDpPair const* tcDp = maps.configured->cosToTcDpMap(cosDei);
    maps.status->cosToTcDpMapIs(cosDei, tcDp ? *tcDp : Qos::TcDpPair{});
 }
 
-void ConfigSm::copyCosToTcProfile(Qos::CosToTcProfileName const& name,
-                                  Qos::CosToTcProfile const& configured) {
+void copyCosToTcProfile(ConfigInputs const& in, Qos::CosToTcProfileName const& name,
+                        Qos::CosToTcProfile const& configured) {
    configured.cosToTcDpMapForEach([&](Qos::CosDeiPair const& cosDei, auto const&) {
-      handleCosToTcProfileMappingChange(name, cosDei);
+      handleCosToTcProfileMappingChange(in, name, cosDei);
    });
 }
 
 // EXP-to-TC profiles: every index of the table is written, the unset EXP
 // included.
-void ConfigSm::handleExpToTcProfileMappingChange(Qos::ExpToTcProfileName const& name,
-                                                 Qos::Exp exp) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleExpToTcProfileMappingChange ( {} , {} )", name,
+void handleExpToTcProfileMappingChange(ConfigInputs const& in, Qos::ExpToTcProfileName const& name,
+                                       Qos::Exp exp) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleExpToTcProfileMappingChange ( {} , {} )", name,
             unsigned(exp.value()));
-   tracer().record(8, "ConfigSm::handleExpToTcProfileMappingChange ( {} , {} )", name,
-                   unsigned(exp.value()));
+   configTracer().record(8, "ConfigSm::handleExpToTcProfileMappingChange ( {} , {} )", name,
+                         unsigned(exp.value()));
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(expToTcProfile, name);
    if (!maps) return;
    maps.status->expToTcDpMapIs(exp, maps.configured->expToTcDpMap(exp));
 }
 
-void ConfigSm::copyExpToTcProfile(Qos::ExpToTcProfileName const& name, Qos::ExpToTcProfile const&) {
+void copyExpToTcProfile(ConfigInputs const& in, Qos::ExpToTcProfileName const& name,
+                        Qos::ExpToTcProfile const&) {
    for (std::size_t i = 0; i < Qos::Exp::slots; ++i)
-      handleExpToTcProfileMappingChange(name, Qos::Exp(i));
+      handleExpToTcProfileMappingChange(in, name, Qos::Exp(i));
 }
 
 // TC-to-CoS maps: an element the configuration lacks is written as the
 // invalid pair, never removed.
-void ConfigSm::handleTcToCosMapChange(Qos::TcToCosMapName const& name, Qos::TcDpPair pair) {
+void handleTcToCosMapChange(ConfigInputs const& in, Qos::TcToCosMapName const& name,
+                            Qos::TcDpPair pair) {
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(tcToCosNamedMap, name);
    if (!maps) return;
    Qos::CosDeiPair const* cosDei = maps.configured->tcToCosNamedMap(pair);
    maps.status->tcToCosNamedMapIs(pair, cosDei ? *cosDei : Qos::CosDeiPair{});
 }
 
-void ConfigSm::copyTcToCosNamedMap(Qos::TcToCosMapName const& name,
-                                   Qos::TcToCosNamedMap const& configured) {
+void copyTcToCosNamedMap(ConfigInputs const& in, Qos::TcToCosMapName const& name,
+                         Qos::TcToCosNamedMap const& configured) {
    configured.tcToCosNamedMapForEach(
-       [&](Qos::TcDpPair const& pair, auto const&) { handleTcToCosMapChange(name, pair); });
+       [&](Qos::TcDpPair const& pair, auto const&) { handleTcToCosMapChange(in, name, pair); });
 }
 
 // DSCP-to-TC and DSCP-to-DSCP maps: a new status map starts unset and takes
 // its slots one by one; every slot is written, the unset value included.
-void ConfigSm::handleDscpToTcMapChange(Qos::DscpToTcMapName const& name, Qos::Dscp dscp) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleDscpToTcMapChange {} {}", name, unsigned(dscp.value()));
+void handleDscpToTcMapChange(ConfigInputs const& in, Qos::DscpToTcMapName const& name,
+                             Qos::Dscp dscp) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleDscpToTcMapChange {} {}", name,
+            unsigned(dscp.value()));
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(dscpToTcNamedMap, name);
    if (!maps) return;
    maps.status->dscpToTcDpNamedMapIs(dscp, maps.configured->dscpToTcDpNamedMap(dscp));
 }
 
-void ConfigSm::copyDscpToTcNamedMap(Qos::DscpToTcMapName const&, Qos::DscpToTcNamedMap const&) {}
+void copyDscpToTcNamedMap(ConfigInputs const& in, Qos::DscpToTcMapName const&,
+                          Qos::DscpToTcNamedMap const&) {}
 
-void ConfigSm::handleDscpToDscpMapChange(Qos::DscpToDscpMapName const& name, Qos::Dscp dscp) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleDscpToDscpMapChange {} {}", name, unsigned(dscp.value()));
+void handleDscpToDscpMapChange(ConfigInputs const& in, Qos::DscpToDscpMapName const& name,
+                               Qos::Dscp dscp) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleDscpToDscpMapChange {} {}", name,
+            unsigned(dscp.value()));
    auto const maps = QOS_CONFIG_SM_MAP_PAIR(dscpToDscpNamedMap, name);
    if (!maps) return;
    maps.status->inDscpToOutDscpMapIs(dscp, maps.configured->inDscpToOutDscpMap(dscp));
 }
 
-void ConfigSm::copyDscpToDscpNamedMap(Qos::DscpToDscpMapName const&,
-                                      Qos::DscpToDscpNamedMap const&) {}
+void copyDscpToDscpNamedMap(ConfigInputs const& in, Qos::DscpToDscpMapName const&,
+                            Qos::DscpToDscpNamedMap const&) {}
 
 #undef QOS_CONFIG_SM_MAP_PAIR
 
