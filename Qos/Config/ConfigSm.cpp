@@ -51,7 +51,7 @@ ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
    handleInitialized();
    // The traffic-manager mapping and slice hardware status reactors are
    // bound after the replay and run once for what they find.
-   inputReactorsBind();
+   reresolution_.inputReactorsBind();
 }
 
 ConfigSm::~ConfigSm() {
@@ -62,7 +62,7 @@ ConfigSm::~ConfigSm() {
       ethPhyIntfStatus_.ownerClear();
       namedMaps_.ownerClear();
       bufferProfiles_.ownerClear();
-      inputReactorsUnbind();
+      reresolution_.inputReactorsUnbind();
       numbering_.delAll();
       ethPhyIntfLagConfigSm_.forEach(
           [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
@@ -111,7 +111,7 @@ void ConfigSm::handleInitialized() {
                         in_.hwStatus->perTxQueueSchedulerProfileSupported()))
       globals_.initializeTxQueueToSchedulerProfile();
    bufferProfiles_.updateAppliedQosBufferProfileStatus();
-   handleSubIntfAllocationForDefaultShape();
+   reresolution_.handleSubIntfAllocationForDefaultShape();
    numbering_.lagInputPortsHeldIs(false);
 }
 

@@ -20,6 +20,7 @@
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateResolution.h"
+#include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
@@ -184,38 +185,8 @@ public:
    Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSm(Plexa::IntfId const& intfId) const {
       return switchIntfConfigSm_.find(intfId);
    }
-   // Sub-interfaces without configuration get a status with their default
-   // shaping while subIntfTxQueueAllocationAlways is set: all that have
-   // none, or one that appeared.
-   void handleSubIntStatusDir();
-   void handleSubIntfAllocationForDefaultShape();
-   void handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf);
-   // LAG sub-interfaces sharing their LAG's shaping, re-resolved on a
-   // change of the slices' hardware status.
-   void handleShapedLagSubIntfLoadbalance();
-   // An interface's tx-queues on a change of its traffic-manager mode.
-   void handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf);
-   // Every configured interface, on a change of the global PFC switch.
-   void handlePfcGlobalEnabled();
-
-   // Reactors of the traffic-manager mapping, of the slice hardware status
-   // directory and of each slice's status in it. They run while the machine
-   // lives, whatever its zombie mark or notification state.
-   class TmMappingReactor : public NestedSm<ConfigSm, Qos::TmMapping> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-   class SliceHwStatusDirReactor : public NestedSm<ConfigSm, Kiv::Dir> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-   class SliceHwStatusReactor : public NestedSm<ConfigSm, Qos::SliceHwStatus> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
+   // Re-resolution on inputs other than the configuration.
+   Reresolution& reresolution() { return reresolution_; }
 
    // ECN counter requests.
    EcnCounters& ecnCounters() { return ecnCounters_; }
@@ -262,6 +233,7 @@ private:
    TxQueueResolution txQueues_{in_, numbering_, rates_, intfConfigSm_};
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    NamedMaps namedMaps_{in_};
+   Reresolution reresolution_{in_, numbering_, txQueues_, *this};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -287,26 +259,15 @@ private:
    // at the end instead of once per child.
    bool cosRewriteHeld_ = false;
    bool cosRewritePending_ = false;
-   // LAG membership and switch-port children, and the input reactors.
+   // LAG membership and switch-port children.
    void onLagInputConfig(Pelko::FieldId attr, void const* key);
    void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
    void onBridgingConfig(Pelko::FieldId attr, void const* key);
-   // Binds the reactors (running them once for what they find) or unbinds
-   // them for tear-down.
-   void inputReactorsBind();
-   void inputReactorsUnbind();
-   void sliceHwStatusReactorIs(std::string const& name);
-   // Whether every present sub-interface gets a status (a default-shaped
-   // one when it has no configuration).
-   bool allocatesEverySubIntf() const;
    Pelko::Subscriber lagInputConfigSub_{this, nullptr};
    Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
    Pelko::Subscriber bridgingConfigSub_{this, nullptr};
    KeyedChildren<Plexa::IntfId, EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm_;
    KeyedChildren<Plexa::IntfId, SwitchIntfConfigSm> switchIntfConfigSm_;
-   Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
-   Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;
-   NestedColl<std::string, SliceHwStatusReactor> sliceHwStatusReactor_;
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };

@@ -33,7 +33,7 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
    if (globals_.onConfig(attr, key)) return;
    switch (attr) {
       case Qos::Config::Attr::pfcGlobalEnabled:
-         handlePfcGlobalEnabled();
+         reresolution_.handlePfcGlobalEnabled();
          return;
       case Qos::Config::Attr::intfConfig:
          handleIntfConfig(keyOf<Plexa::IntfId>(key));
@@ -104,9 +104,9 @@ void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
 void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
    if (attr == subIntfStatusDirAttr)
-      handleSubIntStatusDir();
+      reresolution_.handleSubIntStatusDir();
    else if (attr == Interface::SubIntfStatusDir::Attr::intfStatus)
-      handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
+      reresolution_.handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
 }
 
 void ConfigSm::onBridgingConfig(Pelko::FieldId attr, void const* key) {

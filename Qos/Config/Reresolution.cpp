@@ -1,92 +1,97 @@
-// Re-resolution on inputs other than the configuration: sub-interfaces
-// appearing, the slices' hardware status, the traffic-manager mapping and
-// the global PFC switch.
+// Re-resolution on inputs other than the configuration.
 #include <string>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/Reresolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
-bool ConfigSm::allocatesEverySubIntf() const {
+bool Reresolution::allocatesEverySubIntf() const {
    return in_.config && in_.config->subIntfTxQueueAllocationAlways();
 }
 
-void ConfigSm::handleSubIntStatusDir() {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntStatusDir");
+void Reresolution::handleSubIntStatusDir() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleSubIntStatusDir");
    if (in_.subIntfStatusDir && allocatesEverySubIntf()) handleSubIntfAllocationForDefaultShape();
 }
 
-void ConfigSm::handleSubIntfAllocationForDefaultShape() {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape");
+void Reresolution::handleSubIntfAllocationForDefaultShape() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape");
    if (!allocatesEverySubIntf() || !in_.subIntfStatusDir) return;
    in_.subIntfStatusDir->intfStatusForEach([&](Plexa::IntfId const& subIntf, auto const&) {
-      if (!in_.status->intfStatus(subIntf)) updateIntfStatus(subIntf);
+      if (!in_.status->intfStatus(subIntf)) owner_.updateIntfStatus(subIntf);
    });
 }
 
 // A sub-interface that has a status already keeps it; one that left the
 // directory is not handled here either.
-void ConfigSm::handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape subIntf : {}", subIntf);
+void Reresolution::handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleSubIntfAllocationForDefaultShape subIntf : {}",
+            subIntf);
    if (!allocatesEverySubIntf() || in_.status->intfStatus(subIntf)) return;
-   updateIntfStatus(subIntf);
+   owner_.updateIntfStatus(subIntf);
 }
 
 // The numbers are taken first: re-resolving a sub-interface may change
 // the set being walked.
-void ConfigSm::handleShapedLagSubIntfLoadbalance() {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleShapedLagSubIntfLoadbalance");
+void Reresolution::handleShapedLagSubIntfLoadbalance() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleShapedLagSubIntfLoadbalance");
    std::vector<Plexa::IntfId> subIntfs;
    numbering_.lagToSharedShapingLagSubIntfMapForEach(
        [&](Plexa::IntfId const& lag, auto const& shared) {
           if (!shared) return;
           shared->lagSubIntfNumForEach([&](Pelko::U32 n) {
              std::string const name = lag.stringValue() + "." + std::to_string(n);
-             TRACE_AT(tracer(), 8, "Portchannel SubIntf = {}", name);
+             TRACE_AT(configTracer(), 8, "Portchannel SubIntf = {}", name);
              subIntfs.emplace_back(name);
           });
        });
-   for (auto const& subIntf : subIntfs) updateIntfStatus(subIntf);
+   for (auto const& subIntf : subIntfs) owner_.updateIntfStatus(subIntf);
 }
 
 // Only the tx-queues are recomputed; the rest of the status stays.
-void ConfigSm::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleQosTmMappingSchedulerMode ( intfId = {} )", intf);
+void Reresolution::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleQosTmMappingSchedulerMode ( intfId = {} )", intf);
    if (auto const intfConfig = in_.config ? in_.config->intfConfig(intf) : nullptr)
       txQueues_.populateTxQueues(intfConfig, intf);
 }
 
 // Interfaces without configuration keep their status.
-void ConfigSm::handlePfcGlobalEnabled() {
-   TRACE_AT(tracer(), 8, "ConfigSm::handlePfcGlobalEnabled");
+void Reresolution::handlePfcGlobalEnabled() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handlePfcGlobalEnabled");
    if (in_.config)
       in_.config->intfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { updateIntfStatus(intf); });
+          [&](Plexa::IntfId const& intf, auto const&) { owner_.updateIntfStatus(intf); });
 }
 
-void ConfigSm::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
    if (attr != Qos::TmMapping::Attr::schedulerMode1P) return;
-   runGuarded(owner(),
-              [&](ConfigSm& sm) { sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key)); });
+   runGuarded(owner(), [&](Reresolution& sm) {
+      sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key));
+   });
 }
 
-void ConfigSm::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+void Reresolution::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
    if (attr != Kiv::Dir::Attr::entry) return;
-   runGuarded(owner(), [&](ConfigSm& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
+   runGuarded(owner(),
+              [&](Reresolution& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
 }
 
-void ConfigSm::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
+void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr != Qos::SliceHwStatus::Attr::shapedLagSubIntfLoadbalance) return;
-   runGuarded(owner(), [](ConfigSm& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
+   runGuarded(owner(), [](Reresolution& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
 }
 
 // The slice reactor of a directory entry follows the entry now there; an
 // entry that is or was a slice's status re-resolves the shared shaping.
-void ConfigSm::sliceHwStatusReactorIs(std::string const& name) {
+void Reresolution::sliceHwStatusReactorIs(std::string const& name) {
    auto const slice = in_.sliceHwStatusDir->entryOf<Qos::SliceHwStatus>(name);
    bool const wasSlice = sliceHwStatusReactor_.find(name) != nullptr;
    if (slice)
@@ -97,7 +102,7 @@ void ConfigSm::sliceHwStatusReactorIs(std::string const& name) {
    if (slice || wasSlice) handleShapedLagSubIntfLoadbalance();
 }
 
-void ConfigSm::inputReactorsBind() {
+void Reresolution::inputReactorsBind() {
    if (in_.qosTmMapping) {
       tmMappingReactor_ = Pelko::make<TmMappingReactor>(in_.qosTmMapping, this);
       tmMappingReactor_->hasNotificationActiveIs(true);
@@ -127,7 +132,7 @@ void unbind(Pelko::Ptr<Reactor>& reactor) {
 
 }  // namespace
 
-void ConfigSm::inputReactorsUnbind() {
+void Reresolution::inputReactorsUnbind() {
    unbind(tmMappingReactor_);
    unbind(sliceHwStatusDirReactor_);
    sliceHwStatusReactor_.delAll();
