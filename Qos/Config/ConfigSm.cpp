@@ -64,14 +64,10 @@ ConfigSm::~ConfigSm() {
       bufferProfiles_.ownerClear();
       reresolution_.inputReactorsUnbind();
       numbering_.delAll();
-      ethPhyIntfLagConfigSm_.forEach(
-          [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
-      ethPhyIntfLagConfigSm_.delAll();
+      children_.lagMembershipDelAll();
       ecnCounters_.ecnIntfCounterConfigSmDelAll();
-      intfConfigSmDelAll();
-      switchIntfConfigSm_.forEach(
-          [](Plexa::IntfId const&, SwitchIntfConfigSm& c) { c.configSmIs(nullptr); });
-      switchIntfConfigSm_.delAll();
+      children_.intfConfigSmDelAll();
+      children_.switchIntfDelAll();
       intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
    } catch (std::exception const& e) {
@@ -88,7 +84,7 @@ void ConfigSm::handleInitialized() {
    // every LAG's ports.
    numbering_.lagInputPortsHeldIs(true);
    globals_.handleClearHwStatusErrorRequestTime();
-   handleCosRewriteEnabled();
+   children_.handleCosRewriteEnabled();
    globals_.initRewriteSwitches();
    handleEcnDelayThreshold();
    globals_.handleGlobalEcnConfig();
@@ -101,8 +97,9 @@ void ConfigSm::handleInitialized() {
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
    if (in_.lagInputConfig)
-      in_.lagInputConfig->phyIntfForEach(
-          [&](Plexa::IntfId const& port, auto const&) { handleEthPhyIntfLagConfig(port); });
+      in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
+         children_.handleEthPhyIntfLagConfig(port);
+      });
    namedMaps_.replay();
    globals_.handleConfigVersionUpdateTime();
    globals_.handleTxQueueShapeRateAdaptive();
@@ -124,19 +121,18 @@ void ConfigSm::initIntfConfig() {
    // Every child's start-up asks for the CoS rewrite switch, which walks the
    // interface configurations; one pass after them all writes the same
    // status without a walk per interface.
-   cosRewriteHeld_ = true;
+   children_.cosRewriteHeldIs(true);
    if (in_.config)
       in_.config->intfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { handleIntfConfig(intf); });
+          [&](Plexa::IntfId const& intf, auto const&) { children_.handleIntfConfig(intf); });
    if (in_.config)
       in_.config->ecnIntfCounterConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
          ecnCounters_.handleEcnCounterIntfConfig(intf);
       });
    if (in_.bridgingConfig)
       in_.bridgingConfig->switchIntfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { handleSwitchIntfConfig(intf); });
-   cosRewriteHeld_ = false;
-   if (std::exchange(cosRewritePending_, false)) updateCosRewrite();
+          [&](Plexa::IntfId const& intf, auto const&) { children_.handleSwitchIntfConfig(intf); });
+   children_.cosRewriteHeldIs(false);
    in_.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
       if (!intfStatus_.verifiedIntfStatus(intf)) intfStatus_.populateStatusUnconfigured(intf);
    });
@@ -155,8 +151,7 @@ void ConfigSm::handleHwStatusInitialized() {
    if (in_.config)
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
-   ethPhyIntfLagConfigSm_.forEach(
-       [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.handleMemberIntfPolicingCfg(); });
+   children_.handleMemberIntfPolicingCfg();
    globals_.handleReservedControlPg();
 }
 

@@ -16,6 +16,7 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
+#include "Qos/Config/IntfChildren.h"
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
@@ -132,59 +133,24 @@ public:
       return ethPhyIntfStatus_.find(intfId);
    }
 
-   // Interface configuration children.
-   // One child per interface configuration entry: made (the child replays
-   // its interface) when the entry comes, prepared and retired when it goes
-   // or is replaced by another entity.
-   void handleIntfConfig(Plexa::IntfId intfId);
-   Pelko::Ptr<IntfConfigSm> intfConfigSmIs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                           Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
-   Pelko::Ptr<IntfConfigSm> intfConfigSmDel(Plexa::IntfId const& intf);
-   void intfConfigSmDelAll();
-   // The interface's child; null when there is none.
-   Pelko::Ptr<IntfConfigSm> intfConfigSm(Plexa::IntfId const& intf) const;
-   std::size_t intfConfigSmSize() const { return intfConfigSm_.size(); }
-   // The status's CoS rewrite switch from the configured mode, in the
-   // dynamic mode from the interfaces' trust modes.
-   void handleCosRewriteEnabled();
-   void updateCosRewrite() override;
+   // The interface, LAG membership and switch-port children.
+   IntfChildren& children() { return children_; }
+   IntfChildren const& children() const { return children_; }
+   void updateCosRewrite() override { children_.updateCosRewrite(); }
    void handlePfcPortConfigDeletion(Plexa::IntfId intf) override {
       intfStatus_.handlePfcPortConfigDeletion(intf);
    }
    void handleSchedulerCompensation(Plexa::IntfId intf) override;
 
-   // LAG membership and switch-port children, and the re-resolution
-   // reactions to the LAG input, bridging, sub-interface, slice and
-   // traffic-manager inputs.
+   // The dispatch functions of the LAG input configuration, the
+   // sub-interface status directory and the bridging configuration.
    static Dispatch lagInputConfigDispatch;
    static Dispatch subIntfStatusDirDispatch;
    static Dispatch bridgingConfigDispatch;
    // The sub-interface status directory's own attribute that re-runs the
    // default shaping of sub-interfaces; the platform's type does not name it.
    static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
-   // One child per LAG membership entry (retired, then cleaned up, when the
-   // entry goes) and per switch-interface entry (prepared, then retired).
-   void handleEthPhyIntfLagConfig(Plexa::IntfId intfId);
-   void handleSwitchIntfConfig(Plexa::IntfId intfId);
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmIs(
-       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig,
-       ConfigOwner* configSm);
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmDel(Plexa::IntfId const& intfId) {
-      return ethPhyIntfLagConfigSm_.del(intfId);
-   }
-   void ethPhyIntfLagConfigSmDelAll() { ethPhyIntfLagConfigSm_.delAll(); }
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm(Plexa::IntfId const& intfId) const {
-      return ethPhyIntfLagConfigSm_.find(intfId);
-   }
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmIs(
-       ConfigOwner* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig);
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmDel(Plexa::IntfId const& intfId) {
-      return switchIntfConfigSm_.del(intfId);
-   }
-   void switchIntfConfigSmDelAll() { switchIntfConfigSm_.delAll(); }
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSm(Plexa::IntfId const& intfId) const {
-      return switchIntfConfigSm_.find(intfId);
-   }
+
    // Re-resolution on inputs other than the configuration.
    Reresolution& reresolution() { return reresolution_; }
 
@@ -230,7 +196,8 @@ private:
    BufferProfiles bufferProfiles_{in_};
    EcnCounters ecnCounters_{in_, numbering_, *this};
    RateResolution rates_{in_};
-   TxQueueResolution txQueues_{in_, numbering_, rates_, intfConfigSm_};
+   IntfChildren children_{in_, *this};
+   TxQueueResolution txQueues_{in_, numbering_, rates_, children_.intfConfigSms()};
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
@@ -253,12 +220,6 @@ private:
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
    bool initialized_ = false;
-   // Interface configuration children.
-   KeyedChildren<Plexa::IntfId, IntfConfigSm> intfConfigSm_;
-   // While the children start up, the CoS rewrite switch is asked for once
-   // at the end instead of once per child.
-   bool cosRewriteHeld_ = false;
-   bool cosRewritePending_ = false;
    // LAG membership and switch-port children.
    void onLagInputConfig(Pelko::FieldId attr, void const* key);
    void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
@@ -266,8 +227,6 @@ private:
    Pelko::Subscriber lagInputConfigSub_{this, nullptr};
    Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
    Pelko::Subscriber bridgingConfigSub_{this, nullptr};
-   KeyedChildren<Plexa::IntfId, EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm_;
-   KeyedChildren<Plexa::IntfId, SwitchIntfConfigSm> switchIntfConfigSm_;
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };

@@ -16,11 +16,11 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    } const restore{this, wasZombie};
 
    inputsFollowedIs(active);
-   ethPhyIntfLagConfigSm_.notificationActiveIs(active);
+   children_.lagMembershipNotificationActiveIs(active);
    ecnCounters_.notificationActiveIs(active);
-   intfConfigSm_.notificationActiveIs(active);
+   children_.intfNotificationActiveIs(active);
 
-   switchIntfConfigSm_.notificationActiveIs(active);
+   children_.switchIntfNotificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    intfStatus_.lagShapingSmNotificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);

@@ -36,13 +36,13 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
          reresolution_.handlePfcGlobalEnabled();
          return;
       case Qos::Config::Attr::intfConfig:
-         handleIntfConfig(keyOf<Plexa::IntfId>(key));
+         children_.handleIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::ecnIntfCounterConfig:
          ecnCounters_.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:
-         handleCosRewriteEnabled();
+         children_.handleCosRewriteEnabled();
          return;
 
       case Qos::Config::Attr::ecnDelayThreshold:
@@ -98,7 +98,7 @@ void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
 
 void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
    if (zombie() || attr != Lag::Input::Config::Attr::phyIntf) return;
-   handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
+   children_.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
 }
 
 void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
@@ -111,7 +111,7 @@ void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
 
 void ConfigSm::onBridgingConfig(Pelko::FieldId attr, void const* key) {
    if (zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
-   handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
+   children_.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
 }
 
 }  // namespace Qos::Agent

@@ -24,4 +24,9 @@ void ConfigSm::handleLagIntfStatus(Plexa::IntfId const& lag) {
    if (!present) intfStatus_.lagShapingSmDel(lag);
 }
 
+void ConfigSm::handleSchedulerCompensation(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSchedulerCompensation ( {} )", intf);
+   updateIntfStatus(intf);
+}
+
 }  // namespace Qos::Agent

@@ -4,8 +4,6 @@
 // members), the writing of one status from the configuration pair that
 // applies, the default trust, the shaping a LAG shares among its members
 // with one LAG shaping child per LAG, and the scheduler-group statuses.
-#include <optional>
-
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/children/ConfigLagShapingSm.h"
@@ -38,14 +36,11 @@ public:
    // Withdraws the interface's PFC port status.
    void handlePfcPortConfigDeletion(Plexa::IntfId intf);
 
-   // The default trust mode, and the Ethernet port whose link speed counts
-   // for an interface's child (none for a LAG, and for a sub-interface
-   // whose parent is neither an Ethernet port nor a LAG).
+   // The trust mode an interface gets by default.
    Qos::TrustMode obtainDefaultTrust(
        Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
        Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
        Plexa::IntfId intfId) const;
-   std::optional<Plexa::IntfId> ethPhyIntfIdFor(Plexa::IntfId const& intfId) const;
 
    // A LAG's shape rate as one member gets it: resolved against the
    // member's ceiling and, when shared, divided among the listed members.

@@ -1,5 +1,4 @@
-// Rules of the per-interface configuration: the trust mode an interface
-// gets by default, and the Ethernet port whose link speed counts for it.
+// The trust mode an interface gets by default.
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
@@ -28,22 +27,6 @@ Qos::TrustMode IntfStatusRouting::obtainDefaultTrust(
       default:
          return Qos::TrustMode::trustCos_;
    }
-}
-
-// A port counts for itself and a sub-interface for its parent port; a LAG
-// has no port of its own. A sub-interface whose parent is no Ethernet port
-// has no port to count for it either: it is passed over with a trace,
-// where insisting on a port would stop the agent on configuration alone.
-std::optional<Plexa::IntfId> IntfStatusRouting::ethPhyIntfIdFor(Plexa::IntfId const& intfId) const {
-   if (Qos::isLagPort(intfId)) return std::nullopt;
-   if (!Plexa::SubIntfId::isSubIntfId(intfId)) return intfId;
-   Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intfId);
-   if (Plexa::EthIntfId::isEthIntfId(parent)) return parent;
-   TRACE_AT(configTracer(), 8,
-            "ConfigSm::ethPhyIntfIdFor ( {} ) parent {} is neither an Ethernet "
-            "port nor a LAG",
-            intfId, parent);
-   return std::nullopt;
 }
 
 }  // namespace Qos::Agent

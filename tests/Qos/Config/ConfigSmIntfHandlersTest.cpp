@@ -56,7 +56,7 @@ class ConfigSmEthPhyIntfIdTest : public Fixture, public testing::WithParamInterf
 
 TEST_P(ConfigSmEthPhyIntfIdTest, IsThePortItselfOrTheParentPort) {
    build();
-   auto const port = sm->intfStatus().ethPhyIntfIdFor(GetParam().intf);
+   auto const port = sm->children().ethPhyIntfIdFor(GetParam().intf);
    if (GetParam().port) {
       ASSERT_TRUE(port);
       EXPECT_EQ(*port, Plexa::IntfId(GetParam().port));

@@ -1,5 +1,7 @@
 // One LAG membership child per port listed in the LAG input configuration.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfChildren.h"
+
+#include "Qos/Config/ConfigTrace.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -28,15 +30,14 @@ struct LagMembershipRules : FollowRules {
 // up, so that its clean-up sees the port in no LAG. An entry replaced
 // under its key without a removal first retires the old child the same
 // way before the new one comes.
-void ConfigSm::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
-   tracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
+void IntfChildren::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
+   configTracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
    auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
-   ethPhyIntfLagConfigSm_.follow<LagMembershipRules>(intfId, entry,
-                                                     static_cast<ConfigOwner&>(*this));
+   ethPhyIntfLagConfigSm_.follow<LagMembershipRules>(intfId, entry, owner_);
 }
 
-Pelko::Ptr<EthPhyIntfLagConfigQosSm> ConfigSm::ethPhyIntfLagConfigSmIs(
+Pelko::Ptr<EthPhyIntfLagConfigQosSm> IntfChildren::ethPhyIntfLagConfigSmIs(
     Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigOwner* configSm) {
    nonNullArg(ethPhyIntfLagConfig, ethPhyIntfLagConfigSmAttr);
    return ethPhyIntfLagConfigSm_.is(
@@ -49,6 +50,17 @@ Pelko::Ptr<EthPhyIntfLagConfigQosSm> ConfigSm::ethPhyIntfLagConfigSmIs(
                                                                       configSm);
        },
        ethPhyIntfLagConfigSmAttr);
+}
+
+void IntfChildren::handleMemberIntfPolicingCfg() {
+   ethPhyIntfLagConfigSm_.forEach(
+       [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.handleMemberIntfPolicingCfg(); });
+}
+
+void IntfChildren::lagMembershipDelAll() {
+   ethPhyIntfLagConfigSm_.forEach(
+       [](Plexa::IntfId const&, EthPhyIntfLagConfigQosSm& c) { c.configSmIs(nullptr); });
+   ethPhyIntfLagConfigSm_.delAll();
 }
 
 }  // namespace Qos::Agent

@@ -1,6 +1,8 @@
 // One switch-port child per switch-interface entry of the bridging
 // configuration.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfChildren.h"
+
+#include "Qos/Config/ConfigTrace.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -23,14 +25,14 @@ struct SwitchIntfRules : FollowRules {
 // The child of a removed entry re-resolves its interface, now without the
 // entry, before it goes. An entry replaced under its key without a removal
 // first retires the old child the same way before the new one comes.
-void ConfigSm::handleSwitchIntfConfig(Plexa::IntfId intfId) {
-   TRACE_AT(tracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
-   tracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
+void IntfChildren::handleSwitchIntfConfig(Plexa::IntfId intfId) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
+   configTracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
    auto const entry = in_.bridgingConfig ? in_.bridgingConfig->switchIntfConfig(intfId) : nullptr;
-   switchIntfConfigSm_.follow<SwitchIntfRules>(intfId, entry, static_cast<ConfigOwner&>(*this));
+   switchIntfConfigSm_.follow<SwitchIntfRules>(intfId, entry, owner_);
 }
 
-Pelko::Ptr<SwitchIntfConfigSm> ConfigSm::switchIntfConfigSmIs(
+Pelko::Ptr<SwitchIntfConfigSm> IntfChildren::switchIntfConfigSmIs(
     ConfigOwner* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig) {
    nonNullArg(switchIntfConfig, switchIntfConfigSmAttr);
    return switchIntfConfigSm_.is(
@@ -40,6 +42,12 @@ Pelko::Ptr<SwitchIntfConfigSm> ConfigSm::switchIntfConfigSmIs(
        },
        [&] { return SwitchIntfConfigSm::SwitchIntfConfigSmIs(configSm, switchIntfConfig); },
        switchIntfConfigSmAttr);
+}
+
+void IntfChildren::switchIntfDelAll() {
+   switchIntfConfigSm_.forEach(
+       [](Plexa::IntfId const&, SwitchIntfConfigSm& c) { c.configSmIs(nullptr); });
+   switchIntfConfigSm_.delAll();
 }
 
 }  // namespace Qos::Agent
