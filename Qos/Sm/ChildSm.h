@@ -6,10 +6,13 @@
 // the raw pointer to the owner that the owner clears when it lets the
 // machine go.
 //
-// A machine derives from ChildSm<Machine, Followed, Owner> and defines
-// onFollowed(attr, key) for the changes of its entity; it may define
-// onNotificationActive(bool) and onZombie(bool) for what it owns besides
-// (both run after the skeleton's own part).
+// A machine derives from ChildSm<Machine, Followed, Owner> and defines the
+// typed hooks of the attributes it follows (onX() for a single-valued
+// attribute x, onX(key) for a keyed one, generated with the entity), which
+// run unless it is a zombie; a machine that reacts also as a zombie defines
+// onFollowed(attr, key) instead. It may define onNotificationActive(bool)
+// and onZombie(bool) for what it owns besides (both run after the
+// skeleton's own part).
 #include <utility>
 
 #include "Qos/Sm/SmCollections.h"
@@ -64,6 +67,9 @@ protected:
       zombieFlagIs(true);
    }
 
+   void onFollowed(Pelko::FieldId attr, void const* key) {
+      if (!zombie()) Followed::kivDispatch(self(), attr, key);
+   }
    void onNotificationActive(bool) {}
    void onZombie(bool) {}
 

@@ -18,11 +18,6 @@ Plexa::IntfId EcnIntfCounterConfigSm::intfId() const {
    return ecnCliIntfCounterConfig() ? ecnCliIntfCounterConfig()->intfId() : Plexa::IntfId();
 }
 
-void EcnIntfCounterConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
-   if (attr != Qos::EcnIntfCounterConfig::Attr::ecnTxQueueCounterConfig || zombie()) return;
-   handleEcnTxQueueCounterConfig(keyOf<Qos::TxQueue>(key));
-}
-
 void EcnIntfCounterConfigSm::handleInitialized() {
    TRACE_AT(configTracer(), 6, "EcnIntfCounterConfigSm::handleInitialized");
    configTracer().record(6, "EcnIntfCounterConfigSm handleInitialized {}", intfId().shortName());

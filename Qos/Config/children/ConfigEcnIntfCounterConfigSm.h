@@ -30,7 +30,9 @@ public:
    Plexa::IntfId intfId() const;
    bool initialized() const { return initialized_; }
 
-   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onEcnTxQueueCounterConfig(Qos::TxQueue const& txQueue) {
+      handleEcnTxQueueCounterConfig(txQueue);
+   }
    void handleInitialized();
    // The queue only labels the trace: the whole interface is recomputed.
    void handleEcnTxQueueCounterConfig(Qos::TxQueue txQueue);

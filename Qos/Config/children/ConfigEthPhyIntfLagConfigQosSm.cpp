@@ -52,11 +52,6 @@ Plexa::IntfId EthPhyIntfLagConfigQosSm::intfId() const {
    return ethPhyIntfLagConfig() ? ethPhyIntfLagConfig()->intfId() : Plexa::IntfId();
 }
 
-void EthPhyIntfLagConfigQosSm::onFollowed(Pelko::FieldId attr, void const*) {
-   if (attr != Lag::EthPhyIntfLagConfig::Attr::lag || zombie()) return;
-   handleLag();
-}
-
 Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {
    return lag_ ? lag_->intfId() : Plexa::IntfId();
 }
@@ -147,7 +142,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             spIntfId);
    tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
                    static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
-      if (!Qos::isLagPort(spIntfId)) return;
+   if (!Qos::isLagPort(spIntfId)) return;
    auto const& config = configSm()->inputs().config;
    if (!config) return;
    config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
@@ -157,7 +152,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             TRACE_AT(
                 tracer(), 8,
                 "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
-                                intfId(), listed, ownerOf(listed));
+                intfId(), listed, ownerOf(listed));
       });
    });
 }
@@ -201,7 +196,7 @@ void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, "
             "const Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir):  ( {}, add: {} )",
             intf, add);
-      auto const pair = policerPairFor(intf, intfPairKey, intfId());
+   auto const pair = policerPairFor(intf, intfPairKey, intfId());
    if (!pair) return;
 }
 

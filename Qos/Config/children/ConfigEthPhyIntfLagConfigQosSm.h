@@ -35,7 +35,7 @@ public:
    // The LAG handled last (null: none).
    Pelko::Ptr<Lag::EthLagIntfConfig const> const& lag() const { return lag_; }
 
-   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onLag() { handleLag(); }
    void handleInitialized();
    // Run by the owner once the entry has left its collection: the port
    // leaves its cached LAG.

@@ -151,8 +151,7 @@ void IntfConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
       case A::policerPktSizeAdjProfileName:
          return handlePolicerPktSizeAdjProfileName();
       case A::txQueueConfig:
-         PELKO_ASSERT(key);
-         return handleTxQueueConfig(*static_cast<Qos::TxQueue const*>(key));
+         return handleTxQueueConfig(keyOf<Qos::TxQueue>(key));
       case A::fabricPfcDlb:
          return handleFabricPfcDlb();
       case A::guaranteedBw:
@@ -162,8 +161,7 @@ void IntfConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
       case A::schedulerGroupName:
          return handleSchedulerGroupName();
       case A::schedulerGroupConfig:
-         PELKO_ASSERT(key);
-         return handleSchedulerGroupConfig(*static_cast<Pelko::String const*>(key));
+         return handleSchedulerGroupConfig(keyOf<Pelko::String>(key));
       case A::dscpPreserveIpMplsEncapMode:
          return handleDscpPreserveIpMplsEnabled();
       default:

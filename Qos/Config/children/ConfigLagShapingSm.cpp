@@ -15,11 +15,6 @@ Plexa::IntfId LagShapingSm::intfId() const {
    return lagIntfStatus() ? lagIntfStatus()->intfId() : Plexa::IntfId();
 }
 
-void LagShapingSm::onFollowed(Pelko::FieldId attr, void const*) {
-   if (attr != Interface::EthLagIntfStatus::Attr::member || zombie()) return;
-   handleLagMember();
-}
-
 void LagShapingSm::handleLagMember() {
    TRACE_AT(configTracer(), 8, "LagShapingSm( {} )::handleLagMember", intfId());
    if (!configSm()) return;

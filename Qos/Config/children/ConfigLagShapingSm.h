@@ -26,7 +26,7 @@ public:
    // The LAG followed; the empty id without a status.
    Plexa::IntfId intfId() const;
 
-   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onMember(Plexa::IntfId const&) { handleLagMember(); }
    void handleLagMember();
 };
 

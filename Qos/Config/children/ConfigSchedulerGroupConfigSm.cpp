@@ -30,15 +30,6 @@ Pelko::String SchedulerGroupConfigSm::schedulerGroupName() const {
    return schedulerGroupConfig() ? schedulerGroupConfig()->groupName() : Pelko::String();
 }
 
-void SchedulerGroupConfigSm::onFollowed(Pelko::FieldId attr, void const*) {
-   using A = Qos::SchedulerGroupConfig::Attr;
-   if (zombie()) return;
-   if (attr == A::shapeRate)
-      handleShapeRate();
-   else if (attr == A::guaranteedBw)
-      handleGuaranteedBw();
-}
-
 // The members are not recomputed at creation: each member's own status
 // resolution looks the group up.
 void SchedulerGroupConfigSm::handleInitialized() {

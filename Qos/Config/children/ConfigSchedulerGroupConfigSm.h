@@ -34,7 +34,8 @@ public:
    Pelko::String schedulerGroupName() const;
    Plexa::IntfId const& intfId() const { return intfId_; }
 
-   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onShapeRate() { handleShapeRate(); }
+   void onGuaranteedBw() { handleGuaranteedBw(); }
    void handleInitialized();
    void handleShapeRate();
    void handleGuaranteedBw();

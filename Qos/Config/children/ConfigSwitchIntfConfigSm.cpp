@@ -23,11 +23,6 @@ Pelko::String SwitchIntfConfigSm::name() const {
    return intfId().stringValue();
 }
 
-void SwitchIntfConfigSm::onFollowed(Pelko::FieldId attr, void const*) {
-   if (attr != Bridging::SwitchIntfConfig::Attr::switchportMode || zombie()) return;
-   handleSwitchportMode();
-}
-
 void SwitchIntfConfigSm::handleInitialized() {
    TRACE_AT(configTracer(), 8, "SwitchIntfConfigSm( {} )::handleInitialized", intfId());
    configTracer().record(8, "handleInitialized {}", intfId().shortName());

@@ -32,7 +32,7 @@ public:
    Pelko::String name() const;
    bool initialized() const { return initialized_; }
 
-   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onSwitchportMode() { handleSwitchportMode(); }
    void handleInitialized();
    void handleSwitchportMode();
    // Run by the owner once the entry has left the bridging configuration,

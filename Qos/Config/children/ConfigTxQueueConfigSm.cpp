@@ -104,8 +104,7 @@ void TxQueueConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
       case A::weightConfig:
          return handleWeightConfig();
       case A::dropThresholds:
-         PELKO_ASSERT(key);
-         return handleDropThresholds(*static_cast<Qos::DropPrecedence const*>(key));
+         return handleDropThresholds(keyOf<Qos::DropPrecedence>(key));
       case A::dropThreshold:
          return handleDropThreshold();
       case A::guaranteedBw:
@@ -127,10 +126,8 @@ void TxQueueConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
 void TxQueueConfigSm::NestedSm_DpConfig::onAttribute(Pelko::FieldId attr, void const* key) {
    TxQueueConfigSm* const sm = owner();
    if (!sm || sm->zombie() || attr != Qos::DpConfig::Attr::dpWredConfig) return;
-   runGuarded(sm, [&](TxQueueConfigSm& s) {
-      PELKO_ASSERT(key);
-      s.handleDpWredConfig(*static_cast<Qos::DropPrecedence const*>(key));
-   });
+   runGuarded(sm,
+              [&](TxQueueConfigSm& s) { s.handleDpWredConfig(keyOf<Qos::DropPrecedence>(key)); });
 }
 
 // Handlers ------------------------------------------------------------------
