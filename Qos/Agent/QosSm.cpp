@@ -2,29 +2,25 @@
 
 namespace Qos::Agent {
 
-#define QOS_ROOT_INIT(name, holder) , name##_(name)
-#define QOS_ROOT_SAME(name, holder) &&name##_ == name
+#define QOS_ROOT_SAME(name, holder) &&in_.name == inputs.name
 
-Pelko::Ptr<Root> Root::RootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                            QOS_ROOT_NONE)) {
-   return Pelko::make<Root>(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE));
+Pelko::Ptr<Root> Root::RootIs(Pelko::String const& name, Inputs const& inputs) {
+   return Pelko::make<Root>(name, inputs);
 }
 
-Pelko::Ptr<Root> rootFactory(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                           QOS_ROOT_NONE)) {
-   return Root::RootIs(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE));
+Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inputs) {
+   return Root::RootIs(name, inputs);
 }
 
-Root::Root(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE))
-    : name_(name) QOS_ROOT_ATTRIBUTES(QOS_ROOT_INIT, QOS_ROOT_NONE) {}
+Root::Root(Pelko::String const& name, Inputs const& inputs) : name_(name), in_(inputs) {}
 
-bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                  QOS_ROOT_NONE)) const {
+bool Root::madeWith(Pelko::String const& name, Inputs const& inputs) const {
    return name_ == name QOS_ROOT_ATTRIBUTES(QOS_ROOT_SAME, QOS_ROOT_NONE);
 }
+#undef QOS_ROOT_SAME
 
-// Children go in declaration order; the entities then go with the members,
-// in reverse declaration order, the name last.
+// Children go in declaration order; the entities then go with the members:
+// those set after construction, the inputs, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
@@ -40,8 +36,8 @@ constexpr auto always = [](auto const&) { return true; };
 
 Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
    return qosAclConfigMergeSm_.is(always, [&] {
-      return QosAclConfigMergeSm::QosAclConfigMergeSmIs(inputAclConfigDir_, inputCliAclConfig_,
-                                                        qosAclConfig_);
+      return QosAclConfigMergeSm::QosAclConfigMergeSmIs(in_.inputAclConfigDir,
+                                                        in_.inputCliAclConfig, in_.qosAclConfig);
    });
 }
 
@@ -49,34 +45,34 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
    return configSm_.is(
        [&](ConfigSm const& sm) { return sm.inputs().root == root; },
        [&] {
-          return ConfigSm::ConfigSmIs({.config = config_,
-                                       .qosCliConfig = cliConfig_,
-                                       .qosAclConfig = qosAclConfig_,
-                                       .hwConfig = hwConfig_,
-                                       .qosTmMapping = qosTmMapping_,
-                                       .status = status_,
-                                       .hwStatus = hwStatus_,
+          return ConfigSm::ConfigSmIs({.config = in_.config,
+                                       .qosCliConfig = in_.cliConfig,
+                                       .qosAclConfig = in_.qosAclConfig,
+                                       .hwConfig = in_.hwConfig,
+                                       .qosTmMapping = in_.qosTmMapping,
+                                       .status = in_.status,
+                                       .hwStatus = in_.hwStatus,
                                        .root = root,
-                                       .sliceHwStatusDir = sliceHwStatusDir_,
-                                       .aclSliceHwStatusDir = aclSliceHwStatusDir_,
-                                       .lagInputConfig = lagInputConfig_,
-                                       .lagStatusDir = lagStatusDir_,
+                                       .sliceHwStatusDir = in_.sliceHwStatusDir,
+                                       .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+                                       .lagInputConfig = in_.lagInputConfig,
+                                       .lagStatusDir = in_.lagStatusDir,
                                        .intfToLagMap = intfToLagMap_,
-                                       .bridgingConfig = bridgingConfig_,
-                                       .aclConfig = aclConfig_,
-                                       .taskScheduler = servicePolicyScheduler_,
+                                       .bridgingConfig = in_.bridgingConfig,
+                                       .aclConfig = in_.aclConfig,
+                                       .taskScheduler = in_.servicePolicyScheduler,
                                        .lagPortToLagSubIntfNumMap = lagPortToLagSubIntfNumMap_,
                                        .intfToSubIntfNumMap = intfToSubIntfNumMap_,
-                                       .ethPhyIntfStatusDir = ethPhyIntfStatusDir_,
-                                       .qosCounterConfig = qosCounterConfig_,
+                                       .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
+                                       .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_});
        });
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
-      return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
-                                                          Pelko::Ptr<Qos::Status const>(status_));
+      return QosTimestampConfigSm::QosTimestampConfigSmIs(
+          in_.timestampConfig, Pelko::Ptr<Qos::Status const>(in_.status));
    });
 }
 
