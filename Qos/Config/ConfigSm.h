@@ -1,14 +1,12 @@
 #pragma once
 // The configuration state machine, the centre of the agent: it turns the
 // resolved QoS configuration, with the hardware status, LAG membership and
-// sub-interface status, into the QoS status, owns the machines that follow
-// single configuration entries, and keeps the LAG and sub-interface
-// numbering maps.
+// sub-interface status, into the QoS status. It is the coordinator of that
+// work: it keeps the inputs, the subscriptions, the routing of changes, the
+// start-up replay order, activation and zombie spreading and the tear-down
+// order; each concern lives in a collaborator it holds by value and calls
+// where the order of writes and traces says.
 #include <iosfwd>
-#include <optional>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ConfigInputs.h"
@@ -23,23 +21,15 @@
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
-#include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
-#include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
-#include "Qos/Config/children/ConfigLagShapingSm.h"
-#include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
 #include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/QosEntities.h"
-#include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/Pelko/String.h"
 #include "platform/PlatformEntities.h"
-#include "platform/Runa/TaskScheduler.h"
 
 namespace Trace {
 class Facility;

@@ -6,7 +6,6 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/BuiltInNames.h"

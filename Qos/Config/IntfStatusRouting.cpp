@@ -6,8 +6,6 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"

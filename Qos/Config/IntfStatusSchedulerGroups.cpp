@@ -7,7 +7,6 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/RateResolution.h"
-#include "Qos/Config/TxQueueResolution.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 

@@ -2,9 +2,6 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/TxQueueResolution.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Trace/Trace.h"
 

@@ -9,7 +9,6 @@
 #include "Qos/Config/TxQueueResolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/QosLogMessages.h"
 #include "Qos/Config/RateMath.h"
 #include "Qos/Config/RateResolution.h"

@@ -6,9 +6,6 @@
 #include "Qos/Config/TxQueueResolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

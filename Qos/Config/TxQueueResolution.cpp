@@ -8,7 +8,6 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"

@@ -5,10 +5,7 @@
 #include "Qos/Config/TxQueueResolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/QueueThresholds.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
