@@ -83,15 +83,19 @@ public:
    // keep their own mark.
    void kivDoZombieReactors(bool zombie) override;
 
-   // The dispatch functions of the followed inputs. The LAG input
-   // configuration, the LAG status and sub-interface status directories and
-   // the bridging configuration get theirs with their reactions.
+   // The dispatch functions of the followed inputs.
    static Dispatch configDispatch;
    static Dispatch qosCliConfigDispatch;
    static Dispatch hwConfigDispatch;
    static Dispatch hwStatusDispatch;
    static Dispatch ethPhyIntfStatusDirDispatch;
    static Dispatch lagStatusDirDispatch;
+   static Dispatch lagInputConfigDispatch;
+   static Dispatch subIntfStatusDirDispatch;
+   static Dispatch bridgingConfigDispatch;
+   // The sub-interface status directory's own attribute that re-runs the
+   // default shaping of sub-interfaces; the platform's type does not name it.
+   static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
 
    // A LAG's status added, changed or removed re-resolves its members; a
    // removed one also drops the LAG's shaping child.
@@ -101,6 +105,7 @@ public:
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
 
+   // The collaborators, and the calls of the children that they answer.
    // The LAG and sub-interface numbering.
    NumberingMaps& numbering() { return numbering_; }
    NumberingMaps const& numbering() const { return numbering_; }
@@ -131,15 +136,6 @@ public:
       intfStatus_.handlePfcPortConfigDeletion(intf);
    }
    void handleSchedulerCompensation(Plexa::IntfId intf) override;
-
-   // The dispatch functions of the LAG input configuration, the
-   // sub-interface status directory and the bridging configuration.
-   static Dispatch lagInputConfigDispatch;
-   static Dispatch subIntfStatusDirDispatch;
-   static Dispatch bridgingConfigDispatch;
-   // The sub-interface status directory's own attribute that re-runs the
-   // default shaping of sub-interfaces; the platform's type does not name it.
-   static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
 
    // Re-resolution on inputs other than the configuration.
    Reresolution& reresolution() { return reresolution_; }
@@ -181,6 +177,8 @@ public:
 
 private:
    Inputs in_;
+   // The collaborators, each made with what it reads and calls; one that
+   // refers to another comes after it.
    NumberingMaps numbering_{in_};
    GlobalMirrors globals_{in_};
    BufferProfiles bufferProfiles_{in_};
@@ -198,9 +196,12 @@ private:
    void onHwConfig(Pelko::FieldId attr, void const* key);
    void onHwStatus(Pelko::FieldId attr, void const* key);
    void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
+   void onLagStatusDir(Pelko::FieldId attr, void const* key);
+   void onLagInputConfig(Pelko::FieldId attr, void const* key);
+   void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
+   void onBridgingConfig(Pelko::FieldId attr, void const* key);
    // Subscribes to (on) or leaves (off) every followed input, in order.
    void inputsFollowedIs(bool on);
-   void onLagStatusDir(Pelko::FieldId attr, void const* key);
 
    Pelko::Subscriber configSub_{this, nullptr};
    Pelko::Subscriber qosCliConfigSub_{this, nullptr};
@@ -208,15 +209,11 @@ private:
    Pelko::Subscriber hwStatusSub_{this, nullptr};
    Pelko::Subscriber lagStatusDirSub_{this, nullptr};
    Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
-   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
-   bool initialized_ = false;
-   // LAG membership and switch-port children.
-   void onLagInputConfig(Pelko::FieldId attr, void const* key);
-   void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
-   void onBridgingConfig(Pelko::FieldId attr, void const* key);
    Pelko::Subscriber lagInputConfigSub_{this, nullptr};
    Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
    Pelko::Subscriber bridgingConfigSub_{this, nullptr};
+   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
+   bool initialized_ = false;
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };
