@@ -100,6 +100,7 @@ class Emitter:
         for a in t.attrs:
             out.append('')
             out += self.attr_decl(t, a)
+        out += self.typed_hooks(t)
         out += ['',
                 f'{I}// Reflection and the JSON form. J is nlohmann::json, instantiated in the',
                 f'{I}// source, so that this header needs no JSON library. Reading with',
@@ -124,6 +125,29 @@ class Emitter:
             for cpp, name, init in members:
                 out.append(f'{I}{cpp} {name}_{init or ""};')
         out.append('};')
+        return out
+
+    def typed_hooks(self, t):
+        """The routing of one published change of the entity to a follower's
+        hook for that attribute, the key arriving typed: h.onX() for a
+        single-valued attribute x, h.onX(key) for a keyed one. Attributes of
+        every level are routed; one the follower has no hook for is ignored."""
+        attrs = [a for a in self.lib.all_attrs(t) if a.id]
+        out = ['', f'{I}// Calls h.onX() (single-valued x) or h.onX(key) (keyed x, the key typed)',
+               f'{I}// for a change of attribute `attr`; H without that hook ignores it.',
+               f'{I}template <class H>',
+               f'{I}static void kivDispatch(H& h, Pelko::FieldId attr,'
+               f' [[maybe_unused]] void const* key) {{']
+        if not attrs:
+            return out + [f'{I*2}(void)h;', f'{I*2}(void)attr;', f'{I}}}']
+        out.append(f'{I*2}switch (attr) {{')
+        for a in attrs:
+            hook = 'on' + a.name[0].upper() + a.name[1:]
+            call = f'h.{hook}(*static_cast<{a.key} const*>(key))' if a.key else f'h.{hook}()'
+            out += [f'{I*3}case Attr::{a.name}:',
+                    f'{I*4}if constexpr (requires {{ {call}; }}) {call};',
+                    f'{I*4}return;']
+        out += [f'{I*3}default:', f'{I*4}return;', f'{I*2}}}', f'{I}}}']
         return out
 
     def attr_struct(self, t, base):

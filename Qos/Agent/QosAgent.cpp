@@ -65,13 +65,9 @@ Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmIs(
        });
 }
 
-Pelko::Ptr<Root> Agent::qosRootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                                QOS_ROOT_NONE)) {
-   return qosRoot_.is(
-       [&](Root const& root) {
-          return root.madeWith(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE));
-       },
-       [&] { return Root::RootIs(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE)); });
+Pelko::Ptr<Root> Agent::qosRootIs(Pelko::String const& name, Root::Inputs const& inputs) {
+   return qosRoot_.is([&](Root const& root) { return root.madeWith(name, inputs); },
+                      [&] { return Root::RootIs(name, inputs); });
 }
 
 Pelko::Ptr<::AgentBase::StagesHelper> Agent::bootStagesHelperIs(

@@ -80,8 +80,7 @@ public:
        Pelko::Ptr<Kiv::Dir const> const& inputDir,
        Pelko::Ptr<Acl::Input::Config const> const& cliInput,
        Pelko::Ptr<Acl::Config> const& configOut);
-   Pelko::Ptr<Root> qosRootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                            QOS_ROOT_NONE));
+   Pelko::Ptr<Root> qosRootIs(Pelko::String const& name, Root::Inputs const& inputs);
    Pelko::Ptr<::AgentBase::StagesHelper> bootStagesHelperIs(
        Pelko::String const& stageClass, Pelko::Ptr<Stage::Status const> const& stageStatus,
        Pelko::Ptr<Stage::ProgressDir const> const& progressDir,

@@ -125,13 +125,37 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    if (config && globalConfig)
       config->subIntfTxQueueAllocationAlwaysIs(globalConfig->subIntfTxQueueAllocationAlways());
 
-   auto const root = qosRootIs(
-       "qosRoot", inputDir, config, cliConfig, profileConfig, pfcConfig, inputAclConfigDir,
-       inputCliAclConfig, qosAclConfig(), hwConfig, hwCoppCounterWriterConfigDir, qosCounterConfig,
-       cliCounterConfig, qosTmMapping, status, hwStatus, sliceHwStatusDir, hwCounter, aclHwStatus,
-       aclSliceHwStatusDir, shadow, lagInputConfig, lagStatusDir, aclConfig_, bridgingConfig,
-       hwEpochStatus, taskScheduler(), intfPolicingHwStatusDir, ethPhyIntfStatusDir,
-       globalIntfConfig, timestampConfig);
+   auto const root =
+       qosRootIs("qosRoot", {.inputDir = inputDir,
+                             .config = config,
+                             .cliConfig = cliConfig,
+                             .profileConfig = profileConfig,
+                             .pfcConfig = pfcConfig,
+                             .inputAclConfigDir = inputAclConfigDir,
+                             .inputCliAclConfig = inputCliAclConfig,
+                             .qosAclConfig = qosAclConfig(),
+                             .hwConfig = hwConfig,
+                             .hwCoppCounterWriterConfigDir = hwCoppCounterWriterConfigDir,
+                             .qosCounterConfig = qosCounterConfig,
+                             .cliCounterConfig = cliCounterConfig,
+                             .qosTmMapping = qosTmMapping,
+                             .status = status,
+                             .hwStatus = hwStatus,
+                             .sliceHwStatusDir = sliceHwStatusDir,
+                             .hwCounter = hwCounter,
+                             .aclHwStatus = aclHwStatus,
+                             .aclSliceHwStatusDir = aclSliceHwStatusDir,
+                             .shadow = shadow,
+                             .lagInputConfig = lagInputConfig,
+                             .lagStatusDir = lagStatusDir,
+                             .aclConfig = aclConfig_,
+                             .bridgingConfig = bridgingConfig,
+                             .hwEpochStatus = hwEpochStatus,
+                             .servicePolicyScheduler = taskScheduler(),
+                             .intfPolicingHwStatusDir = intfPolicingHwStatusDir,
+                             .ethPhyIntfStatusDir = ethPhyIntfStatusDir,
+                             .globalIntfConfig = globalIntfConfig,
+                             .timestampConfig = timestampConfig});
 
    // The machines are made in this order, each once the entities it reads
    // at its construction are set. The CoPP counter-table holder and the

@@ -21,26 +21,22 @@
 
 namespace Qos::Agent {
 
-#define QOS_ROOT_INIT(name, holder) , name##_(name)
-#define QOS_ROOT_SAME(name, holder) &&name##_ == name
+#define QOS_ROOT_SAME(name, holder) &&in_.name == inputs.name
 
-Pelko::Ptr<Root> Root::RootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                            QOS_ROOT_NONE)) {
-   return Pelko::make<Root>(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE));
+Pelko::Ptr<Root> Root::RootIs(Pelko::String const& name, Inputs const& inputs) {
+   return Pelko::make<Root>(name, inputs);
 }
 
-Pelko::Ptr<Root> rootFactory(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                           QOS_ROOT_NONE)) {
-   return Root::RootIs(name QOS_ROOT_ATTRIBUTES(QOS_ROOT_ARG, QOS_ROOT_NONE));
+Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inputs) {
+   return Root::RootIs(name, inputs);
 }
 
-Root::Root(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE))
-    : name_(name) QOS_ROOT_ATTRIBUTES(QOS_ROOT_INIT, QOS_ROOT_NONE) {}
+Root::Root(Pelko::String const& name, Inputs const& inputs) : name_(name), in_(inputs) {}
 
-bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                  QOS_ROOT_NONE)) const {
+bool Root::madeWith(Pelko::String const& name, Inputs const& inputs) const {
    return name_ == name QOS_ROOT_ATTRIBUTES(QOS_ROOT_SAME, QOS_ROOT_NONE);
 }
+#undef QOS_ROOT_SAME
 
 #define QOS_ROOT_DEFINE_SET(name, holder)     \
    void Root::name##Is(holder const& value) { \
@@ -49,8 +45,8 @@ bool Root::madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM
 QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_DEFINE_SET)
 #undef QOS_ROOT_DEFINE_SET
 
-// Children go in declaration order; the entities then go with the members,
-// in reverse declaration order, the name last.
+// Children go in declaration order; the entities then go with the members:
+// those set after construction, the inputs, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
    inputSelectorSm_.tearDown(__FILE__, __LINE__);
@@ -71,46 +67,62 @@ constexpr auto always = [](auto const&) { return true; };
 
 Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmIs() {
    return inputSelectorSm_.is(always, [&] {
-      return InputSelectorSm::InputSelectorSmIs(inputDir_, config_, cliConfig_, hwConfig_,
-                                                qosCounterConfig_, hwStatus_,
-                                                servicePolicyScheduler_);
+      return InputSelectorSm::InputSelectorSmIs(in_.inputDir, in_.config, in_.cliConfig,
+                                                in_.hwConfig, in_.qosCounterConfig, in_.hwStatus,
+                                                in_.servicePolicyScheduler);
    });
 }
 
 Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmIs() {
    return cliInputToQosConfigSyncSm_.is(always, [&] {
-      return CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSmIs(cliConfig_, config_, hwStatus_,
-                                                                    globalIntfConfig_);
+      return CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSmIs(
+          in_.cliConfig, in_.config, in_.hwStatus, in_.globalIntfConfig);
    });
 }
 
 Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
    return qosAclConfigMergeSm_.is(always, [&] {
-      return QosAclConfigMergeSm::QosAclConfigMergeSmIs(inputAclConfigDir_, inputCliAclConfig_,
-                                                        qosAclConfig_);
+      return QosAclConfigMergeSm::QosAclConfigMergeSmIs(in_.inputAclConfigDir,
+                                                        in_.inputCliAclConfig, in_.qosAclConfig);
    });
 }
 
 Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
-   return configSm_.is([&](ConfigSm const& sm) { return sm.root() == root; },
-                       [&] {
-                          return ConfigSm::ConfigSmIs(
-                              config_, cliConfig_, qosAclConfig_, hwConfig_, qosTmMapping_, status_,
-                              hwStatus_, root, sliceHwStatusDir_, aclSliceHwStatusDir_,
-                              lagInputConfig_, lagStatusDir_, intfToLagMap_, bridgingConfig_,
-                              aclConfig_, servicePolicyScheduler_, lagPortToLagSubIntfNumMap_,
-                              intfToSubIntfNumMap_, ethPhyIntfStatusDir_, qosCounterConfig_,
-                              subIntfStatusDir_);
-                       });
+   return configSm_.is(
+       [&](ConfigSm const& sm) { return sm.inputs().root == root; },
+       [&] {
+          return ConfigSm::ConfigSmIs({.config = in_.config,
+                                       .qosCliConfig = in_.cliConfig,
+                                       .qosAclConfig = in_.qosAclConfig,
+                                       .hwConfig = in_.hwConfig,
+                                       .qosTmMapping = in_.qosTmMapping,
+                                       .status = in_.status,
+                                       .hwStatus = in_.hwStatus,
+                                       .root = root,
+                                       .sliceHwStatusDir = in_.sliceHwStatusDir,
+                                       .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+                                       .lagInputConfig = in_.lagInputConfig,
+                                       .lagStatusDir = in_.lagStatusDir,
+                                       .intfToLagMap = intfToLagMap_,
+                                       .bridgingConfig = in_.bridgingConfig,
+                                       .aclConfig = in_.aclConfig,
+                                       .taskScheduler = in_.servicePolicyScheduler,
+                                       .lagPortToLagSubIntfNumMap = lagPortToLagSubIntfNumMap_,
+                                       .intfToSubIntfNumMap = intfToSubIntfNumMap_,
+                                       .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
+                                       .qosCounterConfig = in_.qosCounterConfig,
+                                       .subIntfStatusDir = subIntfStatusDir_});
+       });
 }
 
 Pelko::Ptr<PfcClearSm> Root::pfcClearSmIs() {
-   return pfcClearSm_.is(always, [&] { return PfcClearSm::PfcClearSmIs(cliConfig_, pfcConfig_); });
+   return pfcClearSm_.is(always,
+                         [&] { return PfcClearSm::PfcClearSmIs(in_.cliConfig, in_.pfcConfig); });
 }
 
 Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmIs() {
    return pfcStatusSm_.is(always, [&] {
-      return PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const>(status_), pfcConfig_);
+      return PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const>(in_.status), in_.pfcConfig);
    });
 }
 
@@ -121,7 +133,7 @@ Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control)
           return true;
        },
        [&] {
-          return QosMapStatusSm::QosMapStatusSmIs(Pelko::Ptr<Qos::Status const>(status_),
+          return QosMapStatusSm::QosMapStatusSmIs(Pelko::Ptr<Qos::Status const>(in_.status),
                                                   cosToTcMapConfig_, dscpToTcMapConfig_,
                                                   expToTcMapConfig_, control);
        });
@@ -129,8 +141,8 @@ Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control)
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
    return qosTimestampConfigSm_.is(always, [&] {
-      return QosTimestampConfigSm::QosTimestampConfigSmIs(timestampConfig_,
-                                                          Pelko::Ptr<Qos::Status const>(status_));
+      return QosTimestampConfigSm::QosTimestampConfigSmIs(
+          in_.timestampConfig, Pelko::Ptr<Qos::Status const>(in_.status));
    });
 }
 

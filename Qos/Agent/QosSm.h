@@ -78,11 +78,10 @@ class QosAclConfigMergeSm;
 class QosMapStatusSm;
 class QosTimestampConfigSm;
 
-// The root's entity attributes in declaration order: P(name, holder) is a
-// constructor parameter, S(name, holder) is set after construction. The
-// thirty parameters follow the root's name in this order. The scheduler is
-// the agent's, owned by the platform, which keeps it alive longer than the
-// agent; the root holds it as it gets it.
+// The root's entity attributes in declaration order: P(name, holder) is one
+// of its inputs (RootInputs), S(name, holder) is set after construction. The
+// scheduler is the agent's, owned by the platform, which keeps it alive
+// longer than the agent; the root holds it as it gets it.
 #define QOS_ROOT_ATTRIBUTES(P, S)                                           \
    P(inputDir, Pelko::Ptr<Kiv::Dir const>)                                  \
    P(config, Pelko::Ptr<Qos::Config>)                                       \
@@ -123,23 +122,31 @@ class QosTimestampConfigSm;
    P(timestampConfig, Pelko::Ptr<PtpTimeSync::TimestampFeatureConfig>)
 
 #define QOS_ROOT_NONE(name, holder)
-#define QOS_ROOT_PARAM(name, holder) , holder const& name
-#define QOS_ROOT_ARG(name, holder) , name
+
+// What the root is made with besides its name, built with designated
+// initialisers.
+struct RootInputs {
+#define QOS_ROOT_FIELD(name, holder) holder name{};
+   QOS_ROOT_ATTRIBUTES(QOS_ROOT_FIELD, QOS_ROOT_NONE)
+#undef QOS_ROOT_FIELD
+};
 
 class Root : public Pelko::Node {
 public:
-   static Pelko::Ptr<Root> RootIs(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                                                QOS_ROOT_NONE));
+   using Inputs = RootInputs;
 
-   // Stores the name and the thirty arguments; nothing else.
-   explicit Root(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE));
+   static Pelko::Ptr<Root> RootIs(Pelko::String const& name, Inputs const& inputs);
+
+   // Stores the name and the inputs; nothing else.
+   Root(Pelko::String const& name, Inputs const& inputs);
    ~Root() override;
 
    Pelko::String const& name() const { return name_; }
+   Inputs const& inputs() const { return in_; }
 
 #define QOS_ROOT_GET(name, holder) \
    holder const& name() const {    \
-      return name##_;              \
+      return in_.name;             \
    }
 #define QOS_ROOT_SET(name, holder) \
    holder const& name() const {    \
@@ -150,10 +157,9 @@ public:
 #undef QOS_ROOT_GET
 #undef QOS_ROOT_SET
 
-   // Whether the root was made with this name and these thirty arguments
-   // (each the same pointer).
-   bool madeWith(Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM,
-                                                               QOS_ROOT_NONE)) const;
+   // Whether the root was made with this name and these inputs (each the
+   // same pointer).
+   bool madeWith(Pelko::String const& name, Inputs const& inputs) const;
 
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine go before
@@ -211,8 +217,9 @@ public:
 
 private:
    Pelko::String name_;
+   Inputs in_;
 #define QOS_ROOT_MEMBER(name, holder) holder name##_{};
-   QOS_ROOT_ATTRIBUTES(QOS_ROOT_MEMBER, QOS_ROOT_MEMBER)
+   QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_MEMBER)
 #undef QOS_ROOT_MEMBER
 
    ChildSlot<InputSelectorSm> inputSelectorSm_;
@@ -225,7 +232,6 @@ private:
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
 };
 
-QOS_EXPORT Pelko::Ptr<Root> rootFactory(
-    Pelko::String const& name QOS_ROOT_ATTRIBUTES(QOS_ROOT_PARAM, QOS_ROOT_NONE));
+QOS_EXPORT Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inputs);
 
 }  // namespace Qos::Agent

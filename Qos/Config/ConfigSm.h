@@ -1,31 +1,35 @@
 #pragma once
 // The configuration state machine, the centre of the agent: it turns the
 // resolved QoS configuration, with the hardware status, LAG membership and
-// sub-interface status, into the QoS status, owns the machines that follow
-// single configuration entries, and keeps the LAG and sub-interface
-// numbering maps.
+// sub-interface status, into the QoS status. It is the coordinator of that
+// work: it keeps the inputs, the subscriptions, the routing of changes, the
+// start-up replay order, activation and zombie spreading and the tear-down
+// order; each concern lives in a collaborator it holds by value and calls
+// where the order of writes and traces says.
 #include <iosfwd>
-#include <optional>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
-#include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
-#include "Qos/Config/children/ConfigLagShapingSm.h"
-#include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
+#include "Qos/Config/BufferProfiles.h"
+#include "Qos/Config/ConfigInputs.h"
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/EcnCounters.h"
+#include "Qos/Config/GlobalMirrors.h"
+#include "Qos/Config/IntfChildren.h"
+#include "Qos/Config/IntfStatusRouting.h"
+#include "Qos/Config/NamedMaps.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/Reresolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
+#include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/QosEntities.h"
-#include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/Pelko/String.h"
 #include "platform/PlatformEntities.h"
-#include "platform/Runa/TaskScheduler.h"
 
 namespace Trace {
 class Facility;
@@ -35,99 +39,7 @@ namespace Qos::Agent {
 
 class Root;
 
-// The named maps and profiles mirrored from Qos::Config into Qos::Status,
-// X(Kind, collection, entity, name type, element attribute, element key,
-// element mirror, name accessor, copies every slot at start-up, per-name
-// trace format, whole-collection trace format), in the order of their ids.
-#define QOS_CONFIG_SM_NAMED_MAPS(X)                                                                \
-   X(DscpRewriteMap, dscpRewriteMap, Qos::DscpRewriteMap, Qos::DscpRewriteMapName, tcToDscpMap,    \
-     Qos::TcDpPair, handleDscpRewriteMapChange, mapName, false, " {}", "")                         \
-   X(TcDpToExpNamedMap, tcDpToExpNamedMap, Qos::TcDpToExpNamedMap, Qos::TcDpToExpMapName,          \
-     tcDpToExpMap, Qos::TcDpPair, handleTcDpToExpNamedMapChange, mapName, false, " {}", "")        \
-   X(CosToTcProfile, cosToTcProfile, Qos::CosToTcProfile, Qos::CosToTcProfileName, cosToTcDpMap,   \
-     Qos::CosDeiPair, handleCosToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")    \
-   X(ExpToTcProfile, expToTcProfile, Qos::ExpToTcProfile, Qos::ExpToTcProfileName, expToTcDpMap,   \
-     Qos::Exp, handleExpToTcProfileMappingChange, profileName, false, " ( {} )", " ( )")           \
-   X(TcToCosNamedMap, tcToCosNamedMap, Qos::TcToCosNamedMap, Qos::TcToCosMapName, tcToCosNamedMap, \
-     Qos::TcDpPair, handleTcToCosMapChange, mapName, false, " {}", "")                             \
-   X(DscpToTcNamedMap, dscpToTcNamedMap, Qos::DscpToTcNamedMap, Qos::DscpToTcMapName,              \
-     dscpToTcDpNamedMap, Qos::Dscp, handleDscpToTcMapChange, mapName, true, " {}", "")             \
-   X(DscpToDscpNamedMap, dscpToDscpNamedMap, Qos::DscpToDscpNamedMap, Qos::DscpToDscpMapName,      \
-     inDscpToOutDscpMap, Qos::Dscp, handleDscpToDscpMapChange, mapName, true, " {}", "")
-
-// The global maps copied slot by slot, X(handler, attribute, index type),
-// in the order of the start-up pass; the DEI map follows them.
-#define QOS_CONFIG_SM_SLOT_MAPS(X)                            \
-   X(handleCosToTcMap, cosToTcMap, Qos::Cos)                  \
-   X(handleGlobalCosToDpMap, globalCosToDpMap, Qos::Cos)      \
-   X(handleDscpToTcMap, dscpToTcMap, Qos::Dscp)               \
-   X(handleDscpToDpMap, dscpToDpMap, Qos::Dscp)               \
-   X(handleExpToTcMap, expToTcMap, Qos::Exp)                  \
-   X(handleTcToCosMap, tcToCosMap, Qos::TrafficClass)         \
-   X(handleTcToDscpMap, tcToDscpMap, Qos::TrafficClass)       \
-   X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass)         \
-   X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass) \
-   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass)
-
-// Global settings copied unchanged into the status attribute of the same
-// name, X(handler, attribute, trace level, trace detail). The PFC and
-// watchdog rows are in the order of the start-up replay.
-// clang-format off
-#define QOS_CONFIG_SM_REWRITE_SWITCHES(X)                                                   \
-   X(handleDscpRewriteEnabled, dscpRewriteEnabled, 8, " {}")                                \
-   X(handleExpRewriteEnabled, expRewriteEnabled, 8, " ExpRewriteEnabled : {}")              \
-   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled, 8, \
-     " DscpRewritePerBridgedInterfaceEnabled : {}")
-#define QOS_CONFIG_SM_PFC_GLOBALS(X)                                                   \
-   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, 6, "")                                \
-   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, 6, "")                      \
-   X(handlePfcWatchdogTimeout, watchdogTimeout, 6, " ( {} ) ")                         \
-   X(handlePfcWatchdogAction, watchdogAction, 6, " ( {} ) ")                           \
-   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction, 6, " ( {} ) ") \
-   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, 6, " ( {} ) ")                 \
-   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, 6, " ( {} ) ")         \
-   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities, 6, "") \
-   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour, 6,   \
-     " forcedNonDisruptiveBehaviourIs {}")
-// clang-format on
-// Counter-clear requests, X(handler, attribute): the status gets the time
-// each request is handled, never the configured time.
-#define QOS_CONFIG_SM_PFC_CLEARS(X)                              \
-   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters) \
-   X(handleClearWatchdogCounters, clearWatchdogCounters)         \
-   X(handleClearHistoryCounters, clearHistoryCounters)
-
-// The twenty-one inputs and outputs in the order of the factory's
-// arguments, X(parameter type, name), separated by S().
-// clang-format off
-#define QOS_CONFIG_SM_INPUTS(X, S)                                                        \
-   X(Pelko::Ptr<Qos::Config const> const&, config) S()                                    \
-   X(Pelko::Ptr<Qos::Input::Config const> const&, qosCliConfig) S()                       \
-   X(Pelko::Ptr<Qos::QosAclConfig const> const&, qosAclConfig) S()                        \
-   X(Pelko::Ptr<Qos::HwConfig const> const&, hwConfig) S()                                \
-   X(Pelko::Ptr<Qos::TmMapping const> const&, qosTmMapping) S()                           \
-   X(Pelko::Ptr<Qos::Status> const&, status) S()                                          \
-   X(Pelko::Ptr<Qos::HwStatus const> const&, hwStatus) S()                                \
-   X(Root*, root) S()                                                                     \
-   X(Pelko::Ptr<Kiv::Dir const> const&, sliceHwStatusDir) S()                             \
-   X(Pelko::Ptr<Kiv::Dir const> const&, aclSliceHwStatusDir) S()                          \
-   X(Pelko::Ptr<Lag::Input::Config const> const&, lagInputConfig) S()                     \
-   X(Pelko::Ptr<Interface::EthLagIntfStatusDir const> const&, lagStatusDir) S()           \
-   X(Pelko::Ptr<Qos::IntfToLagMap> const&, intfToLagMap) S()                              \
-   X(Pelko::Ptr<Bridging::Config const> const&, bridgingConfig) S()                       \
-   X(Pelko::Ptr<Acl::Config const> const&, aclConfig) S()                                 \
-   X(Runa::TaskScheduler*, taskScheduler) S()                                             \
-   X(Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const&, lagPortToLagSubIntfNumMap) S()    \
-   X(Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const&, intfToSubIntfNumMap) S()            \
-   X(Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const&, ethPhyIntfStatusDir) S() \
-   X(Pelko::Ptr<Qos::CounterConfig> const&, qosCounterConfig) S()                         \
-   X(Pelko::Ptr<Interface::SubIntfStatusDir const> const&, subIntfStatusDir)
-// clang-format on
-#define QOS_CONFIG_SM_COMMA() ,
-#define QOS_CONFIG_SM_PARAM(type, name) type name
-#define QOS_CONFIG_SM_PARAMS QOS_CONFIG_SM_INPUTS(QOS_CONFIG_SM_PARAM, QOS_CONFIG_SM_COMMA)
-
-class ConfigSm : public Pelko::Node {
+class ConfigSm : public Pelko::Node, public ConfigOwner {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
@@ -145,59 +57,18 @@ public:
       void handleSpeed();
    };
 
-   // Follows one custom buffer profile of the command-line input.
-   class NestedSm_CustomQosBufferProfile : public NestedSm<ConfigSm, Qos::CustomQosBufferProfile> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-      // A new version of the profile asks the owner for its copy.
-      void kiv_handleCustomQosBufferProfile_version();
-
-   protected:
-      // Re-pointed to another profile entity: that one's version counts.
-      void onNotifier() override;
-   };
+   using Inputs = ConfigInputs;
 
    // Constructs the machine and switches it on.
-   static Pelko::Ptr<ConfigSm> ConfigSmIs(QOS_CONFIG_SM_PARAMS);
+   static Pelko::Ptr<ConfigSm> ConfigSmIs(Inputs const& inputs);
 
    // Stores the inputs, follows the present ones, makes the nested machines
    // of what exists and runs the start-up replay.
-   explicit ConfigSm(QOS_CONFIG_SM_PARAMS);
+   explicit ConfigSm(Inputs const& inputs);
    ~ConfigSm() override;
 
    // The inputs and outputs it was made with.
-   Pelko::Ptr<Qos::Config const> const& config() const { return config_; }
-   Pelko::Ptr<Qos::Input::Config const> const& qosCliConfig() const { return qosCliConfig_; }
-   Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
-   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_; }
-   Pelko::Ptr<Qos::TmMapping const> const& qosTmMapping() const { return qosTmMapping_; }
-   Pelko::Ptr<Qos::Status> const& status() const { return status_; }
-   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
-   Root* root() const { return root_; }
-   Pelko::Ptr<Kiv::Dir const> const& sliceHwStatusDir() const { return sliceHwStatusDir_; }
-   Pelko::Ptr<Kiv::Dir const> const& aclSliceHwStatusDir() const { return aclSliceHwStatusDir_; }
-   Pelko::Ptr<Lag::Input::Config const> const& lagInputConfig() const { return lagInputConfig_; }
-   Pelko::Ptr<Interface::EthLagIntfStatusDir const> const& lagStatusDir() const {
-      return lagStatusDir_;
-   }
-   Pelko::Ptr<Qos::IntfToLagMap> const& intfToLagMap() const { return intfToLagMap_; }
-   Pelko::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir() const {
-      return subIntfStatusDir_;
-   }
-   Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig() const { return qosCounterConfig_; }
-   Pelko::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
-   Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_; }
-   Runa::TaskScheduler* taskScheduler() const { return taskScheduler_; }
-   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> const& lagPortToLagSubIntfNumMap() const {
-      return lagPortToLagSubIntfNumMap_;
-   }
-   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> const& intfToSubIntfNumMap() const {
-      return intfToSubIntfNumMap_;
-   }
-   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> const& ethPhyIntfStatusDir() const {
-      return ethPhyIntfStatusDir_;
-   }
+   Inputs const& inputs() const override { return in_; }
    bool initialized() const { return initialized_; }
 
    // Start-up: the one-time replay (a second run is a fatal assertion) and
@@ -212,15 +83,19 @@ public:
    // keep their own mark.
    void kivDoZombieReactors(bool zombie) override;
 
-   // The dispatch functions of the followed inputs. The LAG input
-   // configuration, the LAG status and sub-interface status directories and
-   // the bridging configuration get theirs with their reactions.
+   // The dispatch functions of the followed inputs.
    static Dispatch configDispatch;
    static Dispatch qosCliConfigDispatch;
    static Dispatch hwConfigDispatch;
    static Dispatch hwStatusDispatch;
    static Dispatch ethPhyIntfStatusDirDispatch;
    static Dispatch lagStatusDirDispatch;
+   static Dispatch lagInputConfigDispatch;
+   static Dispatch subIntfStatusDirDispatch;
+   static Dispatch bridgingConfigDispatch;
+   // The sub-interface status directory's own attribute that re-runs the
+   // default shaping of sub-interfaces; the platform's type does not name it.
+   static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
 
    // A LAG's status added, changed or removed re-resolves its members; a
    // removed one also drops the LAG's shaping child.
@@ -230,394 +105,60 @@ public:
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
 
-   // Global QoS maps: one slot each, or every slot at start-up.
-#define QOS_CONFIG_SM_DECLARE_SLOT(handler, attribute, Index) void handler(Index index);
-   QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_DECLARE_SLOT)
-#undef QOS_CONFIG_SM_DECLARE_SLOT
-   void handleDeiToDpMap(Qos::Dei dei);
-   void handleDeiToDpMap();
-   void initQosMaps();
-
-   // Request times handed back through the status.
-   void handleConfigVersionUpdateTime();
-   void handleClearHwStatusErrorRequestTime();
-   // The adaptive tx-queue shape-rate flag: copied at start-up only, so a
-   // later change waits for the agent's next start.
-   void handleTxQueueShapeRateAdaptive();
-
-   // Per-interface configuration: the default trust mode, and the Ethernet
-   // port whose link speed counts for an interface's child (none for a
-   // LAG, and for a sub-interface whose parent is neither an Ethernet port
-   // nor a LAG).
-   Qos::TrustMode obtainDefaultTrust(
-       Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-       Plexa::IntfId intfId) const;
-   std::optional<Plexa::IntfId> ethPhyIntfIdFor(Plexa::IntfId const& intfId) const;
-
-   // The link speed of an interface's physical port in kbps (838,000,001
-   // when none is reported) and the shaping a sub-interface takes from its
-   // parent.
-   Pelko::U32 intfLinkSpeed(Plexa::IntfId const& intfId) const;
-   Qos::ShapeRate getParentShapingInfo(Plexa::IntfId const& subIntf) const;
-
-   // Rate resolution: the ceilings above and of an interface in kbps, the
-   // ceiling its tx-queue rates share, and the status value of a configured
-   // shape rate or guaranteed bandwidth resolved against a ceiling. A
-   // percent that falls outside the value types is held to the nearest rate
-   // they take.
-   Pelko::U32 parentKbpsMax(Plexa::IntfId const& intfId,
-                            Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Pelko::U32 intfKbpsMax(Plexa::IntfId const& intfId,
-                          Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Pelko::U32 qosIntfStatusKbpsMax(Plexa::IntfId const& intfId,
-                                   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig) const;
-   Qos::ShapeRate configToStatusShapeRate(Plexa::IntfId const& intfId,
-                                          Qos::ShapeRate const& cfgShapeRate,
-                                          Pelko::U32 kbpsMax) const;
-   Qos::GuaranteedBw configToStatusGuaranteedBw(Plexa::IntfId const& intfId,
-                                                Qos::GuaranteedBw cfgGuaranteedBw,
-                                                Pelko::U32 kbpsMax) const;
-   // A LAG's shape rate as one member gets it: resolved against the
-   // member's ceiling and, when shared, divided among the listed members.
-   Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
-                                     Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig);
-
-   // Interface status: the routing of a change of any interface to the
-   // statuses it determines (a LAG's and a LAG sub-interface's land on
-   // their members), and the writing of one status from the configuration
-   // pair that applies (null: the unconfigured-interface rules).
-   void updateIntfStatus(Plexa::IntfId intf);
-   void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-                       Plexa::IntfId intf, bool lagMember);
-
-   // One LAG shaping child per LAG whose members got a shape rate; the
-   // factory hands back the child of the same status and refuses another.
-   Pelko::Ptr<LagShapingSm> lagShapingSmIs(
-       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus);
-   void lagShapingSmDel(Plexa::IntfId const& lagIntfId);
-   Pelko::Ptr<LagShapingSm> lagShapingSm(Plexa::IntfId const& lagIntfId) const {
-      return lagShapingSm_.find(lagIntfId);
-   }
-
-   // Numbering maps.
-   void updateIntfToLagMap(Plexa::IntfId intfId, Plexa::IntfId lagIntfId);
-   void updateIntfToSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 subIntfNum, bool add);
-   void updateIntfSchGroupToSubIntfNumMap(Plexa::IntfId intfId, Pelko::String const& group,
-                                          Pelko::U32 subIntfNum, bool add);
-   void updateIntfToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
-   void updateLagToLagSubIntfNumMap(Plexa::IntfId intfId, Pelko::U32 lagSubIntfNum, bool add);
-   void updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfId, Pelko::U32 lagSubIntfNum,
-                                              bool add, bool shapeRateShared);
-   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const;
-   // The ports the LAG input configures into `lag`, in its order; with a
-   // `peerCheck`, a peer-Ethernet port listed there is a fatal assertion
-   // with that text.
-   std::vector<Plexa::IntfId> lagInputPorts(Plexa::IntfId const& lag, char const* peerCheck) const;
-   bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
-
-   // The machine's own numbering entities.
-   using IntfSchedulingGroup = Qos::SubIntf::IntfSchedulingGroup;
-   using IntfSchGroupToSubIntfNumMap = Qos::SubIntf::IntfSchGroupToSubIntfNumMap;
-   using IntfToLagSubIntfNumMap = Qos::LagSubIntf::IntfToLagSubIntfNumMap;
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapIs(
-       IntfSchedulingGroup const& key);
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapDel(
-       IntfSchedulingGroup const& key) {
-      return intfSchGroupToSubIntfNumMap_.del(key);
-   }
-   void intfSchGroupToSubIntfNumMapDelAll() {
-      intfSchGroupToSubIntfNumMap_.delAll();
-   }
-   bool intfSchGroupToSubIntfNumMapHas(IntfSchedulingGroup const& key) const {
-      return intfSchGroupToSubIntfNumMap_.has(key);
-   }
-   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
-       IntfSchedulingGroup const& key) const {
-      return intfSchGroupToSubIntfNumMap_.find(key);
-   }
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapIs(Plexa::IntfId const& intfId);
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapDel(Plexa::IntfId const& intfId) {
-      return intfToLagSubIntfNumMap_.del(intfId);
-   }
-   void intfToLagSubIntfNumMapDelAll() {
-      intfToLagSubIntfNumMap_.delAll();
-   }
-   Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap(Plexa::IntfId const& intfId) const {
-      return intfToLagSubIntfNumMap_.find(intfId);
-   }
-   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapIs(
-       Plexa::IntfId const& lagIntfId);
-   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMapDel(
-       Plexa::IntfId const& lagIntfId) {
-      return lagToSharedShapingLagSubIntfMap_.del(lagIntfId);
-   }
-   void lagToSharedShapingLagSubIntfMapDelAll() {
-      lagToSharedShapingLagSubIntfMap_.delAll();
+   // The collaborators, and the calls of the children that they answer.
+   // The LAG and sub-interface numbering.
+   NumberingMaps& numbering() { return numbering_; }
+   NumberingMaps const& numbering() const { return numbering_; }
+   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override {
+      return numbering_.getLagIntfId(intfId);
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
-       Plexa::IntfId const& lagIntfId) const {
-      return lagToSharedShapingLagSubIntfMap_.find(lagIntfId);
-   }
-   // Interfaces whose status was written since construction.
-   void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {
-      verifiedIntfStatus_.set(intfId, verified);
-   }
-   void verifiedIntfStatusDel(Plexa::IntfId const& intfId) {
-      verifiedIntfStatus_.erase(intfId);
-   }
-   void verifiedIntfStatusDelAll() {
-      verifiedIntfStatus_.clear();
-   }
-   bool verifiedIntfStatus(Plexa::IntfId const& intfId) const {
-      bool const* v = verifiedIntfStatus_.find(intfId);
-      return v && *v;
+       Plexa::IntfId const& lagIntfId) const override {
+      return numbering_.lagToSharedShapingLagSubIntfMap(lagIntfId);
    }
 
    // Nested machines: factories (re-pointing an existing one) and removers,
    // and the entity a nested machine follows (null when there is none).
    Pelko::Ptr<NestedSm_EthPhyIntfStatus> ethPhyIntfStatusIs(
        Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status);
-   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) {
-      ethPhyIntfStatus_.del(intfId);
-   }
-   void ethPhyIntfStatusDelAll() {
-      ethPhyIntfStatus_.delAll();
-   }
+   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) { ethPhyIntfStatus_.del(intfId); }
+   void ethPhyIntfStatusDelAll() { ethPhyIntfStatus_.delAll(); }
    Interface::EthPhyIntfStatus const* ethPhyIntfStatus(Plexa::IntfId const& intfId) const;
    NestedSm_EthPhyIntfStatus* ethPhyIntfStatusSm(Plexa::IntfId const& intfId) const {
       return ethPhyIntfStatus_.find(intfId);
    }
-   Pelko::Ptr<NestedSm_CustomQosBufferProfile> customQosBufferProfileIs(
-       Pelko::Ptr<Qos::CustomQosBufferProfile const> const& profile);
-   void customQosBufferProfileDel(Pelko::String const& name) {
-      customQosBufferProfile_.del(name);
-   }
-   void customQosBufferProfileDelAll() {
-      customQosBufferProfile_.delAll();
-   }
-   NestedSm_CustomQosBufferProfile* customQosBufferProfileSm(Pelko::String const& name) const {
-      return customQosBufferProfile_.find(name);
-   }
 
-   // Queue thresholds in bytes: a latency (nanoseconds) at a drain rate, and
-   // a percent of a byte count, both at most the hardware's
-   // maxQueueThresholdBytes; a latency never gives 0 bytes.
-   Pelko::U32 latencyToBytes(Pelko::U64 shapeRateBits, Pelko::U32 latencyThd) const;
-   Pelko::U32 percentToBytes(Pelko::U32 bytes, Pelko::U32 percentThd) const;
-   // The per-drop-precedence drop thresholds of a queue status: percents as
-   // configured, or a temporal tail-drop threshold in bytes scaled by the
-   // drop precedence's percent and, when both are non-zero, by
-   // bandwidthWeight / bandwidthTotal.
-   void populateDropThresholdPerDp(Pelko::Ptr<Qos::TxQueueStatus> const& txQueueStatus,
-                                   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
-                                   Pelko::U64 drainRateBits, Pelko::U16 bandwidthWeight,
-                                   Pelko::U16 bandwidthTotal) const;
+   // The interface, LAG membership and switch-port children.
+   IntfChildren& children() { return children_; }
+   IntfChildren const& children() const { return children_; }
+   void updateCosRewrite() override { children_.updateCosRewrite(); }
+   void handlePfcPortConfigDeletion(Plexa::IntfId intf) override {
+      intfStatus_.handlePfcPortConfigDeletion(intf);
+   }
+   void handleSchedulerCompensation(Plexa::IntfId intf) override;
 
-   // Interface configuration children.
-   // One child per interface configuration entry: made (the child replays
-   // its interface) when the entry comes, prepared and retired when it goes
-   // or is replaced by another entity.
-   void handleIntfConfig(Plexa::IntfId intfId);
-   Pelko::Ptr<IntfConfigSm> intfConfigSmIs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                           Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
-   Pelko::Ptr<IntfConfigSm> intfConfigSmDel(Plexa::IntfId const& intf);
-   void intfConfigSmDelAll();
-   // The interface's child; null when there is none.
-   Pelko::Ptr<IntfConfigSm> intfConfigSm(Plexa::IntfId const& intf) const;
-   std::size_t intfConfigSmSize() const {
-      return intfConfigSm_.size();
-   }
-   // The status's CoS rewrite switch from the configured mode, in the
-   // dynamic mode from the interfaces' trust modes.
-   void handleCosRewriteEnabled();
-   void updateCosRewrite();
-   // Withdraws the interface's PFC port status.
-   void handlePfcPortConfigDeletion(Plexa::IntfId intf);
-   void handleSchedulerCompensation(Plexa::IntfId intf);
+   // Re-resolution on inputs other than the configuration.
+   Reresolution& reresolution() { return reresolution_; }
 
-   // LAG membership and switch-port children, and the re-resolution
-   // reactions to the LAG input, bridging, sub-interface, slice and
-   // traffic-manager inputs.
-   static Dispatch lagInputConfigDispatch;
-   static Dispatch subIntfStatusDirDispatch;
-   static Dispatch bridgingConfigDispatch;
-   // The sub-interface status directory's own attribute that re-runs the
-   // default shaping of sub-interfaces; the platform's type does not name it.
-   static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
-   // One child per LAG membership entry (retired, then cleaned up, when the
-   // entry goes) and per switch-interface entry (prepared, then retired).
-   void handleEthPhyIntfLagConfig(Plexa::IntfId intfId);
-   void handleSwitchIntfConfig(Plexa::IntfId intfId);
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmIs(
-       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm);
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSmDel(Plexa::IntfId const& intfId) {
-      return ethPhyIntfLagConfigSm_.del(intfId);
+   // ECN counter requests.
+   EcnCounters& ecnCounters() { return ecnCounters_; }
+   // Rate resolution against an interface's ceilings.
+   RateResolution const& rates() const { return rates_; }
+   // Interface status routing and population.
+   IntfStatusRouting& intfStatus() { return intfStatus_; }
+   void updateIntfStatus(Plexa::IntfId intf) override { intfStatus_.updateIntfStatus(intf); }
+   // Tx-queue resolution: scratch status, layout, publication.
+   TxQueueResolution& txQueues() { return txQueues_; }
+   void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
+   void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
+      ecnCounters_.updateEcnCounterIntfStatus(intf);
    }
-   void ethPhyIntfLagConfigSmDelAll() {
-      ethPhyIntfLagConfigSm_.delAll();
-   }
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm(Plexa::IntfId const& intfId) const {
-      return ethPhyIntfLagConfigSm_.find(intfId);
-   }
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig);
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSmDel(Plexa::IntfId const& intfId) {
-      return switchIntfConfigSm_.del(intfId);
-   }
-   void switchIntfConfigSmDelAll() {
-      switchIntfConfigSm_.delAll();
-   }
-   Pelko::Ptr<SwitchIntfConfigSm> switchIntfConfigSm(Plexa::IntfId const& intfId) const {
-      return switchIntfConfigSm_.find(intfId);
-   }
-   // Sub-interfaces without configuration get a status with their default
-   // shaping while subIntfTxQueueAllocationAlways is set: all that have
-   // none, or one that appeared.
-   void handleSubIntStatusDir();
-   void handleSubIntfAllocationForDefaultShape();
-   void handleSubIntfAllocationForDefaultShape(Plexa::IntfId const& subIntf);
-   // LAG sub-interfaces sharing their LAG's shaping, re-resolved on a
-   // change of the slices' hardware status.
-   void handleShapedLagSubIntfLoadbalance();
-   // An interface's tx-queues on a change of its traffic-manager mode.
-   void handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf);
-   // Every configured interface, on a change of the global PFC switch.
-   void handlePfcGlobalEnabled();
-
-   // Reactors of the traffic-manager mapping, of the slice hardware status
-   // directory and of each slice's status in it. They run while the machine
-   // lives, whatever its zombie mark or notification state.
-   class TmMappingReactor : public NestedSm<ConfigSm, Qos::TmMapping> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-   class SliceHwStatusDirReactor : public NestedSm<ConfigSm, Kiv::Dir> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-   class SliceHwStatusReactor : public NestedSm<ConfigSm, Qos::SliceHwStatus> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-
-   // Tx-queue status: the re-resolution entry every queue change reaches,
-   // the repopulation of an interface's queues and the computation of
-   // their published status.
-   void handleLagForTxQueues(Plexa::IntfId intf);
-   void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
-   void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                              Plexa::IntfId intf);
-
-   // Priority groups, scheduler profiles and scheduler groups.
-   // One slot of the traffic-class to priority-group map, with a mapping to
-   // the reserved control group replaced by the hardware's default; the
-   // reservation recomputed and every slot written again.
-   void handleTcToPriorityGroupMap(Qos::TrafficClass tc);
-   void handleReservedControlPg();
-   // The global tx-queue to scheduler-profile table, copied only on
-   // hardware that takes it: one entry, or every entry at start-up.
-   void handleGlobalTxQueueToSchedulerProfile(Qos::TxQueueId txq);
-   void initializeTxQueueToSchedulerProfile();
-   // An interface's scheduler-group statuses from its configuration; groups
-   // no longer configured go with their sub-interface numbering entries.
-   void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Plexa::IntfId intf);
-
-   // Rewrite switches, PFC and watchdog globals.
-#define QOS_CONFIG_SM_DECLARE_GLOBAL(handler, ...) void handler();
-   QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_DECLARE_GLOBAL)
-   QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_DECLARE_GLOBAL)
-   QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_DECLARE_GLOBAL)
-#undef QOS_CONFIG_SM_DECLARE_GLOBAL
-   // Both TOS-preserve switches, IPv4 first, whichever of them changed.
-   void handleTosPreserveIpOverGueEnabled();
-   // Replayed after the monitored priorities, unlike the table's rows.
-   void handlePfcWatchdogOverrideAction();
-   // One monitored priority: the configured value, false once the
-   // configuration no longer holds it (the status entry stays).
-   void handleHwMonitoredPri(Pelko::U8 pri);
-   // The start-up replay of the rewrite switches after the CoS one, and of
-   // the PFC and watchdog globals; the clear requests are not replayed.
-   void initRewriteSwitches();
-   void initPfcGlobals();
-
-   // ECN and WRED globals, and the ECN counter children.
-   // The global ECN thresholds and the three ECN and WRED flags, copied
-   // into the status as they stand.
-   void handleGlobalEcnConfig();
-   void handleEcnAllowNonEct();
-   void handleEcnAllowNonEctWithDropPrecedence();
-   void handleWredAllowEct();
-   // One child per ECN counter configuration entry: made when the entry
-   // comes, prepared and retired when it goes or is replaced.
-   void handleEcnCounterIntfConfig(Plexa::IntfId intf);
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSmDel(Plexa::IntfId const& intf) {
-      return ecnIntfCounterConfigSm_.del(intf);
-   }
-   void ecnIntfCounterConfigSmDelAll();
-   Pelko::Ptr<EcnIntfCounterConfigSm> ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const {
-      return ecnIntfCounterConfigSm_.find(intf);
-   }
-   // The counter requests that depend on one interface, brought in line
-   // with the configuration for all its queues: a LAG member takes its
-   // LAG's configuration where the hardware counts ECN on LAGs, and a LAG
-   // writes its members' requests, never its own.
-   void updateEcnCounterIntfStatus(Plexa::IntfId intf);
-   // The request of `intf` from one configuration entry (null: none).
-   void populateEcnCounterIntfStatus(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& config,
-                                     Plexa::IntfId intf);
-   // One queue key of a request reconciled with the entry's.
-   void handleEcnTxQueueCounterConfig(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& source,
-                                      Pelko::Ptr<Qos::EcnIntfCounterConfig> const& target,
-                                      Qos::TxQueue queue);
 
    // Named maps and profiles.
-   // One nested machine per configured map: a change of one element is
-   // mirrored into the status map of the same name.
-#define QOS_CONFIG_SM_DECLARE_NAMED_MAP(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
-                                        slots, onName, onAll)                                 \
-   class NestedSm_##Kind : public NestedSm<ConfigSm, Entity> {                                \
-   public:                                                                                    \
-      using NestedSm::NestedSm;                                                               \
-      void onAttribute(Pelko::FieldId attr, void const* key) override;                        \
-   };                                                                                         \
-   /* Makes the nested machine of map's name, or re-points the existing one. */               \
-   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<Entity const> const& map);                 \
-   /* Removes the nested machine of name; the map it followed, or null. */                    \
-   Pelko::Ptr<Entity const> coll##Del(Name const& name);                                      \
-   void coll##DelAll() {                                                                      \
-      coll##_.delAll();                                                                       \
-   }                                                                                          \
-   NestedSm_##Kind* coll##Sm(Name const& name) const {                                        \
-      return coll##_.find(name);                                                              \
-   }                                                                                          \
-   /* The status map of name made, refilled or deleted as the configuration says. */          \
-   void handle##Kind(Name const& name);                                                       \
-   /* Start-up: stale status maps deleted, every configured one mirrored. */                  \
-   void handle##Kind();                                                                       \
-   /* One element of the configured map copied into the status map. */                        \
-   void change(Name const& name, Key key);
-   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_DECLARE_NAMED_MAP)
-#undef QOS_CONFIG_SM_DECLARE_NAMED_MAP
+   NamedMaps& namedMaps() { return namedMaps_; }
 
-   // Buffer profiles.
-   // One custom profile copied into the status, unless it is applied
-   // system-wide or on a line card (then the status copy stays frozen); the
-   // copy itself, rebuilt from scratch when the profile is valid.
-   void updateQosBufferProfileStatus(Pelko::String const& name);
-   void updateQosBufferProfile(Pelko::String const& name);
-   // The applied profile names copied into the status, and the summary of
-   // whether any custom profile is applied.
-   void handleAppliedQosBufferProfile();
-   void handleAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard);
-   void updateAppliedQosBufferProfileStatus();
+   // QoS buffer profiles.
+   BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
@@ -626,17 +167,28 @@ public:
        Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
        Pelko::Ptr<Qos::Status> const& status);
    // Takes the child out, switched off and a zombie; null when none.
-   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() {
-      return cliAclConfigSyncSm_.del();
-   }
+   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() { return cliAclConfigSyncSm_.del(); }
    Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const {
       return cliAclConfigSyncSm_.get();
    }
 
    // The trace facility of the machine ("QosSm").
-   static Trace::Facility& tracer();
+   static Trace::Facility& tracer() { return configTracer(); }
 
 private:
+   Inputs in_;
+   // The collaborators, each made with what it reads and calls; one that
+   // refers to another comes after it.
+   NumberingMaps numbering_{in_};
+   GlobalMirrors globals_{in_};
+   BufferProfiles bufferProfiles_{in_};
+   EcnCounters ecnCounters_{in_, numbering_, *this};
+   RateResolution rates_{in_};
+   IntfChildren children_{in_, *this};
+   TxQueueResolution txQueues_{in_, numbering_, rates_, children_.intfConfigSms()};
+   IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
+   NamedMaps namedMaps_{in_};
+   Reresolution reresolution_{in_, numbering_, txQueues_, *this};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
@@ -644,176 +196,31 @@ private:
    void onHwConfig(Pelko::FieldId attr, void const* key);
    void onHwStatus(Pelko::FieldId attr, void const* key);
    void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
-   // Subscribes to (on) or leaves (off) every followed input, in order.
-   void inputsFollowedIs(bool on);
    void onLagStatusDir(Pelko::FieldId attr, void const* key);
-
-   // The status an interface without configuration gets when it is neither
-   // a switch port nor a LAG member.
-   void populateStatusUnconfigured(Plexa::IntfId const& intfId);
-   void defaultStatusIs(Plexa::IntfId const& intfId);
-
-   // The steps of the interface status routing and population.
-   void updateLagSubIntfStatus(Plexa::IntfId const& intf);
-   void updateLagStatus(Plexa::IntfId const& lag);
-   void updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag);
-   void updatePortStatus(Plexa::IntfId const& intf);
-   void populateConfiguredStatus(Qos::IntfConfig const& cfg,
-                                 Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                 Plexa::IntfId const& intf, bool lagMember,
-                                 Qos::TrustMode defaultTrust);
-   void populateUnconfiguredStatus(
-       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
-       Plexa::IntfId const& intf, bool lagMember, Qos::TrustMode defaultTrust);
-   Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
-   Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
-
-   Pelko::Ptr<Qos::Config const> config_;
-   Pelko::Subscriber configSub_{this, nullptr};
-   Pelko::Ptr<Qos::Input::Config const> qosCliConfig_;
-   Pelko::Subscriber qosCliConfigSub_{this, nullptr};
-   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
-   Pelko::Ptr<Qos::HwConfig const> hwConfig_;
-   Pelko::Subscriber hwConfigSub_{this, nullptr};
-   Pelko::Ptr<Qos::TmMapping const> qosTmMapping_;
-   Pelko::Ptr<Qos::Status> status_;
-   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
-   Pelko::Subscriber hwStatusSub_{this, nullptr};
-   Root* root_;
-   Pelko::Ptr<Kiv::Dir const> sliceHwStatusDir_;
-   Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir_;
-   Pelko::Ptr<Lag::Input::Config const> lagInputConfig_;
-   Pelko::Ptr<Interface::EthLagIntfStatusDir const> lagStatusDir_;
-   Pelko::Subscriber lagStatusDirSub_{this, nullptr};
-   Pelko::Ptr<Qos::IntfToLagMap> intfToLagMap_;
-   Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir_;
-   KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
-   KeyedEntities<Plexa::IntfId, IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap_;
-   Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
-   Pelko::Ptr<Qos::CounterConfig> qosCounterConfig_;
-   Pelko::Ptr<Bridging::Config const> bridgingConfig_;
-   Pelko::Ptr<Acl::Config const> aclConfig_;
-   // The platform owns the scheduler and keeps it longer than the agent.
-   Runa::TaskScheduler* taskScheduler_;
-   Pelko::Ptr<Qos::LagPortToLagSubIntfNumMap> lagPortToLagSubIntfNumMap_;
-   Pelko::Ptr<Qos::IntfToSubIntfNumMapping> intfToSubIntfNumMap_;
-   KeyedEntities<Plexa::IntfId, Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap_;
-   Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> ethPhyIntfStatusDir_;
-   Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
-   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
-   NestedColl<Pelko::String, NestedSm_CustomQosBufferProfile> customQosBufferProfile_;
-   KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
-   bool initialized_ = false;
-   // Interface configuration children.
-   KeyedChildren<Plexa::IntfId, IntfConfigSm> intfConfigSm_;
-   // While the children start up, the CoS rewrite switch is asked for once
-   // at the end instead of once per child.
-   bool cosRewriteHeld_ = false;
-   bool cosRewritePending_ = false;
-   // The LAG input's ports by LAG, held while the start-up replay runs.
-   struct LagInputPortIndex {
-      std::unordered_map<Plexa::IntfId, std::vector<Plexa::IntfId>> ports;
-      bool peerListed = false;
-   };
-   std::optional<LagInputPortIndex> heldLagInputPorts_;
-   void lagInputPortsHeldIs(bool held);
-   // LAG membership and switch-port children, and the input reactors.
    void onLagInputConfig(Pelko::FieldId attr, void const* key);
    void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
    void onBridgingConfig(Pelko::FieldId attr, void const* key);
-   // Binds the reactors (running them once for what they find) or unbinds
-   // them for tear-down.
-   void inputReactorsBind();
-   void inputReactorsUnbind();
-   void sliceHwStatusReactorIs(std::string const& name);
-   // Whether every present sub-interface gets a status (a default-shaped
-   // one when it has no configuration).
-   bool allocatesEverySubIntf() const;
+   // Subscribes to (on) or leaves (off) every followed input, in order.
+   void inputsFollowedIs(bool on);
+
+   Pelko::Subscriber configSub_{this, nullptr};
+   Pelko::Subscriber qosCliConfigSub_{this, nullptr};
+   Pelko::Subscriber hwConfigSub_{this, nullptr};
+   Pelko::Subscriber hwStatusSub_{this, nullptr};
+   Pelko::Subscriber lagStatusDirSub_{this, nullptr};
+   Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
    Pelko::Subscriber lagInputConfigSub_{this, nullptr};
    Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
    Pelko::Subscriber bridgingConfigSub_{this, nullptr};
-   KeyedChildren<Plexa::IntfId, EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm_;
-   KeyedChildren<Plexa::IntfId, SwitchIntfConfigSm> switchIntfConfigSm_;
-   Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
-   Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;
-   NestedColl<std::string, SliceHwStatusReactor> sliceHwStatusReactor_;
-   // Tx-queue status: the steps of the computation over an unpublished
-   // scratch interface status.
-   struct TxQueueRates {
-      Plexa::IntfId intf;       // the interface computed
-      Pelko::U32 kbpsMax;       // the ceiling of its queues' rates
-      Pelko::U64 linkRateBits;  // its carrying port's link rate
-   };
-   Pelko::U64 txQueueLinkRateBits(Plexa::IntfId const& intf) const;
-   Pelko::U32 latencyThresholdBytes(Pelko::U64 drainRateBits, Pelko::U32 value,
-                                    Qos::QueueThresholdUnit unit) const;
-   std::optional<Qos::QueueThresholdConfig> txQueueThresholdInBytes(
-       Qos::QueueThresholdConfig t, Pelko::U64 drainRateBits,
-       Qos::TxQueueStatus const* percentOf) const;
-   void txQueueEcnStatusIs(Qos::TxQueueStatus& st, Qos::TxQueueConfig const& q,
-                           Pelko::U64 drainRateBits) const;
-   void deriveTxQueueStatus(Qos::IntfStatus& scratch, Pelko::Ptr<Qos::TxQueueConfig const> const& q,
-                            TxQueueRates const& rates);
-   void dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                                Plexa::IntfId const& intf);
-   void layOutHwTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                         Qos::IntfStatus& scratch, TxQueueRates const& rates);
-   void layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                         Qos::IntfStatus& scratch, TxQueueRates const& rates, int maxRR, bool oneP);
-   void layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                             Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
-                             int minSP, bool oneP);
-   void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
-   void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-                              Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
-   // ECN counter children.
-   KeyedChildren<Plexa::IntfId, EcnIntfCounterConfigSm> ecnIntfCounterConfigSm_;
-   // Named maps and profiles.
-   // The configured elements of a map written into its status map.
-#define QOS_CONFIG_SM_NAMED_MAP_FIELDS(Kind, coll, Entity, Name, elems, Key, change, nameOf, \
-                                       slots, onName, onAll)                                 \
-   void copy##Kind(Name const& name, Entity const& configured);                              \
-   NestedColl<Name, NestedSm_##Kind> coll##_;
-   QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_NAMED_MAP_FIELDS)
-#undef QOS_CONFIG_SM_NAMED_MAP_FIELDS
-   // The nested machines of what config holds, the seven start-up
-   // reconciliations, and the routing of a changed map (true when attr is
-   // one of the seven collections).
-   void namedMapSmsMake();
-   void namedMapsReplay();
-   bool onNamedMap(Pelko::FieldId attr, void const* key);
-   void namedMapSmsNotificationActiveIs(bool active);
-   void namedMapSmsZombieIs(bool zombie);
-   void namedMapSmsOwnerClear();
+   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
+   bool initialized_ = false;
    // QoS ACL flag sync child.
-   SingleChild<CliAclConfigSyncSm> cliAclConfigSyncSm_;
-};
-
-// Nanoseconds in one latency unit (milliseconds or microseconds); any other
-// unit is a fatal assertion.
-Pelko::U32 latencyUnitToNanoseconds(Qos::QueueThresholdUnit unit);
-// Whether a queue status says nothing beyond the defaults (it is then left
-// out of its interface's status).
-bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& status);
-// Whether two WRED threshold entries hold the same thresholds under the same
-// parent attribute.
-bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,
-                       Pelko::Ptr<Qos::WredDpThreshold const> const& b);
-// The hardware tx-queue in slot `n` of the hardware's table, when the slot
-// is filled and the hardware maps its configured queue back to it.
-Qos::HwTxQueue const* usableHwTxQueueSlot(Qos::HwStatus const& hw, int n);
-
-// Holds the conversion of a shape rate to bits per second; no state.
-struct ConfigSmUtil {
-   // Bits per second of a kbps rate; 800,000,000,000 for packet rates and
-   // for rates above 838,000,000 kbps (the unset rate among them).
-   static Pelko::U64 convertToBitrate(Qos::ShapeRate const& shapeRate);
-   friend bool operator==(ConfigSmUtil, ConfigSmUtil) { return true; }
+   ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };
 
 // The printed form at the head of the machine's trace lines: "ConfigSm::".
 std::ostream& operator<<(std::ostream& os, ConfigSm const& sm);
 
-QOS_EXPORT Pelko::Ptr<ConfigSm> configSmFactory(QOS_CONFIG_SM_PARAMS);
+QOS_EXPORT Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs);
 
 }  // namespace Qos::Agent

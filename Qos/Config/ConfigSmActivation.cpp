@@ -16,37 +16,36 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    } const restore{this, wasZombie};
 
    inputsFollowedIs(active);
-   ethPhyIntfLagConfigSm_.notificationActiveIs(active);
-   ecnIntfCounterConfigSm_.notificationActiveIs(active);
-   intfConfigSm_.notificationActiveIs(active);
-   // After the switch-interface children, the class-map type, policy-map
-   // type and service-policy children, the named-policer and both
-   // interface-policing children are switched here.
-   switchIntfConfigSm_.notificationActiveIs(active);
+   children_.lagMembershipNotificationActiveIs(active);
+   ecnCounters_.notificationActiveIs(active);
+   children_.intfNotificationActiveIs(active);
+
+   children_.switchIntfNotificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
-   lagShapingSm_.notificationActiveIs(active);
+   intfStatus_.lagShapingSmNotificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
-   namedMapSmsNotificationActiveIs(active);
-   customQosBufferProfile_.notificationActiveIs(active);
+   namedMaps_.notificationActiveIs(active);
+   bufferProfiles_.notificationActiveIs(active);
 }
 
 void ConfigSm::inputsFollowedIs(bool on) {
-   subscriptionIs(configSub_, config_, &configDispatch, on);
-   subscriptionIs(qosCliConfigSub_, qosCliConfig_, &qosCliConfigDispatch, on);
-   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
-   subscriptionIs(lagInputConfigSub_, lagInputConfig_, &lagInputConfigDispatch, on);
-   subscriptionIs(lagStatusDirSub_, lagStatusDir_, &lagStatusDirDispatch, on);
-   subscriptionIs(subIntfStatusDirSub_, subIntfStatusDir_, &subIntfStatusDirDispatch, on);
-   subscriptionIs(bridgingConfigSub_, bridgingConfig_, &bridgingConfigDispatch, on);
-   subscriptionIs(ethPhyIntfStatusDirSub_, ethPhyIntfStatusDir_, &ethPhyIntfStatusDirDispatch, on);
+   subscriptionIs(configSub_, in_.config, &configDispatch, on);
+   subscriptionIs(qosCliConfigSub_, in_.qosCliConfig, &qosCliConfigDispatch, on);
+   subscriptionIs(hwConfigSub_, in_.hwConfig, &hwConfigDispatch, on);
+   subscriptionIs(hwStatusSub_, in_.hwStatus, &hwStatusDispatch, on);
+   subscriptionIs(lagInputConfigSub_, in_.lagInputConfig, &lagInputConfigDispatch, on);
+   subscriptionIs(lagStatusDirSub_, in_.lagStatusDir, &lagStatusDirDispatch, on);
+   subscriptionIs(subIntfStatusDirSub_, in_.subIntfStatusDir, &subIntfStatusDirDispatch, on);
+   subscriptionIs(bridgingConfigSub_, in_.bridgingConfig, &bridgingConfigDispatch, on);
+   subscriptionIs(ethPhyIntfStatusDirSub_, in_.ethPhyIntfStatusDir, &ethPhyIntfStatusDirDispatch,
+                  on);
 }
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    ethPhyIntfStatus_.zombieIs(zombie);
-   namedMapSmsZombieIs(zombie);
-   customQosBufferProfile_.zombieIs(zombie);
+   namedMaps_.zombieIs(zombie);
+   bufferProfiles_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 

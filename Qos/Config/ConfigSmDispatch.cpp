@@ -25,79 +25,28 @@ QOS_CONFIG_SM_DISPATCH(subIntfStatusDirDispatch, onSubIntfStatusDir)
 QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
 #undef QOS_CONFIG_SM_DISPATCH
 
-// The rows of the service-policy children, the tx-queue scheduler
-// profiles, the priority-group map, the named maps (whose nested machines
-// change also while a zombie) and the reserved control priority group come
-// here with their handlers.
+// The named maps' nested machines follow their maps also while the
+// machine is a zombie; the global mirrors take their rows first.
 void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
-   if (onNamedMap(attr, key)) return;
+   if (namedMaps_.onConfig(attr, key, zombie())) return;
    if (zombie()) return;
+   if (globals_.onConfig(attr, key)) return;
    switch (attr) {
-#define QOS_CONFIG_SM_ROUTE_SLOT(handler, attribute, Index) \
-   case Qos::Config::Attr::attribute:                       \
-      handler(keyOf<Index>(key));                           \
-      return;
-      QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_ROUTE_SLOT)
-#undef QOS_CONFIG_SM_ROUTE_SLOT
-#define QOS_CONFIG_SM_ROUTE_GLOBAL(handler, attribute, ...) \
-   case Qos::Config::Attr::attribute:                       \
-      handler();                                            \
-      return;
-      QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_ROUTE_GLOBAL)
-      QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_ROUTE_GLOBAL)
-      QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_ROUTE_GLOBAL)
-#undef QOS_CONFIG_SM_ROUTE_GLOBAL
-      case Qos::Config::Attr::overrideAction:
-         handlePfcWatchdogOverrideAction();
-         return;
-      case Qos::Config::Attr::hwMonitoredPri:
-         handleHwMonitoredPri(keyOf<Pelko::U8>(key));
-         return;
-      case Qos::Config::Attr::tosPreserveIpv4OverGueEnabled:
-      case Qos::Config::Attr::tosPreserveIpv6OverGueEnabled:
-         handleTosPreserveIpOverGueEnabled();
-         return;
       case Qos::Config::Attr::pfcGlobalEnabled:
-         handlePfcGlobalEnabled();
+         reresolution_.handlePfcGlobalEnabled();
          return;
       case Qos::Config::Attr::intfConfig:
-         handleIntfConfig(keyOf<Plexa::IntfId>(key));
+         children_.handleIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::ecnIntfCounterConfig:
-         handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
+         ecnCounters_.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:
-         handleCosRewriteEnabled();
+         children_.handleCosRewriteEnabled();
          return;
-      case Qos::Config::Attr::deiToDpMap:
-         handleDeiToDpMap(keyOf<Qos::Dei>(key));
-         return;
-      case Qos::Config::Attr::globalTxQueueToSchedulerProfile:
-         handleGlobalTxQueueToSchedulerProfile(keyOf<Qos::TxQueueId>(key));
-         return;
-      case Qos::Config::Attr::tcToPriorityGroupMap:
-         handleTcToPriorityGroupMap(keyOf<Qos::TrafficClass>(key));
-         return;
-      case Qos::Config::Attr::reservedControlPg:
-         handleReservedControlPg();
-         return;
-      case Qos::Config::Attr::globalEcnConfig:
-         handleGlobalEcnConfig();
-         return;
+
       case Qos::Config::Attr::ecnDelayThreshold:
          handleEcnDelayThreshold();
-         return;
-      case Qos::Config::Attr::ecnAllowNonEct:
-         handleEcnAllowNonEct();
-         return;
-      case Qos::Config::Attr::ecnAllowNonEctWithDropPrecedence:
-         handleEcnAllowNonEctWithDropPrecedence();
-         return;
-      case Qos::Config::Attr::wredAllowEct:
-         handleWredAllowEct();
-         return;
-      case Qos::Config::Attr::configVersionUpdateTime:
-         handleConfigVersionUpdateTime();
          return;
       default:
          return;
@@ -105,29 +54,21 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
 }
 
 void ConfigSm::onQosCliConfig(Pelko::FieldId attr, void const* key) {
-   if (attr == Qos::Input::Config::Attr::appliedQosBufferProfile) {
-      if (!zombie()) handleAppliedQosBufferProfile();
+   using A = Qos::Input::Config::Attr;
+   if (attr == A::customQosBufferProfile)
+      bufferProfiles_.handleCustomQosBufferProfile(keyOf<Pelko::String>(key), zombie());
+   else if (zombie())
       return;
-   }
-   if (attr == Qos::Input::Config::Attr::appliedQosBufferProfilePerLinecard) {
-      if (!zombie()) handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
-      return;
-   }
-   if (attr != Qos::Input::Config::Attr::customQosBufferProfile) return;
-   // Nested machines follow the profiles whether or not the machine is a
-   // zombie.
-   if (!qosCliConfig_) return;
-   auto const& name = keyOf<Pelko::String>(key);
-   if (auto const profile = qosCliConfig_->customQosBufferProfile(name))
-      customQosBufferProfileIs(profile);
-   else
-      customQosBufferProfileDel(name);
+   else if (attr == A::appliedQosBufferProfile)
+      bufferProfiles_.handleAppliedQosBufferProfile();
+   else if (attr == A::appliedQosBufferProfilePerLinecard)
+      bufferProfiles_.handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
 }
 
 void ConfigSm::onHwConfig(Pelko::FieldId attr, void const*) {
    if (zombie()) return;
    if (attr == Qos::HwConfig::Attr::clearHwStatusErrorRequestTime)
-      handleClearHwStatusErrorRequestTime();
+      globals_.handleClearHwStatusErrorRequestTime();
 }
 
 void ConfigSm::onHwStatus(Pelko::FieldId attr, void const*) {
@@ -139,11 +80,12 @@ void ConfigSm::onHwStatus(Pelko::FieldId attr, void const*) {
 }
 
 void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
-   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !ethPhyIntfStatusDir_) return;
+   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !in_.ethPhyIntfStatusDir)
+      return;
    // Nested machines follow the port statuses whether or not the machine is
    // a zombie.
    auto const& intf = keyOf<Plexa::IntfId>(key);
-   if (auto const status = ethPhyIntfStatusDir_->intfStatus(intf))
+   if (auto const status = in_.ethPhyIntfStatusDir->intfStatus(intf))
       ethPhyIntfStatusIs(status);
    else
       ethPhyIntfStatusDel(intf);
@@ -156,20 +98,20 @@ void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
 
 void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
    if (zombie() || attr != Lag::Input::Config::Attr::phyIntf) return;
-   handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
+   children_.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
 }
 
 void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
    if (attr == subIntfStatusDirAttr)
-      handleSubIntStatusDir();
+      reresolution_.handleSubIntStatusDir();
    else if (attr == Interface::SubIntfStatusDir::Attr::intfStatus)
-      handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
+      reresolution_.handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
 }
 
 void ConfigSm::onBridgingConfig(Pelko::FieldId attr, void const* key) {
    if (zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
-   handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
+   children_.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
 }
 
 }  // namespace Qos::Agent

@@ -19,9 +19,14 @@ void ConfigSm::NestedSm_EthPhyIntfStatus::handleSpeed() {
 
 void ConfigSm::handleLagIntfStatus(Plexa::IntfId const& lag) {
    TRACE_AT(tracer(), 8, "ConfigSm::handleLagIntfStatus ( {} )", lag);
-   bool const present = lagStatusDir_ && lagStatusDir_->intfStatus(lag);
+   bool const present = in_.lagStatusDir && in_.lagStatusDir->intfStatus(lag);
    updateIntfStatus(lag);
-   if (!present) lagShapingSmDel(lag);
+   if (!present) intfStatus_.lagShapingSmDel(lag);
+}
+
+void ConfigSm::handleSchedulerCompensation(Plexa::IntfId intf) {
+   TRACE_AT(tracer(), 8, "ConfigSm::handleSchedulerCompensation ( {} )", intf);
+   updateIntfStatus(intf);
 }
 
 }  // namespace Qos::Agent

@@ -5,7 +5,7 @@
 // and derives the counter load interval from the global interface
 // configuration, and mirrors the named maps and profiles. Absent inputs are
 // tolerated: what needs one is skipped.
-#include "Qos/GlobalSync/NamedMapMirror.h"
+#include "Qos/GlobalSync/CliNamedMapMirror.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Node.h"
@@ -150,20 +150,21 @@ public:
    // following its entries, and the handlers that bring the output's maps
    // in line with the input's.
 #define QOS_CLI_SYNC_DECLARE_NAMED_MAP(Kind, coll, change, ...)                                \
-   using NestedSm_##Kind = NamedMapMirror<CliInputToQosConfigSyncSm, NamedMaps::Kind>::Nested; \
+   using NestedSm_##Kind =                                                                     \
+       CliNamedMapMirror<CliInputToQosConfigSyncSm, CliNamedMaps::Kind>::Nested;               \
    /* Makes the nested machine of map's name, or re-points the existing one. */                \
-   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<NamedMaps::Kind::Map const> const& map);    \
+   Pelko::Ptr<NestedSm_##Kind> coll##Is(Pelko::Ptr<CliNamedMaps::Kind::Map const> const& map); \
    /* Removes the nested machine of name; the map it followed, or null. */                     \
-   Pelko::Ptr<NamedMaps::Kind::Map const> coll##Del(NamedMaps::Kind::Name const& name);        \
+   Pelko::Ptr<CliNamedMaps::Kind::Map const> coll##Del(CliNamedMaps::Kind::Name const& name);  \
    void coll##DelAll();                                                                        \
-   bool coll##Has(NamedMaps::Kind::Name const& name) const;                                    \
-   NestedSm_##Kind* coll(NamedMaps::Kind::Name const& name) const;                             \
+   bool coll##Has(CliNamedMaps::Kind::Name const& name) const;                                 \
+   NestedSm_##Kind* coll(CliNamedMaps::Kind::Name const& name) const;                          \
    /* Every map of the output in line with the input: stale ones deleted. */                   \
    void handle##Kind();                                                                        \
    /* The output's map of name made and filled, or deleted. */                                 \
-   void handle##Kind(NamedMaps::Kind::Name const& name);                                       \
+   void handle##Kind(CliNamedMaps::Kind::Name const& name);                                    \
    /* One entry of the input's map copied into the output's. */                                \
-   void change(NamedMaps::Kind::Name const& name, NamedMaps::Kind::Key key);
+   void change(CliNamedMaps::Kind::Name const& name, CliNamedMaps::Kind::Key key);
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DECLARE_NAMED_MAP)
 #undef QOS_CLI_SYNC_DECLARE_NAMED_MAP
 
@@ -207,8 +208,8 @@ private:
    Pelko::Subscriber globalIntfConfigSub_{this, nullptr};
    Pelko::Ptr<Qos::QosE2eccConfig const> e2eccConfig_;
    Pelko::Subscriber e2eccConfigSub_{this, nullptr};
-#define QOS_CLI_SYNC_NAMED_MAP_MEMBER(Kind, coll, ...)                               \
-   using Mirror_##Kind = NamedMapMirror<CliInputToQosConfigSyncSm, NamedMaps::Kind>; \
+#define QOS_CLI_SYNC_NAMED_MAP_MEMBER(Kind, coll, ...)                                     \
+   using Mirror_##Kind = CliNamedMapMirror<CliInputToQosConfigSyncSm, CliNamedMaps::Kind>; \
    Mirror_##Kind coll##_;
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_NAMED_MAP_MEMBER)
 #undef QOS_CLI_SYNC_NAMED_MAP_MEMBER

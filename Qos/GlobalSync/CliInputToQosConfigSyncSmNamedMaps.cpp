@@ -26,20 +26,20 @@ void traced(int level, fmt::format_string<Args...> format, Args&&... args) {
 // The entry handlers' lines: four families write one, the others none.
 template <class F>
 void tracedChange(F, typename F::Name const&, typename F::Key) {}
-void tracedChange(NamedMaps::CosToTcProfile, Qos::CosToTcProfileName const& name,
+void tracedChange(CliNamedMaps::CosToTcProfile, Qos::CosToTcProfileName const& name,
                   Qos::CosDeiPair key) {
    traced(8, "CliInputToQosConfigSyncSm::handleCosToTcProfileMappingChange ( {} , ( {} , {} ) ) ",
           name, unsigned(key.cos.value()), unsigned(key.dei.value()));
 }
-void tracedChange(NamedMaps::ExpToTcProfile, Qos::ExpToTcProfileName const& name, Qos::Exp key) {
+void tracedChange(CliNamedMaps::ExpToTcProfile, Qos::ExpToTcProfileName const& name, Qos::Exp key) {
    traced(8, "CliInputToQosConfigSyncSm::handleExpToTcProfileMappingChange ( {} , {} )", name,
           unsigned(key.value()));
 }
-void tracedChange(NamedMaps::DscpToTcNamedMap, Qos::DscpToTcMapName const& name, Qos::Dscp key) {
+void tracedChange(CliNamedMaps::DscpToTcNamedMap, Qos::DscpToTcMapName const& name, Qos::Dscp key) {
    traced(8, "CliInputToQosConfigSyncSm::handleDscpToTcMapChange ( {}, {} )", name,
           unsigned(key.value()));
 }
-void tracedChange(NamedMaps::DscpToDscpNamedMap, Qos::DscpToDscpMapName const& name,
+void tracedChange(CliNamedMaps::DscpToDscpNamedMap, Qos::DscpToDscpMapName const& name,
                   Qos::Dscp key) {
    traced(8, "CliInputToQosConfigSyncSm::handleDscpToDscpMapChange ( {}, {} )", name,
           unsigned(key.value()));
@@ -51,42 +51,42 @@ unsigned Sm::trafficClasses() const {
    return hwStatus_ ? hwStatus_->numTrafficClasses() : 0;
 }
 
-#define QOS_CLI_SYNC_DEFINE_NAMED_MAP(Kind, coll, change, level, all, one)                    \
-   Pelko::Ptr<Sm::NestedSm_##Kind> Sm::coll##Is(                                              \
-       Pelko::Ptr<NamedMaps::Kind::Map const> const& map) {                                   \
-      return coll##_.is(this, map, zombie(), {#coll, owner});                                 \
-   }                                                                                          \
-   Pelko::Ptr<NamedMaps::Kind::Map const> Sm::coll##Del(NamedMaps::Kind::Name const& name) {  \
-      return coll##_.del(name);                                                               \
-   }                                                                                          \
-   void Sm::coll##DelAll() {                                                                  \
-      coll##_.delAll();                                                                       \
-   }                                                                                          \
-   bool Sm::coll##Has(NamedMaps::Kind::Name const& name) const {                              \
-      return coll##_.find(name) != nullptr;                                                   \
-   }                                                                                          \
-   Sm::NestedSm_##Kind* Sm::coll(NamedMaps::Kind::Name const& name) const {                   \
-      return coll##_.find(name);                                                              \
-   }                                                                                          \
-   void Sm::handle##Kind() {                                                                  \
-      traced(level, "CliInputToQosConfigSyncSm::handle" #Kind all);                           \
-      if (!copying()) return;                                                                 \
-      Pelko::Ptr<Qos::Config> const config = config_;                                         \
-      Mirror_##Kind::copyAll(*cliConfig_, *config,                                            \
-                             [&](NamedMaps::Kind::Name const& name) { handle##Kind(name); }); \
-   }                                                                                          \
-   void Sm::handle##Kind(NamedMaps::Kind::Name const& name) {                                 \
-      traced(level, "CliInputToQosConfigSyncSm::handle" #Kind one, name);                     \
-      if (!copying()) return;                                                                 \
-      Pelko::Ptr<Qos::Config> const config = config_;                                         \
-      Mirror_##Kind::copyMap(*cliConfig_, *config, name, trafficClasses(),                    \
-                             [&](NamedMaps::Kind::Key key) { change(name, key); });           \
-   }                                                                                          \
-   void Sm::change(NamedMaps::Kind::Name const& name, NamedMaps::Kind::Key key) {             \
-      tracedChange(NamedMaps::Kind{}, name, key);                                             \
-      if (!copying()) return;                                                                 \
-      Pelko::Ptr<Qos::Config> const config = config_;                                         \
-      Mirror_##Kind::copyEntry(*cliConfig_, *config, name, key);                              \
+#define QOS_CLI_SYNC_DEFINE_NAMED_MAP(Kind, coll, change, level, all, one)                         \
+   Pelko::Ptr<Sm::NestedSm_##Kind> Sm::coll##Is(                                                   \
+       Pelko::Ptr<CliNamedMaps::Kind::Map const> const& map) {                                     \
+      return coll##_.is(this, map, zombie(), {#coll, owner});                                      \
+   }                                                                                               \
+   Pelko::Ptr<CliNamedMaps::Kind::Map const> Sm::coll##Del(CliNamedMaps::Kind::Name const& name) { \
+      return coll##_.del(name);                                                                    \
+   }                                                                                               \
+   void Sm::coll##DelAll() {                                                                       \
+      coll##_.delAll();                                                                            \
+   }                                                                                               \
+   bool Sm::coll##Has(CliNamedMaps::Kind::Name const& name) const {                                \
+      return coll##_.find(name) != nullptr;                                                        \
+   }                                                                                               \
+   Sm::NestedSm_##Kind* Sm::coll(CliNamedMaps::Kind::Name const& name) const {                     \
+      return coll##_.find(name);                                                                   \
+   }                                                                                               \
+   void Sm::handle##Kind() {                                                                       \
+      traced(level, "CliInputToQosConfigSyncSm::handle" #Kind all);                                \
+      if (!copying()) return;                                                                      \
+      Pelko::Ptr<Qos::Config> const config = config_;                                              \
+      Mirror_##Kind::copyAll(*cliConfig_, *config,                                                 \
+                             [&](CliNamedMaps::Kind::Name const& name) { handle##Kind(name); });   \
+   }                                                                                               \
+   void Sm::handle##Kind(CliNamedMaps::Kind::Name const& name) {                                   \
+      traced(level, "CliInputToQosConfigSyncSm::handle" #Kind one, name);                          \
+      if (!copying()) return;                                                                      \
+      Pelko::Ptr<Qos::Config> const config = config_;                                              \
+      Mirror_##Kind::copyMap(*cliConfig_, *config, name, trafficClasses(),                         \
+                             [&](CliNamedMaps::Kind::Key key) { change(name, key); });             \
+   }                                                                                               \
+   void Sm::change(CliNamedMaps::Kind::Name const& name, CliNamedMaps::Kind::Key key) {            \
+      tracedChange(CliNamedMaps::Kind{}, name, key);                                               \
+      if (!copying()) return;                                                                      \
+      Pelko::Ptr<Qos::Config> const config = config_;                                              \
+      Mirror_##Kind::copyEntry(*cliConfig_, *config, name, key);                                   \
    }
 QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DEFINE_NAMED_MAP)
 #undef QOS_CLI_SYNC_DEFINE_NAMED_MAP
@@ -109,7 +109,7 @@ void Sm::namedMapsReplay() {
 // again when the count changes.
 void Sm::namedMapsTrafficClassesChanged() {
 #define QOS_CLI_SYNC_RECOPY(Kind, ...) \
-   if constexpr (NamedMaps::Kind::Walk::followsTrafficClasses) handle##Kind();
+   if constexpr (CliNamedMaps::Kind::Walk::followsTrafficClasses) handle##Kind();
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_RECOPY)
 #undef QOS_CLI_SYNC_RECOPY
 }
@@ -118,15 +118,15 @@ void Sm::namedMapsTrafficClassesChanged() {
 // follow the input map's entries exists; a zombie still makes and removes
 // the nested machines.
 bool Sm::onNamedMap(Pelko::FieldId attr, void const* key) {
-#define QOS_CLI_SYNC_ROUTE(Kind, coll, ...)                                 \
-   if (attr == Qos::Input::Config::Attr::coll) {                            \
-      NamedMaps::Kind::Name const name = keyOf<NamedMaps::Kind::Name>(key); \
-      if (!zombie()) handle##Kind(name);                                    \
-      if (auto const map = cliConfig_->coll(name))                          \
-         coll##Is(map);                                                     \
-      else                                                                  \
-         coll##Del(name);                                                   \
-      return true;                                                          \
+#define QOS_CLI_SYNC_ROUTE(Kind, coll, ...)                                       \
+   if (attr == Qos::Input::Config::Attr::coll) {                                  \
+      CliNamedMaps::Kind::Name const name = keyOf<CliNamedMaps::Kind::Name>(key); \
+      if (!zombie()) handle##Kind(name);                                          \
+      if (auto const map = cliConfig_->coll(name))                                \
+         coll##Is(map);                                                           \
+      else                                                                        \
+         coll##Del(name);                                                         \
+      return true;                                                                \
    }
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_ROUTE)
 #undef QOS_CLI_SYNC_ROUTE

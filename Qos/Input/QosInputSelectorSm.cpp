@@ -13,6 +13,22 @@ namespace {
 
 constexpr char owner[] = "Qos::Agent::InputSelectorSm";
 
+// One per-input machine per input of the directory; a machine made for
+// another entity under the same name is retired and a new one made.
+struct InputConfigRules {
+   static constexpr ChildAttr attr{"inputConfigSm", owner};
+   static bool madeWith(InputConfigSm const& sm, Pelko::Ptr<Qos::Input::Config const> const& input,
+                        InputSelectorSm const& selector) {
+      return sm.inputSelectorSm() == &selector && sm.inputConfig() == input;
+   }
+   static Pelko::Ptr<InputConfigSm> make(Pelko::Ptr<Qos::Input::Config const> const& input,
+                                         InputSelectorSm& selector) {
+      return InputConfigSm::InputConfigSmIs(&selector, input);
+   }
+   static void prepare(InputConfigSm& sm) { sm.doPrepareToDie(); }
+   static void cleanup(InputConfigSm&) {}
+};
+
 using InputTrace::selectorForm;
 using InputTrace::tracer;
 
@@ -114,13 +130,7 @@ void InputSelectorSm::handleInput(std::string const& name) {
       tracer().record(6, "{}handleInput {}", selectorForm, name);
    }
    auto const input = inputDir_ ? inputDir_->entryOf<Qos::Input::Config const>(name) : nullptr;
-   inputConfigSm_.follow(
-       name, bool(input),
-       [&](InputConfigSm const& sm) {
-          return sm.inputSelectorSm() == this && sm.inputConfig() == input;
-       },
-       [&] { return InputConfigSm::InputConfigSmIs(this, input); },
-       [](InputConfigSm& sm) { sm.doPrepareToDie(); }, noHook, {"inputConfigSm", owner});
+   inputConfigSm_.follow<InputConfigRules>(name, input, *this);
 }
 
 void InputSelectorSm::inputDirDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,

@@ -15,6 +15,22 @@ namespace {
 
 constexpr char owner[] = "Qos::Agent::PfcStatusSm";
 
+// One per-port machine per interface status; a machine left for an earlier
+// status of the interface is retired and a new one made.
+struct PortRules {
+   static constexpr ChildAttr attr{"intfPfcStatusSm", owner};
+   static bool madeWith(IntfPfcStatusSm const& sm, Pelko::Ptr<Qos::IntfStatus const> const& entry,
+                        PfcStatusSm const& mirror) {
+      return sm.intfStatus() == entry && sm.pfcDcbConfig() == mirror.pfcDcbConfig();
+   }
+   static Pelko::Ptr<IntfPfcStatusSm> make(Pelko::Ptr<Qos::IntfStatus const> const& entry,
+                                           PfcStatusSm& mirror) {
+      return IntfPfcStatusSm::IntfPfcStatusSmIs(entry, mirror.pfcDcbConfig());
+   }
+   static void prepare(IntfPfcStatusSm& sm) { sm.doPrepareToDie(); }
+   static void cleanup(IntfPfcStatusSm&) {}
+};
+
 }  // namespace
 
 Trace::Facility& PfcStatusSm::tracer() {
@@ -119,13 +135,7 @@ void PfcStatusSm::handleIntfStatus(Plexa::IntfId const& intfId) {
    Pelko::Ptr<Qos::IntfStatus const> const entry = status_->intfStatus(intfId);
    // A machine left for an earlier status of the interface (replaced while
    // notifications were off) makes way for a new one.
-   intfPfcStatusSm_.follow(
-       intfId, bool(entry),
-       [&](IntfPfcStatusSm const& sm) {
-          return sm.intfStatus() == entry && sm.pfcDcbConfig() == pfcDcbConfig_;
-       },
-       [&] { return IntfPfcStatusSm::IntfPfcStatusSmIs(entry, pfcDcbConfig_); },
-       [](IntfPfcStatusSm& sm) { sm.doPrepareToDie(); }, noHook, {"intfPfcStatusSm", owner});
+   intfPfcStatusSm_.follow<PortRules>(intfId, entry, *this);
 }
 
 Pelko::Ptr<IntfPfcStatusSm> PfcStatusSm::intfPfcStatusSmIs(

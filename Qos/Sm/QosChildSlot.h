@@ -1,6 +1,8 @@
 #pragma once
-// One owned child of the agent or the root: made by the owner's factory
-// operation (`xIs`), taken out by its remover (`xDel`).
+// One owned child of a machine: made by the owner's factory operation
+// (`xIs`), taken out by its remover (`xDel`). A child that switches (a
+// state machine) is switched on when it takes the slot and goes switched
+// off and a zombie; any other child (a holder, an entity) is only stored.
 #include <exception>
 #include <utility>
 
@@ -14,25 +16,25 @@ class ChildSlot {
 public:
    Pelko::Ptr<T> const& get() const { return child_; }
 
-   // Returns the held child when keep(child) holds; otherwise builds one
-   // with make() and stores it, releasing the child it replaces as it is
-   // (not switched off), and switches the new one on. When make() throws,
-   // the slot keeps its child.
+   // The held child when keep(child) holds; otherwise make() builds one
+   // that takes the old one's place and is switched on, and the old one
+   // goes switched off and a zombie. When make() throws, the slot keeps
+   // its child.
    template <class Keep, class Make>
    Pelko::Ptr<T> is(Keep&& keep, Make&& make) {
       if (child_ && keep(*child_)) return child_;
       Pelko::Ptr<T> made = make();
-      child_ = made;
-      switchOn(child_, true);
+      Pelko::Ptr<T> const old = std::exchange(child_, made);
+      retire(old);
+      if constexpr (switches) child_->hasNotificationActiveIs(true);
       return child_;
    }
 
-   // Takes the child out and switches it off; the caller's release destroys
-   // it when that was the last reference. If switching off throws, the
-   // child is released and the exception goes on.
+   // Takes the child out, switched off and a zombie; null when none. If
+   // switching off throws, the child is released and the exception goes on.
    Pelko::Ptr<T> del() {
       Pelko::Ptr<T> child = std::move(child_);
-      switchOn(child, false);
+      retire(child);
       return child;
    }
 
@@ -45,11 +47,20 @@ public:
       }
    }
 
+   void notificationActiveIs(bool on) {
+      if constexpr (switches) {
+         if (child_) child_->hasNotificationActiveIs(on);
+      }
+   }
+
 private:
-   // Children without notifications (holders, entities) are only stored.
-   static void switchOn(Pelko::Ptr<T> const& child, bool on) {
-      if constexpr (requires(T & t) { t.hasNotificationActiveIs(true); }) {
-         if (child) child->hasNotificationActiveIs(on);
+   static constexpr bool switches = requires(T & t) { t.hasNotificationActiveIs(true); };
+
+   static void retire(Pelko::Ptr<T> const& child) {
+      if constexpr (switches) {
+         if (!child) return;
+         child->hasNotificationActiveIs(false);
+         child->kivDoZombieReactors(true);
       }
    }
 

@@ -1,13 +1,11 @@
 #pragma once
 // What a state machine owns besides its inputs: nested reactors that follow
-// one entity each on its behalf, keyed and single child state machines, and
-// keyed entities of its own. One rule holds for every subordinate machine:
-// on its way out (removed or replaced) it is switched off and marked a
-// zombie before the collection lets it go, so that no change reaches it
-// while its last reference is being dropped.
+// one entity each on its behalf, keyed child state machines, and keyed
+// entities of its own (a single child lives in a ChildSlot). One rule holds for every subordinate
+// machine: on its way out (removed or replaced) it is switched off and marked a zombie before the
+// collection lets it go, so that no change reaches it while its last reference is being dropped.
 #include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Errors.h"
@@ -155,6 +153,22 @@ private:
    Kiv::HashedColl<Key, Pelko::Ptr<Nested>> coll_;
 };
 
+// The usual rules of KeyedChildren::follow for a child on the ChildSm
+// skeleton: made for the entry it follows, nothing to prepare, and the
+// pointer up cleared once it is out. Rules derive from it and add make().
+struct FollowRules {
+   template <class Child, class Entry, class Owner>
+   static bool madeWith(Child const& c, Entry const& entry, Owner const&) {
+      return c.followed() == entry;
+   }
+   template <class Child>
+   static void prepare(Child&) {}
+   template <class Child>
+   static void cleanup(Child& c) {
+      c.configSmIs(nullptr);
+   }
+};
+
 // Keyed child state machines, in the order they were made. A child has
 // hasNotificationActiveIs(bool) and kivDoZombieReactors(bool).
 template <class Key, class Child>
@@ -202,18 +216,27 @@ public:
       return true;
    }
 
-   // Keeps one child per configuration entry. With the entry present the
-   // factory rule applies, except that a child made for other arguments
-   // (the entry was replaced under its key without a removal first) is
-   // retired and a new one made; without the entry the child is retired.
-   template <class MadeWith, class Make, class Prepare, class Cleanup>
-   Pelko::Ptr<Child> follow(Key const& key, bool present, MadeWith&& madeWith, Make&& make,
-                            Prepare&& prepare, Cleanup&& cleanup, ChildAttr const& attr) {
+   // Keeps one child per configuration entry, by the rules of `Rules`:
+   //    static constexpr ChildAttr attr;      the collection's name in errors
+   //    static bool madeWith(Child const&, Ptr<Entry> const&, Owner const&);
+   //    static Ptr<Child> make(Ptr<Entry> const&, Owner&);  switched on
+   //    static void prepare(Child&);          before the child goes out
+   //    static void cleanup(Child&);          after it went out
+   // (FollowRules gives the usual ones). With the entry present the factory
+   // rule applies, except that a child made for other arguments (the entry
+   // was replaced under its key without a removal first) is retired and a
+   // new one made; without the entry the child is retired.
+   template <class Rules, class Entry, class Owner>
+   Pelko::Ptr<Child> follow(Key const& key, Pelko::Ptr<Entry> const& entry, Owner& owner) {
+      auto const madeWith = [&](Child const& c) { return Rules::madeWith(c, entry, owner); };
+      auto const prepare = [](Child& c) { Rules::prepare(c); };
+      auto const cleanup = [](Child& c) { Rules::cleanup(c); };
       if (Pelko::Ptr<Child> const existing = find(key);
-          existing && (!present || !madeWith(*existing)))
+          existing && (!entry || !madeWith(*existing)))
          retire(key, prepare, cleanup);
-      if (!present) return nullptr;
-      return is(key, madeWith, make, attr);
+      if (!entry) return nullptr;
+      return is(
+          key, madeWith, [&] { return Rules::make(entry, owner); }, Rules::attr);
    }
 
    void notificationActiveIs(bool on) {
@@ -238,40 +261,6 @@ public:
 
 private:
    Kiv::HashedColl<Key, Pelko::Ptr<Child>> coll_;
-};
-
-// One child state machine of a kind.
-template <class Child>
-class SingleChild {
-public:
-   Pelko::Ptr<Child> const& get() const { return child_; }
-
-   // The child when madeWith(child) holds; otherwise make() builds one that
-   // takes the old one's place and is switched on, and the old one goes
-   // switched off and a zombie. When make() throws the old child stays.
-   template <class MadeWith, class Make>
-   Pelko::Ptr<Child> is(MadeWith&& madeWith, Make&& make) {
-      if (child_ && madeWith(*child_)) return child_;
-      Pelko::Ptr<Child> made = make();
-      Pelko::Ptr<Child> const old = std::exchange(child_, made);
-      if (old) switchOff(*old);
-      child_->hasNotificationActiveIs(true);
-      return child_;
-   }
-
-   // Takes the child out, switched off and a zombie; null when none.
-   Pelko::Ptr<Child> del() {
-      Pelko::Ptr<Child> child = std::move(child_);
-      if (child) switchOff(*child);
-      return child;
-   }
-
-   void notificationActiveIs(bool on) {
-      if (child_) child_->hasNotificationActiveIs(on);
-   }
-
-private:
-   Pelko::Ptr<Child> child_;
 };
 
 // Entities a machine keeps for itself, by key, in the order they were made.

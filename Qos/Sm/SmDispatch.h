@@ -2,7 +2,8 @@
 // The guard every dispatch function runs its handler under: the machine is
 // kept alive for the call (a handler may drop the last reference held
 // elsewhere), and an exception that escapes ends the process, naming the
-// dispatch function's place.
+// dispatch function's place. A collaborator, held by value in its machine,
+// gets the second part only.
 #include <exception>
 #include <source_location>
 
@@ -15,9 +16,13 @@ template <class Sm, class Handler>
 void runGuarded(Sm* sm, Handler&& handler,
                 std::source_location where = std::source_location::current()) {
    if (!sm) return;
-   Pelko::AnchorPtr<Sm> const anchor(sm->references() ? sm : nullptr);
    try {
-      handler(*sm);
+      if constexpr (requires { sm->references(); }) {
+         Pelko::AnchorPtr<Sm> const anchor(sm->references() ? sm : nullptr);
+         handler(*sm);
+      } else {
+         handler(*sm);
+      }
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(where.file_name(), static_cast<int>(where.line()), e);
    }

@@ -26,10 +26,27 @@ inline Qos::ShapeRate kbpsRate(Pelko::U32 kbps, bool shared = false) {
 struct ConfigSmInputs {
    // Makes the machine from the inputs as they stand (no root).
    Pelko::Ptr<Qos::Agent::ConfigSm> make() const {
-      return Qos::Agent::configSmFactory(
-          config, cliConfig, qosAclConfig, hwConfig, tmMapping, status, hwStatus, nullptr, sliceDir,
-          aclSliceDir, lagConfig, lagStatusDir, intfToLagMap, bridging, aclConfig, scheduler.ptr(),
-          lagNums, subIntfNums, phyDir, counterConfig, subIntfDir);
+      return Qos::Agent::configSmFactory({.config = config,
+                                          .qosCliConfig = cliConfig,
+                                          .qosAclConfig = qosAclConfig,
+                                          .hwConfig = hwConfig,
+                                          .qosTmMapping = tmMapping,
+                                          .status = status,
+                                          .hwStatus = hwStatus,
+                                          .root = nullptr,
+                                          .sliceHwStatusDir = sliceDir,
+                                          .aclSliceHwStatusDir = aclSliceDir,
+                                          .lagInputConfig = lagConfig,
+                                          .lagStatusDir = lagStatusDir,
+                                          .intfToLagMap = intfToLagMap,
+                                          .bridgingConfig = bridging,
+                                          .aclConfig = aclConfig,
+                                          .taskScheduler = scheduler.ptr(),
+                                          .lagPortToLagSubIntfNumMap = lagNums,
+                                          .intfToSubIntfNumMap = subIntfNums,
+                                          .ethPhyIntfStatusDir = phyDir,
+                                          .qosCounterConfig = counterConfig,
+                                          .subIntfStatusDir = subIntfDir});
    }
 
    Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");

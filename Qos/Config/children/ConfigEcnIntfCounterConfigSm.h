@@ -4,38 +4,35 @@
 // of its queue entries and before the entry's machine goes.
 #include <iosfwd>
 
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Sm/ChildSm.h"
 #include "model/QosEntities.h"
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
-
-class EcnIntfCounterConfigSm : public Pelko::Node {
+class EcnIntfCounterConfigSm
+    : public ChildSm<EcnIntfCounterConfigSm, Qos::EcnIntfCounterConfig, ConfigOwner> {
 public:
-   // Constructs the machine and switches it on.
    static Pelko::Ptr<EcnIntfCounterConfigSm> EcnIntfCounterConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
+       ConfigOwner* configSm,
+       Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig) {
+      return switchedOn(configSm, ecnIntfCounterConfig);
+   }
 
    // Follows the entry (when there is one) and recomputes the interface.
-   EcnIntfCounterConfigSm(ConfigSm* configSm,
+   EcnIntfCounterConfigSm(ConfigOwner* configSm,
                           Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnIntfCounterConfig);
-   ~EcnIntfCounterConfigSm() override;
 
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
    Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& ecnCliIntfCounterConfig() const {
-      return ecnCliIntfCounterConfig_;
+      return followed();
    }
    // The interface of the entry; empty without one.
    Plexa::IntfId intfId() const;
    bool initialized() const { return initialized_; }
 
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
-
+   void onEcnTxQueueCounterConfig(Qos::TxQueue const& txQueue) {
+      handleEcnTxQueueCounterConfig(txQueue);
+   }
    void handleInitialized();
    // The queue only labels the trace: the whole interface is recomputed.
    void handleEcnTxQueueCounterConfig(Qos::TxQueue txQueue);
@@ -43,16 +40,9 @@ public:
    // machine is removed; the entry is still held, so its interface is known.
    void doPrepareToDie();
 
-   static void ecnCliIntfCounterConfigDispatch(Pelko::Publisher const* publisher,
-                                               Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                               void const* key, void const* value);
-
 private:
    void recompute();
 
-   ConfigSm* configSm_;
-   Pelko::Ptr<Qos::EcnIntfCounterConfig const> ecnCliIntfCounterConfig_;
-   Pelko::Subscriber ecnCliIntfCounterConfigSub_{this, nullptr};
    // Kept for the machines' common shape; nothing sets or reads it.
    bool initialized_ = false;
 };

@@ -6,8 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Config/ConfigTrace.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -17,7 +16,7 @@ namespace Qos::Agent {
 namespace {
 
 Trace::Facility& tracer() {
-   return ConfigSm::tracer();
+   return configTracer();
 }
 
 // The interface that owns a listed one: a sub-interface's parent, else the
@@ -43,51 +42,14 @@ std::optional<Qos::IntfPairKey> policerPairFor(Plexa::IntfId const& processed,
 
 }  // namespace
 
-Pelko::Ptr<EthPhyIntfLagConfigQosSm> EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(
-    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm) {
-   auto sm = Pelko::make<EthPhyIntfLagConfigQosSm>(ethPhyIntfLagConfig, configSm);
-   sm->hasNotificationActiveIs(true);
-   return sm;
-}
-
-// Should handleInitialized throw, the subscription slot leaves the entry
-// as the members go.
 EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSm(
-    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm)
-    : ethPhyIntfLagConfig_(ethPhyIntfLagConfig), configSm_(configSm) {
-   subscriptionIs(ethPhyIntfLagConfigSub_, ethPhyIntfLagConfig_, &ethPhyIntfLagConfigDispatch,
-                  true);
+    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigOwner* configSm)
+    : ChildSm(ethPhyIntfLagConfig, configSm) {
    handleInitialized();
 }
 
-EthPhyIntfLagConfigQosSm::~EthPhyIntfLagConfigQosSm() {
-   hasNotificationActiveIs(false);
-   Pelko::Node::kivDoZombieReactors(true);
-   ethPhyIntfLagConfigSub_.unsubscribe();
-}
-
 Plexa::IntfId EthPhyIntfLagConfigQosSm::intfId() const {
-   return ethPhyIntfLagConfig_ ? ethPhyIntfLagConfig_->intfId() : Plexa::IntfId();
-}
-
-void EthPhyIntfLagConfigQosSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   subscriptionIs(ethPhyIntfLagConfigSub_, ethPhyIntfLagConfig_, &ethPhyIntfLagConfigDispatch,
-                  active);
-}
-
-void EthPhyIntfLagConfigQosSm::kivDoZombieReactors(bool zombie) {
-   zombieFlagIs(zombie);
-}
-
-void EthPhyIntfLagConfigQosSm::ethPhyIntfLagConfigDispatch(Pelko::Publisher const*,
-                                                           Pelko::Subscriber* subscriber,
-                                                           Pelko::FieldId attr, void const*,
-                                                           void const*) {
-   auto* sm = static_cast<EthPhyIntfLagConfigQosSm*>(subscriber->owner());
-   if (attr != Lag::EthPhyIntfLagConfig::Attr::lag || sm->zombie()) return;
-   runGuarded(sm, [&](EthPhyIntfLagConfigQosSm& s) { s.handleLag(); });
+   return ethPhyIntfLagConfig() ? ethPhyIntfLagConfig()->intfId() : Plexa::IntfId();
 }
 
 Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {
@@ -96,7 +58,7 @@ Plexa::IntfId EthPhyIntfLagConfigQosSm::cachedLag() const {
 
 // Looked up afresh: once the entry has gone (doCleanup) there is none.
 Plexa::IntfId EthPhyIntfLagConfigQosSm::currentLag() const {
-   auto const& lagInput = configSm_ ? configSm_->lagInputConfig() : nullptr;
+   auto const& lagInput = configSm() ? configSm()->inputs().lagInputConfig : nullptr;
    auto const entry = lagInput ? lagInput->phyIntf(intfId()) : nullptr;
    auto const lag = entry ? entry->lag() : nullptr;
    return lag ? lag->intfId() : Plexa::IntfId();
@@ -118,19 +80,19 @@ void EthPhyIntfLagConfigQosSm::handleLag() {
    TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleLag", intfId());
    tracer().record(8, "handleLag {}", intfId().shortName());
    PELKO_ASSERT_MSG(!Qos::isPeerEthernet(intfId()), "!isPeerEthernet( intfId() )");
-   if (!configSm_) return;
+   if (!configSm()) return;
    handleMemberIntfConfig();
    handleMemberSPCfg();
    handleMemberIntfPolicingCfg();
    TRACE_AT(tracer(), 5, "Cache the current port-channel association");
-   lag_ = ethPhyIntfLagConfig_ ? ethPhyIntfLagConfig_->lag() : nullptr;
+   lag_ = ethPhyIntfLagConfig() ? ethPhyIntfLagConfig()->lag() : nullptr;
 }
 
 void EthPhyIntfLagConfigQosSm::handleMemberIntfConfig() {
    TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberIntfConfig", intfId());
    tracer().record(8, "handleMemberIntfConfig {}", intfId().shortName());
-   configSm_->updateIntfStatus(intfId());
-   configSm_->updateEcnCounterIntfStatus(intfId());
+   configSm()->updateIntfStatus(intfId());
+   configSm()->updateEcnCounterIntfStatus(intfId());
 }
 
 template <class Move>
@@ -180,12 +142,8 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             spIntfId);
    tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
                    static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
-   if (!Qos::isLagPort(spIntfId)) {
-      // The port's own service policy of this map type and direction gains
-      // or loses {port, none} here once service-policy machines exist.
-      return;
-   }
-   auto const& config = configSm_->config();
+   if (!Qos::isLagPort(spIntfId)) return;
+   auto const& config = configSm()->inputs().config;
    if (!config) return;
    config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
       sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
@@ -195,9 +153,6 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
                 tracer(), 8,
                 "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
                 intfId(), listed, ownerOf(listed));
-         // A service policy listing the LAG or one of its sub-interfaces
-         // gains or loses {port, listed} here once service-policy machines
-         // exist.
       });
    });
 }
@@ -207,8 +162,8 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
 void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
    TRACE_AT(tracer(), 8,
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg(): ");
-   if (!configSm_) return;
-   auto const& hw = configSm_->hwStatus();
+   if (!configSm()) return;
+   auto const& hw = configSm()->inputs().hwStatus;
    if (!hw || !(hw->hwInitialized() || hw->intfPolicingEarlyStart())) {
       TRACE_AT(tracer(), 8, "hwInitialized status is not yet populated");
       return;
@@ -218,7 +173,7 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
 }
 
 void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, bool add) {
-   auto const& config = configSm_->config();
+   auto const& config = configSm()->inputs().config;
    auto const policing = config ? config->policingConfig() : nullptr;
    if (!policing) return;
    auto const walk = [&](auto const& forEach, InterfacePolicing::PolicerDir dir) {
@@ -243,8 +198,6 @@ void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
             intf, add);
    auto const pair = policerPairFor(intf, intfPairKey, intfId());
    if (!pair) return;
-   // The interface-policing machine applies (add) or withdraws the policer
-   // of *pair in direction dir here once it exists.
 }
 
 std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm) {

@@ -6,41 +6,36 @@
 // change is compared against it.
 #include <iosfwd>
 
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Sm/ChildSm.h"
 #include "model/QosEntities.h"
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/PlatformEntities.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
-
-class EthPhyIntfLagConfigQosSm : public Pelko::Node {
+class EthPhyIntfLagConfigQosSm
+    : public ChildSm<EthPhyIntfLagConfigQosSm, Lag::EthPhyIntfLagConfig, ConfigOwner> {
 public:
-   // Constructs the machine and switches it on.
    static Pelko::Ptr<EthPhyIntfLagConfigQosSm> EthPhyIntfLagConfigQosSmIs(
-       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig, ConfigSm* configSm);
+       Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig,
+       ConfigOwner* configSm) {
+      return switchedOn(ethPhyIntfLagConfig, configSm);
+   }
 
    // Follows the entry (when there is one) and handles the membership it
    // names: a port already in a LAG joins it.
    EthPhyIntfLagConfigQosSm(Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig,
-                            ConfigSm* configSm);
-   ~EthPhyIntfLagConfigQosSm() override;
+                            ConfigOwner* configSm);
 
    Pelko::Ptr<Lag::EthPhyIntfLagConfig const> const& ethPhyIntfLagConfig() const {
-      return ethPhyIntfLagConfig_;
+      return followed();
    }
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
    // The port; the empty id without an entry.
    Plexa::IntfId intfId() const;
    // The LAG handled last (null: none).
    Pelko::Ptr<Lag::EthLagIntfConfig const> const& lag() const { return lag_; }
 
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
-
+   void onLag() { handleLag(); }
    void handleInitialized();
    // Run by the owner once the entry has left its collection: the port
    // leaves its cached LAG.
@@ -64,9 +59,6 @@ public:
    Plexa::IntfId currentLag() const;
 
 private:
-   static void ethPhyIntfLagConfigDispatch(Pelko::Publisher const* publisher,
-                                           Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                           void const* key, void const* value);
    // Plans the moves of a membership change as move(interface, add): the
    // old LAG's associations given up (unless keepOldLag), the port's own
    // given up or taken back, the new LAG's taken; false when the
@@ -74,9 +66,6 @@ private:
    template <class Move>
    bool membershipMoves(bool keepOldLag, Move&& move) const;
 
-   Pelko::Ptr<Lag::EthPhyIntfLagConfig const> ethPhyIntfLagConfig_;
-   Pelko::Subscriber ethPhyIntfLagConfigSub_{this, nullptr};
-   ConfigSm* configSm_;
    Pelko::Ptr<Lag::EthLagIntfConfig const> lag_;
 };
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <ostream>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigTrace.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -15,24 +15,40 @@ namespace Qos::Agent {
 
 namespace {
 
-ChildAttr const txQueueAttr{"txQueueConfig", "Qos::Agent::IntfConfigSm"};
-ChildAttr const groupAttr{"schedulerGroupConfig", "Qos::Agent::IntfConfigSm"};
+constexpr ChildAttr txQueueAttr{"txQueueConfig", "Qos::Agent::IntfConfigSm"};
+constexpr ChildAttr groupAttr{"schedulerGroupConfig", "Qos::Agent::IntfConfigSm"};
+
+// A queue child keeps no pointer up once it is out.
+struct TxQueueRules : FollowRules {
+   static constexpr ChildAttr attr = txQueueAttr;
+   static Pelko::Ptr<TxQueueConfigSm> make(Pelko::Ptr<Qos::TxQueueConfig const> const& entry,
+                                           IntfConfigSm& parent) {
+      return TxQueueConfigSm::TxQueueConfigSmIs(entry, parent.configSm(), &parent);
+   }
+   static void cleanup(TxQueueConfigSm& c) {
+      c.parentIs(nullptr);
+      c.configSmIs(nullptr);
+   }
+};
+
+// A group child re-resolves its interface before it goes.
+struct SchedulerGroupRules : FollowRules {
+   static constexpr ChildAttr attr = groupAttr;
+   static Pelko::Ptr<SchedulerGroupConfigSm> make(
+       Pelko::Ptr<Qos::SchedulerGroupConfig const> const& entry, IntfConfigSm& parent) {
+      return SchedulerGroupConfigSm::SchedulerGroupConfigSmIs(entry, parent.configSm(),
+                                                              parent.intfId());
+   }
+   static void prepare(SchedulerGroupConfigSm& c) { c.doPrepareToDie(); }
+};
 
 Trace::Facility& tracer() {
-   return ConfigSm::tracer();
+   return configTracer();
 }
 
 }  // namespace
 
-Pelko::Ptr<IntfConfigSm> IntfConfigSm::IntfConfigSmIs(
-    ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-    Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
-   auto sm = Pelko::make<IntfConfigSm>(configSm, intfConfig, hwStatus);
-   sm->hasNotificationActiveIs(true);
-   return sm;
-}
-
-Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(ConfigSm* configSm,
+Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(ConfigOwner* configSm,
                                              Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                              Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
    return IntfConfigSm::IntfConfigSmIs(configSm, intfConfig, hwStatus);
@@ -40,24 +56,21 @@ Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(ConfigSm* configSm,
 
 // Should the replay throw, the subscription slots leave their entities and
 // the children go as the members do.
-IntfConfigSm::IntfConfigSm(ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+IntfConfigSm::IntfConfigSm(ConfigOwner* configSm,
+                           Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                            Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
-    : configSm_(configSm),
-      intfConfig_(intfConfig),
+    : ChildSm(intfConfig, configSm),
       hwStatus_(hwStatus),
       pfcPortConfig_(Pelko::make<NestedSm_PfcPortConfig>(nullptr, this)) {
-   subscriptionIs(intfConfigSub_, intfConfig_, &intfConfigDispatch, true);
    subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, true);
-   pfcPortConfigIs(intfConfig_ ? intfConfig_->pfcPortConfig() : nullptr);
+   pfcPortConfigIs(intfConfig ? intfConfig->pfcPortConfig() : nullptr);
    handleInitialized();
 }
 
 IntfConfigSm::~IntfConfigSm() {
    try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      intfConfigSub_.unsubscribe();
       hwStatusSub_.unsubscribe();
+      pfcPortConfig_->hasNotificationActiveIs(false);
       pfcPortConfig_->ownerIs(nullptr);
       pfcPortConfig_->notifierIs(nullptr);
       txQueueConfigSmDelAll();
@@ -67,8 +80,8 @@ IntfConfigSm::~IntfConfigSm() {
    }
 }
 
-void IntfConfigSm::configSmIs(ConfigSm* configSm) {
-   configSm_ = configSm;
+void IntfConfigSm::configSmIs(ConfigOwner* configSm) {
+   ChildSm::configSmIs(configSm);
    txQueueConfigSm_.forEach(
        [&](Qos::TxQueue const&, TxQueueConfigSm& c) { c.configSmIs(configSm); });
    schedulerGroupConfigSm_.forEach(
@@ -76,28 +89,23 @@ void IntfConfigSm::configSmIs(ConfigSm* configSm) {
 }
 
 Plexa::IntfId IntfConfigSm::intfId() const {
-   return intfConfig_ ? intfConfig_->intfId() : Plexa::IntfId();
+   return intfConfig() ? intfConfig()->intfId() : Plexa::IntfId();
 }
 
 bool IntfConfigSm::isLagMember() const {
-   return configSm_ && configSm_->getLagIntfId(intfId()) != Plexa::IntfId();
+   return configSm() && configSm()->getLagIntfId(intfId()) != Plexa::IntfId();
 }
 
 // Switching -----------------------------------------------------------------
 
-void IntfConfigSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   subscriptionIs(intfConfigSub_, intfConfig_, &intfConfigDispatch, active);
+void IntfConfigSm::onNotificationActive(bool active) {
    subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, active);
    pfcPortConfig_->hasNotificationActiveIs(active);
    txQueueConfigSm_.notificationActiveIs(active);
    schedulerGroupConfigSm_.notificationActiveIs(active);
 }
 
-void IntfConfigSm::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   zombieFlagIs(zombie);
+void IntfConfigSm::onZombie(bool zombie) {
    txQueueConfigSm_.forEach(
        [&](Qos::TxQueue const&, TxQueueConfigSm& c) { c.kivDoZombieReactors(zombie); });
    schedulerGroupConfigSm_.forEach(
@@ -106,18 +114,12 @@ void IntfConfigSm::kivDoZombieReactors(bool zombie) {
 
 // Dispatch ------------------------------------------------------------------
 
-void IntfConfigSm::intfConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                      Pelko::FieldId attr, void const* key, void const*) {
-   auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
-   runGuarded(sm, [&](IntfConfigSm& s) { s.onIntfConfig(attr, key); });
-}
-
-void IntfConfigSm::onIntfConfig(Pelko::FieldId attr, void const* key) {
+void IntfConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
    using A = Qos::IntfConfig::Attr;
    // The followed PFC entity is re-bound whatever the mark, so that its
    // removal still withdraws the PFC port status.
    if (attr == A::pfcPortConfig) {
-      pfcPortConfigIs(intfConfig_ ? intfConfig_->pfcPortConfig() : nullptr);
+      pfcPortConfigIs(intfConfig() ? intfConfig()->pfcPortConfig() : nullptr);
       return;
    }
    if (zombie()) return;
@@ -149,8 +151,7 @@ void IntfConfigSm::onIntfConfig(Pelko::FieldId attr, void const* key) {
       case A::policerPktSizeAdjProfileName:
          return handlePolicerPktSizeAdjProfileName();
       case A::txQueueConfig:
-         PELKO_ASSERT(key);
-         return handleTxQueueConfig(*static_cast<Qos::TxQueue const*>(key));
+         return handleTxQueueConfig(keyOf<Qos::TxQueue>(key));
       case A::fabricPfcDlb:
          return handleFabricPfcDlb();
       case A::guaranteedBw:
@@ -160,8 +161,7 @@ void IntfConfigSm::onIntfConfig(Pelko::FieldId attr, void const* key) {
       case A::schedulerGroupName:
          return handleSchedulerGroupName();
       case A::schedulerGroupConfig:
-         PELKO_ASSERT(key);
-         return handleSchedulerGroupConfig(*static_cast<Pelko::String const*>(key));
+         return handleSchedulerGroupConfig(keyOf<Pelko::String>(key));
       case A::dscpPreserveIpMplsEncapMode:
          return handleDscpPreserveIpMplsEnabled();
       default:
@@ -195,23 +195,23 @@ void IntfConfigSm::handleInitialized() {
    tracer().record(8, "handleInitialized {}", intfId().shortName());
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   if (configSm_) {
-      configSm_->updateCosRewrite();
-      configSm_->updateIntfStatus(intfId());
-      configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) {
+      configSm()->updateCosRewrite();
+      configSm()->updateIntfStatus(intfId());
+      configSm()->handleLagForTxQueues(intfId());
    }
-   if (!intfConfig_) return;
-   intfConfig_->txQueueConfigForEach(
+   if (!intfConfig()) return;
+   intfConfig()->txQueueConfigForEach(
        [&](Qos::TxQueue const& txq, auto const&) { handleTxQueueConfig(txq); });
-   intfConfig_->schedulerGroupConfigForEach(
+   intfConfig()->schedulerGroupConfigForEach(
        [&](Pelko::String const& name, auto const&) { handleSchedulerGroupConfig(name); });
 }
 
 void IntfConfigSm::doPrepareToDie() {
    tracer().text(8, "IntfConfigSm( {} )::doPrepareToDie", intfId());
-   if (!configSm_) return;
-   configSm_->updateCosRewrite();
-   configSm_->updateIntfStatus(intfId());
+   if (!configSm()) return;
+   configSm()->updateCosRewrite();
+   configSm()->updateIntfStatus(intfId());
 }
 
 // Attribute handlers --------------------------------------------------------
@@ -219,43 +219,43 @@ void IntfConfigSm::doPrepareToDie() {
 void IntfConfigSm::statusChanged(char const* handler) {
    tracer().text(8, "IntfConfigSm( {} )::{}", intfId(), handler);
    tracer().record(8, "{} {}", handler, intfId().shortName());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleTrustMode() {
-   auto const mode = intfConfig_->trustMode();
+   auto const mode = intfConfig()->trustMode();
    tracer().text(8, "IntfConfigSm( {} )::handleTrustMode : {}", intfId(), mode);
    tracer().record(8, "handleTrustMode {} {}", intfId().shortName(), static_cast<int>(mode));
-   if (!configSm_) return;
-   configSm_->updateCosRewrite();
-   configSm_->updateIntfStatus(intfId());
+   if (!configSm()) return;
+   configSm()->updateCosRewrite();
+   configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDefaultCos() {
-   auto const cos = intfConfig_->defaultCos().value();
+   auto const cos = intfConfig()->defaultCos().value();
    tracer().text(8, "IntfConfigSm( {} )::handleDefaultCos : {}", intfId(), unsigned{cos});
    tracer().record(8, "handleDefaultCos {} {}", intfId().shortName(), unsigned{cos});
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDefaultDscp() {
-   auto const dscp = intfConfig_->defaultDscp().value();
+   auto const dscp = intfConfig()->defaultDscp().value();
    tracer().text(8, "IntfConfigSm( {} )::handleDefaultDscp : {}", intfId(), unsigned{dscp});
    tracer().record(8, "handleDefaultDscp {} {}", intfId().shortName(), unsigned{dscp});
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleShapeRate() {
-   auto const& rate = intfConfig_->shapeRate();
+   auto const& rate = intfConfig()->shapeRate();
    tracer().text(8, "IntfConfigSm( {} )::handleShapeRate : {} {}", intfId(), rate.rate.value(),
                  rate.unit);
    tracer().record(8, "handleShapeRate {} {}", intfId().shortName(), rate.rate.value());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDscpRewriteMapName() {
    tracer().text(8, "IntfConfigSm( {} )::handleDscpRewriteMapName", intfId());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleCosToTcProfileName() {
@@ -268,7 +268,7 @@ void IntfConfigSm::handleExpToTcProfileName() {
 
 void IntfConfigSm::handleTcDpToExpMapName() {
    tracer().text(8, "IntfConfigSm( {} )::handleTcDpToExpMapName", intfId());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDscpToTcMapName() {
@@ -292,44 +292,45 @@ void IntfConfigSm::handlePolicerPktSizeAdjProfileName() {
 }
 
 void IntfConfigSm::handleFabricPfcDlb() {
-   unsigned const dlb = intfConfig_->fabricPfcDlb();
+   unsigned const dlb = intfConfig()->fabricPfcDlb();
    tracer().text(8, "IntfConfigSm( {} )::handleFabricPfcDlb : {}", intfId(), dlb);
    tracer().record(8, "handleFabricPfcDlb {} {}", intfId().shortName(), dlb);
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleGuaranteedBw() {
-   auto const& bw = intfConfig_->guaranteedBw();
+   auto const& bw = intfConfig()->guaranteedBw();
    tracer().text(8, "IntfConfigSm( {} )::handleGuaranteedBw : {} {}", intfId(), bw.bw.value(),
                  bw.unit);
    tracer().record(8, "handleGuaranteedBw {} {}", intfId().shortName(), bw.bw.value());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleSchedulerCompensation() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerCompensation intfId: {}", intfId(),
                  intfId());
    tracer().record(8, "handleSchedulerCompensation {}", intfId().shortName());
-   if (configSm_) configSm_->handleSchedulerCompensation(intfId());
+   if (configSm()) configSm()->handleSchedulerCompensation(intfId());
 }
 
 // Only a sub-interface joins a group by name; a port's name changes nothing.
 void IntfConfigSm::handleSchedulerGroupName() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupName", intfId());
    tracer().record(8, "handleSchedulerGroupName {} {}", intfId().shortName(),
-                   intfConfig_->schedulerGroupName());
-   if (configSm_ && Plexa::SubIntfId::isSubIntfId(intfId())) configSm_->updateIntfStatus(intfId());
+                   intfConfig()->schedulerGroupName());
+   if (configSm() && Plexa::SubIntfId::isSubIntfId(intfId()))
+      configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDscpPreserveIpMplsEnabled() {
    tracer().text(8, "IntfConfigSm( {} )::handleDscpPreserveIpMplsEnabled", intfId());
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleHwInitialized() {
    tracer().text(8, "IntfConfigSm( {} )::handleHwInitialized", intfId());
    tracer().record(8, "handleHwInitialized {}", intfId().shortName());
-   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
 // Tx-queues -----------------------------------------------------------------
@@ -342,24 +343,17 @@ void IntfConfigSm::handleTxQueueConfig(Qos::TxQueue txq) {
    tracer().text(8, "IntfConfigSm( {} )::handleTxQueueConfig : {}", intfId(), txq);
    tracer().record(8, "handleTxQueueConfig {} {}", intfId().shortName(), txq);
    if (isLagMember()) return;
-   auto const entry = intfConfig_ ? intfConfig_->txQueueConfig(txq) : nullptr;
+   auto const entry = intfConfig() ? intfConfig()->txQueueConfig(txq) : nullptr;
    if (entry) {
-      txQueueConfigSm_.follow(
-          txq, true, [&](TxQueueConfigSm const& c) { return c.txQueueConfig() == entry; },
-          [&] { return TxQueueConfigSm::TxQueueConfigSmIs(entry, configSm_, this); }, noHook,
-          [](TxQueueConfigSm& c) {
-             c.parentIs(nullptr);
-             c.configSmIs(nullptr);
-          },
-          txQueueAttr);
+      txQueueConfigSm_.follow<TxQueueRules>(txq, entry, *this);
    } else {
       txQueueConfigSmDel(txq);
    }
-   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
 Pelko::Ptr<TxQueueConfigSm> IntfConfigSm::txQueueConfigSmIs(
-    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm) {
+    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigOwner* configSm) {
    nonNullArg(txQueueConfig, txQueueAttr);
    return txQueueConfigSm_.is(
        txQueueConfig->txQueue(),
@@ -398,25 +392,19 @@ void IntfConfigSm::handleSchedulerGroupConfig(Pelko::String const& name) {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupConfig : {}", intfId(), name);
    tracer().record(8, "handleSchedulerGroupConfig {} {}", intfId().shortName(), name);
    if (isLagMember() || Plexa::SubIntfId::isSubIntfId(intfId())) return;
-   auto const entry = intfConfig_ ? intfConfig_->schedulerGroupConfig(name) : nullptr;
-   auto const prepare = [](SchedulerGroupConfigSm& c) { c.doPrepareToDie(); };
-   auto const cleanup = [](SchedulerGroupConfigSm& c) { c.configSmIs(nullptr); };
-   schedulerGroupConfigSm_.follow(
-       name, entry != nullptr,
-       [&](SchedulerGroupConfigSm const& c) { return c.schedulerGroupConfig() == entry; },
-       [&] { return SchedulerGroupConfigSm::SchedulerGroupConfigSmIs(entry, configSm_, intfId()); },
-       prepare, cleanup, groupAttr);
+   auto const entry = intfConfig() ? intfConfig()->schedulerGroupConfig(name) : nullptr;
+   schedulerGroupConfigSm_.follow<SchedulerGroupRules>(name, entry, *this);
 }
 
 void IntfConfigSm::handleSchedulerGroupConfig() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupConfig", intfId());
-   if (!intfConfig_) return;
-   intfConfig_->schedulerGroupConfigForEach(
+   if (!intfConfig()) return;
+   intfConfig()->schedulerGroupConfigForEach(
        [&](Pelko::String const& name, auto const&) { handleSchedulerGroupConfig(name); });
 }
 
 Pelko::Ptr<SchedulerGroupConfigSm> IntfConfigSm::schedulerGroupConfigSmIs(
-    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
+    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigOwner* configSm,
     Plexa::IntfId intfId) {
    nonNullArg(schedulerGroupConfig, groupAttr);
    return schedulerGroupConfigSm_.is(
@@ -474,14 +462,14 @@ void IntfConfigSm::handlePfcPortConfig() {
                     "deleted",
                     intfId(), intfId());
       tracer().record(8, "handlePfcPortConfig {} deleted", intfId().shortName());
-      if (configSm_) configSm_->handlePfcPortConfigDeletion(intfId());
+      if (configSm()) configSm()->handlePfcPortConfigDeletion(intfId());
       return;
    }
    tracer().text(8, "IntfConfigSm( {} )::handlePfcPortConfig ( {}, {}, {}", intfId(), intfId(),
                  pfc->enabled(), unsigned{pfc->priorities()});
    tracer().record(8, "handlePfcPortConfig {} {} {}", intfId().shortName(), pfc->enabled(),
                    unsigned{pfc->priorities()});
-   if (configSm_) configSm_->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 std::ostream& operator<<(std::ostream& os, IntfConfigSm const& sm) {

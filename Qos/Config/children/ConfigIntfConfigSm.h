@@ -7,22 +7,19 @@
 #include <cstddef>
 #include <iosfwd>
 
+#include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/children/ConfigSchedulerGroupConfigSm.h"
 #include "Qos/Config/children/ConfigTxQueueConfigSm.h"
+#include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/QosEntities.h"
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Pelko/String.h"
 #include "platform/PlatformEntities.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
-
-class IntfConfigSm : public Pelko::Node {
+class IntfConfigSm : public ChildSm<IntfConfigSm, Qos::IntfConfig, ConfigOwner> {
 public:
    // Follows the interface's PFC port configuration.
    class NestedSm_PfcPortConfig : public NestedSm<IntfConfigSm, Pfc::PortConfig> {
@@ -33,17 +30,18 @@ public:
 
    // Constructs the machine (which replays its interface) and switches it on.
    static Pelko::Ptr<IntfConfigSm> IntfConfigSmIs(
-       ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
-       Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
+       ConfigOwner* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+       Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
+      return switchedOn(configSm, intfConfig, hwStatus);
+   }
 
-   IntfConfigSm(ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+   IntfConfigSm(ConfigOwner* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                 Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
    ~IntfConfigSm() override;
 
-   // The raw pointer up; the owner clears it when it lets the machine go.
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm);
-   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig() const { return intfConfig_; }
+   // The pointer up, passed on to the queue and group children.
+   void configSmIs(ConfigOwner* configSm);
+   Pelko::Ptr<Qos::IntfConfig const> const& intfConfig() const { return followed(); }
    Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
    // The interface configured; the empty id without a configuration.
    Plexa::IntfId intfId() const;
@@ -67,7 +65,7 @@ public:
    }
    std::size_t txQueueConfigSmSize() const { return txQueueConfigSm_.size(); }
    Pelko::Ptr<TxQueueConfigSm> txQueueConfigSmIs(
-       Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm);
+       Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigOwner* configSm);
    Pelko::Ptr<TxQueueConfigSm> txQueueConfigSmDel(Qos::TxQueue txq);
    void txQueueConfigSmDelAll();
 
@@ -77,8 +75,8 @@ public:
    }
    std::size_t schedulerGroupConfigSmSize() const { return schedulerGroupConfigSm_.size(); }
    Pelko::Ptr<SchedulerGroupConfigSm> schedulerGroupConfigSmIs(
-       Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
-       Plexa::IntfId intfId);
+       Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig,
+       ConfigOwner* configSm, Plexa::IntfId intfId);
    Pelko::Ptr<SchedulerGroupConfigSm> schedulerGroupConfigSmDel(Pelko::String const& name);
    void schedulerGroupConfigSmDelAll();
 
@@ -86,8 +84,9 @@ public:
    // Before the configuration state machine removes the machine: the
    // rewrite switch and the interface's status without it.
    void doPrepareToDie();
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
+   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onNotificationActive(bool active);
+   void onZombie(bool zombie);
 
    void handleTrustMode();
    void handleDefaultCos();
@@ -119,18 +118,12 @@ public:
    void handleHwInitialized();
 
 private:
-   static void intfConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                  Pelko::FieldId attr, void const* key, void const* value);
    static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
-   void onIntfConfig(Pelko::FieldId attr, void const* key);
    // The name map handlers' common shape: trace, then the status again.
    void statusChanged(char const* handler);
    bool isLagMember() const;
 
-   ConfigSm* configSm_;
-   Pelko::Ptr<Qos::IntfConfig const> intfConfig_;
-   Pelko::Subscriber intfConfigSub_{this, nullptr};
    Pelko::Ptr<Qos::HwStatus const> hwStatus_;
    Pelko::Subscriber hwStatusSub_{this, nullptr};
    KeyedChildren<Qos::TxQueue, TxQueueConfigSm> txQueueConfigSm_;
@@ -144,7 +137,7 @@ private:
 std::ostream& operator<<(std::ostream& os, IntfConfigSm const& sm);
 
 QOS_EXPORT Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(
-    ConfigSm* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+    ConfigOwner* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
     Pelko::Ptr<Qos::HwStatus const> const& hwStatus);
 
 }  // namespace Qos::Agent

@@ -4,47 +4,30 @@
 // LAG's status and that of its sub-interfaces sharing its shaping.
 #include <iosfwd>
 
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Sm/ChildSm.h"
 #include "platform/PlatformEntities.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
-
-class LagShapingSm : public Pelko::Node {
+class LagShapingSm : public ChildSm<LagShapingSm, Interface::EthLagIntfStatus, ConfigOwner> {
 public:
-   // Constructs the machine and switches it on.
    static Pelko::Ptr<LagShapingSm> LagShapingSmIs(
-       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus, ConfigSm* configSm);
+       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus, ConfigOwner* configSm) {
+      return switchedOn(lagIntfStatus, configSm);
+   }
 
    // Runs nothing: the first reaction is to the first member change.
    LagShapingSm(Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus,
-                ConfigSm* configSm);
-   ~LagShapingSm() override;
+                ConfigOwner* configSm)
+       : ChildSm(lagIntfStatus, configSm) {}
 
-   Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus() const {
-      return lagIntfStatus_;
-   }
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
+   Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus() const { return followed(); }
    // The LAG followed; the empty id without a status.
    Plexa::IntfId intfId() const;
 
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
-
+   void onMember(Plexa::IntfId const&) { handleLagMember(); }
    void handleLagMember();
-
-private:
-   static void lagIntfStatusDispatch(Pelko::Publisher const* publisher,
-                                     Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                     void const* key, void const* value);
-
-   Pelko::Ptr<Interface::EthLagIntfStatus const> lagIntfStatus_;
-   ConfigSm* configSm_;
-   Pelko::Subscriber lagIntfStatusSub_{this, nullptr};
 };
 
 // "LagShapingSm( " the LAG " )::".

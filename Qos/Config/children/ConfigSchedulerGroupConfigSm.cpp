@@ -5,9 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Config/ConfigTrace.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -16,64 +14,20 @@ namespace Qos::Agent {
 namespace {
 
 Trace::Facility& tracer() {
-   return ConfigSm::tracer();
+   return configTracer();
 }
 
 }  // namespace
 
-Pelko::Ptr<SchedulerGroupConfigSm> SchedulerGroupConfigSm::SchedulerGroupConfigSmIs(
-    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
-    Plexa::IntfId intfId) {
-   auto sm = Pelko::make<SchedulerGroupConfigSm>(schedulerGroupConfig, configSm, intfId);
-   sm->hasNotificationActiveIs(true);
-   return sm;
-}
-
-// Should the replay throw, the subscription slot leaves the group as the
-// members go.
 SchedulerGroupConfigSm::SchedulerGroupConfigSm(
-    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
+    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigOwner* configSm,
     Plexa::IntfId intfId)
-    : schedulerGroupConfig_(schedulerGroupConfig), configSm_(configSm), intfId_(std::move(intfId)) {
-   subscriptionIs(schedulerGroupConfigSub_, schedulerGroupConfig_, &schedulerGroupConfigDispatch,
-                  true);
+    : ChildSm(schedulerGroupConfig, configSm), intfId_(std::move(intfId)) {
    handleInitialized();
 }
 
-SchedulerGroupConfigSm::~SchedulerGroupConfigSm() {
-   hasNotificationActiveIs(false);
-   kivDoZombieReactors(true);
-   schedulerGroupConfigSub_.unsubscribe();
-}
-
 Pelko::String SchedulerGroupConfigSm::schedulerGroupName() const {
-   return schedulerGroupConfig_ ? schedulerGroupConfig_->groupName() : Pelko::String();
-}
-
-void SchedulerGroupConfigSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   subscriptionIs(schedulerGroupConfigSub_, schedulerGroupConfig_, &schedulerGroupConfigDispatch,
-                  active);
-}
-
-void SchedulerGroupConfigSm::kivDoZombieReactors(bool zombie) {
-   zombieFlagIs(zombie);
-}
-
-void SchedulerGroupConfigSm::schedulerGroupConfigDispatch(Pelko::Publisher const*,
-                                                          Pelko::Subscriber* subscriber,
-                                                          Pelko::FieldId attr, void const*,
-                                                          void const*) {
-   auto* sm = static_cast<SchedulerGroupConfigSm*>(subscriber->owner());
-   using A = Qos::SchedulerGroupConfig::Attr;
-   if (sm->zombie() || (attr != A::shapeRate && attr != A::guaranteedBw)) return;
-   runGuarded(sm, [&](SchedulerGroupConfigSm& s) {
-      if (attr == A::shapeRate)
-         s.handleShapeRate();
-      else
-         s.handleGuaranteedBw();
-   });
+   return schedulerGroupConfig() ? schedulerGroupConfig()->groupName() : Pelko::String();
 }
 
 // The members are not recomputed at creation: each member's own status
@@ -107,15 +61,15 @@ void SchedulerGroupConfigSm::updateMemberIntfStatus() {
    tracer().text(8, "SchedulerGroupConfigSm( {}, {} )::updateMemberIntfStatus", intfId_,
                  schedulerGroupName());
    tracer().record(8, "updateMemberIntfStatus {} {}", intfId_.shortName(), schedulerGroupName());
-   if (!configSm_ || !configSm_->config()) return;
+   if (!configSm() || !configSm()->inputs().config) return;
    Pelko::String const name = schedulerGroupName();
    std::vector<Plexa::IntfId> members;
-   configSm_->config()->intfConfigForEach([&](Plexa::IntfId const& intf, auto const& cfg) {
+   configSm()->inputs().config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const& cfg) {
       if (cfg->schedulerGroupName() == name) members.push_back(intf);
    });
    for (auto const& intf : members) {
-      if (!configSm_) return;
-      configSm_->updateIntfStatus(intf);
+      if (!configSm()) return;
+      configSm()->updateIntfStatus(intf);
    }
 }
 
@@ -127,7 +81,7 @@ void SchedulerGroupConfigSm::doPrepareToDie() {
 }
 
 void SchedulerGroupConfigSm::updateOwnerStatus() {
-   if (configSm_) configSm_->updateIntfStatus(intfId_);
+   if (configSm()) configSm()->updateIntfStatus(intfId_);
 }
 
 bool isDefaultSchedulerGroupConfig(Qos::SchedulerGroupConfig const& config) {

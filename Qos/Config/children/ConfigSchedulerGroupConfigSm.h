@@ -3,39 +3,39 @@
 // of its rates re-resolves the defining interface and every interface that
 // names the group. It writes nothing itself.
 #include <iosfwd>
+#include <utility>
 
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/QosExport.h"
 #include "model/QosEntities.h"
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Pelko/String.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
-
-class SchedulerGroupConfigSm : public Pelko::Node {
+class SchedulerGroupConfigSm
+    : public ChildSm<SchedulerGroupConfigSm, Qos::SchedulerGroupConfig, ConfigOwner> {
 public:
    // Constructs the machine (which re-resolves the defining interface) and
    // switches it on.
    static Pelko::Ptr<SchedulerGroupConfigSm> SchedulerGroupConfigSmIs(
-       Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig, ConfigSm* configSm,
-       Plexa::IntfId intfId);
+       Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig,
+       ConfigOwner* configSm, Plexa::IntfId intfId) {
+      return switchedOn(schedulerGroupConfig, configSm, std::move(intfId));
+   }
 
    SchedulerGroupConfigSm(Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig,
-                          ConfigSm* configSm, Plexa::IntfId intfId);
-   ~SchedulerGroupConfigSm() override;
+                          ConfigOwner* configSm, Plexa::IntfId intfId);
 
    Pelko::Ptr<Qos::SchedulerGroupConfig const> const& schedulerGroupConfig() const {
-      return schedulerGroupConfig_;
+      return followed();
    }
    // The group's name; empty without a configuration.
    Pelko::String schedulerGroupName() const;
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
    Plexa::IntfId const& intfId() const { return intfId_; }
 
+   void onShapeRate() { handleShapeRate(); }
+   void onGuaranteedBw() { handleGuaranteedBw(); }
    void handleInitialized();
    void handleShapeRate();
    void handleGuaranteedBw();
@@ -43,18 +43,10 @@ public:
    // order, whichever interface defines it.
    void updateMemberIntfStatus();
    void doPrepareToDie();
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
 
 private:
-   static void schedulerGroupConfigDispatch(Pelko::Publisher const* publisher,
-                                            Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                            void const* key, void const* value);
    void updateOwnerStatus();
 
-   Pelko::Ptr<Qos::SchedulerGroupConfig const> schedulerGroupConfig_;
-   Pelko::Subscriber schedulerGroupConfigSub_{this, nullptr};
-   ConfigSm* configSm_;
    Plexa::IntfId intfId_;
 };
 

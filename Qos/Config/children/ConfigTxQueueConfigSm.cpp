@@ -6,7 +6,7 @@
 #include <exception>
 #include <ostream>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
@@ -17,35 +17,23 @@ namespace Qos::Agent {
 namespace {
 
 Trace::Facility& tracer() {
-   return ConfigSm::tracer();
+   return configTracer();
 }
 
 }  // namespace
 
-Pelko::Ptr<TxQueueConfigSm> TxQueueConfigSm::TxQueueConfigSmIs(
-    Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
-    IntfConfigSm* parent) {
-   auto sm = Pelko::make<TxQueueConfigSm>(txQueueConfig, configSm, parent);
-   sm->hasNotificationActiveIs(true);
-   return sm;
-}
-
 TxQueueConfigSm::TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
-                                 ConfigSm* configSm, IntfConfigSm* parent)
-    : txQueueConfig_(txQueueConfig),
-      configSm_(configSm),
+                                 ConfigOwner* configSm, IntfConfigSm* parent)
+    : ChildSm(txQueueConfig, configSm),
       dpConfig_(Pelko::make<NestedSm_DpConfig>(nullptr, this)),
       parent_(parent) {
-   subscriptionIs(txQueueConfigSub_, txQueueConfig_, &txQueueConfigDispatch, true);
-   dpConfigIs(txQueueConfig_ ? txQueueConfig_->dpConfig() : nullptr);
+   dpConfigIs(txQueueConfig ? txQueueConfig->dpConfig() : nullptr);
    handleInitialized();
 }
 
 TxQueueConfigSm::~TxQueueConfigSm() {
    try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      txQueueConfigSub_.unsubscribe();
+      dpConfig_->hasNotificationActiveIs(false);
       dpConfig_->ownerIs(nullptr);
       dpConfig_->notifierIs(nullptr);
    } catch (std::exception const& e) {
@@ -54,7 +42,7 @@ TxQueueConfigSm::~TxQueueConfigSm() {
 }
 
 Qos::TxQueue TxQueueConfigSm::txQueue() const {
-   return txQueueConfig_ ? txQueueConfig_->txQueue() : Qos::TxQueue{};
+   return txQueueConfig() ? txQueueConfig()->txQueue() : Qos::TxQueue{};
 }
 
 Plexa::IntfId TxQueueConfigSm::intfId() const {
@@ -75,38 +63,26 @@ Pelko::Ptr<Qos::DpConfig const> TxQueueConfigSm::dpConfigDel() {
    return old;
 }
 
-void TxQueueConfigSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   subscriptionIs(txQueueConfigSub_, txQueueConfig_, &txQueueConfigDispatch, active);
+void TxQueueConfigSm::onNotificationActive(bool active) {
    dpConfig_->hasNotificationActiveIs(active);
-}
-
-void TxQueueConfigSm::kivDoZombieReactors(bool zombie) {
-   zombieFlagIs(zombie);
 }
 
 // The parent's own handling of the new entry asks once more right after.
 void TxQueueConfigSm::handleInitialized() {
    tracer().text(8, "TxQueueConfigSm( {}, {} )::handleInitialized", intfId(),
                  unsigned{txQueue().id.value()});
-   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
 // Dispatch ------------------------------------------------------------------
 
-void TxQueueConfigSm::txQueueConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                            Pelko::FieldId attr, void const* key, void const*) {
-   auto* sm = static_cast<TxQueueConfigSm*>(subscriber->owner());
-   // Held across the call: the recomputation may remove this very machine.
-   runGuarded(sm, [&](TxQueueConfigSm& s) { s.onTxQueueConfig(attr, key); });
-}
-
-void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
+// Held across the call by the dispatch: the recomputation may remove this
+// very machine.
+void TxQueueConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
    using A = Qos::TxQueueConfig::Attr;
    // The followed entity is re-bound whatever the mark.
    if (attr == A::dpConfig) {
-      dpConfigIs(txQueueConfig_ ? txQueueConfig_->dpConfig() : nullptr);
+      dpConfigIs(txQueueConfig() ? txQueueConfig()->dpConfig() : nullptr);
       return;
    }
    if (zombie()) return;
@@ -128,8 +104,7 @@ void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
       case A::weightConfig:
          return handleWeightConfig();
       case A::dropThresholds:
-         PELKO_ASSERT(key);
-         return handleDropThresholds(*static_cast<Qos::DropPrecedence const*>(key));
+         return handleDropThresholds(keyOf<Qos::DropPrecedence>(key));
       case A::dropThreshold:
          return handleDropThreshold();
       case A::guaranteedBw:
@@ -151,10 +126,8 @@ void TxQueueConfigSm::onTxQueueConfig(Pelko::FieldId attr, void const* key) {
 void TxQueueConfigSm::NestedSm_DpConfig::onAttribute(Pelko::FieldId attr, void const* key) {
    TxQueueConfigSm* const sm = owner();
    if (!sm || sm->zombie() || attr != Qos::DpConfig::Attr::dpWredConfig) return;
-   runGuarded(sm, [&](TxQueueConfigSm& s) {
-      PELKO_ASSERT(key);
-      s.handleDpWredConfig(*static_cast<Qos::DropPrecedence const*>(key));
-   });
+   runGuarded(sm,
+              [&](TxQueueConfigSm& s) { s.handleDpWredConfig(keyOf<Qos::DropPrecedence>(key)); });
 }
 
 // Handlers ------------------------------------------------------------------
@@ -164,14 +137,14 @@ void TxQueueConfigSm::queueChanged(char const* handler) {
                  handler);
    tracer().record(8, "{} {} {} {}", handler, intfId().shortName(), txQueue().type,
                    unsigned{txQueue().id.value()});
-   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
 // Held back until the hardware is initialised (an absent hardware status
 // counts as not initialised); the interface machine catches up then.
 void TxQueueConfigSm::handlePriorityAndBandwidth() {
-   auto const priority = txQueueConfig_->priority();
-   unsigned const bandwidth = txQueueConfig_->bandwidth().value();
+   auto const priority = txQueueConfig()->priority();
+   unsigned const bandwidth = txQueueConfig()->bandwidth().value();
    tracer().text(8, "TxQueueConfigSm( {}, {} )::handlePriorityAndBandwidth : {}, {}", intfId(),
                  unsigned{txQueue().id.value()}, priority, bandwidth);
    tracer().record(8, "handlePriorityAndBandwidth {} {} {} {} {}", intfId().shortName(),
@@ -179,7 +152,7 @@ void TxQueueConfigSm::handlePriorityAndBandwidth() {
                    bandwidth);
    auto const hw = parent_ ? parent_->hwStatus() : nullptr;
    if (!hw || !hw->hwInitialized()) return;
-   if (configSm_) configSm_->handleLagForTxQueues(intfId());
+   if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
 void TxQueueConfigSm::handleShapeRate() {

@@ -4,18 +4,16 @@
 // recomputed on every change. It writes nothing itself.
 #include <iosfwd>
 
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/QosEntities.h"
-#include "platform/Pelko/Node.h"
-#include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
-class ConfigSm;
 class IntfConfigSm;
 
-class TxQueueConfigSm : public Pelko::Node {
+class TxQueueConfigSm : public ChildSm<TxQueueConfigSm, Qos::TxQueueConfig, ConfigOwner> {
 public:
    // Follows the queue's drop-precedence entity for its WRED thresholds.
    class NestedSm_DpConfig : public NestedSm<TxQueueConfigSm, Qos::DpConfig> {
@@ -26,19 +24,20 @@ public:
 
    // Constructs the machine (which replays its queue) and switches it on.
    static Pelko::Ptr<TxQueueConfigSm> TxQueueConfigSmIs(
-       Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
-       IntfConfigSm* parent);
+       Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigOwner* configSm,
+       IntfConfigSm* parent) {
+      return switchedOn(txQueueConfig, configSm, parent);
+   }
 
-   TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigSm* configSm,
+   TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigOwner* configSm,
                    IntfConfigSm* parent);
    ~TxQueueConfigSm() override;
 
-   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig() const { return txQueueConfig_; }
+   Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig() const { return followed(); }
    // The queue followed; queue 16 of type 0 without a configuration.
    Qos::TxQueue txQueue() const;
-   // The raw pointers up; the owners clear them when they let the machine go.
-   ConfigSm* configSm() const { return configSm_; }
-   void configSmIs(ConfigSm* configSm) { configSm_ = configSm; }
+   // The raw pointer to the interface machine; it clears it when it lets the
+   // machine go.
    IntfConfigSm* parent() const { return parent_; }
    void parentIs(IntfConfigSm* parent) { parent_ = parent; }
 
@@ -49,8 +48,8 @@ public:
    Pelko::Ptr<Qos::DpConfig const> dpConfigDel();
 
    void handleInitialized();
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
+   void onFollowed(Pelko::FieldId attr, void const* key);
+   void onNotificationActive(bool active);
 
    // Priority and bandwidth pass on only once the hardware is initialised;
    // the interface machine catches up when it is.
@@ -71,17 +70,10 @@ public:
    void handleDpWredConfig(Qos::DropPrecedence dp);
 
 private:
-   static void txQueueConfigDispatch(Pelko::Publisher const* publisher,
-                                     Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                     void const* key, void const* value);
-   void onTxQueueConfig(Pelko::FieldId attr, void const* key);
    // The shape every handler has: trace, then the interface's queues again.
    void queueChanged(char const* handler);
    Plexa::IntfId intfId() const;
 
-   Pelko::Ptr<Qos::TxQueueConfig const> txQueueConfig_;
-   Pelko::Subscriber txQueueConfigSub_{this, nullptr};
-   ConfigSm* configSm_;
    Pelko::Ptr<NestedSm_DpConfig> dpConfig_;
    IntfConfigSm* parent_;
 };

@@ -35,15 +35,15 @@ TEST_F(ConfigSmAgentTest, MountCompletionMakesItFromTheRootsEntities) {
    ASSERT_TRUE(root);
    auto const sm = root->configSm();
    ASSERT_TRUE(sm);
-   EXPECT_EQ(sm->root(), root.ptr());
+   EXPECT_EQ(sm->inputs().root, root.ptr());
    EXPECT_TRUE(sm->notificationActive());
-   EXPECT_EQ(sm->config(), root->config());
-   EXPECT_EQ(sm->status(), root->status());
-   EXPECT_EQ(sm->intfToLagMap(), root->intfToLagMap());
-   EXPECT_EQ(sm->lagPortToLagSubIntfNumMap(), root->lagPortToLagSubIntfNumMap());
-   EXPECT_EQ(sm->intfToSubIntfNumMap(), root->intfToSubIntfNumMap());
-   EXPECT_EQ(sm->subIntfStatusDir(), root->subIntfStatusDir());
-   EXPECT_EQ(sm->taskScheduler(), scheduler.ptr());
+   EXPECT_EQ(sm->inputs().config, root->config());
+   EXPECT_EQ(sm->inputs().status, root->status());
+   EXPECT_EQ(sm->inputs().intfToLagMap, root->intfToLagMap());
+   EXPECT_EQ(sm->inputs().lagPortToLagSubIntfNumMap, root->lagPortToLagSubIntfNumMap());
+   EXPECT_EQ(sm->inputs().intfToSubIntfNumMap, root->intfToSubIntfNumMap());
+   EXPECT_EQ(sm->inputs().subIntfStatusDir, root->subIntfStatusDir());
+   EXPECT_EQ(sm->inputs().taskScheduler, scheduler.ptr());
 
    auto const status = root->status();
    EXPECT_EQ(status->dscpToTcMap(Qos::Dscp(46)), Qos::TrafficClass(5));
@@ -61,7 +61,7 @@ TEST_F(ConfigSmAgentTest, RootKeepsItForTheSameRootPointerOnly) {
    auto const other = root->configSmIs(nullptr);
    EXPECT_NE(other, first);
    EXPECT_EQ(root->configSm(), other);
-   EXPECT_EQ(other->root(), nullptr);
+   EXPECT_EQ(other->inputs().root, nullptr);
 }
 
 TEST_F(ConfigSmAgentTest, CleanUpRemovesItAndItsSubscriptions) {

@@ -291,16 +291,9 @@ TEST_F(AgentTest, RootIsReplacedWhenAnyArgumentDiffers) {
    start();
    auto root = agent->qosRoot();
    auto const same = [&](Pelko::String const& name, Pelko::Ptr<Qos::Config> const& config) {
-      return agent->qosRootIs(
-          name, root->inputDir(), config, root->cliConfig(), root->profileConfig(),
-          root->pfcConfig(), root->inputAclConfigDir(), root->inputCliAclConfig(),
-          root->qosAclConfig(), root->hwConfig(), root->hwCoppCounterWriterConfigDir(),
-          root->qosCounterConfig(), root->cliCounterConfig(), root->qosTmMapping(), root->status(),
-          root->hwStatus(), root->sliceHwStatusDir(), root->hwCounter(), root->aclHwStatus(),
-          root->aclSliceHwStatusDir(), root->shadow(), root->lagInputConfig(), root->lagStatusDir(),
-          root->aclConfig(), root->bridgingConfig(), root->hwEpochStatus(),
-          root->servicePolicyScheduler(), root->intfPolicingHwStatusDir(),
-          root->ethPhyIntfStatusDir(), root->globalIntfConfig(), root->timestampConfig());
+      auto inputs = root->inputs();
+      inputs.config = config;
+      return agent->qosRootIs(name, inputs);
    };
    EXPECT_EQ(same("qosRoot", root->config()), root);
    auto const merge = root->qosAclConfigMergeSm();

@@ -24,11 +24,11 @@ struct RootTest : testing::Test {
    Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
    Pelko::Ptr<PtpTimeSync::TimestampFeatureConfig> timestamp =
        PtpTimeSync::TimestampFeatureConfig::TimestampFeatureConfigIs("Qos");
-   Pelko::Ptr<Root> root = Qos::Agent::rootFactory(
-       "qosRoot", nullptr, nullptr, nullptr, nullptr, nullptr, aclDir, aclCli, qosAclConfig,
-       nullptr, nullptr, nullptr, nullptr, nullptr, status, nullptr, nullptr, nullptr, nullptr,
-       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-       nullptr, timestamp);
+   Pelko::Ptr<Root> root = Qos::Agent::rootFactory("qosRoot", {.inputAclConfigDir = aclDir,
+                                                               .inputCliAclConfig = aclCli,
+                                                               .qosAclConfig = qosAclConfig,
+                                                               .status = status,
+                                                               .timestampConfig = timestamp});
 };
 
 TEST_F(RootTest, ConstructionStoresTheArgumentsAndBuildsNoChild) {
@@ -93,11 +93,7 @@ TEST_F(RootTest, DestructionSwitchesTheRemainingChildrenOff) {
 }
 
 TEST_F(RootTest, RootOfNullEntitiesBuildsItsChildrenWithTheNulls) {
-   auto const bare =
-       Root::RootIs("bare", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr);
+   auto const bare = Root::RootIs("bare", {});
    auto const merge = bare->qosAclConfigMergeSmIs();
    auto const stamp = bare->qosTimestampConfigSmIs();
    ASSERT_TRUE(merge);

@@ -221,7 +221,7 @@ TEST_F(BufferProfileTest, StartUpRecomputesOnlyTheInputStatus) {
    EXPECT_EQ(status->appliedQosBufferProfile(), "left from before");
    EXPECT_EQ(status->appliedQosBufferProfilePerLinecardSize(), 0u);
    EXPECT_FALSE(status->customQosBufferProfile("A")) << "no copy without a version change";
-   ASSERT_TRUE(sm->customQosBufferProfileSm("A"));
+   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("A"));
 
    sm.reset();
    cliConfig->appliedQosBufferProfilePerLinecardDel(1);
@@ -235,7 +235,7 @@ TEST_F(BufferProfileTest, ADeletedProfileKeepsItsCopyUntilItComesBackWithANewVer
    versionIs("A", 1);
    cliConfig->customQosBufferProfileDel("A");
    run();
-   EXPECT_FALSE(sm->customQosBufferProfileSm("A"));
+   EXPECT_FALSE(sm->bufferProfiles().customQosBufferProfileSm("A"));
    ASSERT_TRUE(status->customQosBufferProfile("A"));
    EXPECT_EQ(copiedVersion("A"), 1u);
 
@@ -252,12 +252,13 @@ TEST_F(BufferProfileTest, ADeletedProfileKeepsItsCopyUntilItComesBackWithANewVer
 TEST_F(BufferProfileTest, RePointingCopiesAndANullProfileIsRefused) {
    profileIs("A")->versionIs(6);
    build();
-   auto* nested = sm->customQosBufferProfileSm("A");
+   auto* nested = sm->bufferProfiles().customQosBufferProfileSm("A");
    auto const other = Qos::CustomQosBufferProfile::CustomQosBufferProfileIs("A");
-   EXPECT_EQ(sm->customQosBufferProfileIs(other).ptr(), nested);
+   EXPECT_EQ(sm->bufferProfiles().customQosBufferProfileIs(other).ptr(), nested);
    EXPECT_EQ(nested->followed().ptr(), other.ptr());
    EXPECT_EQ(copiedVersion("A"), 6u);
-   EXPECT_THROW(sm->customQosBufferProfileIs(nullptr), Pelko::NullPointerException);
+   EXPECT_THROW(sm->bufferProfiles().customQosBufferProfileIs(nullptr),
+                Pelko::NullPointerException);
 }
 
 TEST_F(BufferProfileTest, AZombieWritesNothing) {

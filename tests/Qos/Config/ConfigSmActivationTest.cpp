@@ -75,12 +75,12 @@ TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) 
    run();
    ASSERT_TRUE(sm->ethPhyIntfStatusSm("Ethernet2"));
    EXPECT_TRUE(sm->ethPhyIntfStatusSm("Ethernet2")->zombie()) << "a new one takes the mark";
-   ASSERT_TRUE(sm->customQosBufferProfileSm("p1"));
-   EXPECT_TRUE(sm->customQosBufferProfileSm("p1")->zombie());
+   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
+   EXPECT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1")->zombie());
    phyDir->intfStatusDel("Ethernet1");
    cliConfig->customQosBufferProfileDel("p1");
    EXPECT_FALSE(sm->ethPhyIntfStatusSm("Ethernet1"));
-   EXPECT_FALSE(sm->customQosBufferProfileSm("p1"));
+   EXPECT_FALSE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
 
    sm->kivDoZombieReactors(false);
    EXPECT_FALSE(sm->ethPhyIntfStatusSm("Ethernet2")->zombie());

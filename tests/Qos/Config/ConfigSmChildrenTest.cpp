@@ -10,8 +10,8 @@ namespace ConfigSmTest {
 namespace {
 
 using Qos::Agent::ChildAttr;
+using Qos::Agent::ChildSlot;
 using Qos::Agent::KeyedChildren;
-using Qos::Agent::SingleChild;
 
 using Log = std::vector<std::string>;
 
@@ -60,15 +60,26 @@ public:
       config_->publisher().subscriberAdd(&sub_, false);
    }
    void handleIntfConfig(Plexa::IntfId const& intf) {
-      auto const entry = config_->intfConfig(intf);
-      children.follow(
-          intf, entry != nullptr, [&](FakeChild const& c) { return c.config() == entry; },
-          [&] { return FakeChild::FakeChildIs(entry, "child" + std::to_string(++made_), log_); },
-          [](FakeChild& c) { c.doPrepareToDie(); }, Qos::Agent::noHook, attr);
+      children.follow<Rules>(intf, config_->intfConfig(intf), *this);
    }
    KeyedChildren<Plexa::IntfId, FakeChild> children;
 
 private:
+   // Made for its entry, prepared before it goes, no clean-up.
+   struct Rules {
+      static constexpr ChildAttr attr{"intfConfigSm", "Test::Owner"};
+      static bool madeWith(FakeChild const& c, Pelko::Ptr<Qos::IntfConfig const> const& entry,
+                           FakeOwner const&) {
+         return c.config() == entry;
+      }
+      static Pelko::Ptr<FakeChild> make(Pelko::Ptr<Qos::IntfConfig const> const& entry,
+                                        FakeOwner& owner) {
+         return FakeChild::FakeChildIs(entry, "child" + std::to_string(++owner.made_), owner.log_);
+      }
+      static void prepare(FakeChild& c) { c.doPrepareToDie(); }
+      static void cleanup(FakeChild&) {}
+   };
+
    static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId a,
                         void const* key, void const*) {
       auto* owner = static_cast<FakeOwner*>(sub->owner());
@@ -167,8 +178,8 @@ TEST_F(ConfigSmChildrenTest, SwitchingReachesEveryChildAndTearDownRetiresThem) {
                        "Ethernet2 off", "Ethernet2 zombie", "Ethernet2 released off zombie"}));
 }
 
-TEST_F(ConfigSmChildrenTest, SingleChildIsReplacedWhenMadeWithOtherArguments) {
-   SingleChild<FakeChild> slot;
+TEST_F(ConfigSmChildrenTest, ChildSlotIsReplacedWhenMadeWithOtherArguments) {
+   ChildSlot<FakeChild> slot;
    auto const a = config->intfConfigIs("Ethernet1");
    auto const b = config->intfConfigIs("Ethernet2");
    auto is = [&](Pelko::Ptr<Qos::IntfConfig const> c, std::string tag) {

@@ -27,8 +27,8 @@ TEST_P(ConfigSmDefaultTrustTest, FollowsTheSwitchPortMode) {
    // The interface configuration takes no part.
    auto const intfConfig = config->intfConfigIs(c.intf);
    intfConfig->trustModeIs(Qos::TrustMode::untrusted_);
-   EXPECT_EQ(sm->obtainDefaultTrust(intfConfig, sw, c.intf), c.expected);
-   EXPECT_EQ(sm->obtainDefaultTrust(nullptr, sw, c.intf), c.expected);
+   EXPECT_EQ(sm->intfStatus().obtainDefaultTrust(intfConfig, sw, c.intf), c.expected);
+   EXPECT_EQ(sm->intfStatus().obtainDefaultTrust(nullptr, sw, c.intf), c.expected);
 }
 
 using M = Bridging::SwitchportMode;
@@ -56,7 +56,7 @@ class ConfigSmEthPhyIntfIdTest : public Fixture, public testing::WithParamInterf
 
 TEST_P(ConfigSmEthPhyIntfIdTest, IsThePortItselfOrTheParentPort) {
    build();
-   auto const port = sm->ethPhyIntfIdFor(GetParam().intf);
+   auto const port = sm->children().ethPhyIntfIdFor(GetParam().intf);
    if (GetParam().port) {
       ASSERT_TRUE(port);
       EXPECT_EQ(*port, Plexa::IntfId(GetParam().port));

@@ -43,75 +43,77 @@ protected:
 
 TEST_F(ConfigSmNumberingTest, PortSubInterfaceNumbersComeAndGoWithTheirEntry) {
    Publications written(*subIntfNums);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 10, true);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, true);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, true);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 10, false);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 10, true);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 20, true);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 20, true);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 10, false);
    EXPECT_EQ(portNumbers("Ethernet1"), (std::set<Pelko::U32>{20}));
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 20, false);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 20, false);
    EXPECT_FALSE(subIntfNums->intfToSubIntfNumMap("Ethernet1"));
    EXPECT_EQ(written.count(Qos::IntfToSubIntfNumMapping::Attr::intfToSubIntfNumMap), 2u)
        << "the entry was made once and removed once";
 
    written.clear();
-   sm->updateIntfToSubIntfNumMap("Ethernet2", 5, false);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 7, true);
-   sm->updateIntfToSubIntfNumMap("Ethernet1", 8, false);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet2", 5, false);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 7, true);
+   sm->numbering().updateIntfToSubIntfNumMap("Ethernet1", 8, false);
    EXPECT_EQ(portNumbers("Ethernet1"), (std::set<Pelko::U32>{7}));
    EXPECT_FALSE(subIntfNums->intfToSubIntfNumMap("Ethernet2"));
 }
 
 TEST_F(ConfigSmNumberingTest, LagSubInterfaceNumbersComeAndGoWithTheirEntry) {
-   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 10, true);
-   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 11, true);
-   sm->updateLagToLagSubIntfNumMap("Port-Channel2", 10, true);
+   sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel1", 10, true);
+   sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel1", 11, true);
+   sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel2", 10, true);
    EXPECT_EQ(lagNumbers("Port-Channel1"), (std::set<Pelko::U32>{10, 11}));
-   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 10, false);
-   sm->updateLagToLagSubIntfNumMap("Port-Channel1", 11, false);
+   sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel1", 10, false);
+   sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel1", 11, false);
    EXPECT_FALSE(lagNums->lagToLagSubIntfMap("Port-Channel1"));
    EXPECT_EQ(lagNumbers("Port-Channel2"), (std::set<Pelko::U32>{10}));
 }
 
 TEST_F(ConfigSmNumberingTest, MemberAndSchedulingGroupSetsKeepAnEntityOnlyWhileNotEmpty) {
-   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
-   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
-   ASSERT_TRUE(sm->intfToLagSubIntfNumMap("Ethernet1"));
-   EXPECT_EQ(sm->intfToLagSubIntfNumMap("Ethernet1")->lagSubIntfNumSize(), 1u);
-   sm->updateIntfToLagSubIntfNumMap("Ethernet1", 4, false);
-   EXPECT_FALSE(sm->intfToLagSubIntfNumMap("Ethernet1"));
+   sm->numbering().updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
+   sm->numbering().updateIntfToLagSubIntfNumMap("Ethernet1", 4, true);
+   ASSERT_TRUE(sm->numbering().intfToLagSubIntfNumMap("Ethernet1"));
+   EXPECT_EQ(sm->numbering().intfToLagSubIntfNumMap("Ethernet1")->lagSubIntfNumSize(), 1u);
+   sm->numbering().updateIntfToLagSubIntfNumMap("Ethernet1", 4, false);
+   EXPECT_FALSE(sm->numbering().intfToLagSubIntfNumMap("Ethernet1"));
 
    Qos::SubIntf::IntfSchedulingGroup const key("Ethernet1", "g1");
-   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, true);
-   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "", 6, true);
-   ASSERT_TRUE(sm->intfSchGroupToSubIntfNumMapHas(key));
-   EXPECT_EQ(sm->intfSchGroupToSubIntfNumMap(key)->subIntfNumSize(), 1u);
-   EXPECT_FALSE(sm->intfSchGroupToSubIntfNumMapHas({"Ethernet1", ""}));
-   sm->updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, false);
-   EXPECT_FALSE(sm->intfSchGroupToSubIntfNumMapHas(key));
+   sm->numbering().updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, true);
+   sm->numbering().updateIntfSchGroupToSubIntfNumMap("Ethernet1", "", 6, true);
+   ASSERT_TRUE(sm->numbering().intfSchGroupToSubIntfNumMapHas(key));
+   EXPECT_EQ(sm->numbering().intfSchGroupToSubIntfNumMap(key)->subIntfNumSize(), 1u);
+   EXPECT_FALSE(sm->numbering().intfSchGroupToSubIntfNumMapHas({"Ethernet1", ""}));
+   sm->numbering().updateIntfSchGroupToSubIntfNumMap("Ethernet1", "g1", 5, false);
+   EXPECT_FALSE(sm->numbering().intfSchGroupToSubIntfNumMapHas(key));
 }
 
 TEST_F(ConfigSmNumberingTest, PortToLagEntryFollowsMembership) {
-   sm->updateIntfToLagMap("Ethernet1", "Port-Channel1");
+   sm->numbering().updateIntfToLagMap("Ethernet1", "Port-Channel1");
    EXPECT_EQ(*intfToLagMap->portToLag("Ethernet1"), Plexa::IntfId("Port-Channel1"));
-   sm->updateIntfToLagMap("Ethernet1", "Port-Channel2");
+   sm->numbering().updateIntfToLagMap("Ethernet1", "Port-Channel2");
    EXPECT_EQ(*intfToLagMap->portToLag("Ethernet1"), Plexa::IntfId("Port-Channel2"));
-   sm->updateIntfToLagMap("Ethernet1", Plexa::IntfId());
+   sm->numbering().updateIntfToLagMap("Ethernet1", Plexa::IntfId());
    EXPECT_EQ(intfToLagMap->portToLag("Ethernet1"), nullptr);
 }
 
 TEST_F(ConfigSmNumberingTest, SharedShapingFollowsTheSharedFlagWhileTheToggleIsOn) {
-   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, true);
-   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, true, true);
+   sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, true);
+   sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, true, true);
    EXPECT_EQ(sharedShaping("Port-Channel1"), (std::set<Pelko::U32>{3, 4}));
-   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, false);
+   sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, false);
    EXPECT_EQ(sharedShaping("Port-Channel1"), (std::set<Pelko::U32>{4})) << "added unshared";
-   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, false, true);
+   sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, false, true);
    EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
 
    Toggle::overrideIs("SharedShapingOnLagSubIntf", false);
-   sm->updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 5, true, true);
+   sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 5, true, true);
    EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
-   EXPECT_EQ(fatal([&] { sm->updateLagToSharedShapingLagSubIntfMap("Ethernet1", 5, true, true); }),
+   EXPECT_EQ(fatal([&] {
+                sm->numbering().updateLagToSharedShapingLagSubIntfMap("Ethernet1", 5, true, true);
+             }),
              "")
        << "nothing at all while the toggle is off";
 }
@@ -122,17 +124,17 @@ TEST_F(ConfigSmNumberingTest, UpdatesRefuseInterfacesOfTheWrongKind) {
       std::string expression;
    };
    std::vector<Case> const cases{
-       {[&] { sm->updateIntfToSubIntfNumMap("Port-Channel1", 1, true); },
+       {[&] { sm->numbering().updateIntfToSubIntfNumMap("Port-Channel1", 1, true); },
         "Plexa::EthIntfId::isEthIntfId( intfId )"},
-       {[&] { sm->updateIntfToSubIntfNumMap("Ethernet1.2", 1, true); },
+       {[&] { sm->numbering().updateIntfToSubIntfNumMap("Ethernet1.2", 1, true); },
         "!Plexa::EthIntfId::subIntf( intfId )"},
-       {[&] { sm->updateIntfSchGroupToSubIntfNumMap("Port-Channel1", "g", 1, true); },
+       {[&] { sm->numbering().updateIntfSchGroupToSubIntfNumMap("Port-Channel1", "g", 1, true); },
         "Plexa::EthIntfId::isEthIntfId( intfId )"},
-       {[&] { sm->updateLagToLagSubIntfNumMap("Ethernet1", 1, true); },
+       {[&] { sm->numbering().updateLagToLagSubIntfNumMap("Ethernet1", 1, true); },
         "Plexa::PortChannelIntfId::isPortChannelIntfId( intfId )"},
-       {[&] { sm->updateLagToLagSubIntfNumMap("Port-Channel1.2", 1, false); },
+       {[&] { sm->numbering().updateLagToLagSubIntfNumMap("Port-Channel1.2", 1, false); },
         "!Plexa::PortChannelIntfId::subIntf( intfId )"},
-       {[&] { sm->updateLagToSharedShapingLagSubIntfMap("Ethernet1", 1, true, true); },
+       {[&] { sm->numbering().updateLagToSharedShapingLagSubIntfMap("Ethernet1", 1, true, true); },
         "Plexa::PortChannelIntfId::isPortChannelIntfId( lagIntfId )"},
    };
    for (auto const& c : cases) EXPECT_EQ(fatal(c.call), c.expression);
@@ -151,14 +153,14 @@ TEST_F(ConfigSmNumberingTest, LagOfAPortIsItsMembershipEntrysLag) {
 
 TEST_F(ConfigSmNumberingTest, SubInterfaceOfAMemberIsPresentAsTheLagsSubInterface) {
    lagMemberIs("Ethernet1", "Port-Channel1");
-   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
    subIntfDir->intfStatusIs("Ethernet1.10");
-   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
    subIntfDir->intfStatusIs("Port-Channel1.10");
-   EXPECT_TRUE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
-   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
+   EXPECT_TRUE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.10")));
+   EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
    subIntfDir->intfStatusIs("Ethernet2.10");
-   EXPECT_TRUE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
+   EXPECT_TRUE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet2.10")));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST_F(ConfigSmStartUpTest, StaleInterfaceStatusesAreDeletedAndMarked) {
    build();
    EXPECT_EQ(status->intfStatusSize(), 0u);
    for (char const* intf : {"Ethernet1", "Ethernet3.7", "Port-Channel2"})
-      EXPECT_TRUE(sm->verifiedIntfStatus(intf)) << intf;
-   EXPECT_FALSE(sm->verifiedIntfStatus("Ethernet9"));
+      EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus(intf)) << intf;
+   EXPECT_FALSE(sm->intfStatus().verifiedIntfStatus("Ethernet9"));
 }
 
 TEST_F(ConfigSmStartUpTest, PresentSubInterfacesKeepADefaultShapedStatus) {
@@ -182,8 +182,8 @@ TEST_F(ConfigSmStartUpTest, NestedMachinesFollowWhatExistsAtConstruction) {
    EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet1"), phyDir->intfStatus("Ethernet1").ptr());
    EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet2"), phyDir->intfStatus("Ethernet2").ptr());
    EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet3"), nullptr);
-   ASSERT_TRUE(sm->customQosBufferProfileSm("p1"));
-   EXPECT_EQ(sm->customQosBufferProfileSm("p1")->owner(), sm.ptr());
+   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
+   EXPECT_EQ(sm->bufferProfiles().customQosBufferProfileSm("p1")->owner(), &sm->bufferProfiles());
    EXPECT_EQ(phyDir->intfStatus("Ethernet1")->publisher().subscribers(), 1u);
 }
 
@@ -195,7 +195,7 @@ TEST_F(ConfigSmStartUpTest, AbsentInputsAreSkipped) {
    lagConfig = nullptr;
    build();
    EXPECT_TRUE(sm->initialized());
-   EXPECT_FALSE(sm->isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.1")));
+   EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.1")));
    EXPECT_TRUE(sm->getLagIntfId("Ethernet1").empty());
 }
 
@@ -216,7 +216,7 @@ TEST_F(ConfigSmStartUpTest, TearDownLeavesEveryInputAndNestedMachine) {
    phyDir->intfStatusIs("Ethernet1");
    cliConfig->customQosBufferProfileIs("p1");
    build();
-   sm->intfSchGroupToSubIntfNumMapIs({"Ethernet1", "g"});
+   sm->numbering().intfSchGroupToSubIntfNumMapIs({"Ethernet1", "g"});
    Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> nested(sm->ethPhyIntfStatusSm("Ethernet1"));
    sm.reset();
    for (Kiv::Entity const* e : std::vector<Kiv::Entity const*>{

@@ -32,7 +32,7 @@ protected:
                                       Pelko::U64 drainRateBits, Pelko::U16 weight,
                                       Pelko::U16 total) {
       auto s = Qos::TxQueueStatus::TxQueueStatusIs(c->txQueue());
-      sm->populateDropThresholdPerDp(s, c, drainRateBits, weight, total);
+      sm->txQueues().populateDropThresholdPerDp(s, c, drainRateBits, weight, total);
       std::map<int, DropThreshold> out;
       s->dropThresholdsForEach(
           [&](Qos::DropPrecedence dp, DropThreshold const& t) { out[dp.value()] = t; });
@@ -52,13 +52,14 @@ TEST_F(Thresholds, LatencyToBytesAtTheDrainRate) {
        // The product (1e11 B/s x 4.29e9 ns) overflows 64 bits: still the cap.
        {800'000'000'000, 4'294'967'295u, 100'000'000},
    };
-   for (auto const& c : cases) EXPECT_EQ(sm->latencyToBytes(c.bits, c.ns), c.bytes) << c.bits;
+   for (auto const& c : cases)
+      EXPECT_EQ(sm->txQueues().latencyToBytes(c.bits, c.ns), c.bytes) << c.bits;
 }
 
 TEST_F(Thresholds, PercentToBytesHasNoMinimumButTheCap) {
-   EXPECT_EQ(sm->percentToBytes(1'000, 0), 0u);
-   EXPECT_EQ(sm->percentToBytes(1'000, 25), 250u);
-   EXPECT_EQ(sm->percentToBytes(4'000'000'000u, 100), 100'000'000u);
+   EXPECT_EQ(sm->txQueues().percentToBytes(1'000, 0), 0u);
+   EXPECT_EQ(sm->txQueues().percentToBytes(1'000, 25), 250u);
+   EXPECT_EQ(sm->txQueues().percentToBytes(4'000'000'000u, 100), 100'000'000u);
 }
 
 TEST_F(Thresholds, LatencyUnits) {

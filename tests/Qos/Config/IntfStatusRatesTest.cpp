@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Config/RateMath.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {
@@ -21,7 +22,8 @@ protected:
    // written as a LAG member.
    Pelko::U32 statusRate(std::string const& intf) {
       auto const c = config->intfConfig(Plexa::IntfId(intf));
-      return sm->configToStatusShapeRate(intf, c->shapeRate(), sm->parentKbpsMax(intf, c))
+      return sm->rates()
+          .configToStatusShapeRate(intf, c->shapeRate(), sm->rates().parentKbpsMax(intf, c))
           .rate.value();
    }
 };
@@ -137,15 +139,15 @@ TEST_F(IntfStatusRatesTest, PassesThroughWhatNeedsNoResolution) {
    pps.unit = Qos::ShapeRateUnit::shapeRatePps_;
    pps.percent = Qos::Percent(30);
    pps.secondValue = 77;
-   EXPECT_EQ(sm->configToStatusShapeRate("Ethernet1", pps, 100'000'000), pps);
+   EXPECT_EQ(sm->rates().configToStatusShapeRate("Ethernet1", pps, 100'000'000), pps);
    Qos::ShapeRate lag = percentRate(25, true);
-   EXPECT_EQ(sm->configToStatusShapeRate("Port-Channel1", lag, 100'000'000), lag);
+   EXPECT_EQ(sm->rates().configToStatusShapeRate("Port-Channel1", lag, 100'000'000), lag);
 
    // The fields after the rate reach the status unchanged.
    Qos::ShapeRate pct = percentRate(10);
    pct.secondValue = 9;
    pct.secondUnit = 2;
-   auto const out = sm->configToStatusShapeRate("Ethernet1", pct, 100'000'000);
+   auto const out = sm->rates().configToStatusShapeRate("Ethernet1", pct, 100'000'000);
    EXPECT_EQ(out.rate.value(), 10'000'000u);
    EXPECT_FALSE(out.percent.isValid());
    EXPECT_EQ(out.secondValue, 9u);
@@ -168,10 +170,12 @@ TEST_P(IntfStatusDivisionTest, DividesFirstAndHoldsToTheTypes) {
    auto const& c = GetParam();
    portSpeedIs("Ethernet1", E::speed100Gbps);
    build();
-   auto const sr = sm->configToStatusShapeRate("Ethernet1", percentRate(c.percent), c.kbpsMax);
+   auto const sr =
+       sm->rates().configToStatusShapeRate("Ethernet1", percentRate(c.percent), c.kbpsMax);
    EXPECT_EQ(sr.rate.value(), c.shape);
    EXPECT_FALSE(sr.percent.isValid());
-   auto const bw = sm->configToStatusGuaranteedBw("Ethernet1", percentBw(c.percent), c.kbpsMax);
+   auto const bw =
+       sm->rates().configToStatusGuaranteedBw("Ethernet1", percentBw(c.percent), c.kbpsMax);
    EXPECT_EQ(bw.bw.value(), c.bw);
    EXPECT_EQ(bw.unit, Qos::GuaranteedBwUnit::guaranteedBwKbps_);
 }
@@ -189,35 +193,35 @@ TEST_F(IntfStatusRatesTest, GuaranteedBandwidthOfAPortSharesItsShapedRate) {
    auto const c = shaped("Ethernet1", percentRate(25));
    c->guaranteedBwIs(percentBw(10));
    build();
-   auto const bw = sm->configToStatusGuaranteedBw("Ethernet1", c->guaranteedBw(),
-                                                  sm->intfKbpsMax("Ethernet1", c));
+   auto const bw = sm->rates().configToStatusGuaranteedBw("Ethernet1", c->guaranteedBw(),
+                                                          sm->rates().intfKbpsMax("Ethernet1", c));
    EXPECT_EQ(bw, (Qos::GuaranteedBw{Qos::GuaranteedBwVal(2'500'000),
                                     Qos::GuaranteedBwUnit::guaranteedBwKbps_}));
    // A LAG never has a port status: no guarantee, the percent unit kept.
    EXPECT_EQ(
-       sm->configToStatusGuaranteedBw("Port-Channel1", percentBw(10), 100'000'000),
+       sm->rates().configToStatusGuaranteedBw("Port-Channel1", percentBw(10), 100'000'000),
        (Qos::GuaranteedBw{Qos::GuaranteedBwVal(), Qos::GuaranteedBwUnit::guaranteedBwPercent_}));
    Qos::GuaranteedBw const kbps{Qos::GuaranteedBwVal(1234),
                                 Qos::GuaranteedBwUnit::guaranteedBwKbps_};
-   EXPECT_EQ(sm->configToStatusGuaranteedBw("Port-Channel1", kbps, 100'000'000), kbps);
+   EXPECT_EQ(sm->rates().configToStatusGuaranteedBw("Port-Channel1", kbps, 100'000'000), kbps);
 }
 
 TEST_F(IntfStatusRatesTest, TxQueueCeilingFollowsTheAdaptiveRule) {
    portSpeedIs("Ethernet1", E::speed100Gbps);
    auto const c = shaped("Ethernet1", percentRate(25));
    build();
-   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
 
    status->txQueueShapeRateAdaptiveIs(true);
    // No status published yet: the interface's own ceiling, not a stop.
-   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
    auto const published = status->intfStatusIs(Plexa::IntfId("Ethernet1"));
-   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
    published->shapeRateIs(kbpsRate(7'000'000));
-   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 7'000'000u);
+   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 7'000'000u);
 
    Toggle::overrideIs("TxQueueShapeRateAdaptive", false);
-   EXPECT_EQ(sm->qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
 }
 
 TEST(IntfStatusBitrateTest, ConvertsKbpsAndLeavesTheRestUnshaped) {
@@ -260,7 +264,7 @@ TEST_P(IntfStatusLagShareTest, SharesTheLagRateAmongItsMembers) {
    }
    auto const cfg = shaped(c.configured, c.lagRate);
    build();
-   auto const out = sm->lagMemberShapeRate(c.member, cfg);
+   auto const out = sm->intfStatus().lagMemberShapeRate(c.member, cfg);
    EXPECT_EQ(out.rate.value(), c.expected);
    EXPECT_FALSE(out.shared);
    EXPECT_FALSE(out.percent.isValid());

@@ -111,7 +111,7 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    EXPECT_FALSE(statusOf("Ethernet1.8"));
    EXPECT_EQ(rateOf("Ethernet1.5"), 1'000'000u);
    EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("Ethernet1")));
-   EXPECT_FALSE(sm->intfToLagSubIntfNumMap(Plexa::IntfId("Ethernet1")));
+   EXPECT_FALSE(sm->numbering().intfToLagSubIntfNumMap(Plexa::IntfId("Ethernet1")));
 }
 
 TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
@@ -196,7 +196,7 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
    EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
    EXPECT_EQ(st->dscpToTcMapName().value(), dm);
-   EXPECT_TRUE(sm->verifiedIntfStatus("Ethernet3"));
+   EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus("Ethernet3"));
 }
 
 TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping) {

@@ -45,7 +45,7 @@ TYPED_TEST(NamedMapFamilyTest, StartUpDropsStaleMapsAndRefillsKeptOnesInPlace) {
       auto* nested = F::sm(*this->sm, name);
       ASSERT_TRUE(nested) << name;
       EXPECT_EQ(nested->followed(), F::add(*this->config, name));
-      EXPECT_EQ(nested->owner(), this->sm.ptr());
+      EXPECT_EQ(nested->owner(), &F::mirror(*this->sm));
    }
 }
 
@@ -153,8 +153,8 @@ TEST_F(Fixture, SwitchingTheMachineOffSwitchesItsNamedMapMachines) {
 
 TEST_F(Fixture, NamedMapFactoryRefusesANullMap) {
    build();
-   EXPECT_THROW(sm->dscpRewriteMapIs(nullptr), Pelko::NullPointerException);
-   EXPECT_EQ(sm->dscpRewriteMapDel(Qos::DscpRewriteMapName("none")), nullptr);
+   EXPECT_THROW(sm->namedMaps().dscpRewriteMap.mapIs(nullptr), Pelko::NullPointerException);
+   EXPECT_EQ(sm->namedMaps().dscpRewriteMap.mapDel(Qos::DscpRewriteMapName("none")), nullptr);
 }
 
 }  // namespace

@@ -60,9 +60,8 @@ std::optional<V> present(V const& v) {
       static Pelko::Ptr<E> status(Qos::Status& s, std::string const& n) {                      \
          return s.coll(Name(n));                                                               \
       }                                                                                        \
-      static ConfigSm::NestedSm_##Kind* sm(ConfigSm& m, std::string const& n) {                \
-         return m.coll##Sm(Name(n));                                                           \
-      }                                                                                        \
+      static auto& mirror(ConfigSm& m) { return m.namedMaps().coll; }                          \
+      static auto* sm(ConfigSm& m, std::string const& n) { return mirror(m).mapSm(Name(n)); }  \
       static void elementIs(E& e, K k, V v) { e.elems##Is(k, v); }                             \
       /* The element under k: absent only in a keyed collection. */                            \
       static std::optional<V> element(E const& e, K k) { return present<V>(e.elems(k)); }      \

@@ -90,7 +90,7 @@ protected:
       return st ? st->schedulerGroupStatus(name) : nullptr;
    }
    bool numbered(std::string const& intf, std::string const& name) const {
-      return sm->intfSchGroupToSubIntfNumMapHas({Plexa::IntfId(intf), name});
+      return sm->numbering().intfSchGroupToSubIntfNumMapHas({Plexa::IntfId(intf), name});
    }
 
    Pelko::Ptr<Qos::IntfConfig> eth1;

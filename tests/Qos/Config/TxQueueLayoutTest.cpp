@@ -190,14 +190,14 @@ TEST_F(TxQueueHardwareTest, QueueTheHardwareLacksIsLoggedAndLeftOut) {
    queueIs(eth1, 7, P::priorityStrict_)->shapeRateIs(kbpsRate(1'000'000));
    build();
    ASSERT_TRUE(queueStatus(eth1, 7));
-   ASSERT_TRUE(sm->intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
+   ASSERT_TRUE(sm->children().intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
 
    hwStatus->cliTxQueueToHwTxQueueDel(txq(7));
    // The queue's own machine asks for the recomputation that retires it.
    config->intfConfig(eth1)->txQueueConfig(txq(7))->shapeRateIs(kbpsRate(2'000'000));
    run();
    EXPECT_FALSE(queueStatus(eth1, 7));
-   EXPECT_FALSE(sm->intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
+   EXPECT_FALSE(sm->children().intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
    ASSERT_FALSE(log.records().empty());
    EXPECT_EQ(log.records().back().name, "QOS_TX_QUEUE_CONFIG_UNSUPPORTED");
    EXPECT_EQ(log.records().back().text,

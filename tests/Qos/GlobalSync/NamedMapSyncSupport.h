@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "Qos/GlobalSync/NamedMapFamilies.h"
+#include "Qos/GlobalSync/CliNamedMapFamilies.h"
 #include "tests/Qos/GlobalSync/CliSyncTestSupport.h"
 
 namespace CliSyncTest {
 
-namespace NamedMaps = Qos::Agent::NamedMaps;
+namespace NamedMaps = Qos::Agent::CliNamedMaps;
 
 template <class K>
 K sampleKey(int i);

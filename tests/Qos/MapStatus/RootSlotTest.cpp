@@ -11,11 +11,7 @@ namespace {
 using Qos::Agent::Root;
 
 struct RootSlotTest : Fixture {
-   Pelko::Ptr<Root> root =
-       Root::RootIs("qosRoot", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, status, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr);
+   Pelko::Ptr<Root> root = Root::RootIs("qosRoot", {.status = status});
    RootSlotTest() {
       root->cosToTcMapConfigIs(cos);
       root->dscpToTcMapConfigIs(dscp);

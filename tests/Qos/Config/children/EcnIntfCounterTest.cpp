@@ -55,7 +55,7 @@ TEST_F(EcnIntfCounterTest, RequestFollowsItsEntryThroughAddChangeAndRemoval) {
    build();
    configured("Ethernet1", {1});
    EXPECT_EQ(request("Ethernet1"), "1") << "counting, though configured off";
-   ASSERT_TRUE(sm->ecnIntfCounterConfigSm("Ethernet1"));
+   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
 
    auto entry = config->ecnIntfCounterConfig(Plexa::IntfId("Ethernet1"));
    entry->ecnTxQueueCounterConfigIs(txq(3));
@@ -64,10 +64,11 @@ TEST_F(EcnIntfCounterTest, RequestFollowsItsEntryThroughAddChangeAndRemoval) {
    entry->ecnTxQueueCounterConfigDel(txq(1));
    EXPECT_EQ(request("Ethernet1"), "2 3");
 
-   Pelko::Ptr<EcnIntfCounterConfigSm> const child = sm->ecnIntfCounterConfigSm("Ethernet1");
+   Pelko::Ptr<EcnIntfCounterConfigSm> const child =
+       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    config->ecnIntfCounterConfigDel(Plexa::IntfId("Ethernet1"));
    EXPECT_EQ(request("Ethernet1"), "none");
-   EXPECT_FALSE(sm->ecnIntfCounterConfigSm("Ethernet1"));
+   EXPECT_FALSE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
    EXPECT_TRUE(child->zombie());
    EXPECT_FALSE(child->notificationActive());
    EXPECT_EQ(child->configSm(), nullptr);
@@ -87,8 +88,8 @@ TEST_F(EcnIntfCounterTest, StartUpReconcilesAnEarlierRequestQueueByQueue) {
              kept)
        << "a queue in both is left as it is";
    EXPECT_EQ(request("Ethernet2"), "4") << "only configured interfaces are rewritten";
-   ASSERT_TRUE(sm->ecnIntfCounterConfigSm("Ethernet1"));
-   EXPECT_TRUE(sm->ecnIntfCounterConfigSm("Ethernet1")->notificationActive());
+   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
+   EXPECT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1")->notificationActive());
 }
 
 // A member port with a request from before it joined and a configuration
@@ -168,26 +169,30 @@ TEST_F(EcnIntfCounterTest, MachineRecomputesOnceAtStartPerQueueChangeAndBeforeIt
 TEST_F(EcnIntfCounterTest, EntryReplacedUnseenRetiresTheOldMachine) {
    configured("Ethernet1", {1});
    build();
-   Pelko::Ptr<EcnIntfCounterConfigSm> const old = sm->ecnIntfCounterConfigSm("Ethernet1");
+   Pelko::Ptr<EcnIntfCounterConfigSm> const old =
+       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    sm->kivDoZombieReactors(true);
    config->ecnIntfCounterConfigDel(Plexa::IntfId("Ethernet1"));
    sm->kivDoZombieReactors(false);
    auto const replacement = configured("Ethernet1", {5});
    EXPECT_TRUE(old->zombie());
    EXPECT_EQ(old->configSm(), nullptr);
-   ASSERT_TRUE(sm->ecnIntfCounterConfigSm("Ethernet1"));
-   EXPECT_EQ(sm->ecnIntfCounterConfigSm("Ethernet1")->ecnCliIntfCounterConfig(), replacement);
+   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
+   EXPECT_EQ(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1")->ecnCliIntfCounterConfig(),
+             replacement);
    EXPECT_EQ(request("Ethernet1"), "5");
-   EXPECT_THROW(sm->ecnIntfCounterConfigSmIs(
+   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(
                     sm.ptr(), Qos::EcnIntfCounterConfig::EcnIntfCounterConfigIs("Ethernet1")),
                 Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->ecnIntfCounterConfigSmIs(sm.ptr(), nullptr), Pelko::NullPointerException);
+   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(sm.ptr(), nullptr),
+                Pelko::NullPointerException);
 }
 
 TEST_F(EcnIntfCounterTest, SwitchingAndTearDownReachTheMachinesButLeaveTheRequests) {
    auto const entry = configured("Ethernet1", {1});
    build();
-   Pelko::Ptr<EcnIntfCounterConfigSm> const child = sm->ecnIntfCounterConfigSm("Ethernet1");
+   Pelko::Ptr<EcnIntfCounterConfigSm> const child =
+       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    sm->hasNotificationActiveIs(false);
    EXPECT_EQ(entry->publisher().subscribers(), 0u);
    entry->ecnTxQueueCounterConfigIs(txq(2));

@@ -32,7 +32,7 @@ protected:
       hwStatus->cliTxQueueToHwTxQueueIs(Qos::TxQueue(id), hq);
    }
    Pelko::Ptr<Qos::Agent::IntfConfigSm> child(std::string const& intf) const {
-      return sm->intfConfigSm(Plexa::IntfId(intf));
+      return sm->children().intfConfigSm(Plexa::IntfId(intf));
    }
 };
 

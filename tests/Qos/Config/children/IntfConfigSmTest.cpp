@@ -36,7 +36,7 @@ protected:
       }
    }
    Pelko::Ptr<IntfConfigSm> child(std::string const& intf) const {
-      return sm->intfConfigSm(Plexa::IntfId(intf));
+      return sm->children().intfConfigSm(Plexa::IntfId(intf));
    }
    Pelko::Ptr<Qos::IntfStatus> statusOf(std::string const& intf) const {
       return status->intfStatus(Plexa::IntfId(intf));
@@ -342,7 +342,7 @@ TEST_F(IntfConfigSmTest, ReplacedEntryRetiresTheOldChild) {
    fresh->txQueueConfigIs(Qos::TxQueue(1));
    fresh->shapeRateIs(kbpsRate(2'000'000));
    sm->hasNotificationActiveIs(true);
-   sm->handleIntfConfig(Plexa::IntfId("Ethernet1"));
+   sm->children().handleIntfConfig(Plexa::IntfId("Ethernet1"));
 
    auto const now = child("Ethernet1");
    ASSERT_TRUE(now);

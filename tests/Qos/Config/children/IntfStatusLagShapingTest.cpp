@@ -28,8 +28,8 @@ protected:
 
 TEST_F(IntfStatusLagShapingTest, AMemberJoiningDividesTheRateAgain) {
    build();
-   ASSERT_TRUE(sm->lagShapingSm("Port-Channel1"));
-   EXPECT_EQ(sm->lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
+   ASSERT_TRUE(sm->intfStatus().lagShapingSm("Port-Channel1"));
+   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
    EXPECT_EQ(rateOf("Ethernet1"), 13'333'333u);
    EXPECT_EQ(rateOf("Ethernet4"), 40'000'000u);  // not listed yet: undivided
 
@@ -50,8 +50,8 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
    auto const replaced = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
    replaced->memberIs(Plexa::IntfId("Ethernet1"));
    sm->updateIntfStatus("Port-Channel1");
-   ASSERT_TRUE(sm->lagShapingSm("Port-Channel1"));
-   EXPECT_EQ(sm->lagShapingSm("Port-Channel1")->lagIntfStatus(), replaced);
+   ASSERT_TRUE(sm->intfStatus().lagShapingSm("Port-Channel1"));
+   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), replaced);
    EXPECT_EQ(rateOf("Ethernet1"), 40'000'000u);
    // The old status object reaches nobody any more.
    lag->memberIs(Plexa::IntfId("Ethernet4"));
@@ -61,7 +61,7 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
    // No status: the child goes and every member gets the rate undivided.
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    sm->updateIntfStatus("Port-Channel1");
-   EXPECT_FALSE(sm->lagShapingSm("Port-Channel1"));
+   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
    EXPECT_EQ(rateOf("Ethernet2"), 40'000'000u);
 }
 
@@ -69,7 +69,7 @@ TEST_F(IntfStatusLagShapingTest, ALagStatusComingAndGoingReResolvesTheMembers) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    build();
    EXPECT_EQ(rateOf("Ethernet1"), 40'000'000u);
-   EXPECT_FALSE(sm->lagShapingSm("Port-Channel1"));
+   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
 
    auto const added = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
    for (char const* m : {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"})
@@ -81,20 +81,20 @@ TEST_F(IntfStatusLagShapingTest, ALagStatusComingAndGoingReResolvesTheMembers) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    run();
    EXPECT_EQ(rateOf("Ethernet3"), 40'000'000u);
-   EXPECT_FALSE(sm->lagShapingSm("Port-Channel1"));
+   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
 }
 
 TEST_F(IntfStatusLagShapingTest, AChildOfAnotherStatusIsRefused) {
    build();
    auto const other = Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("other")->intfStatusIs(
        Plexa::IntfId("Port-Channel1"));
-   EXPECT_ANY_THROW(sm->lagShapingSmIs(other));
-   EXPECT_EQ(sm->lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
+   EXPECT_ANY_THROW(sm->intfStatus().lagShapingSmIs(other));
+   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
 }
 
 TEST_F(IntfStatusLagShapingTest, NothingReachesAGoneMachine) {
    build();
-   auto const child = sm->lagShapingSm("Port-Channel1");
+   auto const child = sm->intfStatus().lagShapingSm("Port-Channel1");
    sm.reset();
    EXPECT_FALSE(child->configSm());
    lag->memberIs(Plexa::IntfId("Ethernet4"));

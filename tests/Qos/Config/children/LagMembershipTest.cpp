@@ -61,8 +61,8 @@ protected:
       EXPECT_EQ(rateOf("Ethernet1.9"), first ? 200'000u : 0u);
       EXPECT_EQ(rateOf("Ethernet1.4"), first ? 0u : 300'000u);
       EXPECT_EQ(lagOf(eth1), lag);
-      ASSERT_TRUE(sm->ethPhyIntfLagConfigSm(eth1));
-      EXPECT_EQ(sm->ethPhyIntfLagConfigSm(eth1)->cachedLag(), lag);
+      ASSERT_TRUE(sm->children().ethPhyIntfLagConfigSm(eth1));
+      EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1)->cachedLag(), lag);
    }
    // Everything the membership decides, in one comparable text.
    std::map<std::string, std::string> snapshot() const {
@@ -109,7 +109,7 @@ TEST_P(LagJoinLeaveTest, JoiningTakesTheLagsSettingsAndLeavingRestoresTheOwn) {
    c.leave(*lagConfig);
    run();
    expectOwnSettings();
-   EXPECT_EQ(sm->ethPhyIntfLagConfigSm(eth1) != nullptr, c.childStays);
+   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1) != nullptr, c.childStays);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,12 +130,12 @@ TEST_F(LagMembershipTest, APortMovingBetweenLagsTakesTheNewLagsSettings) {
    lagMemberIs("Ethernet2", "Port-Channel1");
    build();
    expectLagSettings(pc1);
-   auto const child = sm->ethPhyIntfLagConfigSm(eth1);
+   auto const child = sm->children().ethPhyIntfLagConfigSm(eth1);
 
    lagConfig->phyIntf(eth1)->lagIs(pc2);
    run();
    expectLagSettings(pc2);
-   EXPECT_EQ(sm->ethPhyIntfLagConfigSm(eth1), child);
+   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1), child);
    // The other member stays where it was.
    EXPECT_EQ(lagOf(Plexa::IntfId("Ethernet2")), pc1);
    EXPECT_EQ(rateOf("Ethernet2.9"), 200'000u);
@@ -188,12 +188,14 @@ TEST_F(LagMembershipTest, ChildFactoryRules) {
    lagMemberIs(eth1, "Port-Channel1");
    build();
    auto const entry = lagConfig->phyIntf(eth1);
-   auto const child = sm->ethPhyIntfLagConfigSm(eth1);
-   EXPECT_EQ(sm->ethPhyIntfLagConfigSmIs(entry, sm.ptr()), child);
+   auto const child = sm->children().ethPhyIntfLagConfigSm(eth1);
+   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSmIs(entry, sm.ptr()), child);
    auto const other = Lag::Input::Config::ConfigIs("other")->phyIntfIs(eth1);
-   EXPECT_THROW(sm->ethPhyIntfLagConfigSmIs(other, sm.ptr()), Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->ethPhyIntfLagConfigSmIs(nullptr, sm.ptr()), Pelko::NullPointerException);
-   EXPECT_EQ(sm->ethPhyIntfLagConfigSm(eth1), child);
+   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(other, sm.ptr()),
+                Pelko::ReinstantiationException);
+   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(nullptr, sm.ptr()),
+                Pelko::NullPointerException);
+   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1), child);
 
    // A peer port cannot be a LAG member.
    auto const peer =
@@ -210,7 +212,7 @@ TEST_F(LagMembershipTest, ASwitchedOffMachineMissesMembershipChanges) {
    lagConfig->phyIntfIs(Plexa::IntfId("Ethernet2"))->lagIs(pc1);
    run();
    expectOwnSettings();
-   EXPECT_FALSE(sm->ethPhyIntfLagConfigSm(Plexa::IntfId("Ethernet2")));
+   EXPECT_FALSE(sm->children().ethPhyIntfLagConfigSm(Plexa::IntfId("Ethernet2")));
    sm->hasNotificationActiveIs(true);
    lagConfig->phyIntf(eth1)->lagIs(pc2);
    run();
@@ -220,7 +222,7 @@ TEST_F(LagMembershipTest, ASwitchedOffMachineMissesMembershipChanges) {
 TEST_F(LagMembershipTest, NothingReachesAGoneMachine) {
    lagMemberIs(eth1, "Port-Channel1");
    build();
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> const child = sm->ethPhyIntfLagConfigSm(eth1);
+   Pelko::Ptr<EthPhyIntfLagConfigQosSm> const child = sm->children().ethPhyIntfLagConfigSm(eth1);
    sm.reset();
    EXPECT_FALSE(child->configSm());
    lagConfig->phyIntf(eth1)->lagIs(pc2);

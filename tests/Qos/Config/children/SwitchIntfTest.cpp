@@ -28,8 +28,8 @@ TEST_F(SwitchIntfTest, ModeChangesRecomputeTheDefaultTrust) {
    EXPECT_EQ(trustOf(eth1), T::trustCos_);
    auto const entry = bridging->switchIntfConfigIs(eth1);
    run();
-   ASSERT_TRUE(sm->switchIntfConfigSm(eth1));
-   EXPECT_EQ(sm->switchIntfConfigSm(eth1)->name(), "Ethernet1");
+   ASSERT_TRUE(sm->children().switchIntfConfigSm(eth1));
+   EXPECT_EQ(sm->children().switchIntfConfigSm(eth1)->name(), "Ethernet1");
 
    struct {
       M mode;
@@ -51,7 +51,7 @@ TEST_F(SwitchIntfTest, ModeChangesRecomputeTheDefaultTrust) {
    bridging->switchIntfConfigDel(eth1);
    run();
    EXPECT_EQ(trustOf(eth1), T::trustCos_);
-   EXPECT_FALSE(sm->switchIntfConfigSm(eth1));
+   EXPECT_FALSE(sm->children().switchIntfConfigSm(eth1));
 }
 
 TEST_F(SwitchIntfTest, AnUnconfiguredSwitchPortGetsAndLosesItsDefaultStatus) {
@@ -69,16 +69,19 @@ TEST_F(SwitchIntfTest, EntriesPresentAtStartUpGetTheirChildren) {
    bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
    bridging->switchIntfConfigIs(eth2)->switchportModeIs(M::mirrorSource);
    build();
-   EXPECT_TRUE(sm->switchIntfConfigSm(eth1));
-   EXPECT_TRUE(sm->switchIntfConfigSm(eth2));
+   EXPECT_TRUE(sm->children().switchIntfConfigSm(eth1));
+   EXPECT_TRUE(sm->children().switchIntfConfigSm(eth2));
    EXPECT_EQ(trustOf(eth1), T::trustDscp_);
    EXPECT_EQ(trustOf(eth2), T::untrusted_);
 
    auto const entry = bridging->switchIntfConfig(eth1);
-   EXPECT_EQ(sm->switchIntfConfigSmIs(sm.ptr(), entry), sm->switchIntfConfigSm(eth1));
+   EXPECT_EQ(sm->children().switchIntfConfigSmIs(sm.ptr(), entry),
+             sm->children().switchIntfConfigSm(eth1));
    auto const other = Bridging::Config::ConfigIs("other")->switchIntfConfigIs(eth1);
-   EXPECT_THROW(sm->switchIntfConfigSmIs(sm.ptr(), other), Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->switchIntfConfigSmIs(sm.ptr(), nullptr), Pelko::NullPointerException);
+   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm.ptr(), other),
+                Pelko::ReinstantiationException);
+   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm.ptr(), nullptr),
+                Pelko::NullPointerException);
 }
 
 TEST_F(SwitchIntfTest, SwitchedOffChildrenMissModeChanges) {
@@ -97,7 +100,7 @@ TEST_F(SwitchIntfTest, SwitchedOffChildrenMissModeChanges) {
 TEST_F(SwitchIntfTest, NothingReachesAGoneMachine) {
    bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
    build();
-   Pelko::Ptr<Qos::Agent::SwitchIntfConfigSm> const child = sm->switchIntfConfigSm(eth1);
+   Pelko::Ptr<Qos::Agent::SwitchIntfConfigSm> const child = sm->children().switchIntfConfigSm(eth1);
    sm.reset();
    EXPECT_FALSE(child->configSm());
    bridging->switchIntfConfig(eth1)->switchportModeIs(M::mirrorSource);

@@ -1,0 +1,169 @@
+// The routing of a change of any interface to the statuses it determines.
+#include <string>
+#include <vector>
+
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "model/Qos/BuiltInNames.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+Plexa::IntfId subIntfOf(Plexa::IntfId const& parent, Pelko::U32 n) {
+   return Plexa::IntfId(parent.stringValue() + "." + std::to_string(n));
+}
+
+// The configuration pair an interface's status is written from.
+struct ConfigPair {
+   Pelko::Ptr<Qos::IntfConfig const> cfg;
+   Pelko::Ptr<Bridging::SwitchIntfConfig const> sw;
+};
+ConfigPair configPairOf(ConfigInputs const& in, Plexa::IntfId const& intf) {
+   auto const& bridging = in.bridgingConfig;
+   return {in.config->intfConfig(intf), bridging ? bridging->switchIntfConfig(intf) : nullptr};
+}
+
+// The ports configured into a LAG, in the input's order.
+template <class Fn>
+void forEachLagMember(NumberingMaps const& numbering, Plexa::IntfId const& lag, Fn&& fn) {
+   for (auto const& port : numbering.lagInputPorts(lag, "!isPeerEthernet( iter.key() )")) fn(port);
+}
+
+// Removes the statuses a port's sub-interfaces got from its LAG's
+// sub-interfaces, for the numbers `stale` picks.
+template <class Stale>
+void dropMemberSubIntfStatus(ConfigInputs const& in, NumberingMaps& numbering,
+                             Plexa::IntfId const& intf, Stale&& stale) {
+   auto const member = numbering.intfToLagSubIntfNumMap(intf);
+   if (!member) return;
+   std::vector<Pelko::U32> nums;
+   member->lagSubIntfNumForEach([&](Pelko::U32 k, bool) {
+      if (stale(k)) nums.push_back(k);
+   });
+   for (Pelko::U32 k : nums) {
+      in.status->intfStatusDel(Plexa::EthIntfId::makeSubIntf(intf, k));
+      numbering.updateIntfToLagSubIntfNumMap(intf, k, false);
+   }
+}
+
+}  // namespace
+
+// A LAG and a LAG sub-interface have no status of their own: their
+// configuration is written onto the members (or the members' same-numbered
+// sub-interfaces); a member's own sub-interfaces get none.
+void IntfStatusRouting::updateIntfStatus(Plexa::IntfId intf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::updateIntfStatus ( {} )", intf);
+   configTracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
+                         intf.shortName());
+   if (Qos::isPeerEthernet(intf)) return;
+   bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
+   if (Qos::isLagPort(intf)) {
+      if (sub)
+         updateLagSubIntfStatus(intf);
+      else
+         updateLagStatus(intf);
+      return;
+   }
+   Plexa::IntfId const lag = numbering_.getLagIntfId(intf);
+   numbering_.updateIntfToLagMap(intf, lag);
+   if (!lag.empty())
+      updateLagMemberStatus(intf, lag);
+   else
+      updatePortStatus(intf);
+}
+
+void IntfStatusRouting::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
+   TRACE_AT(configTracer(), 8, "ConfigSm::updateIntfStatus : {} is sub-intf of {}", intf, lag);
+   auto const [cfg, sw] = configPairOf(in_, intf);
+   Pelko::U32 const n = Plexa::PortChannelIntfId::subIntf(intf);
+   if (cfg) {
+      numbering_.updateLagToLagSubIntfNumMap(lag, n, true);
+      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, true, cfg->shapeRate().shared);
+   } else {
+      bool const present = in_.config->subIntfTxQueueAllocationAlways() && in_.subIntfStatusDir &&
+                           in_.subIntfStatusDir->intfStatus(subIntfOf(lag, n));
+      numbering_.updateLagToLagSubIntfNumMap(lag, n, present);
+      numbering_.updateLagToSharedShapingLagSubIntfMap(lag, n, false, false);
+   }
+   forEachLagMember(numbering_, lag, [&](Plexa::IntfId const& port) {
+      populateStatus(cfg, sw, subIntfOf(port, n), false);
+      numbering_.updateIntfToLagSubIntfNumMap(port, n, true);
+   });
+}
+
+void IntfStatusRouting::updateLagStatus(Plexa::IntfId const& lag) {
+   auto const [cfg, sw] = configPairOf(in_, lag);
+   forEachLagMember(numbering_, lag,
+                    [&](Plexa::IntfId const& port) { populateStatus(cfg, sw, port, true); });
+}
+
+void IntfStatusRouting::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
+   auto const [cfg, sw] = configPairOf(in_, lag);
+   populateStatus(cfg, sw, intf, true);
+   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf))
+      own->subIntfNumForEach([&](Pelko::U32 k) { in_.status->intfStatusDel(subIntfOf(intf, k)); });
+   auto const lagNums = in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag);
+   if (lagNums) {
+      std::vector<Pelko::U32> nums;
+      lagNums->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+      for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
+   }
+   dropMemberSubIntfStatus(in_, numbering_, intf,
+                           [&](Pelko::U32 k) { return !lagNums || !lagNums->lagSubIntfNum(k); });
+}
+
+void IntfStatusRouting::updatePortStatus(Plexa::IntfId const& intf) {
+   auto const [cfg, sw] = configPairOf(in_, intf);
+   if (Plexa::SubIntfId::isSubIntfId(intf)) {
+      Pelko::U32 const n = Plexa::EthIntfId::subIntf(intf);
+      Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
+      bool const present = cfg || (in_.config->subIntfTxQueueAllocationAlways() &&
+                                   numbering_.isSubInterfacePresent(intf));
+      numbering_.updateIntfToSubIntfNumMap(parent, n, present);
+      if (cfg && !cfg->schedulerGroupName().empty()) {
+         numbering_.updateIntfSchGroupToSubIntfNumMap(parent, cfg->schedulerGroupName(), n, true);
+      } else if (cfg) {
+         auto const old = in_.status->intfStatus(intf);
+         if (old && !old->schedulerGroupName().empty())
+            numbering_.updateIntfSchGroupToSubIntfNumMap(parent, old->schedulerGroupName(), n,
+                                                         false);
+      }
+      Plexa::IntfId const parentLag = numbering_.getLagIntfId(parent);
+      if (!parentLag.empty()) {
+         TRACE_AT(configTracer(), 8,
+                  "updateIntfStatusParentIntfId: {} is a lagMember of {}. Do not "
+                  "publish "
+                  "intfStatus for {}",
+                  parent, parentLag, intf);
+         return;
+      }
+   }
+   populateStatus(cfg, sw, intf, false);
+   dropMemberSubIntfStatus(in_, numbering_, intf, [](Pelko::U32) { return true; });
+   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf)) {
+      std::vector<Pelko::U32> nums;
+      own->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+      for (Pelko::U32 k : nums) {
+         auto const [subCfg, subSw] = configPairOf(in_, subIntfOf(intf, k));
+         populateStatus(subCfg, subSw, subIntfOf(intf, k), false);
+      }
+   }
+}
+
+void IntfStatusRouting::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handlePfcPortConfigDeletion ( {} ) ", intf);
+   if (!in_.status) return;
+   auto const intfStatus = in_.status->intfStatus(intf);
+   if (!intfStatus) return;
+   intfStatus->fabricPfcDlbIs(0);
+   if (intfStatus->pfcPortStatus()) intfStatus->pfcPortStatusDel();
+}
+
+}  // namespace Qos::Agent

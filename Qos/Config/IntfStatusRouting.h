@@ -1,0 +1,100 @@
+#pragma once
+// Interface status: the routing of a change of any interface to the
+// statuses it determines (a LAG's and a LAG sub-interface's land on their
+// members), the writing of one status from the configuration pair that
+// applies, the default trust, the shaping a LAG shares among its members
+// with one LAG shaping child per LAG, and the scheduler-group statuses.
+#include "Qos/Config/ConfigInputs.h"
+#include "Qos/Config/ConfigOwner.h"
+#include "Qos/Config/children/ConfigLagShapingSm.h"
+#include "Qos/Sm/SmCollections.h"
+#include "model/QosEntities.h"
+#include "platform/Kiv/Collections.h"
+
+namespace Qos::Agent {
+
+class NumberingMaps;
+class RateResolution;
+class TxQueueResolution;
+
+class IntfStatusRouting {
+public:
+   IntfStatusRouting(ConfigInputs const& in, NumberingMaps& numbering, RateResolution const& rates,
+                     TxQueueResolution& txQueues, ConfigOwner& owner)
+       : in_(in), numbering_(numbering), rates_(rates), txQueues_(txQueues), owner_(owner) {}
+   IntfStatusRouting(IntfStatusRouting const&) = delete;
+   IntfStatusRouting& operator=(IntfStatusRouting const&) = delete;
+
+   void updateIntfStatus(Plexa::IntfId intf);
+   // null intfConfig: the unconfigured-interface rules.
+   void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+                       Plexa::IntfId intf, bool lagMember);
+   // The status an interface without configuration gets when it is neither
+   // a switch port nor a LAG member.
+   void populateStatusUnconfigured(Plexa::IntfId const& intfId);
+   // Withdraws the interface's PFC port status.
+   void handlePfcPortConfigDeletion(Plexa::IntfId intf);
+
+   // The trust mode an interface gets by default.
+   Qos::TrustMode obtainDefaultTrust(
+       Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+       Plexa::IntfId intfId) const;
+
+   // A LAG's shape rate as one member gets it: resolved against the
+   // member's ceiling and, when shared, divided among the listed members.
+   Qos::ShapeRate lagMemberShapeRate(Plexa::IntfId const& intfId,
+                                     Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig);
+   // One LAG shaping child per LAG whose members got a shape rate; the
+   // factory hands back the child of the same status and refuses another.
+   Pelko::Ptr<LagShapingSm> lagShapingSmIs(
+       Pelko::Ptr<Interface::EthLagIntfStatus const> const& lagIntfStatus);
+   void lagShapingSmDel(Plexa::IntfId const& lagIntfId);
+   Pelko::Ptr<LagShapingSm> lagShapingSm(Plexa::IntfId const& lagIntfId) const {
+      return lagShapingSm_.find(lagIntfId);
+   }
+   void lagShapingSmNotificationActiveIs(bool on) { lagShapingSm_.notificationActiveIs(on); }
+   // Tear-down: no child calls back any more.
+   void lagShapingSmDelAll();
+
+   // An interface's scheduler-group statuses from its configuration; groups
+   // no longer configured go with their sub-interface numbering entries.
+   void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                Plexa::IntfId intf);
+
+   // Interfaces whose status was written since construction.
+   void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {
+      verifiedIntfStatus_.set(intfId, verified);
+   }
+   bool verifiedIntfStatus(Plexa::IntfId const& intfId) const {
+      bool const* v = verifiedIntfStatus_.find(intfId);
+      return v && *v;
+   }
+
+private:
+   void defaultStatusIs(Plexa::IntfId const& intfId);
+   void updateLagSubIntfStatus(Plexa::IntfId const& intf);
+   void updateLagStatus(Plexa::IntfId const& lag);
+   void updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag);
+   void updatePortStatus(Plexa::IntfId const& intf);
+   void populateConfiguredStatus(Qos::IntfConfig const& cfg,
+                                 Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                 Plexa::IntfId const& intf, bool lagMember,
+                                 Qos::TrustMode defaultTrust);
+   void populateUnconfiguredStatus(
+       Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
+       Plexa::IntfId const& intf, bool lagMember, Qos::TrustMode defaultTrust);
+   Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
+   Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
+
+   ConfigInputs const& in_;
+   NumberingMaps& numbering_;
+   RateResolution const& rates_;
+   TxQueueResolution& txQueues_;
+   ConfigOwner& owner_;
+   KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
+   Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
+};
+
+}  // namespace Qos::Agent

@@ -1,0 +1,62 @@
+// The scheduler groups of one interface turned into status, with their
+// rates resolved against the interface's ceiling.
+#include <vector>
+
+#include "Qos/Config/IntfStatusRouting.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/RateResolution.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+// A group without a name names no scheduling group: it gets no status.
+void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                                Plexa::IntfId intf) {
+   PELKO_ASSERT_MSG(intfConfig != nullptr, "qosIntfConfig != nullptr");
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateSchedulerGroups( {}, {} )", intfConfig->intfId(),
+            intf);
+   auto st = in_.status->intfStatus(intf);
+   if (!st) {
+      TRACE_AT(configTracer(), 0, "ConfigSm::populateSchedulerGroups creating intfStatus for {}",
+               intf);
+      st = in_.status->intfStatusIs(intf);
+      st->trustModeIs(intfConfig->trustMode());
+      st->defaultCosIs(intfConfig->defaultCos());
+      st->defaultDscpIs(intfConfig->defaultDscp());
+   }
+   intfConfig->schedulerGroupConfigForEach([&](Pelko::String const& name, auto const& group) {
+      if (name.empty()) return;
+      Pelko::U32 const kbpsMax = rates_.intfKbpsMax(intf, intfConfig);
+      Qos::ShapeRate const shape =
+          rates_.configToStatusShapeRate(intf, group->shapeRate(), kbpsMax);
+      Qos::GuaranteedBw const bw =
+          rates_.configToStatusGuaranteedBw(intf, group->guaranteedBw(), kbpsMax);
+      auto out = st->schedulerGroupStatus(name);
+      if (!out) out = st->schedulerGroupStatusIs(name);
+      out->shapeRateIs(shape);
+      out->guaranteedBwIs(bw);
+   });
+
+   std::vector<Pelko::String> gone;
+   st->schedulerGroupStatusForEach([&](Pelko::String const& name, auto const&) {
+      auto const cfg = intfConfig->schedulerGroupConfig(name);
+      if (!cfg || name.empty()) gone.push_back(name);
+   });
+   for (auto const& name : gone) {
+      // The walk may remove the entry it stands on.
+      numbering_.intfSchGroupToSubIntfNumMapForEach(
+          [&](NumberingMaps::IntfSchedulingGroup const& key, auto const& entry) {
+             if (key.intfId != intf || key.group != name) return;
+             NumberingMaps::IntfSchedulingGroup const held =
+                 key;  // the stored key goes with its entry
+             entry->subIntfNumDelAll();
+             numbering_.intfSchGroupToSubIntfNumMapDel(held);
+          });
+      st->schedulerGroupStatusDel(name);
+   }
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,49 @@
+// Shares of ceilings and of LAG rates, held to what the rate types take,
+// and rates in bits per second.
+#include "Qos/Config/RateMath.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent::Rates {
+
+Pelko::U32 percentOf(Pelko::U32 kbpsMax, Pelko::U32 percent, Pelko::U32 largest,
+                     Plexa::IntfId const& intfId) {
+   Pelko::U32 const kbps = (kbpsMax / 100) * percent;
+   if (kbps >= 1 && kbps <= largest) return kbps;
+   Pelko::U32 const held = kbps < 1 ? 1 : largest;
+   TRACE_AT(configTracer(), 1,
+            "ConfigSm:: intfId:{} {} percent of kbpsMax:{} gives {} kbps, held to {}", intfId,
+            percent, kbpsMax, kbps, held);
+   return held;
+}
+
+Pelko::U32 memberShare(Pelko::U32 rate, std::size_t members, Plexa::IntfId const& lag) {
+   Pelko::U32 const share = rate / static_cast<Pelko::U32>(members);
+   if (share >= 1) return share;
+   TRACE_AT(configTracer(), 1,
+            "ConfigSm::lagMemberShapeRate {} kbps shared by {} members of {}, "
+            "held to 1",
+            rate, members, lag);
+   return 1;
+}
+
+}  // namespace Qos::Agent::Rates
+
+namespace Qos::Agent {
+
+Pelko::U64 ConfigSmUtil::convertToBitrate(Qos::ShapeRate const& shapeRate) {
+   constexpr Pelko::U64 unshapedBps = 800'000'000'000ULL;
+   if (shapeRate.rate.value() > Qos::ShapeRateVal::max) return unshapedBps;
+   switch (shapeRate.unit) {
+      case Qos::ShapeRateUnit::shapeRateKbps_:
+         return Pelko::U64(shapeRate.rate.value()) * 1000;
+      case Qos::ShapeRateUnit::shapeRatePps_:
+         return unshapedBps;
+   }
+   PELKO_ASSERT_MSG(false, "Invalid shape rate unit");
+   return unshapedBps;
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,129 @@
+// Publication of computed tx-queue statuses: the published interface status
+// takes the scratch's queues, by hardware slot once the hardware is known,
+// and loses every queue before.
+#include <vector>
+
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr int dropPrecedences = 4;
+
+template <class V>
+void optionalIs(Qos::TxQueueStatus& p, std::optional<V> const& v,
+                void (Qos::TxQueueStatus::*is)(V const&), void (Qos::TxQueueStatus::*del)()) {
+   if (v)
+      (p.*is)(*v);
+   else
+      (p.*del)();
+}
+
+// Writes the per-drop-precedence WRED entries; an entry is replaced, never
+// changed in place.
+void dpWredStatusIs(Qos::DpStatus& out, Qos::DpStatus const* from) {
+   for (int d = 0; d < dropPrecedences; ++d) {
+      Qos::DropPrecedence const dp(d);
+      auto const want = from ? from->dpWredStatus(dp) : nullptr;
+      if (!want) {
+         out.dpWredStatusDel(dp);
+         continue;
+      }
+      if (auto const have = out.dpWredStatus(dp); have && !dpWredConfigMatch(have, want))
+         out.dpWredStatusDel(dp);
+      out.dpWredStatusIs(dp, want->minThreshold(), want->maxThreshold(), want->unit(),
+                         want->maxDropRate(), want->weight());
+   }
+}
+
+// `full`: the reconciliation before the hardware is known, which leaves the
+// bandwidth weight and a zero weight alone.
+void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecnDelaySupported,
+                     bool full) {
+   auto p = pub.txQueueStatus(s.txQueue());
+   if (!p) {
+      p = pub.txQueueStatusIs(s.txQueue());
+      p->dpStatusIs();
+   }
+   p->priorityIs(s.priority());
+   p->bandwidthIs(s.bandwidth());
+   p->shapeRateIs(s.shapeRate());
+   p->guaranteedBwIs(s.guaranteedBw());
+   if (!full) p->bandwidthWeightIs(s.bandwidthWeight());
+   if (!full || s.weightStatus() != 0) p->weightStatusIs(s.weightStatus());
+   using T = Qos::TxQueueStatus;
+   optionalIs(*p, s.ecnStatus(), &T::ecnStatusIs, &T::ecnStatusDel);
+   optionalIs(*p, s.bufferBasedDecnStatus(), &T::bufferBasedDecnStatusIs,
+              &T::bufferBasedDecnStatusDel);
+   optionalIs(*p, s.wredStatus(), &T::wredStatusIs, &T::wredStatusDel);
+   optionalIs(*p, s.nonEctStatus(), &T::nonEctStatusIs, &T::nonEctStatusDel);
+   if (s.ecnDelayStatus() && ecnDelaySupported)
+      p->ecnDelayStatusIs(*s.ecnDelayStatus());
+   else
+      p->ecnDelayStatusDel();
+   auto const from = s.dpStatus();
+   dpWredStatusIs(*p->dpStatusIs(), from.ptr());
+   p->delayEcnEnabledIs(s.delayEcnEnabled());
+   p->ecnDelayThresholdIs(s.ecnDelayThreshold());
+   p->schedulerProfileIs(s.schedulerProfile());
+   p->latencyThresholdIs(s.latencyThreshold());
+   for (int d = 0; d < dropPrecedences; ++d) {
+      Qos::DropPrecedence const dp(d);
+      if (auto const* v = s.dropThresholds(dp))
+         p->dropThresholdsIs(dp, *v);
+      else
+         p->dropThresholdsDel(dp);
+   }
+}
+
+}  // namespace
+
+void TxQueueResolution::publishAllTxQueues(Qos::IntfStatus& published,
+                                           Qos::IntfStatus const& scratch) {
+   bool const ecnDelay = in_.hwStatus && in_.hwStatus->ecnDelayConfigSupported();
+   scratch.txQueueStatusForEach(
+       [&](Qos::TxQueue const&, auto const& s) { txQueueStatusIs(published, *s, ecnDelay, true); });
+   std::vector<Qos::TxQueue> gone;
+   published.txQueueStatusForEach([&](Qos::TxQueue const& q, auto const&) {
+      if (!scratch.txQueueStatus(q)) gone.push_back(q);
+   });
+   for (auto const& q : gone) published.txQueueStatusDel(q);
+}
+
+// Queues that no usable hardware slot names keep what they have. A sub-interface
+// may reach here before its status is written; any other interface's
+// status is written by the callers first.
+void TxQueueResolution::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                              Plexa::IntfId const& intf,
+                                              Qos::IntfStatus const& scratch) {
+   auto published = in_.status->intfStatus(intf);
+   if (!published) {
+      if (!Plexa::SubIntfId::isSubIntfId(intf)) {
+         TRACE_AT(configTracer(), 8, "ConfigSm::updatePriorityAllTxQs {} has no status", intf);
+         return;
+      }
+      published = in_.status->intfStatusIs(intf);
+      published->trustModeIs(intfConfig->trustMode());
+      published->defaultCosIs(intfConfig->defaultCos());
+      published->defaultDscpIs(intfConfig->defaultDscp());
+   }
+   bool const ecnDelay = in_.hwStatus->ecnDelayConfigSupported();
+   // Only the first 15 hardware queues are published, read up to the first
+   // empty slot; a queue status no visited slot names stays as it is.
+   constexpr int publishedSlots = 15;
+   for (int n = 0; n < publishedSlots; ++n) {
+      if (!in_.hwStatus->hwTxQueue(static_cast<std::size_t>(n)).valid()) break;
+      auto const* hq = usableHwTxQueueSlot(*in_.hwStatus, n);
+      if (!hq) continue;
+      if (auto const s = scratch.txQueueStatus(hq->txQueue))
+         txQueueStatusIs(*published, *s, ecnDelay, false);
+      else
+         published->txQueueStatusDel(hq->txQueue);
+   }
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,108 @@
+// Which interfaces' tx-queues are computed from which configuration: a
+// plain interface from its own, each member port of a LAG from the LAG's,
+// each member's same-numbered sub-interface from the LAG sub-interface's.
+#include <string>
+#include <vector>
+
+#include "Qos/Config/TxQueueResolution.h"
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assert.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// What a member keeps of a queue its LAG no longer configures, until the
+// computation decides whether the queue stays.
+void unconfiguredTxQueueStatusIs(Qos::TxQueueStatus& st) {
+   st.shapeRateIs(Qos::ShapeRate::unset());
+   st.guaranteedBwIs(Qos::GuaranteedBw::unset());
+   st.weightStatusIs(0);
+   st.ecnStatusDel();
+   st.bufferBasedDecnStatusDel();
+   st.ecnDelayStatusDel();
+   st.delayEcnEnabledIs(false);
+   st.ecnDelayThresholdIs(Qos::EcnDelayThreshold::unset());
+   st.schedulerProfileIs(Qos::TxQueueSchedulerProfileName("default"));
+   st.wredStatusDel();
+   if (auto const dp = st.dpStatus()) dp->dpWredStatusDelAll();
+   st.nonEctStatusDel();
+   st.dropThresholdsDelAll();
+   st.latencyThresholdIs(Qos::LatencyThreshold());
+}
+
+void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& cfg) {
+   std::vector<Pelko::Ptr<Qos::TxQueueStatus>> stale;
+   member.txQueueStatusForEach([&](Qos::TxQueue const& q, auto const& st) {
+      if (!cfg.txQueueConfig(q)) stale.push_back(st);
+   });
+   for (auto const& st : stale) unconfiguredTxQueueStatusIs(*st);
+}
+
+}  // namespace
+
+void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                         Plexa::IntfId intf) {
+   Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
+   TRACE_AT(configTracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
+   configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
+   if (!intfConfig) return;
+   // The child calls back into this machine and may lose queue children on
+   // the way; it is held for the whole walk.
+   Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(own);
+   if (!child) return;
+   std::vector<Qos::TxQueue> queues;
+   intfConfig->txQueueConfigForEach(
+       [&](Qos::TxQueue const& q, auto const&) { queues.push_back(q); });
+   for (auto const& q : queues) child->handleTxQueueConfig(q);
+   updatePriorityAllTxQs(intfConfig, intf);
+}
+
+void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
+   configTracer().record(8, "handleLagForTxQueues {}", intf.shortName());
+   if (!in_.config || !in_.status) return;
+   if (!Qos::isLagPort(intf)) {
+      if (!numbering_.getLagIntfId(intf).empty()) return;
+      auto const cfg = in_.config->intfConfig(intf);
+      if (cfg && in_.status->intfStatus(intf)) updatePriorityAllTxQs(cfg, intf);
+      return;
+   }
+   // Without a configuration of the LAG (or LAG sub-interface) its members
+   // keep what they have: their status is rewritten when the configuration
+   // comes or goes.
+   auto const cfg = in_.config->intfConfig(intf);
+   if (!Plexa::SubIntfId::isSubIntfId(intf)) {
+      if (!cfg) return;
+      for (auto const& port : numbering_.lagInputPorts(intf, "!isPeerEthernet( iter.key() )")) {
+         auto const member = in_.status->intfStatus(port);
+         if (!member) continue;
+         resetUnconfiguredTxQueues(*member, *cfg);
+         updatePriorityAllTxQs(cfg, port);
+      }
+      return;
+   }
+   Pelko::U16 const n = Plexa::PortChannelIntfId::subIntf(intf);
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
+   TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues : {} is sub-intf of {}", intf, lag);
+   if (!cfg) return;
+   for (auto const& port :
+        numbering_.lagInputPorts(lag, "!isPeerEthernet( phyIntfIterator.key() )")) {
+      Plexa::IntfId const sub(port.stringValue() + "." + std::to_string(n));
+      TRACE_AT(configTracer(), 8,
+               "ConfigSm::handleLagForTxQueues : {} Processing subIntf: {} for member intf: {} of "
+               "lag: {}",
+               intf, sub, port, lag);
+      auto const member = in_.status->intfStatus(sub);
+      if (!member) continue;
+      resetUnconfiguredTxQueues(*member, *cfg);
+      updatePriorityAllTxQs(cfg, sub);
+   }
+}
+
+}  // namespace Qos::Agent
