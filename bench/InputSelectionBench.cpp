@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NamedMapEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 

@@ -4,7 +4,7 @@
 // hardware agents, and the applied profile names with their summary.
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/BufferEntities.h"
 #include "platform/Pelko/String.h"
 
 namespace Qos::Agent {

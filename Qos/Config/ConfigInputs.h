@@ -2,10 +2,19 @@
 // What the configuration state machine is made with: the inputs it follows
 // and the outputs it writes, in one struct built with designated
 // initialisers. Its collaborators and children read them from here.
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/CounterEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/NumberingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
+#include "platform/Bridging/BridgingEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Dir.h"
+#include "platform/Lag/LagEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/PlatformEntities.h"
 
 namespace Runa {
 class TaskScheduler;

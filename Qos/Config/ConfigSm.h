@@ -25,11 +25,13 @@
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/NumberingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/PlatformEntities.h"
 
 namespace Trace {
 class Facility;

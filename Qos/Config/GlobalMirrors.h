@@ -6,7 +6,6 @@
 // reserved control group. Each copy rule is one row of a table below.
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigTrace.h"
-#include "model/QosEntities.h"
 #include "platform/Pelko/Publisher.h"
 
 // The global maps copied slot by slot, X(handler, attribute, index type),

@@ -8,6 +8,7 @@
 #include "Qos/Config/GlobalMirrors.h"
 #include "platform/Kiv/System.h"
 #include "platform/Trace/Trace.h"
+#include "platform/TypeLib/RecordJson.h"
 
 namespace Qos::Agent {
 

@@ -7,7 +7,9 @@
 
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/NamedMapMirror.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/NamedMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 
 // The named maps and profiles mirrored from Qos::Config into Qos::Status,
 // X(Kind, collection, entity, name type, element attribute, element key,

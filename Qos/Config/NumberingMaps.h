@@ -10,7 +10,7 @@
 
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/NumberingEntities.h"
 #include "platform/Pelko/String.h"
 
 namespace Qos::Agent {

@@ -3,8 +3,9 @@
 // takes the ceiling or bound it works against.
 #include <cstddef>
 
-#include "model/QosEntities.h"
+#include "model/Qos/Rates.h"
 #include "platform/Pelko/Types.h"
+#include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent::Rates {
 

@@ -3,7 +3,7 @@
 // its parent's shaping and its scheduler group. The arithmetic itself is in
 // RateMath.h; this part finds the ceilings in the inputs.
 #include "Qos/Config/ConfigInputs.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 
 namespace Qos::Agent {
 

@@ -9,7 +9,8 @@
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "platform/Kiv/Dir.h"
 
 namespace Qos::Agent {
 

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "Qos/Config/ConfigInputs.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/StatusEntities.h"
 
 namespace Qos::Agent {
 

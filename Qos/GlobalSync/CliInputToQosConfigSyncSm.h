@@ -7,11 +7,13 @@
 // tolerated: what needs one is skipped.
 #include "Qos/GlobalSync/CliNamedMapMirror.h"
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/PlatformEntities.h"
 
 namespace Trace {
 class Facility;

@@ -5,7 +5,7 @@
 // key walk it copies by. The holders name the collections alike, and the
 // owners of mirrors name the entry handlers alike (`change`).
 #include "Qos/GlobalSync/CliNamedMapRules.h"
-#include "model/QosEntities.h"
+#include "model/Qos/NamedMapEntities.h"
 
 namespace Qos::Agent::CliNamedMaps {
 

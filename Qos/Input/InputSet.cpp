@@ -1,4 +1,6 @@
 #include "Qos/Input/InputSet.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/NamedMapEntities.h"
 
 namespace Qos::Agent {
 

@@ -4,7 +4,7 @@
 // absent directory holds no input.
 #include <utility>
 
-#include "model/QosEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"

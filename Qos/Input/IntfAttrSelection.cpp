@@ -6,6 +6,8 @@
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
 #include "model/Qos/BuiltInNames.h"
+#include "model/Qos/ConfigEntities.h"
+#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

@@ -3,6 +3,7 @@
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/TxQueueDefaults.h"
 #include "model/Qos/BuiltInNames.h"
+#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

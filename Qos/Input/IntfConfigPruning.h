@@ -4,7 +4,7 @@
 // entries whose every attribute holds its default, and entries of
 // interfaces that no input names any longer.
 #include "Qos/Input/InputSet.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

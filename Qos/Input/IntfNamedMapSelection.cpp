@@ -5,6 +5,8 @@
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/IntfSelection.h"
 #include "model/Qos/BuiltInNames.h"
+#include "model/Qos/NamedMapEntities.h"
+#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

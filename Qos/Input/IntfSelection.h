@@ -10,7 +10,8 @@
 
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfSelections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

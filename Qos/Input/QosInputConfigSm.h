@@ -7,7 +7,8 @@
 
 #include "Qos/Input/IntfSelections.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"

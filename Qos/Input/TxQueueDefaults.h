@@ -1,7 +1,7 @@
 #pragma once
 // What counts as an empty tx-queue configuration, and when two per-drop-
 // precedence WRED thresholds are the same one.
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

@@ -7,7 +7,7 @@
 
 #include "Qos/MapStatus/MapKinds.h"
 #include "Qos/MapStatus/QosStatusSm0.h"
-#include "model/QosEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 #include "platform/Plexa/IntfId.h"

@@ -6,9 +6,8 @@
 // once over these traits.
 #include <utility>
 
-#include "model/QosEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Types.h"
-#include "platform/PlatformEntities.h"
 #include "platform/QosLib/Types.h"
 
 namespace Qos::Agent::MapStatus {

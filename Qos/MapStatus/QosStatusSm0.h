@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Qos/MapStatus/MapKinds.h"
-#include "model/QosEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Optional.h"
 #include "platform/Pelko/DebugHandler.h"
 #include "platform/Pelko/Ptr.h"

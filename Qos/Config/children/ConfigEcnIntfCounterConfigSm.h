@@ -6,7 +6,7 @@
 
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 
 namespace Qos::Agent {
 

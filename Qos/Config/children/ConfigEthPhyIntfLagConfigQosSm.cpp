@@ -8,6 +8,8 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "model/Qos/IntfClassification.h"
+#include "model/Qos/NamedMapEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 

@@ -8,8 +8,7 @@
 
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
-#include "model/QosEntities.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Lag/LagEntities.h"
 
 namespace Qos::Agent {
 

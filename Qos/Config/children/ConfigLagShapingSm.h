@@ -6,7 +6,7 @@
 
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
-#include "platform/PlatformEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 
 namespace Qos::Agent {
 

@@ -8,7 +8,7 @@
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/QosExport.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/String.h"
 
 namespace Qos::Agent {

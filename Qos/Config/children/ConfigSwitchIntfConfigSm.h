@@ -6,8 +6,8 @@
 
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
+#include "platform/Bridging/BridgingEntities.h"
 #include "platform/Pelko/String.h"
-#include "platform/PlatformEntities.h"
 
 namespace Qos::Agent {
 

@@ -9,7 +9,9 @@
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Kiv/EventLoop.h"
+#include "platform/Pfc/PfcEntities.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Exception.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/TxQueueTestSupport.h"

@@ -1,5 +1,7 @@
 // A change of one slot of a global map writes exactly that slot of the
 // status, whatever it holds.
+#include "model/Qos/PolicingEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {

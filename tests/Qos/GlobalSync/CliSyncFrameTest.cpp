@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/Qos/PolicingEntities.h"
+#include "platform/HwEpoch/HwEpochEntities.h"
+#include "platform/Pfc/PfcEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/GlobalSync/CliSyncTestSupport.h"
 

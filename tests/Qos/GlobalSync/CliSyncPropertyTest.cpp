@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/GlobalSync/CliSyncTestSupport.h"
 
 namespace CliSyncTest {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Kiv/ReflectionJson.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/GlobalSync/CliSyncTestSupport.h"
 

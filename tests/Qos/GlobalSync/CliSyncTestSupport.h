@@ -14,6 +14,7 @@
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace CliSyncTest {

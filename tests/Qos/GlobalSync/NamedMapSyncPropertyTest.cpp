@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "model/Qos/PairsJson.h"
 #include "tests/Qos/GlobalSync/NamedMapSyncSupport.h"
 
 namespace CliSyncTest {

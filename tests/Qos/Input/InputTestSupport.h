@@ -7,9 +7,11 @@
 
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace InputTest {

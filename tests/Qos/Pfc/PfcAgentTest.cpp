@@ -7,6 +7,7 @@
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pfc/PfcEntities.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Pfc/PfcTestSupport.h"
 
 namespace PfcTest {
