@@ -30,6 +30,12 @@ TEST_F(ServicePolicySelection, TheHigherPriorityWinsAndItsDepartureMovesTheInter
    attach(profile, qosIn("pmProfile"), "Ethernet1");
    run();
    EXPECT_EQ(out(), (Listing{{"1:0:pmCli", V{"Ethernet2"}}, {"1:0:pmProfile", V{"Ethernet1"}}}));
+   // A change of priority chooses the input's interfaces again.
+   cli->intfConfigPriorityIs(30);
+   run();
+   EXPECT_EQ(out(), (Listing{{"1:0:pmCli", V{"Ethernet1", "Ethernet2"}}}));
+   cli->intfConfigPriorityIs(10);
+   run();
    inputDel("profile");
    run();
    EXPECT_EQ(out(), (Listing{{"1:0:pmCli", V{"Ethernet1", "Ethernet2"}}}));
