@@ -52,9 +52,9 @@ public:
    void handleIntfConfigPriority();
 
    // The reactor of one entry of the input's servicePolicyConfig. Made, it
-   // runs the control-plane mirror and queues requests for every listed
-   // interface; each membership change queues one; its departure (zombie
-   // mark) reaches the selector's deletion handler.
+   // runs the control-plane mirror and queues requests for the interfaces
+   // every input lists under its key; each membership change queues one;
+   // its departure (zombie mark) reaches the selector's deletion handler.
    class NestedSm_ServicePolicyConfig : public NestedSm<InputConfigSm, Qos::ServicePolicyConfig> {
    public:
       NestedSm_ServicePolicyConfig(Pelko::Ptr<Qos::ServicePolicyConfig const> const& entry,
@@ -88,7 +88,7 @@ public:
    void doFindBestCoppServicePolicyConfig();
    void doUpdateServicePolicyClearCountersTime(Qos::ServicePolicyKey const& key,
                                                Pelko::Duration clearCountersTime);
-   void doFindBestServicePolicyConfig();
+   void doFindBestServicePolicyConfig(Qos::ServicePolicyKey const& key);
    void doFindBestServicePolicyConfig(Plexa::IntfId intfId, Qos::ServicePolicyKey const& key);
    void handleServicePolicyDeletion(Qos::ServicePolicyKey const& key);
 

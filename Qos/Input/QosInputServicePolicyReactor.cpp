@@ -21,7 +21,7 @@ InputConfigSm::NestedSm_ServicePolicyConfig::NestedSm_ServicePolicyConfig(
     : NestedSm(entry, parent) {
    if (InputConfigSm* const p = owner()) {
       p->doFindBestCoppServicePolicyConfig();
-      if (followed()) p->doFindBestServicePolicyConfig();
+      if (followed()) p->doFindBestServicePolicyConfig(key());
    }
 }
 
@@ -39,7 +39,7 @@ void InputConfigSm::NestedSm_ServicePolicyConfig::onNotifier() {
    InputConfigSm* const p = owner();
    if (!p) return;
    p->doFindBestCoppServicePolicyConfig();
-   p->doFindBestServicePolicyConfig();
+   p->doFindBestServicePolicyConfig(key());
    if (InputSelectorSm* const selector = p->inputSelectorSm())
       selector->servicePolicySelection().doFindBestOutputServicePolicyConfig(key());
 }
@@ -119,9 +119,10 @@ void InputConfigSm::doUpdateServicePolicyClearCountersTime(Qos::ServicePolicyKey
           key, clearCountersTime);
 }
 
-void InputConfigSm::doFindBestServicePolicyConfig() {
+void InputConfigSm::doFindBestServicePolicyConfig(Qos::ServicePolicyKey const& key) {
    InputTrace::named(8, printedForm_, "doFindBestServicePolicyConfig");
-   if (inputSelectorSm_) inputSelectorSm_->servicePolicySelection().doFindBestServicePolicyConfig();
+   if (inputSelectorSm_)
+      inputSelectorSm_->servicePolicySelection().doFindBestServicePolicyConfig(key);
 }
 
 void InputConfigSm::doFindBestServicePolicyConfig(Plexa::IntfId intfId,

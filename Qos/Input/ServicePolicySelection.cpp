@@ -54,28 +54,32 @@ void ServicePolicySelection::doFindBestServicePolicyConfig(Plexa::IntfId const& 
             intfId, direction});
 }
 
-void ServicePolicySelection::doFindBestServicePolicyConfig(Qos::Input::Config const& input) {
-   input.servicePolicyConfigForEach(
-       [&](Qos::ServicePolicyKey const& key, Pelko::Ptr<Qos::ServicePolicyConfig const> const& sp) {
-          sp->intfIdsForEach([&](Plexa::IntfId const& intf, bool) {
-             doFindBestServicePolicyConfig(intf, key.direction);
-          });
-       });
+// These walks change nothing, so they iterate without the removal-safe walk.
+void ServicePolicySelection::enqueueListed(Qos::ServicePolicyConfig const& entry,
+                                           Qos::Direction direction) {
+   for (auto const& [intf, member] : entry.intfIds())
+      doFindBestServicePolicyConfig(intf, direction);
 }
 
-void ServicePolicySelection::doFindBestServicePolicyConfig() {
-   InputTrace::named(6, selectorForm, "doFindBestServicePolicyConfig");
-   selector_.inputs().forEach(
-       [&](Qos::Input::Config const& in) { doFindBestServicePolicyConfig(in); });
+void ServicePolicySelection::doFindBestServicePolicyConfig(Qos::Input::Config const& input) {
+   for (auto const& [key, sp] : input.servicePolicyConfig()) enqueueListed(*sp, key.direction);
+}
+
+void ServicePolicySelection::doFindBestServicePolicyConfig(Qos::ServicePolicyKey const& key) {
+   if (tracer().enabled(6)) {
+      tracer().text(6, "{}doFindBestServicePolicyConfig : {}", selectorForm, key);
+      tracer().record(6, "{}doFindBestServicePolicyConfig {}", selectorForm, key);
+   }
+   selector_.inputs().forEach([&](Qos::Input::Config const& in) {
+      if (auto const sp = in.servicePolicyConfig(key)) enqueueListed(*sp, key.direction);
+   });
 }
 
 void ServicePolicySelection::doFindBestOutputServicePolicyConfig(Qos::ServicePolicyKey const& key) {
    auto const& config = selector_.config();
-   auto const entry = config ? config->servicePolicyConfig(key) : nullptr;
-   if (!entry) return;
-   entry->intfIdsForEach([&](Plexa::IntfId const& intf, bool) {
-      doFindBestServicePolicyConfig(intf, key.direction);
-   });
+   auto const entry =
+       config ? Pelko::Ptr<Qos::Config const>(config)->servicePolicyConfig(key) : nullptr;
+   if (entry) enqueueListed(*entry, key.direction);
 }
 
 void ServicePolicySelection::handleConfigVersionUpdateTime() {
@@ -139,8 +143,6 @@ void ServicePolicySelection::cleanupStaleSpConfig() {
        });
 }
 
-// Every interface the output listed under the key is chosen again too: an
-// input that still has the key may not list them.
 void ServicePolicySelection::handleServicePolicyDeletion(Qos::ServicePolicyKey const& key) {
    if (tracer().enabled(6)) {
       tracer().text(6, "{}handleServicePolicyDeletion : {}", selectorForm, key);
@@ -150,7 +152,6 @@ void ServicePolicySelection::handleServicePolicyDeletion(Qos::ServicePolicyKey c
    doFindBestOutputServicePolicyConfig(key);
    auto const& config = selector_.config();
    if (config && !anyInputHas(key)) config->servicePolicyConfigDel(key);
-   doFindBestServicePolicyConfig();
    doFindBestCoppServicePolicyConfig();
 }
 
@@ -186,14 +187,11 @@ ServicePolicySelection::Winner ServicePolicySelection::bestInput(Plexa::IntfId c
    selector_.inputs().forEach([&](Qos::Input::Config const& in) {
       Pelko::U32 const priority = in.intfConfigPriority();
       if (priority <= best.priority) return;
-      auto const* key = in.servicePolicyConfigFirstKey();
-      for (; key; key = in.servicePolicyConfigNextKey(*key)) {
-         if (!isChosen(*key, mapType) || key->direction != direction) continue;
-         auto const entry = in.servicePolicyConfig(*key);
-         if (entry && lists(*entry, intfId)) {
-            best = {entry, *key, priority};
-            return;
-         }
+      for (auto const& [key, entry] : in.servicePolicyConfig()) {
+         if (key.direction != direction || !isChosen(key, mapType) || !lists(*entry, intfId))
+            continue;
+         best = {entry, key, priority};
+         return;
       }
    });
    return best;
@@ -201,12 +199,9 @@ ServicePolicySelection::Winner ServicePolicySelection::bestInput(Plexa::IntfId c
 
 Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutput(
     Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction) const {
-   auto const& config = selector_.config();
-   for (auto const* key = config->servicePolicyConfigFirstKey(); key;
-        key = config->servicePolicyConfigNextKey(*key)) {
-      if (key->type != mapType || key->direction != direction || isCoppSystemPolicy(*key)) continue;
-      auto entry = config->servicePolicyConfig(*key);
-      if (entry && lists(*entry, intfId)) return entry;
+   for (auto const& [key, entry] : selector_.config()->servicePolicyConfig()) {
+      if (key.type != mapType || key.direction != direction || isCoppSystemPolicy(key)) continue;
+      if (lists(*entry, intfId)) return entry;
    }
    return nullptr;
 }

@@ -37,8 +37,10 @@ public:
 
    // Queues a request for the interface and direction.
    void doFindBestServicePolicyConfig(Plexa::IntfId const& intfId, Qos::Direction direction);
-   // Queues requests for every interface every input lists.
-   void doFindBestServicePolicyConfig();
+   // Queues requests for every interface an input lists under the key:
+   // the ones whose choice a new, replaced or newly eligible entry of the
+   // key may change.
+   void doFindBestServicePolicyConfig(Qos::ServicePolicyKey const& key);
    // Queues requests for every interface the input lists (its priority
    // changed).
    void doFindBestServicePolicyConfig(Qos::Input::Config const& input);
@@ -49,8 +51,9 @@ public:
    void handleConfigVersionUpdateTime();
 
    // An input's service policy went away: the output entry goes when no
-   // input has the key any longer, and every interface is chosen again.
-   // Nothing while the selector itself is torn down.
+   // input has the key any longer, and the interfaces it listed are chosen
+   // again (those the entry did not win keep their winner). Nothing while
+   // the selector itself is torn down.
    void handleServicePolicyDeletion(Qos::ServicePolicyKey const& key);
 
    // A request of the backlog: control-plane, then QoS policies.
@@ -80,6 +83,8 @@ private:
    // Whether an input has a service policy under the key.
    bool anyInputHas(Qos::ServicePolicyKey const& key) const;
    void enqueue(Qos::BacklogRequestKey const& request);
+   // Requests for the entry's interfaces.
+   void enqueueListed(Qos::ServicePolicyConfig const& entry, Qos::Direction direction);
 
    InputSelectorSm& selector_;
 };
