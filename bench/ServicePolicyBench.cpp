@@ -3,6 +3,7 @@
 // switch grows, and how often the backlog task ran to settle them.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "Qos/Input/QosInputSelectorSm.h"
@@ -67,16 +68,18 @@ void BM_StartUpWithServicePolicies(benchmark::State& state) {
    for (auto _ : state) {
       state.PauseTiming();
       Kiv::EventLoop::instance().reset();
-      Inputs inputs(n);
+      auto inputs = std::make_unique<Inputs>(n);
       state.ResumeTiming();
-      auto sm = inputs.make();
+      auto sm = inputs->make();
       Kiv::EventLoop::instance().runUntilIdle();
       state.PauseTiming();
-      if (inputs.settled() != static_cast<std::size_t>(n))
+      if (inputs->settled() != static_cast<std::size_t>(n))
          state.SkipWithError("not every interface was settled");
       runs += static_cast<double>(sm->servicePolicyBacklogSm()->taskRunCount());
       requests += static_cast<double>(sm->servicePolicyBacklogSm()->taskWorkCount());
+      // Tearing down is not part of start-up.
       sm.reset();
+      inputs.reset();
       state.ResumeTiming();
    }
    state.SetItemsProcessed(state.iterations() * n);
