@@ -174,7 +174,10 @@ Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePoli
 
 Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePolicyBacklogSmDel() {
    auto task = std::move(servicePolicyBacklogSm_);
-   if (task) task->hasNotificationActiveIs(false);
+   if (!task) return task;
+   // Whoever keeps the task must not reach this selector through it.
+   task->hasNotificationActiveIs(false);
+   task->inputSelectorSmIs(nullptr);
    return task;
 }
 

@@ -94,7 +94,8 @@ public:
    Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSmIs(
        Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority taskPriority,
        Pelko::String const& taskName, InputSelectorSm* inputSelectorSm);
-   // Takes the task out, switched off; null when there was none.
+   // Takes the task out, switched off and without its owner; null when
+   // there was none.
    Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSmDel();
 
    InputSet const& inputs() const { return inputs_; }
