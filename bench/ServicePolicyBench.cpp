@@ -15,8 +15,6 @@ namespace {
 
 using Qos::Agent::InputSelectorSm;
 
-constexpr int policyMaps = 8;
-
 Qos::ServicePolicyKey key(Qos::MapType type, std::string const& pmap) {
    return {type, Qos::Direction::directionInput_, Pelko::String(pmap)};
 }
@@ -24,8 +22,9 @@ Qos::ServicePolicyKey key(Qos::MapType type, std::string const& pmap) {
 struct Inputs {
    // n ports, each listed by the command line (priority 10) under one of
    // its QoS policy-maps and its control-plane policy-map, and by a profile
-   // (priority 20) under one of its QoS policy-maps, which wins.
-   explicit Inputs(int n) {
+   // (priority 20) under one of its QoS policy-maps, which wins. Each input
+   // spreads the ports over policyMaps QoS policy-maps.
+   Inputs(int n, int policyMaps) {
       cli->intfConfigPriorityIs(10);
       profile->intfConfigPriorityIs(20);
       dir->entryIs("cli", cli);
@@ -63,12 +62,13 @@ struct Inputs {
 // the loop run until the backlog is worked off.
 void BM_StartUpWithServicePolicies(benchmark::State& state) {
    int const n = static_cast<int>(state.range(0));
+   int const policyMaps = static_cast<int>(state.range(1));
    double runs = 0;
    double requests = 0;
    for (auto _ : state) {
       state.PauseTiming();
       Kiv::EventLoop::instance().reset();
-      auto inputs = std::make_unique<Inputs>(n);
+      auto inputs = std::make_unique<Inputs>(n, policyMaps);
       state.ResumeTiming();
       auto sm = inputs->make();
       Kiv::EventLoop::instance().runUntilIdle();
@@ -86,6 +86,6 @@ void BM_StartUpWithServicePolicies(benchmark::State& state) {
    state.counters["taskRuns"] = benchmark::Counter(runs, benchmark::Counter::kAvgIterations);
    state.counters["requests"] = benchmark::Counter(requests, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartUpWithServicePolicies)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_StartUpWithServicePolicies)->ArgsProduct({{64, 512, 4096}, {1, 8}});
 
 }  // namespace
