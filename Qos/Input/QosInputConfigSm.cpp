@@ -35,6 +35,10 @@ InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
    subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, true);
    notificationActiveFlagIs(true);
    if (inputConfig_) {
+      inputConfig_->servicePolicyConfigForEach(
+          [&](Qos::ServicePolicyKey const&, Pelko::Ptr<Qos::ServicePolicyConfig const> const& e) {
+             servicePolicyConfigIs(e);
+          });
       inputConfig_->intfConfigForEach(
           [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
              intfConfigIs(entry);
@@ -52,6 +56,8 @@ InputConfigSm::~InputConfigSm() {
       subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, false);
       intfConfig_.ownerClear();
       intfConfig_.delAll();
+      servicePolicyConfig_.ownerClear();
+      servicePolicyConfig_.delAll();
       inputConfig_.reset();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
@@ -69,12 +75,14 @@ void InputConfigSm::hasNotificationActiveIs(bool active) {
    zombieFlagIs(true);
    subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, active);
    intfConfig_.notificationActiveIs(active);
+   servicePolicyConfig_.notificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
 void InputConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    intfConfig_.zombieIs(zombie);
+   servicePolicyConfig_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 
@@ -108,6 +116,8 @@ void InputConfigSm::handleIntfConfigPriority() {
    intfConfig_.forEach([&](Plexa::IntfId const& intf, NestedSm_IntfConfig&) {
       selector->intfSelection().selectAll(intf);
    });
+   if (inputConfig_)
+      selector->servicePolicySelection().doFindBestServicePolicyConfig(*inputConfig_);
 }
 
 void InputConfigSm::handleIntfConfig(Plexa::IntfId const& intf) {
@@ -169,6 +179,11 @@ void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscrib
       case Qos::Input::Config::Attr::intfConfig: {
          Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);
          runGuarded(sm, [&](InputConfigSm& s) { s.handleIntfConfig(intf); });
+         break;
+      }
+      case Qos::Input::Config::Attr::servicePolicyConfig: {
+         Qos::ServicePolicyKey const spKey = keyOf<Qos::ServicePolicyKey>(key);
+         runGuarded(sm, [&](InputConfigSm& s) { s.handleServicePolicyConfig(spKey); });
          break;
       }
       case Qos::Input::Config::Attr::intfConfigPriority:

@@ -52,6 +52,47 @@ public:
    // interface it configures runs again.
    void handleIntfConfigPriority();
 
+   // The reactor of one entry of the input's servicePolicyConfig. Made, it
+   // runs the control-plane mirror and queues requests for the interfaces
+   // every input lists under its key; each membership change queues one;
+   // its departure (zombie mark) reaches the selector's deletion handler.
+   class NestedSm_ServicePolicyConfig : public NestedSm<InputConfigSm, Qos::ServicePolicyConfig> {
+   public:
+      NestedSm_ServicePolicyConfig(Pelko::Ptr<Qos::ServicePolicyConfig const> const& entry,
+                                   InputConfigSm* parent);
+
+      // The followed entry's key; the default key without one.
+      Qos::ServicePolicyKey key() const;
+
+      void onAttribute(Pelko::FieldId attr, void const* key) override;
+      void kivDoZombieReactors(bool zombie) override;
+      void kiv_handleServicePolicyConfig_clearCountersTime();
+
+   protected:
+      // Bound to another entry object under the key: the clear time is
+      // copied, and the interfaces of both objects are chosen again.
+      void onNotifier() override;
+   };
+
+   Pelko::Ptr<NestedSm_ServicePolicyConfig> servicePolicyConfigIs(
+       Pelko::Ptr<Qos::ServicePolicyConfig const> const& entry);
+   // Removes the reactor of the key (the deletion handler runs) and answers
+   // the entry it followed; null when there was none.
+   Pelko::Ptr<Qos::ServicePolicyConfig const> servicePolicyConfigDel(
+       Qos::ServicePolicyKey const& key);
+   void servicePolicyConfigDelAll();
+   NestedSm_ServicePolicyConfig* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const {
+      return servicePolicyConfig_.find(key);
+   }
+
+   // Forwarders of the selector's service-policy routines.
+   void doFindBestCoppServicePolicyConfig();
+   void doUpdateServicePolicyClearCountersTime(Qos::ServicePolicyKey const& key,
+                                               Pelko::Duration clearCountersTime);
+   void doFindBestServicePolicyConfig(Qos::ServicePolicyKey const& key);
+   void doFindBestServicePolicyConfig(Plexa::IntfId intfId, Qos::ServicePolicyKey const& key);
+   void handleServicePolicyDeletion(Qos::ServicePolicyKey const& key);
+
    // The reactor of one entry of the input's intfConfig.
    class NestedSm_IntfConfig : public NestedSm<InputConfigSm, Qos::IntfConfig> {
    public:
@@ -107,12 +148,14 @@ public:
 
 private:
    void handleIntfConfig(Plexa::IntfId const& intf);
+   void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
 
    InputSelectorSm* inputSelectorSm_;
    Pelko::Ptr<Qos::Input::Config const> inputConfig_;
    std::string printedForm_;
    Pelko::Subscriber inputConfigSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_IntfConfig> intfConfig_;
+   NestedColl<Qos::ServicePolicyKey, NestedSm_ServicePolicyConfig> servicePolicyConfig_;
    bool initialized_ = false;
 };
 

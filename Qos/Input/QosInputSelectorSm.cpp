@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <ostream>
+#include <utility>
 
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Sm/SmDispatch.h"
@@ -85,6 +86,7 @@ InputSelectorSm::~InputSelectorSm() {
       kivDoZombieReactors(true);
       subscriptionsIs(false);
       inputConfigSm_.delAll();
+      servicePolicyBacklogSmDel();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -93,6 +95,7 @@ InputSelectorSm::~InputSelectorSm() {
 void InputSelectorSm::subscriptionsIs(bool on) {
    subscriptionIs(inputDirSub_, inputDir_, &inputDirDispatch, on);
    subscriptionIs(configSub_, config_, &configDispatch, on);
+   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
 }
 
 void InputSelectorSm::hasNotificationActiveIs(bool active) {
@@ -102,6 +105,7 @@ void InputSelectorSm::hasNotificationActiveIs(bool active) {
    zombieFlagIs(true);
    subscriptionsIs(active);
    inputConfigSm_.notificationActiveIs(active);
+   if (servicePolicyBacklogSm_) servicePolicyBacklogSm_->hasNotificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
@@ -112,13 +116,20 @@ void InputSelectorSm::kivDoZombieReactors(bool zombie) {
 void InputSelectorSm::handleInitialized() {
    InputTrace::named(6, selectorForm, "handleInitialized");
    PELKO_ASSERT(!initialized());
+   servicePolicySelection_.cleanupStaleSpConfig();
    initialized_ = true;
    pruning_.doUpdateIntf();
    handleInput();
+   servicePolicySelection_.handleConfigVersionUpdateTime();
 }
 
 void InputSelectorSm::handleInput() {
    InputTrace::named(6, selectorForm, "handleInput");
+   if (!servicePolicyBacklogSm_) {
+      TRACE_AT(tracer(), 6, "Initializing backlogSm in handleInput");
+      servicePolicyBacklogSmIs(Pelko::Ptr<Runa::TaskScheduler>(servicePolicyScheduler_), 3,
+                               "Finding the service policy with the highest priority", this);
+   }
    if (!inputDir_) return;
    inputDir_->entityPtrIteratorConst(
        [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) { handleInput(name); });
@@ -149,6 +160,35 @@ void InputSelectorSm::configDispatch(Pelko::Publisher const*, Pelko::Subscriber*
    runGuarded(sm, [&](InputSelectorSm& s) {
       s.intfSelection().doFindBestTcToCosNamedMapOnConfigChange(name);
    });
+}
+
+void InputSelectorSm::hwConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                       Pelko::FieldId attr, void const*, void const*) {
+   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
+   if (attr != Qos::HwConfig::Attr::configVersionUpdateTime || sm->zombie()) return;
+   runGuarded(
+       sm, [](InputSelectorSm& s) { s.servicePolicySelection().handleConfigVersionUpdateTime(); });
+}
+
+Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePolicyBacklogSmIs(
+    Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority taskPriority,
+    Pelko::String const& taskName, InputSelectorSm* inputSelectorSm) {
+   if (servicePolicyBacklogSm_ && servicePolicyBacklogSm_->inputSelectorSm() == inputSelectorSm)
+      return servicePolicyBacklogSm_;
+   auto made = ServicePolicyBacklogSm::ServicePolicyBacklogSmIs(taskScheduler, taskPriority,
+                                                                taskName, inputSelectorSm);
+   if (auto const old = std::exchange(servicePolicyBacklogSm_, made))
+      old->hasNotificationActiveIs(false);
+   return made;
+}
+
+Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePolicyBacklogSmDel() {
+   auto task = std::move(servicePolicyBacklogSm_);
+   if (!task) return task;
+   // Whoever keeps the task must not reach this selector through it.
+   task->hasNotificationActiveIs(false);
+   task->inputSelectorSmIs(nullptr);
+   return task;
 }
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const*) {

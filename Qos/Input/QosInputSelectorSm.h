@@ -11,6 +11,8 @@
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
 #include "Qos/Input/QosInputConfigSm.h"
+#include "Qos/Input/ServicePolicyBacklogSm.h"
+#include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ConfigEntities.h"
@@ -27,6 +29,8 @@ namespace Qos::Agent {
 
 class InputSelectorSm : public Pelko::Node {
 public:
+   using ServicePolicyBacklogSm = Qos::Agent::ServicePolicyBacklogSm;
+
    // Constructs the selector (which makes the machine of every input and
    // runs the start-up replay) and switches it on. Any input may be absent:
    // an absent directory holds no input, an absent output is not written.
@@ -57,6 +61,7 @@ public:
    bool initialized() const { return initialized_; }
    bool inputDirSubscribed() const { return inputDirSub_.subscribed(); }
    bool configSubscribed() const { return configSub_.subscribed(); }
+   bool hwConfigSubscribed() const { return hwConfigSub_.subscribed(); }
 
    void hasNotificationActiveIs(bool active);
    // Marks the selector alone; its per-input machines are not told.
@@ -83,14 +88,30 @@ public:
    }
    void inputConfigSmDelAll() { inputConfigSm_.delAll(); }
 
+   // The backlog task that chooses service policies, made once by the first
+   // handleInput(). The factory answers the task held for the same owner
+   // unchanged, whatever its scheduler, priority and name.
+   Pelko::Ptr<ServicePolicyBacklogSm> const& servicePolicyBacklogSm() const {
+      return servicePolicyBacklogSm_;
+   }
+   Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSmIs(
+       Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority taskPriority,
+       Pelko::String const& taskName, InputSelectorSm* inputSelectorSm);
+   // Takes the task out, switched off and without its owner; null when
+   // there was none.
+   Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSmDel();
+
    InputSet const& inputs() const { return inputs_; }
    IntfConfigPruning& pruning() { return pruning_; }
    IntfSelection& intfSelection() { return intfSelection_; }
+   ServicePolicySelection& servicePolicySelection() { return servicePolicySelection_; }
 
    static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
    static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const* value);
+   static void hwConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                                Pelko::FieldId attr, void const* key, void const* value);
 
 private:
    void subscriptionsIs(bool on);
@@ -104,12 +125,15 @@ private:
    Runa::TaskScheduler* servicePolicyScheduler_;
    Pelko::Subscriber inputDirSub_{this, nullptr};
    Pelko::Subscriber configSub_{this, nullptr};
+   Pelko::Subscriber hwConfigSub_{this, nullptr};
+   Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSm_;
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
 
    InputSet inputs_{inputDir_};
    IntfConfigPruning pruning_{inputs_, config_};
    IntfSelection intfSelection_{inputs_, config_, cliConfig_};
+   ServicePolicySelection servicePolicySelection_{*this};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);

@@ -41,6 +41,8 @@ public:
    // is not the one running, so work done outside a run stays short.
    bool taskShouldYield() const;
 
+   // How many times the scheduler has run the task's body.
+   Pelko::U64 taskRunCount() const { return runCount_; }
    Pelko::U64 taskWorkCount() const { return workCount_; }
    void taskWorkCountInc(Pelko::U64 n) { workCount_ += n; }
    Pelko::U64 taskWorkPending() const { return workPending_; }
@@ -61,6 +63,7 @@ private:
    TaskPriority priority_;
    bool scheduled_ = false;
    Pelko::U64 readySeq_ = 0;  // place in the ready queue while scheduled
+   Pelko::U64 runCount_ = 0;
    Pelko::U64 workCount_ = 0;
    Pelko::U64 workPending_ = 0;
    Pelko::Publisher publisher_;

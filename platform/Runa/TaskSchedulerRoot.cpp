@@ -58,6 +58,7 @@ void TaskSchedulerRoot::runOne(Task* task) {
       ~Running() { root.running_ = nullptr; }
    } running{*this};
    running_ = task;
+   ++task->runCount_;
    sliceChecks_ = 0;
    sliceUsedUp_ = false;
    if (budget_.seconds < Pelko::infinity()) sliceStart_ = std::chrono::steady_clock::now();

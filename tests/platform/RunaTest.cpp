@@ -159,6 +159,7 @@ TEST_F(RunaTest, AYieldingTaskResumesInLaterRoundsAndFinishes) {
       while (root.hasReadyTask()) rounds += root.runReadyTasks();
       EXPECT_EQ(task->perRun, c.perRun);
       EXPECT_EQ(rounds, c.perRun.size());
+      EXPECT_EQ(task->taskRunCount(), c.perRun.size());
       EXPECT_EQ(task->taskWorkCount(), 5u);
       EXPECT_EQ(task->taskWorkPending(), 0u);
    }

@@ -19,10 +19,14 @@ protected:
       auto const status = Qos::Status::StatusIs("status");
       auto const cli = Qos::Input::Config::ConfigIs("cli");
       cli->dscpToTcMapIs(Qos::Dscp(46), Qos::TrafficClass(5));
-      config->configVersionUpdateTimeIs(12.0);
+      // The hardware's configuration-version time reaches the resolved
+      // configuration through input selection.
+      auto const hwConfig = Qos::HwConfig::HwConfigIs("config");
+      hwConfig->configVersionUpdateTimeIs(12.0);
       status->intfStatusIs("Ethernet1");
       em->entityIs("qos/input/config/cli", cli);
       em->entityIs("qos/config", config);
+      em->entityIs("qos/hardware/config", hwConfig);
       em->entityIs("qos/status", status);
       start();
       ASSERT_EQ(at<Qos::Config>("qos/config"), config);

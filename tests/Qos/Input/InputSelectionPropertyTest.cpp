@@ -31,6 +31,7 @@ std::vector<std::string> const inputNames{"cli", "qosProfile", "a", "b"};
 std::vector<std::string> const leaving{"a", "b"};
 std::vector<std::string> const interfaces{"Ethernet1", "Ethernet2", "Ethernet2.5", "Fabric1"};
 std::vector<std::string> const maps{"m1", "m2"};
+std::vector<std::string> const policyMaps{"p1", "p2", "copp-system-policy"};
 
 std::string inputPath(std::string const& name) {
    return "qos/input/config/" + name;
@@ -98,9 +99,11 @@ public:
 
    // One edit: an attribute of an interface entry most of the time, else an
    // entry removed, a priority changed, an input gone, back or replaced, or
-   // a traffic-class-to-CoS map of the command line added or removed.
+   // a traffic-class-to-CoS map of the command line added or removed, or a
+   // service policy's interface or the whole policy added or removed.
    void edit() {
-      int const kind = number(0, 19);
+      int const kind = number(0, 22);
+      if (kind >= 20) return toggleServicePolicy();
       if (kind < 12) return setAttribute();
       if (kind < 14) return removeEntry();
       if (kind < 16) return setPriority();
@@ -204,6 +207,25 @@ private:
          cli->tcToCosNamedMapDel(name);
       else
          cli->tcToCosNamedMapIs(name);
+   }
+
+   // Control-plane and QoS policies in both directions; the clear times
+   // stay, since an output entry takes the one of the input that made it.
+   void toggleServicePolicy() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      Qos::ServicePolicyKey const key{Qos::MapType(number(0, 1)), Qos::Direction(number(0, 1)),
+                                      Pelko::String(pick(policyMaps))};
+      if (number(0, 5) == 0) {
+         in->servicePolicyConfigDel(key);
+         return;
+      }
+      auto sp = in->servicePolicyConfigIs(key);
+      Plexa::IntfId const intf(pick(interfaces));
+      if (sp->intfIds(intf))
+         sp->intfIdsDel(intf);
+      else
+         sp->intfIdsIs(intf, true);
    }
 
    AgentRun& run_;
