@@ -39,6 +39,7 @@ InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
           [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
              intfConfigIs(entry);
           });
+      policing_.policingConfigIs(inputConfig_->policingConfig());
    }
    handleInitialized();
 }
@@ -50,6 +51,7 @@ InputConfigSm::~InputConfigSm() {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, false);
+      policing_.tearDown();
       intfConfig_.ownerClear();
       intfConfig_.delAll();
       inputConfig_.reset();
@@ -69,12 +71,14 @@ void InputConfigSm::hasNotificationActiveIs(bool active) {
    zombieFlagIs(true);
    subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, active);
    intfConfig_.notificationActiveIs(active);
+   policing_.notificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
 void InputConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    intfConfig_.zombieIs(zombie);
+   policing_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 
@@ -82,6 +86,7 @@ void InputConfigSm::handleInitialized() {
    InputTrace::named(6, printedForm_, "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
+   policing_.doInterfacePolicingQosConfigSync();
 }
 
 // Runs after the input left the directory, before the machine goes.
@@ -171,6 +176,11 @@ void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscrib
          runGuarded(sm, [&](InputConfigSm& s) { s.handleIntfConfig(intf); });
          break;
       }
+      case Qos::Input::Config::Attr::policingConfig:
+         runGuarded(sm, [](InputConfigSm& s) {
+            s.policing().policingConfigIs(s.inputConfig()->policingConfig());
+         });
+         break;
       case Qos::Input::Config::Attr::intfConfigPriority:
          if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.handleIntfConfigPriority(); });
          break;

@@ -10,6 +10,7 @@
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
+#include "Qos/Input/PolicingSync.h"
 #include "Qos/Input/QosInputConfigSm.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
@@ -83,6 +84,9 @@ public:
    InputSet const& inputs() const { return inputs_; }
    IntfConfigPruning& pruning() { return pruning_; }
    IntfSelection& intfSelection() { return intfSelection_; }
+   PolicingSync& policingSync() { return policingSync_; }
+   // Set when the selector starts to go, before its input machines do.
+   bool tearingDown() const { return tearingDown_; }
 
    static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
@@ -103,10 +107,12 @@ private:
    Pelko::Subscriber configSub_{this, nullptr};
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
+   bool tearingDown_ = false;
 
    InputSet inputs_{inputDir_};
    IntfConfigPruning pruning_{inputs_, config_};
    IntfSelection intfSelection_{inputs_, config_, cliConfig_};
+   PolicingSync policingSync_{config_, cliConfig_, tearingDown_};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);
