@@ -43,6 +43,7 @@ InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
           [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
              intfConfigIs(entry);
           });
+      policing_.policingConfigIs(inputConfig_->policingConfig());
    }
    handleInitialized();
 }
@@ -54,6 +55,7 @@ InputConfigSm::~InputConfigSm() {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, false);
+      policing_.tearDown();
       intfConfig_.ownerClear();
       intfConfig_.delAll();
       servicePolicyConfig_.ownerClear();
@@ -76,6 +78,7 @@ void InputConfigSm::hasNotificationActiveIs(bool active) {
    subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, active);
    intfConfig_.notificationActiveIs(active);
    servicePolicyConfig_.notificationActiveIs(active);
+   policing_.notificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
@@ -83,6 +86,7 @@ void InputConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    intfConfig_.zombieIs(zombie);
    servicePolicyConfig_.zombieIs(zombie);
+   policing_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 
@@ -90,6 +94,7 @@ void InputConfigSm::handleInitialized() {
    InputTrace::named(6, printedForm_, "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
+   policing_.doInterfacePolicingQosConfigSync();
 }
 
 // Runs after the input left the directory, before the machine goes.
@@ -186,6 +191,11 @@ void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscrib
          runGuarded(sm, [&](InputConfigSm& s) { s.handleServicePolicyConfig(spKey); });
          break;
       }
+      case Qos::Input::Config::Attr::policingConfig:
+         runGuarded(sm, [](InputConfigSm& s) {
+            s.policing().policingConfigIs(s.inputConfig()->policingConfig());
+         });
+         break;
       case Qos::Input::Config::Attr::intfConfigPriority:
          if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.handleIntfConfigPriority(); });
          break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Qos/Input/IntfSelections.h"
+#include "Qos/Input/PolicingReactors.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
@@ -143,6 +144,14 @@ public:
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DECLARE)
 #undef QOS_INPUT_FORWARDER_DECLARE
 
+   // The input's policing configuration and its reactors.
+   PolicingReactors& policing() {
+      return policing_;
+   }
+   PolicingReactors const& policing() const {
+      return policing_;
+   }
+
    static void inputConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                    Pelko::FieldId attr, void const* key, void const* value);
 
@@ -156,6 +165,7 @@ private:
    Pelko::Subscriber inputConfigSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_IntfConfig> intfConfig_;
    NestedColl<Qos::ServicePolicyKey, NestedSm_ServicePolicyConfig> servicePolicyConfig_;
+   PolicingReactors policing_{*this};
    bool initialized_ = false;
 };
 

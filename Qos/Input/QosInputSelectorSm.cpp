@@ -81,6 +81,7 @@ InputSelectorSm::InputSelectorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
 // The machines go while every input is still in the directory, so that
 // the resolved configuration stays as it is.
 InputSelectorSm::~InputSelectorSm() {
+   tearingDown_ = true;
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);

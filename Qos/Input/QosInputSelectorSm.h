@@ -10,6 +10,7 @@
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
+#include "Qos/Input/PolicingSync.h"
 #include "Qos/Input/QosInputConfigSm.h"
 #include "Qos/Input/ServicePolicyBacklogSm.h"
 #include "Qos/Input/ServicePolicySelection.h"
@@ -105,6 +106,9 @@ public:
    IntfConfigPruning& pruning() { return pruning_; }
    IntfSelection& intfSelection() { return intfSelection_; }
    ServicePolicySelection& servicePolicySelection() { return servicePolicySelection_; }
+   PolicingSync& policingSync() { return policingSync_; }
+   // Set when the selector starts to go, before its input machines do.
+   bool tearingDown() const { return tearingDown_; }
 
    static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
@@ -129,11 +133,13 @@ private:
    Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSm_;
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
+   bool tearingDown_ = false;
 
    InputSet inputs_{inputDir_};
    IntfConfigPruning pruning_{inputs_, config_};
    IntfSelection intfSelection_{inputs_, config_, cliConfig_};
    ServicePolicySelection servicePolicySelection_{*this};
+   PolicingSync policingSync_{config_, cliConfig_, tearingDown_};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);
