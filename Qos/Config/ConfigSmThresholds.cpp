@@ -109,7 +109,7 @@ bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& s) {
           !s.bufferBasedDecnStatus() && !s.delayEcnEnabled() &&
           s.schedulerProfile() == Qos::TxQueueSchedulerProfileName("default") &&
           s.dropThresholdsSize() == 0 && (!dp || dp->dpWredStatusSize() == 0) &&
-          !s.latencyThreshold().valid();
+          s.weightStatus() == 0 && !s.latencyThreshold().valid();
 }
 
 bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,

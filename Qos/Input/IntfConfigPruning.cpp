@@ -6,8 +6,6 @@
 
 namespace Qos::Agent {
 
-namespace {
-
 // A timer configuration with its flag clear counts as default whatever
 // values stand behind the flag.
 bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc) {
@@ -16,8 +14,6 @@ bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc) {
    auto const& timer = pfc.portTimerConfig();
    return timer == Pfc::PortTimerConfig() || !timer.usePortTimerValues;
 }
-
-}  // namespace
 
 bool isDefaultIntfConfig(Qos::IntfConfig const& c) {
    using namespace BuiltInNames;

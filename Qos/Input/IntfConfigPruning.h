@@ -30,5 +30,7 @@ private:
 
 // The default test of one output entry; fabricPfcDlb is not part of it.
 bool isDefaultIntfConfig(Qos::IntfConfig const& entry);
+// The same of a PFC port configuration.
+bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc);
 
 }  // namespace Qos::Agent

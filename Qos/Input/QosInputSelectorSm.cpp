@@ -77,6 +77,7 @@ InputSelectorSm::~InputSelectorSm() {
 void InputSelectorSm::subscriptionsIs(bool on) {
    subscriptionIs(inputDirSub_, inputDir_, &inputDirDispatch, on);
    subscriptionIs(configSub_, config_, &configDispatch, on);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
 }
 
 void InputSelectorSm::hasNotificationActiveIs(bool active) {
@@ -99,6 +100,7 @@ void InputSelectorSm::handleInitialized() {
    initialized_ = true;
    pruning_.doUpdateIntf();
    handleInput();
+   merges_.ecnCounter.doFindBestEcnIntfQueueCounterConfig();
 }
 
 void InputSelectorSm::handleInput() {
@@ -139,6 +141,27 @@ void InputSelectorSm::configDispatch(Pelko::Publisher const*, Pelko::Subscriber*
    runGuarded(sm, [&](InputSelectorSm& s) {
       s.intfSelection().doFindBestTcToCosNamedMapOnConfigChange(name);
    });
+}
+
+void InputSelectorSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                       Pelko::FieldId attr, void const*, void const*) {
+   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
+   if (sm->zombie()) return;
+   using A = Qos::HwStatus::Attr;
+   switch (attr) {
+      case A::hwInitialized:
+      case A::ecnWredExclusive:
+      case A::ecnDelayConfigSupported:
+      case A::ecnDelayConfigExclusive:
+         runGuarded(sm,
+                    [](InputSelectorSm& s) { s.merges().txQueue.doFindBestIntfTxQueueConfig(); });
+         break;
+      case A::defaultCosToTcMap:
+         runGuarded(sm, [](InputSelectorSm& s) { s.merges().cosToTcMap.doFindBestInputConfig(); });
+         break;
+      default:
+         break;
+   }
 }
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const*) {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "Qos/Input/InputMerges.h"
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
@@ -54,6 +55,7 @@ public:
    bool initialized() const { return initialized_; }
    bool inputDirSubscribed() const { return inputDirSub_.subscribed(); }
    bool configSubscribed() const { return configSub_.subscribed(); }
+   bool hwStatusSubscribed() const { return hwStatusSub_.subscribed(); }
 
    void hasNotificationActiveIs(bool active);
    // Marks the selector alone; its per-input machines are not told.
@@ -83,11 +85,16 @@ public:
    InputSet const& inputs() const { return inputs_; }
    IntfConfigPruning& pruning() { return pruning_; }
    IntfSelection& intfSelection() { return intfSelection_; }
+   InputMerges& merges() { return merges_; }
 
    static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
    static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const* value);
+   // The tx-queue merges depend on the hardware's readiness and AQM
+   // capabilities, the global cos-to-traffic-class map on its default map.
+   static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                                Pelko::FieldId attr, void const* key, void const* value);
 
 private:
    void subscriptionsIs(bool on);
@@ -101,12 +108,14 @@ private:
    Runa::TaskScheduler* servicePolicyScheduler_;
    Pelko::Subscriber inputDirSub_{this, nullptr};
    Pelko::Subscriber configSub_{this, nullptr};
+   Pelko::Subscriber hwStatusSub_{this, nullptr};
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
 
    InputSet inputs_{inputDir_};
    IntfConfigPruning pruning_{inputs_, config_};
    IntfSelection intfSelection_{inputs_, config_, cliConfig_};
+   InputMerges merges_{inputs_, config_, cliConfig_, hwStatus_};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);
