@@ -1,7 +1,7 @@
 // Input selection with two inputs configuring the same interfaces: the cost
-// of one attribute change of one interface in one input, which must not
-// grow with the number of interfaces, and the start-up of the selector,
-// whose cost per interface must stay flat.
+// of one attribute change and of one queue change of one interface in one
+// input, which must not grow with the number of interfaces, and the
+// start-up of the selector, whose cost per interface must stay flat.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -36,6 +36,13 @@ struct Inputs {
          q->defaultCosIs(Qos::Cos(3));
          q->tcToCosMapNameIs(Qos::TcToCosMapName("marking"));
          q->schedulerGroupNameIs("group");
+         for (int t = 0; t < 4; ++t) {
+            Qos::TxQueue const queue{Qos::TxQueueId(t), Qos::QueueType::unicast_};
+            c->txQueueConfigIs(queue)->bandwidthIs(Qos::Percent(20));
+            q->txQueueConfigIs(queue)->weightConfigIs(Pelko::U32(t + 1));
+         }
+         c->schedulerGroupConfigIs("group");
+         profile->ecnIntfCounterConfigIs(port);
       }
    }
    Pelko::Ptr<InputSelectorSm> make() const {
@@ -66,6 +73,27 @@ void BM_OneAttributeChange(benchmark::State& state) {
       state.SkipWithError("the change did not reach the resolved configuration");
 }
 BENCHMARK(BM_OneAttributeChange)->Arg(64)->Arg(4096);
+
+void BM_OneQueueChange(benchmark::State& state) {
+   Kiv::EventLoop::instance().reset();
+   Inputs inputs(static_cast<int>(state.range(0)));
+   auto const sm = inputs.make();
+   Plexa::IntfId const port("Ethernet1");
+   Qos::TxQueue const queue{Qos::TxQueueId(1), Qos::QueueType::unicast_};
+   auto const q = inputs.cli->intfConfig(port)->txQueueConfig(queue);
+   bool strict = false;
+   for (auto _ : state) {
+      strict = !strict;
+      q->priorityIs(strict ? Qos::TxQueuePriority::priorityStrict_
+                           : Qos::TxQueuePriority::priorityRoundRobin_);
+      Kiv::EventLoop::instance().runUntilIdle();
+   }
+   auto const out = Pelko::Ptr<Qos::Config const>(inputs.config)->intfConfig(port);
+   auto const outQueue = out ? out->txQueueConfig(queue) : nullptr;
+   if (!outQueue || outQueue->priority() != q->priority() || outQueue->weightConfig() != 0)
+      state.SkipWithError("the change did not reach the resolved configuration");
+}
+BENCHMARK(BM_OneQueueChange)->Arg(64)->Arg(4096);
 
 // Per interface: the selector made on fresh inputs and an empty output.
 void BM_StartUpWithTwoInputs(benchmark::State& state) {

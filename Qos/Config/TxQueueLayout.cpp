@@ -13,6 +13,9 @@
 #include "Qos/Config/RateMath.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -29,10 +32,11 @@ Qos::HwTxQueue const* hwQueueOf(Qos::HwStatus const& hw, Qos::TxQueue const& q) 
    return e && e->hwTxQueueId < hwSlots ? e : nullptr;
 }
 
-// A queue configured with nothing but its scheduling class and share.
+// A queue configured with nothing but its scheduling class and share. A
+// shape rate given as a percent alone shapes the queue.
 bool onlySchedulingConfigured(Qos::TxQueueConfig const& c) {
-   return !c.shapeRate().rate.isValid() && !c.guaranteedBw().bw.isValid() && !c.ecnConfig() &&
-          !c.ecnDelayConfig() && !c.bufferBasedDecnConfig() && !c.wredConfig() &&
+   return c.shapeRate() == Qos::ShapeRate::unset() && !c.guaranteedBw().bw.isValid() &&
+          !c.ecnConfig() && !c.ecnDelayConfig() && !c.bufferBasedDecnConfig() && !c.wredConfig() &&
           !c.nonEctConfig() && !c.delayEcnEnabled() &&
           c.schedulerProfile() == Qos::TxQueueSchedulerProfileName("default") &&
           c.weightConfig() == 0 && c.dropThresholdsSize() == 0 && !c.dropThreshold() &&

@@ -6,6 +6,9 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/QueueThresholds.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -87,7 +90,7 @@ bool isDefaultTxQueueStatus(Qos::TxQueueStatus const& s) {
           !s.bufferBasedDecnStatus() && !s.delayEcnEnabled() &&
           s.schedulerProfile() == Qos::TxQueueSchedulerProfileName("default") &&
           s.dropThresholdsSize() == 0 && (!dp || dp->dpWredStatusSize() == 0) &&
-          !s.latencyThreshold().valid();
+          s.weightStatus() == 0 && !s.latencyThreshold().valid();
 }
 
 bool dpWredConfigMatch(Pelko::Ptr<Qos::WredDpThreshold const> const& a,

@@ -3,11 +3,10 @@
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/TxQueueDefaults.h"
 #include "model/Qos/BuiltInNames.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
-
-namespace {
 
 // A timer configuration with its flag clear counts as default whatever
 // values stand behind the flag.
@@ -17,8 +16,6 @@ bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc) {
    auto const& timer = pfc.portTimerConfig();
    return timer == Pfc::PortTimerConfig() || !timer.usePortTimerValues;
 }
-
-}  // namespace
 
 bool isDefaultIntfConfig(Qos::IntfConfig const& c) {
    using namespace BuiltInNames;

@@ -6,6 +6,7 @@
 #include "Qos/Input/InputSet.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
+#include "platform/Pfc/PfcEntities.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
@@ -30,5 +31,7 @@ private:
 
 // The default test of one output entry; fabricPfcDlb is not part of it.
 bool isDefaultIntfConfig(Qos::IntfConfig const& entry);
+// The same of a PFC port configuration.
+bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc);
 
 }  // namespace Qos::Agent

@@ -22,3 +22,12 @@
    X(cpuTcToCosMapName, doFindBestCpuTcToCosNamedMap, paren, 8)                  \
    X(policerPktSizeAdjProfileName, handlePolicerPktSizeAdjProfileName, paren, 6) \
    X(schedulerGroupName, doFindBestSchedulerGroupName, colon, 6)
+
+// The attributes of a PFC port configuration an input's interface reactor
+// follows, each with a hook of that reactor: X(attribute).
+#define QOS_INPUT_PFC_PORT_HOOKS(X) \
+   X(enabled)                       \
+   X(priorities)                    \
+   X(watchdogEnabled)               \
+   X(watchdogPortAction)            \
+   X(portTimerConfig)

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Qos/Input/InputTrace.h"
+#include "Qos/Input/QosInputEcnCounterReactor.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
@@ -24,8 +25,9 @@ Pelko::Ptr<InputConfigSm> InputConfigSm::InputConfigSmIs(
    return sm;
 }
 
-// Replays the input: a reactor for every interface entry, each running
-// the selections of its interface.
+// Replays the input: the global cos-to-traffic-class map, then a reactor
+// for every interface entry and every ECN counter entry, each running the
+// selections and merges of its interface.
 InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
                              Pelko::Ptr<Qos::Input::Config const> const& inputConfig)
     : inputSelectorSm_(inputSelectorSm),
@@ -34,6 +36,7 @@ InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
    // Made subscribed, with reactors that are switched on as they are made.
    subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, true);
    notificationActiveFlagIs(true);
+   doFindBestCosToTcMap();
    if (inputConfig_) {
       inputConfig_->servicePolicyConfigForEach(
           [&](Qos::ServicePolicyKey const&, Pelko::Ptr<Qos::ServicePolicyConfig const> const& e) {
@@ -44,6 +47,10 @@ InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
              intfConfigIs(entry);
           });
       policing_.policingConfigIs(inputConfig_->policingConfig());
+      inputConfig_->ecnIntfCounterConfigForEach(
+          [&](Plexa::IntfId const&, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& entry) {
+             ecnIntfCounterConfigIs(entry);
+          });
    }
    handleInitialized();
 }
@@ -60,6 +67,8 @@ InputConfigSm::~InputConfigSm() {
       intfConfig_.delAll();
       servicePolicyConfig_.ownerClear();
       servicePolicyConfig_.delAll();
+      ecnIntfCounterConfig_.ownerClear();
+      ecnIntfCounterConfig_.delAll();
       inputConfig_.reset();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
@@ -79,6 +88,7 @@ void InputConfigSm::hasNotificationActiveIs(bool active) {
    intfConfig_.notificationActiveIs(active);
    servicePolicyConfig_.notificationActiveIs(active);
    policing_.notificationActiveIs(active);
+   ecnIntfCounterConfig_.notificationActiveIs(active);
    zombieFlagIs(wasZombie);
 }
 
@@ -87,6 +97,7 @@ void InputConfigSm::kivDoZombieReactors(bool zombie) {
    intfConfig_.zombieIs(zombie);
    servicePolicyConfig_.zombieIs(zombie);
    policing_.zombieIs(zombie);
+   ecnIntfCounterConfig_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 
@@ -97,11 +108,13 @@ void InputConfigSm::handleInitialized() {
    policing_.doInterfacePolicingQosConfigSync();
 }
 
-// Runs after the input left the directory, before the machine goes.
+// Runs after the input left the directory, before the machine goes. The
+// interface clean-ups of its reactors then merge each of its interfaces.
 void InputConfigSm::doPrepareToDie() {
    TRACE_AT(tracer(), 6, "{}doPrepareToDie", printedForm_);
    if (!inputSelectorSm_) return;
    inputSelectorSm_->pruning().doUpdateIntf();
+   inputSelectorSm_->merges().cosToTcMap.doFindBestInputConfig();
 }
 
 // While the selector itself is torn down every input is still there: the
@@ -111,7 +124,9 @@ void InputConfigSm::doPrepareToDie(Plexa::IntfId intf) {
    InputSelectorSm* const selector = inputSelectorSm_;
    if (!selector || selector->zombie()) return;
    selector->pruning().doUpdateIntf(intf);
+   selector->merges().mergeIntf(intf);
    selector->intfSelection().selectAll(intf);
+   selector->merges().ecnCounter.doFindBestEcnIntfQueueCounterConfig(intf);
 }
 
 void InputConfigSm::handleIntfConfigPriority() {
@@ -119,10 +134,14 @@ void InputConfigSm::handleIntfConfigPriority() {
    InputSelectorSm* const selector = inputSelectorSm_;
    if (!selector) return;
    intfConfig_.forEach([&](Plexa::IntfId const& intf, NestedSm_IntfConfig&) {
+      selector->merges().mergeIntf(intf);
       selector->intfSelection().selectAll(intf);
    });
    if (inputConfig_)
       selector->servicePolicySelection().doFindBestServicePolicyConfig(*inputConfig_);
+   ecnIntfCounterConfig_.forEach([&](Plexa::IntfId const& intf, NestedSm_EcnIntfCounterConfig&) {
+      selector->merges().ecnCounter.doFindBestEcnIntfQueueCounterConfig(intf);
+   });
 }
 
 void InputConfigSm::handleIntfConfig(Plexa::IntfId const& intf) {
@@ -157,6 +176,9 @@ void InputConfigSm::intfConfigDelAll() {
 
 void InputConfigSm::selectAll(Plexa::IntfId intf) {
    if (!inputSelectorSm_) return;
+   doFindBestIntfTxQueueConfig(intf);
+   doFindBestIntfSchedulerGroupConfig(intf);
+   doFindBestPfcPortConfig(intf);
    IntfSelection& selection = inputSelectorSm_->intfSelection();
    auto v = selection.view(intf);
 #define QOS_INPUT_FORWARD(attribute, routine, trace, level) \
@@ -198,6 +220,15 @@ void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscrib
          break;
       case Qos::Input::Config::Attr::intfConfigPriority:
          if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.handleIntfConfigPriority(); });
+         break;
+      case Qos::Input::Config::Attr::ecnIntfCounterConfig: {
+         Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);
+         runGuarded(sm, [&](InputConfigSm& s) { s.handleEcnIntfCounterConfig(intf); });
+         break;
+      }
+      case Qos::Input::Config::Attr::configPriority:
+      case Qos::Input::Config::Attr::cosToTcMap:
+         if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.doFindBestCosToTcMap(); });
          break;
       default:
          break;

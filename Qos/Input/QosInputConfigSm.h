@@ -101,17 +101,49 @@ public:
       NestedSm_IntfConfig(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                           InputConfigSm* parent);
 
+      ~NestedSm_IntfConfig() override;
+
       // The followed entry's interface; the empty interface without one.
       Plexa::IntfId intfId() const;
 
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // The interface clean-up runs in both directions of the switch.
       void kivDoZombieReactors(bool zombie) override;
+      // Switches the reactors of the entry's children too.
+      void hasNotificationActiveIs(bool active) override;
 
 #define QOS_INPUT_HOOK_DECLARE(attribute, routine, trace, level) \
    void kiv_handleIntfConfig_##attribute();
       QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_HOOK_DECLARE)
 #undef QOS_INPUT_HOOK_DECLARE
+
+      // The reactors of the entry's tx queues, scheduler groups and PFC port
+      // configuration (QosInputIntfChildren.h). They run the merges of the
+      // interface when their entity changes; the interface reactor runs
+      // them when children come and go.
+      class NestedSm_TxQueueConfig;
+      class NestedSm_SchedulerGroupConfig;
+      class KivPfcPortConfig;
+      Pelko::Ptr<NestedSm_TxQueueConfig> txQueueConfigIs(
+          Pelko::Ptr<Qos::TxQueueConfig const> const& cfg);
+      Pelko::Ptr<Qos::TxQueueConfig const> txQueueConfigDel(Qos::TxQueue const& txQueue);
+      void txQueueConfigDelAll();
+      NestedSm_TxQueueConfig* txQueueConfigSm(Qos::TxQueue const& txQueue) const;
+      Pelko::Ptr<NestedSm_SchedulerGroupConfig> schedulerGroupConfigIs(
+          Pelko::Ptr<Qos::SchedulerGroupConfig const> const& cfg);
+      Pelko::Ptr<Qos::SchedulerGroupConfig const> schedulerGroupConfigDel(std::string const& name);
+      void schedulerGroupConfigDelAll();
+      // Follows the entry's PFC port configuration (null: none); true when
+      // the followed one changed.
+      bool pfcPortConfigIs(Pelko::Ptr<Pfc::PortConfig const> const& cfg);
+      Pelko::Ptr<Pfc::PortConfig const> pfcPortConfigDel();
+      KivPfcPortConfig* pfcPortConfigSm() const {
+         return pfcPortConfig_.ptr();
+      }
+
+#define QOS_INPUT_PFC_HOOK_DECLARE(attribute) void kiv_handlePfcPortConfig_##attribute();
+      QOS_INPUT_PFC_PORT_HOOKS(QOS_INPUT_PFC_HOOK_DECLARE)
+#undef QOS_INPUT_PFC_HOOK_DECLARE
 
    protected:
       // Bound to another entry object of the interface: every selection of
@@ -120,6 +152,14 @@ public:
 
    private:
       void replay();
+      void childrenFollow();
+      void handleTxQueueConfig(Qos::TxQueue const& txQueue);
+      void handleSchedulerGroupConfig(std::string const& name);
+      void handlePfcPortConfig();
+
+      NestedColl<Qos::TxQueue, NestedSm_TxQueueConfig> txQueueConfig_;
+      NestedColl<std::string, NestedSm_SchedulerGroupConfig> schedulerGroupConfig_;
+      Pelko::Ptr<KivPfcPortConfig> pfcPortConfig_;
    };
 
    // Makes the reactor of the entry or re-points the existing one.
@@ -135,9 +175,29 @@ public:
       return intfConfig_.size();
    }
 
-   // The forwarders of every selection of the interface, in the interface
-   // reactor's order, on one view of the interface.
+   // The reactor of one entry of the input's ecnIntfCounterConfig
+   // (QosInputEcnCounterReactor.h).
+   class NestedSm_EcnIntfCounterConfig;
+   Pelko::Ptr<NestedSm_EcnIntfCounterConfig> ecnIntfCounterConfigIs(
+       Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& cfg);
+   Pelko::Ptr<Qos::EcnIntfCounterConfig const> ecnIntfCounterConfigDel(Plexa::IntfId const& intf);
+   void ecnIntfCounterConfigDelAll();
+   NestedSm_EcnIntfCounterConfig* ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const;
+
+   // The forwarders of every selection and merge of the interface, in the
+   // interface reactor's order.
    void selectAll(Plexa::IntfId intf);
+
+   // The forwarders of the merges (QosInputMergeForwarders.cpp).
+   void doFindBestIntfTxQueueConfig(Plexa::IntfId intf);
+   void doFindBestIntfTxQueueConfig();
+   void doFindBestIntfSchedulerGroupConfig(Plexa::IntfId intf);
+   void doFindBestIntfSchedulerGroupConfig();
+   void doFindBestPfcPortConfig(Plexa::IntfId intf);
+   void doFindBestPfcPortConfig();
+   void doFindBestEcnIntfQueueCounterConfig(Plexa::IntfId intf);
+   void doFindBestEcnIntfQueueCounterConfig();
+   void doFindBestCosToTcMap();
 
 #define QOS_INPUT_FORWARDER_DECLARE(attribute, routine, trace, level) \
    void routine(Plexa::IntfId intf);
@@ -158,6 +218,7 @@ public:
 private:
    void handleIntfConfig(Plexa::IntfId const& intf);
    void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
+   void handleEcnIntfCounterConfig(Plexa::IntfId const& intf);
 
    InputSelectorSm* inputSelectorSm_;
    Pelko::Ptr<Qos::Input::Config const> inputConfig_;
@@ -166,6 +227,7 @@ private:
    NestedColl<Plexa::IntfId, NestedSm_IntfConfig> intfConfig_;
    NestedColl<Qos::ServicePolicyKey, NestedSm_ServicePolicyConfig> servicePolicyConfig_;
    PolicingReactors policing_{*this};
+   NestedColl<Plexa::IntfId, NestedSm_EcnIntfCounterConfig> ecnIntfCounterConfig_;
    bool initialized_ = false;
 };
 

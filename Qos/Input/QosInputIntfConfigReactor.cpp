@@ -2,6 +2,8 @@
 // selection follows reaches the per-input machine's forwarder of that
 // selection with the entry's interface.
 #include "Qos/Input/QosInputConfigSm.h"
+#include "Qos/Input/QosInputIntfChildren.h"
+#include "Qos/Sm/SmDispatch.h"
 
 namespace Qos::Agent {
 
@@ -9,6 +11,7 @@ InputConfigSm::NestedSm_IntfConfig::NestedSm_IntfConfig(
     Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, InputConfigSm* parent)
     : NestedSm(intfConfig, parent) {
    if (followed()) replay();
+   childrenFollow();
 }
 
 Plexa::IntfId InputConfigSm::NestedSm_IntfConfig::intfId() const {
@@ -24,12 +27,13 @@ void InputConfigSm::NestedSm_IntfConfig::onNotifier() {
    if (!followed()) return;
    Pelko::AnchorPtr<NestedSm_IntfConfig> const anchor(references() ? this : nullptr);
    replay();
+   childrenFollow();
 }
 
 // Whether the entry has a PFC port configuration decides whether its
 // fabricPfcDlb counts, so the PFC child's coming and going chooses that
 // value again.
-void InputConfigSm::NestedSm_IntfConfig::onAttribute(Pelko::FieldId attr, void const*) {
+void InputConfigSm::NestedSm_IntfConfig::onAttribute(Pelko::FieldId attr, void const* key) {
    switch (attr) {
 #define QOS_INPUT_HOOK_CASE(attribute, routine, trace, level) \
    case Qos::IntfConfig::Attr::attribute:                     \
@@ -38,7 +42,14 @@ void InputConfigSm::NestedSm_IntfConfig::onAttribute(Pelko::FieldId attr, void c
       QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_HOOK_CASE)
 #undef QOS_INPUT_HOOK_CASE
       case Qos::IntfConfig::Attr::pfcPortConfig:
+         handlePfcPortConfig();
          if (!zombie()) kiv_handleIntfConfig_fabricPfcDlb();
+         break;
+      case Qos::IntfConfig::Attr::txQueueConfig:
+         handleTxQueueConfig(keyOf<Qos::TxQueue>(key));
+         break;
+      case Qos::IntfConfig::Attr::schedulerGroupConfig:
+         handleSchedulerGroupConfig(keyOf<std::string>(key));
          break;
       default:
          break;
@@ -49,6 +60,9 @@ void InputConfigSm::NestedSm_IntfConfig::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    if (notifier()) hasNotificationActiveIs(!zombie);
    if (InputConfigSm* const parent = owner()) parent->doPrepareToDie(intfId());
+   if (Pelko::Ptr<KivPfcPortConfig> const pfc = pfcPortConfig_) pfc->kivDoZombieReactors(zombie);
+   txQueueConfig_.zombieIs(zombie);
+   schedulerGroupConfig_.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 

@@ -97,6 +97,7 @@ void InputSelectorSm::subscriptionsIs(bool on) {
    subscriptionIs(inputDirSub_, inputDir_, &inputDirDispatch, on);
    subscriptionIs(configSub_, config_, &configDispatch, on);
    subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
+   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
 }
 
 void InputSelectorSm::hasNotificationActiveIs(bool active) {
@@ -122,6 +123,7 @@ void InputSelectorSm::handleInitialized() {
    pruning_.doUpdateIntf();
    handleInput();
    servicePolicySelection_.handleConfigVersionUpdateTime();
+   merges_.ecnCounter.doFindBestEcnIntfQueueCounterConfig();
 }
 
 void InputSelectorSm::handleInput() {
@@ -190,6 +192,27 @@ Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePoli
    task->hasNotificationActiveIs(false);
    task->inputSelectorSmIs(nullptr);
    return task;
+}
+
+void InputSelectorSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                       Pelko::FieldId attr, void const*, void const*) {
+   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
+   if (sm->zombie()) return;
+   using A = Qos::HwStatus::Attr;
+   switch (attr) {
+      case A::hwInitialized:
+      case A::ecnWredExclusive:
+      case A::ecnDelayConfigSupported:
+      case A::ecnDelayConfigExclusive:
+         runGuarded(sm,
+                    [](InputSelectorSm& s) { s.merges().txQueue.doFindBestIntfTxQueueConfig(); });
+         break;
+      case A::defaultCosToTcMap:
+         runGuarded(sm, [](InputSelectorSm& s) { s.merges().cosToTcMap.doFindBestInputConfig(); });
+         break;
+      default:
+         break;
+   }
 }
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const*) {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "Qos/Input/InputMerges.h"
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
@@ -63,6 +64,7 @@ public:
    bool inputDirSubscribed() const { return inputDirSub_.subscribed(); }
    bool configSubscribed() const { return configSub_.subscribed(); }
    bool hwConfigSubscribed() const { return hwConfigSub_.subscribed(); }
+   bool hwStatusSubscribed() const { return hwStatusSub_.subscribed(); }
 
    void hasNotificationActiveIs(bool active);
    // Marks the selector alone; its per-input machines are not told.
@@ -109,12 +111,17 @@ public:
    PolicingSync& policingSync() { return policingSync_; }
    // Set when the selector starts to go, before its input machines do.
    bool tearingDown() const { return tearingDown_; }
+   InputMerges& merges() { return merges_; }
 
    static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
    static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const* value);
    static void hwConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
+                                 Pelko::FieldId attr, void const* key, void const* value);
+   // The tx-queue merges depend on the hardware's readiness and AQM
+   // capabilities, the global cos-to-traffic-class map on its default map.
+   static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
 
 private:
@@ -131,6 +138,7 @@ private:
    Pelko::Subscriber configSub_{this, nullptr};
    Pelko::Subscriber hwConfigSub_{this, nullptr};
    Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSm_;
+   Pelko::Subscriber hwStatusSub_{this, nullptr};
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
    bool tearingDown_ = false;
@@ -140,6 +148,7 @@ private:
    IntfSelection intfSelection_{inputs_, config_, cliConfig_};
    ServicePolicySelection servicePolicySelection_{*this};
    PolicingSync policingSync_{config_, cliConfig_, tearingDown_};
+   InputMerges merges_{inputs_, config_, cliConfig_, hwStatus_};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);

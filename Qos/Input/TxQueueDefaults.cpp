@@ -4,21 +4,33 @@
 
 namespace Qos::Agent {
 
+AqmSet aqmOf(Qos::TxQueueConfig const& c) {
+   auto const dp = c.dpConfig();
+   return AqmSet{.ecn = bool(c.ecnConfig()),
+                 .ecnDelay = bool(c.ecnDelayConfig()),
+                 .wred = bool(c.wredConfig()),
+                 .dpWred = dp && dp->dpWredConfigSize() != 0,
+                 .nonEct = bool(c.nonEctConfig()),
+                 .bufferBasedDecn = bool(c.bufferBasedDecnConfig())};
+}
+
 bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& c) {
+   return isDefaultTxQueueConfig(c, aqmOf(c));
+}
+
+bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& c, AqmSet const& aqm) {
+   if (aqm.any()) return false;
    if (c.priority() != Qos::TxQueuePriority::priorityUnset_) return false;
    if (c.bandwidth() != Qos::Percent()) return false;
    if (c.bandwidthWeight() != Qos::bwWeightUnset) return false;
-   if (c.shapeRate().rate.isValid()) return false;
-   if (c.guaranteedBw().bw.isValid()) return false;
-   if (c.ecnConfig() || c.ecnDelayConfig() || c.bufferBasedDecnConfig()) return false;
+   if (!(c.shapeRate() == Qos::ShapeRate::unset())) return false;
+   if (!(c.guaranteedBw() == Qos::GuaranteedBw::unset())) return false;
    if (c.delayEcnEnabled()) return false;
    if (c.schedulerProfile() !=
        Qos::TxQueueSchedulerProfileName(BuiltInNames::defaultSchedulerProfile))
       return false;
-   if (c.wredConfig() || c.nonEctConfig()) return false;
    if (c.dropThresholdsSize() != 0) return false;
    if (!(c.dropThreshold() == Qos::DropThreshold::unset())) return false;
-   if (auto const dp = c.dpConfig(); dp && dp->dpWredConfigSize() != 0) return false;
    if (c.weightConfig() != 0) return false;
    return !c.latencyThreshold().valid();
 }

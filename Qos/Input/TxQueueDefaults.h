@@ -6,10 +6,31 @@
 
 namespace Qos::Agent {
 
+// The active queue management configurations of a tx-queue: those it
+// carries, or those of them the hardware lets into the resolved
+// configuration (AqmAdmission.h).
+struct AqmSet {
+   bool ecn = false;
+   bool ecnDelay = false;
+   bool wred = false;
+   // At least one per-drop-precedence WRED threshold.
+   bool dpWred = false;
+   bool nonEct = false;
+   bool bufferBasedDecn = false;
+
+   bool any() const { return ecn || ecnDelay || wred || dpWred || nonEct || bufferBasedDecn; }
+   friend bool operator==(AqmSet const&, AqmSet const&) = default;
+};
+
+AqmSet aqmOf(Qos::TxQueueConfig const& config);
+
 // True when the configuration carries nothing but defaults. The ECN delay
-// threshold, the parts of the shape rate other than its rate and the unit
-// of the guaranteed bandwidth are not looked at.
+// threshold is not looked at. A shape rate or guaranteed bandwidth counts
+// as set when any of its parts differs from the unset value: a queue shaped
+// by a percent alone is shaped.
 bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& config);
+// The same, with only the AQM configurations of aqm taken as present.
+bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& config, AqmSet const& aqm);
 
 // True when the two thresholds (both present) hold equal values and belong
 // to the same element: the same drop precedence of the same collection.

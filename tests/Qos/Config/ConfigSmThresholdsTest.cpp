@@ -101,10 +101,10 @@ TEST_F(Thresholds, PercentsAsConfiguredOrNothing) {
    EXPECT_TRUE(perDp(queueConfig({40, DropThresholdUnit::bytes_}, {{0, 10}}), 1'000, 0, 0).empty());
 }
 
-TEST(TxQueueStatus, DefaultTestIgnoresTheWeightAndTheDelayThreshold) {
+// A queue weighted and nothing else is a configured queue.
+TEST(TxQueueStatus, DefaultTestIgnoresTheDelayThreshold) {
    auto s = Qos::TxQueueStatus::TxQueueStatusIs(Qos::TxQueue{Qos::TxQueueId(0), {}});
    EXPECT_TRUE(Qos::Agent::isDefaultTxQueueStatus(*s));
-   s->weightStatusIs(7);
    s->ecnDelayThresholdIs({2, 5});
    s->dpStatusIs();  // present but empty
    EXPECT_TRUE(Qos::Agent::isDefaultTxQueueStatus(*s));
@@ -114,6 +114,7 @@ TEST(TxQueueStatus, DefaultTestIgnoresTheWeightAndTheDelayThreshold) {
        [](auto& q) { q.priorityIs(Qos::TxQueuePriority::priorityStrict_); },
        [](auto& q) { q.bandwidthIs(Qos::Percent(30)); },
        [](auto& q) { q.bandwidthWeightIs(5); },
+       [](auto& q) { q.weightStatusIs(7); },
        [](auto& q) { q.shapeRateIs(Qos::ShapeRate{Qos::ShapeRateVal(1000)}); },
        [](auto& q) { q.guaranteedBwIs(Qos::GuaranteedBw{Qos::GuaranteedBwVal(1000)}); },
        [](auto& q) { q.wredStatusIs({}); },

@@ -43,14 +43,14 @@ TEST(TxQueueDefaults, EveryListedAttributeDecidesAndNothingElse) {
            r.shared = true;
            q.shapeRateIs(r);
         },
-        true},
+        false},
        {"guaranteedBw unit alone",
         [](auto& q) {
            Qos::GuaranteedBw g;
            g.unit = Qos::GuaranteedBwUnit::guaranteedBwPercent_;
            q.guaranteedBwIs(g);
         },
-        true},
+        false},
        {"empty dpConfig", [](auto& q) { q.dpConfigIs(); }, true},
        {"priority", [](auto& q) { q.priorityIs(Qos::TxQueuePriority::priorityStrict_); }, false},
        {"bandwidth", [](auto& q) { q.bandwidthIs(Qos::Percent(30)); }, false},

@@ -1,5 +1,7 @@
-// Any sequence of input edits leaves the resolved configuration and the QoS
-// status equal to what a fresh start on the final inputs computes. Seeded,
+// Any sequence of input edits, queues, scheduler groups, ECN counters, PFC
+// port and cos-to-traffic-class settings and hardware capabilities among
+// them, leaves the resolved configuration, the QoS status and the counter
+// requests equal to what a fresh start on the final inputs computes. Seeded,
 // so every run makes the same sequences.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 
 #include "Qos/Agent/QosAgent.h"
 #include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
@@ -37,6 +40,15 @@ std::string inputPath(std::string const& name) {
    return "qos/input/config/" + name;
 }
 
+Qos::TxQueue txq(int id) {
+   return Qos::TxQueue{Qos::TxQueueId(id), Qos::QueueType::unicast_};
+}
+
+Qos::QueueThresholdConfig thresholds(int min) {
+   return Qos::QueueThresholdConfig{Qos::QueueThreshold(min), Qos::QueueThreshold(2 * min),
+                                    Qos::QueueThresholdUnit::bytes_, Qos::Percent(5), 1};
+}
+
 // One agent started as the platform does, on entities of the caller's own.
 class AgentRun {
 public:
@@ -51,6 +63,15 @@ public:
       phy->intfStatusIs(Plexa::IntfId("Ethernet2"))->speedIs(Interface::EthSpeed::speed10Gbps);
       em->entityIs("interface/status/eth/phy/all", phy);
       em->entityIs("qos/config", Qos::Config::ConfigIs("config"));
+      em->entityIs("qos/hardware/status/global", hw);
+      for (int i = 0; i < 8; ++i) {
+         Qos::HwTxQueue const h{static_cast<Pelko::U8>(i), txq(i), 0};
+         hw->hwTxQueueIs(Qos::TxQueueId(i), h);
+         hw->cliTxQueueToHwTxQueueIs(txq(i), h);
+      }
+      hw->numHwTxQueuesIs(8);
+      hw->maxQueueThresholdBytesIs(10'000'000);
+      hw->hwInitializedIs(true);
    }
    ~AgentRun() {
       agent_.reset();
@@ -74,6 +95,7 @@ public:
    Json dump(std::string const& path) const { return Kiv::entityToJson(*em->entity(path)); }
 
    Pelko::Ptr<Vantor::EntityManager> em = Vantor::EntityManager::EntityManagerIs();
+   Pelko::Ptr<Qos::HwStatus> hw = Qos::HwStatus::HwStatusIs("global");
 
 private:
    QosTest::TempDir traceDir_;
@@ -97,19 +119,27 @@ public:
       return run_.at<Qos::Input::Config>(inputPath(name));
    }
 
-   // One edit: an attribute of an interface entry most of the time, else an
-   // entry removed, a priority changed, an input gone, back or replaced, or
-   // a traffic-class-to-CoS map of the command line added or removed, or a
-   // service policy's interface or the whole policy added or removed.
+   // One edit: an attribute of an interface entry or a queue setting most
+   // of the time, else an entry removed, a priority changed, an input gone,
+   // back or replaced, a traffic-class-to-CoS map of the command line added
+   // or removed, a scheduler group, ECN counter, PFC port or cos-to-traffic-
+   // class setting, a hardware capability, or a service policy's interface
+   // or the whole policy added or removed.
    void edit() {
-      int const kind = number(0, 22);
-      if (kind >= 20) return toggleServicePolicy();
-      if (kind < 12) return setAttribute();
-      if (kind < 14) return removeEntry();
-      if (kind < 16) return setPriority();
-      if (kind < 18) return leaveOrReturn();
-      if (kind < 19) return replace();
-      toggleMap();
+      int const kind = number(0, 34);
+      if (kind < 9) return setAttribute();
+      if (kind < 11) return removeEntry();
+      if (kind < 13) return setPriority();
+      if (kind < 15) return leaveOrReturn();
+      if (kind < 16) return replace();
+      if (kind < 17) return toggleMap();
+      if (kind < 23) return setQueue();
+      if (kind < 25) return setGroup();
+      if (kind < 27) return setCounter();
+      if (kind < 29) return setPfc();
+      if (kind < 30) return setCosTable();
+      if (kind < 31) return flipCapability();
+      toggleServicePolicy();
    }
 
 private:
@@ -227,6 +257,153 @@ private:
       else
          sp->intfIdsIs(intf, true);
    }
+   // A queue setting of one of the first four queues, the queue removed, or
+   // its drop-precedence thresholds changed, replaced or gone.
+   void setQueue() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      auto e = in->intfConfigIs(Plexa::IntfId(pick(interfaces)));
+      Qos::TxQueue const q = txq(number(0, 3));
+      if (number(0, 9) == 0) {
+         e->txQueueConfigDel(q);
+         return;
+      }
+      auto c = e->txQueueConfigIs(q);
+      int const v = number(0, 2);
+      switch (number(0, 10)) {
+         case 0:
+            c->weightConfigIs(Qos::QueueWeight(v));
+            break;
+         case 1:
+            c->priorityIs(v == 2 ? Qos::TxQueuePriority::priorityUnset_ : Qos::TxQueuePriority(v));
+            break;
+         case 2:
+            c->bandwidthIs(v ? Qos::Percent(v * 20) : Qos::Percent());
+            break;
+         case 3: {
+            Qos::ShapeRate r;
+            if (v == 1) r.percent = Qos::Percent(30);
+            if (v == 2) r.rate = Qos::ShapeRateVal(5000);
+            c->shapeRateIs(r);
+            break;
+         }
+         case 4:
+            if (v)
+               c->ecnConfigIs(thresholds(100 * v));
+            else
+               c->ecnConfigDel();
+            break;
+         case 5:
+            if (v)
+               c->wredConfigIs(thresholds(100 * v));
+            else
+               c->wredConfigDel();
+            break;
+         case 6:
+            if (v)
+               c->nonEctConfigIs(thresholds(100 * v));
+            else
+               c->nonEctConfigDel();
+            break;
+         case 7:
+            if (v)
+               c->ecnDelayConfigIs(thresholds(100 * v));
+            else
+               c->ecnDelayConfigDel();
+            break;
+         case 8: {
+            Qos::DropPrecedence const dp(number(0, 2));
+            auto d = c->dpConfigIs();
+            d->dpWredConfigDel(dp);
+            if (v)
+               d->dpWredConfigIs(dp, 10, 20, Qos::QueueThresholdUnit::bytes_, Qos::Percent(5),
+                                 Qos::Weight(v));
+            break;
+         }
+         case 9:
+            c->dpConfigDel();
+            break;
+         default:
+            if (v)
+               c->dropThresholdsIs(Qos::DropPrecedence(v), Qos::PercentAllowedZero(50));
+            else
+               c->dropThresholdsDel(Qos::DropPrecedence(1));
+            break;
+      }
+   }
+   void setGroup() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      auto e = in->intfConfigIs(Plexa::IntfId(pick(interfaces)));
+      std::string const name = "g" + std::to_string(number(1, 2));
+      if (number(0, 2) == 0) {
+         e->schedulerGroupConfigDel(name);
+         return;
+      }
+      Qos::ShapeRate r;
+      r.rate = Qos::ShapeRateVal(1000 * number(1, 3));
+      e->schedulerGroupConfigIs(name)->shapeRateIs(r);
+   }
+   void setCounter() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      Plexa::IntfId const intf(pick(interfaces));
+      if (number(0, 4) == 0) {
+         in->ecnIntfCounterConfigDel(intf);
+         return;
+      }
+      auto c = in->ecnIntfCounterConfigIs(intf);
+      Qos::TxQueue const q = txq(number(0, 3));
+      if (number(0, 3) == 0)
+         c->ecnTxQueueCounterConfigDel(q);
+      else
+         c->ecnTxQueueCounterConfigIs(q)->counterEnableIs(number(0, 2) != 0);
+   }
+   void setPfc() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      auto e = in->intfConfigIs(Plexa::IntfId(pick(interfaces)));
+      auto p = e->pfcPortConfig();
+      if (!p) p = e->pfcPortConfigIs("p" + std::to_string(number(1, 2)));
+      switch (number(0, 2)) {
+         case 0:
+            p->enabledIs(!p->enabled());
+            break;
+         case 1:
+            p->prioritiesIs(Pelko::U8(8 * number(0, 2)));
+            break;
+         default:
+            p->watchdogEnabledIs(!p->watchdogEnabled());
+            break;
+      }
+   }
+   void setCosTable() {
+      auto in = input(pick(inputNames));
+      if (!in) return;
+      if (number(0, 2) == 0) {
+         in->configPriorityIs(Pelko::U32(number(0, 2)));
+         return;
+      }
+      int const v = number(0, 3);
+      in->cosToTcMapIs(Qos::Cos(number(0, 8)), v ? Qos::TrafficClass(v) : Qos::TrafficClass());
+   }
+   void flipCapability() {
+      auto& hw = *run_.hw;
+      switch (number(0, 3)) {
+         case 0:
+            hw.ecnWredExclusiveIs(!hw.ecnWredExclusive());
+            break;
+         case 1:
+            hw.ecnDelayConfigSupportedIs(!hw.ecnDelayConfigSupported());
+            break;
+         case 2:
+            hw.ecnDelayConfigExclusiveIs(!hw.ecnDelayConfigExclusive());
+            break;
+         default:
+            hw.defaultCosToTcMapIs(Qos::Cos(number(0, 8)), Qos::TrafficClass(number(0, 3)));
+            break;
+      }
+   }
 
    AgentRun& run_;
    std::mt19937 rng_;
@@ -235,15 +412,23 @@ private:
 struct Outcome {
    Json config;
    Json status;
+   Json counterConfig;
 };
 
-// The inputs in the directory's order, as a fresh start is given them.
+Outcome outcomeOf(AgentRun const& run) {
+   return {run.dump("qos/config"), run.dump("qos/status"), run.dump("qos/counterConfig/qos")};
+}
+
+// The inputs in the directory's order and the hardware status, as a fresh
+// start is given them.
 struct FinalInputs {
    std::vector<std::pair<std::string, Json>> inputs;
+   Json hw;
 };
 
 FinalInputs finalInputs(AgentRun const& run) {
    FinalInputs f;
+   f.hw = run.dump("qos/hardware/status/global")["value"];
    run.at<Kiv::Dir>("qos/input/config")
        ->entityPtrIteratorConst([&](std::string const& name, Pelko::Ptr<Kiv::Entity> const& e) {
           f.inputs.emplace_back(name, Kiv::entityToJson(*e)["value"]);
@@ -253,13 +438,14 @@ FinalInputs finalInputs(AgentRun const& run) {
 
 Outcome freshStart(FinalInputs const& f) {
    AgentRun fresh;
+   Kiv::entityFromJson(*fresh.hw, f.hw);
    for (auto const& [name, value] : f.inputs) {
       auto in = Qos::Input::Config::ConfigIs(name);
       Kiv::entityFromJson(*in, value);
       fresh.em->entityIs(inputPath(name), in);
    }
    fresh.start();
-   return {fresh.dump("qos/config"), fresh.dump("qos/status")};
+   return outcomeOf(fresh);
 }
 
 TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
@@ -282,11 +468,12 @@ TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
          }
          AgentRun::run();
          inputs = finalInputs(run);
-         edited = {run.dump("qos/config"), run.dump("qos/status")};
+         edited = outcomeOf(run);
       }
       Outcome const fresh = freshStart(inputs);
       EXPECT_EQ(edited.config, fresh.config);
       EXPECT_EQ(edited.status, fresh.status);
+      EXPECT_EQ(edited.counterConfig, fresh.counterConfig);
       if (HasFailure()) return;
    }
 }

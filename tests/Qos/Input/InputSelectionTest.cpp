@@ -301,22 +301,24 @@ TEST_F(InputSelectionTest, StartUpPrunesWhatTheInputsNoLongerCarry) {
    auto a = input("a", 10);
    entry(a, "Ethernet1");
    entry(a, "Ethernet2")->trustModeIs(Qos::TrustMode::trustCos_);
-   entry(a, "Ethernet3");
+   entry(a, "Ethernet3")
+       ->txQueueConfigIs(Qos::TxQueue{Qos::TxQueueId(0), Qos::QueueType::unicast_})
+       ->priorityIs(Qos::TxQueuePriority::priorityStrict_);
    auto stale = config()->intfConfigIs(Plexa::IntfId("Ethernet9"));
    stale->trustModeIs(Qos::TrustMode::trustCos_);
    config()
        ->intfConfigIs(Plexa::IntfId("Ethernet1"))
        ->txQueueConfigIs(Qos::TxQueue{Qos::TxQueueId(0), Qos::QueueType::unicast_});
    auto queued = config()->intfConfigIs(Plexa::IntfId("Ethernet3"));
-   queued->txQueueConfigIs(Qos::TxQueue{Qos::TxQueueId(0), Qos::QueueType::unicast_})
-       ->priorityIs(Qos::TxQueuePriority::priorityStrict_);
    queued->txQueueConfigIs(Qos::TxQueue{Qos::TxQueueId(1), Qos::QueueType::unicast_});
+   queued->txQueueConfigIs(Qos::TxQueue{Qos::TxQueueId(2), Qos::QueueType::unicast_})
+       ->priorityIs(Qos::TxQueuePriority::priorityStrict_);
    start();
    EXPECT_FALSE(out("Ethernet9")) << "no input names it";
    EXPECT_FALSE(out("Ethernet1")) << "a default queue alone";
    ASSERT_TRUE(out("Ethernet2"));
-   ASSERT_TRUE(out("Ethernet3")) << "a queue of its own";
-   EXPECT_EQ(out("Ethernet3")->txQueueConfigSize(), 1u) << "the default queue goes";
+   ASSERT_TRUE(out("Ethernet3")) << "the input's queue";
+   EXPECT_EQ(out("Ethernet3")->txQueueConfigSize(), 1u) << "the queues no input has go";
 }
 
 TEST_F(InputSelectionTest, CleanUpLeavesTheResolvedConfigurationAsItIs) {

@@ -1,0 +1,29 @@
+#pragma once
+// Chooses each interface's PFC port configuration: the whole child of the
+// input with the highest per-interface priority among those whose entry for
+// the interface has one, copied into the resolved entry's child, which is
+// named after the interface. Without such an input, or when the winner's
+// holds nothing but defaults, the resolved entry has no PFC port
+// configuration.
+#include "Qos/Input/InputSet.h"
+#include "model/QosEntities.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Plexa/IntfId.h"
+
+namespace Qos::Agent {
+
+class PfcPortSelection {
+public:
+   PfcPortSelection(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config)
+       : inputs_(inputs), config_(config) {}
+
+   void doFindBestPfcPortConfig(Plexa::IntfId const& intf);
+   // The same for every interface some input configures.
+   void doFindBestPfcPortConfig();
+
+private:
+   InputSet const& inputs_;
+   Pelko::Ptr<Qos::Config> const& config_;
+};
+
+}  // namespace Qos::Agent

@@ -1,0 +1,161 @@
+#include "Qos/Input/QosInputEcnCounterReactor.h"
+
+#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Sm/SmDispatch.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr char owner[] = "Qos::Agent::InputConfigSm";
+constexpr char ecnReactor[] = "InputConfigSm::NestedSm_EcnIntfCounterConfig";
+
+using EcnReactor = InputConfigSm::NestedSm_EcnIntfCounterConfig;
+using QueueReactor = EcnReactor::NestedSm_EcnTxQueueCounterConfig;
+
+}  // namespace
+
+// Only its own interface: the other interfaces' counters do not depend on
+// this entry.
+EcnReactor::NestedSm_EcnIntfCounterConfig(Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& cfg,
+                                          InputConfigSm* parent)
+    : NestedSm(cfg, parent) {
+   if (!followed()) return;
+   merge();
+   childrenFollow();
+}
+
+EcnReactor::~NestedSm_EcnIntfCounterConfig() {
+   Kiv::NotifieeConst::hasNotificationActiveIs(false);
+   zombieFlagIs(true);
+   ecnTxQueueCounterConfig_.ownerClear();
+   ecnTxQueueCounterConfig_.delAll();
+}
+
+Plexa::IntfId EcnReactor::intfId() const {
+   auto const cfg = followed();
+   return cfg ? cfg->intfId() : Plexa::IntfId();
+}
+
+void EcnReactor::merge() {
+   if (InputConfigSm* const parent = owner()) parent->doFindBestEcnIntfQueueCounterConfig(intfId());
+}
+
+void EcnReactor::childrenFollow() {
+   auto const cfg = followed();
+   if (!cfg) return;
+   cfg->ecnTxQueueCounterConfigForEach(
+       [&](Qos::TxQueue const&, Pelko::Ptr<Qos::EcnTxQueueCounterConfig const> const& q) {
+          ecnTxQueueCounterConfigIs(q);
+       });
+   ecnTxQueueCounterConfig_.forEach([&](Qos::TxQueue const& q, NestedSm_EcnTxQueueCounterConfig&) {
+      if (!cfg->ecnTxQueueCounterConfig(q)) ecnTxQueueCounterConfigDel(q);
+   });
+}
+
+void EcnReactor::onNotifier() {
+   Pelko::AnchorPtr<EcnReactor> const anchor(references() ? this : nullptr);
+   childrenFollow();
+   if (followed() && !zombie()) merge();
+}
+
+// The merge reads the input, which already holds the change; the queue
+// reactors then follow the collection, whatever the mark.
+void EcnReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   if (attr != Qos::EcnIntfCounterConfig::Attr::ecnTxQueueCounterConfig) return;
+   Qos::TxQueue const txQueue = keyOf<Qos::TxQueue>(key);
+   if (!zombie()) merge();
+   auto const cfg = followed();
+   if (!cfg) return;
+   if (auto const entry = cfg->ecnTxQueueCounterConfig(txQueue)) {
+      ecnTxQueueCounterConfigIs(entry);
+   } else {
+      ecnTxQueueCounterConfigDel(txQueue);
+   }
+}
+
+void EcnReactor::kivDoZombieReactors(bool zombie) {
+   if (zombie == this->zombie()) return;
+   if (notifier()) hasNotificationActiveIs(!zombie);
+   if (InputConfigSm* const parent = owner()) parent->doPrepareToDie(intfId());
+   ecnTxQueueCounterConfig_.zombieIs(zombie);
+   zombieFlagIs(zombie);
+}
+
+void EcnReactor::hasNotificationActiveIs(bool active) {
+   Kiv::NotifieeConst::hasNotificationActiveIs(active);
+   bool const wasZombie = this->zombie();
+   zombieFlagIs(true);
+   ecnTxQueueCounterConfig_.notificationActiveIs(active);
+   zombieFlagIs(wasZombie);
+}
+
+Pelko::Ptr<QueueReactor> EcnReactor::ecnTxQueueCounterConfigIs(
+    Pelko::Ptr<Qos::EcnTxQueueCounterConfig const> const& cfg) {
+   nonNullArg(cfg, {"ecnTxQueueCounterConfig", ecnReactor});
+   auto reactor = ecnTxQueueCounterConfig_.is(cfg->txQueue(), cfg, zombie(),
+                                              [&] { return Pelko::make<QueueReactor>(cfg, this); });
+   reactor->kivDoZombieReactors(zombie());
+   return reactor;
+}
+
+Pelko::Ptr<Qos::EcnTxQueueCounterConfig const> EcnReactor::ecnTxQueueCounterConfigDel(
+    Qos::TxQueue const& txQueue) {
+   QueueReactor* const reactor = ecnTxQueueCounterConfig_.find(txQueue);
+   if (!reactor) return nullptr;
+   auto followed = reactor->followed();
+   ecnTxQueueCounterConfig_.del(txQueue);
+   return followed;
+}
+
+void EcnReactor::ecnTxQueueCounterConfigDelAll() {
+   ecnTxQueueCounterConfig_.delAll();
+}
+
+void QueueReactor::onAttribute(Pelko::FieldId attr, void const*) {
+   if (attr == Qos::EcnTxQueueCounterConfig::Attr::counterEnable && !zombie())
+      kiv_handleEcnTxQueueCounterConfig_counterEnable();
+}
+
+void QueueReactor::kiv_handleEcnTxQueueCounterConfig_counterEnable() {
+   if (EcnReactor* const parent = owner()) parent->merge();
+}
+
+// The per-input machine's collection ---------------------------------------
+
+Pelko::Ptr<EcnReactor> InputConfigSm::ecnIntfCounterConfigIs(
+    Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& cfg) {
+   nonNullArg(cfg, {"ecnIntfCounterConfig", owner});
+   auto reactor = ecnIntfCounterConfig_.is(cfg->intfId(), cfg, zombie(),
+                                           [&] { return Pelko::make<EcnReactor>(cfg, this); });
+   reactor->kivDoZombieReactors(zombie());
+   return reactor;
+}
+
+Pelko::Ptr<Qos::EcnIntfCounterConfig const> InputConfigSm::ecnIntfCounterConfigDel(
+    Plexa::IntfId const& intf) {
+   EcnReactor* const reactor = ecnIntfCounterConfig_.find(intf);
+   if (!reactor) return nullptr;
+   auto followed = reactor->followed();
+   ecnIntfCounterConfig_.del(intf);
+   return followed;
+}
+
+void InputConfigSm::ecnIntfCounterConfigDelAll() {
+   ecnIntfCounterConfig_.delAll();
+}
+
+EcnReactor* InputConfigSm::ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const {
+   return ecnIntfCounterConfig_.find(intf);
+}
+
+void InputConfigSm::handleEcnIntfCounterConfig(Plexa::IntfId const& intf) {
+   if (!inputConfig_) return;
+   if (auto const entry = inputConfig_->ecnIntfCounterConfig(intf)) {
+      ecnIntfCounterConfigIs(entry);
+   } else {
+      ecnIntfCounterConfigDel(intf);
+   }
+}
+
+}  // namespace Qos::Agent

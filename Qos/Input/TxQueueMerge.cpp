@@ -1,0 +1,132 @@
+#include "Qos/Input/TxQueueMerge.h"
+
+#include <map>
+#include <optional>
+#include <type_traits>
+
+#include "Qos/Input/AqmAdmission.h"
+#include "Qos/Input/InputTrace.h"
+#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/TxQueueDefaults.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using Q = Qos::TxQueueConfig;
+
+// One AQM configuration of the queue: the removals pass (setting false)
+// removes it when the winner lacks it or it is not admitted, the setting
+// pass writes it otherwise.
+template <class Get, class Set, class Del>
+void aqmStep(Q& out, Q const& w, bool admitted, bool setting, Get get, Set set, Del del) {
+   using Opt = std::remove_cvref_t<decltype((w.*get)())>;
+   Opt const wanted = admitted ? (w.*get)() : Opt();
+   if (bool(wanted) == setting) assignOptional(out, get, set, del, wanted);
+}
+
+void aqmPass(Q& out, Q const& w, AqmSet const& a, bool setting) {
+   aqmStep(out, w, a.ecn, setting, &Q::ecnConfig, &Q::ecnConfigIs, &Q::ecnConfigDel);
+   aqmStep(out, w, a.bufferBasedDecn, setting, &Q::bufferBasedDecnConfig,
+           &Q::bufferBasedDecnConfigIs, &Q::bufferBasedDecnConfigDel);
+   aqmStep(out, w, a.ecnDelay, setting, &Q::ecnDelayConfig, &Q::ecnDelayConfigIs,
+           &Q::ecnDelayConfigDel);
+   aqmStep(out, w, a.nonEct, setting, &Q::nonEctConfig, &Q::nonEctConfigIs, &Q::nonEctConfigDel);
+   aqmStep(out, w, a.wred, setting, &Q::wredConfig, &Q::wredConfigIs, &Q::wredConfigDel);
+}
+
+// An entry that differs from the winner's in any value is removed and made
+// again: a threshold entry is replaced, never changed.
+void dpWredRemovals(Qos::DpConfig& dp, Pelko::Ptr<Qos::DpConfig const> const& wanted) {
+   dp.dpWredConfigForEach(
+       [&](Qos::DropPrecedence const& d, Pelko::Ptr<Qos::WredDpThreshold> const& held) {
+          auto const w = wanted ? wanted->dpWredConfig(d) : nullptr;
+          if (!w || !dpWredConfigMatches(held, w)) dp.dpWredConfigDel(d);
+       });
+}
+
+void dpWredWrites(Qos::DpConfig& dp, Pelko::Ptr<Qos::DpConfig const> const& wanted) {
+   if (!wanted) return;
+   wanted->dpWredConfigForEach(
+       [&](Qos::DropPrecedence const& d, Pelko::Ptr<Qos::WredDpThreshold const> const& w) {
+          dp.dpWredConfigIs(d, w->minThreshold(), w->maxThreshold(), w->unit(), w->maxDropRate(),
+                            w->weight());
+       });
+}
+
+void dropThresholdsOf(Q& out, Q const& w) {
+   out.dropThresholdsForEach([&](Qos::DropPrecedence const& d, auto const&) {
+      if (!w.dropThresholds(d)) out.dropThresholdsDel(d);
+   });
+   w.dropThresholdsForEach([&](Qos::DropPrecedence const& d, Qos::PercentAllowedZero const& v) {
+      auto const* held = out.dropThresholds(d);
+      if (!held || !(*held == v)) out.dropThresholdsIs(d, v);
+   });
+}
+
+}  // namespace
+
+void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
+   // Every resolved queue has its drop-precedence child.
+   auto const dp = out.dpConfigIs();
+   auto const wantedDp = a.dpWred ? w.dpConfig() : nullptr;
+   aqmPass(out, w, a, false);
+   dpWredRemovals(*dp, wantedDp);
+
+   assign(out, &Q::priority, &Q::priorityIs, w.priority());
+   assign(out, &Q::bandwidth, &Q::bandwidthIs, w.bandwidth());
+   assign(out, &Q::shapeRate, &Q::shapeRateIs, w.shapeRate());
+   assign(out, &Q::guaranteedBw, &Q::guaranteedBwIs, w.guaranteedBw());
+   assign(out, &Q::bandwidthWeight, &Q::bandwidthWeightIs, w.bandwidthWeight());
+   dpWredWrites(*dp, wantedDp);
+   assign(out, &Q::delayEcnEnabled, &Q::delayEcnEnabledIs, w.delayEcnEnabled());
+   assign(out, &Q::ecnDelayThreshold, &Q::ecnDelayThresholdIs, w.ecnDelayThreshold());
+   assign(out, &Q::schedulerProfile, &Q::schedulerProfileIs, w.schedulerProfile());
+   assign(out, &Q::weightConfig, &Q::weightConfigIs, w.weightConfig());
+   dropThresholdsOf(out, w);
+   assign(out, &Q::dropThreshold, &Q::dropThresholdIs, w.dropThreshold());
+   aqmPass(out, w, a, true);
+   assign(out, &Q::latencyThreshold, &Q::latencyThresholdIs, w.latencyThreshold());
+}
+
+void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {
+   InputTrace::colon(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig", intf);
+   if (!config_) return;
+   BestPerKey<Qos::TxQueue, Q> best;
+   inputs_.forEach([&](Qos::Input::Config const& in) {
+      auto const entry = in.intfConfig(intf);
+      if (!entry) return;
+      Pelko::U32 const priority = in.intfConfigPriority();
+      entry->txQueueConfigForEach(
+          [&](Qos::TxQueue const& q, Pelko::Ptr<Q const> const& c) { best.offer(q, priority, c); });
+   });
+   // A winner left with defaults alone, once the hardware has had its say,
+   // keeps its queue out as much as no winner does.
+   auto const hw = AqmCapabilities::of(hwStatus_.ptr());
+   std::map<Qos::TxQueue, std::pair<Q const*, AqmSet>> writes;
+   for (auto const& [q, winner] : best.chosen()) {
+      AqmSet const admitted = admittedAqm(aqmOf(*winner.entry), hw);
+      if (!isDefaultTxQueueConfig(*winner.entry, admitted))
+         writes.emplace(q, std::pair{winner.entry.ptr(), admitted});
+   }
+   auto out = config_->intfConfig(intf);
+   if (!out && writes.empty()) return;
+   if (!out) out = config_->intfConfigIs(intf);
+   bool removed = false;
+   out->txQueueConfigForEach([&](Qos::TxQueue const& q, auto const&) {
+      if (writes.contains(q)) return;
+      out->txQueueConfigDel(q);
+      removed = true;
+   });
+   for (auto const& [q, w] : writes)
+      writeTxQueueConfig(*out->txQueueConfigIs(q), *w.first, w.second);
+   if (removed) settleIntfConfig(inputs_, *config_, intf);
+}
+
+void TxQueueMerge::doFindBestIntfTxQueueConfig() {
+   InputTrace::named(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig");
+   forEachConfiguredIntf(inputs_,
+                         [&](Plexa::IntfId const& intf) { doFindBestIntfTxQueueConfig(intf); });
+}
+
+}  // namespace Qos::Agent

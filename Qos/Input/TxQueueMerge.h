@@ -1,0 +1,39 @@
+#pragma once
+// Chooses, queue by queue, the tx-queue configuration of each interface
+// from the input with the highest per-interface priority and writes it into
+// the resolved configuration, with the AQM configurations the hardware
+// takes together (AqmAdmission.h). A queue whose winner carries nothing but
+// defaults, and a queue no input with a priority above 0 configures, has
+// no resolved configuration.
+#include "Qos/Input/InputSet.h"
+#include "Qos/Input/TxQueueDefaults.h"
+#include "model/QosEntities.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Plexa/IntfId.h"
+
+namespace Qos::Agent {
+
+class TxQueueMerge {
+public:
+   TxQueueMerge(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config,
+                Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
+       : inputs_(inputs), config_(config), hwStatus_(hwStatus) {}
+
+   // Every queue of the interface, from all inputs.
+   void doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf);
+   // The same for every interface some input configures.
+   void doFindBestIntfTxQueueConfig();
+
+private:
+   InputSet const& inputs_;
+   Pelko::Ptr<Qos::Config> const& config_;
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus_;
+};
+
+// Makes the resolved queue configuration out equal to the winner w with
+// only the AQM configurations of admitted. Removals come before writes, so
+// that no reader meets two configurations that exclude each other.
+void writeTxQueueConfig(Qos::TxQueueConfig& out, Qos::TxQueueConfig const& w,
+                        AqmSet const& admitted);
+
+}  // namespace Qos::Agent

@@ -1,0 +1,301 @@
+// The tx-queue merge through the state database: per queue the
+// configuration of the input with the highest per-interface priority, the
+// hardware's AQM exclusions, and what that leaves in the resolved
+// configuration and the queue status.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qos/Input/TxQueueDefaults.h"
+#include "platform/Trace/CaptureSink.h"
+#include "tests/Qos/Input/MergeTestSupport.h"
+
+namespace InputTest {
+namespace {
+
+using Qos::Agent::AqmSet;
+
+class TxQueueMergeTest : public MergeFixture {
+protected:
+   // Ethernet1's queues, told apart by their weights: "low" (10) 0-3,
+   // "high" (20) 1-2, "tie" (20, after "high") 2-3, "zero" (0) 3-4; and a
+   // queue of "zero" alone on Ethernet2.
+   void fourInputs() {
+      auto low = input("low", 10);
+      auto high = input("high", 20);
+      auto tie = input("tie", 20);
+      auto zero = input("zero", 0);
+      for (int q : {0, 1, 2, 3}) queue(low, "Ethernet1", q)->weightConfigIs(1);
+      for (int q : {1, 2}) queue(high, "Ethernet1", q)->weightConfigIs(2);
+      for (int q : {2, 3}) queue(tie, "Ethernet1", q)->weightConfigIs(3);
+      for (int q : {3, 4}) queue(zero, "Ethernet1", q)->weightConfigIs(4);
+      queue(zero, "Ethernet2", 0)->weightConfigIs(4);
+   }
+   void expectFourInputsMerged() {
+      std::vector<std::pair<int, Pelko::U32>> const winners{{0, 1}, {1, 2}, {2, 2}, {3, 3}};
+      for (auto const& [q, weight] : winners) {
+         SCOPED_TRACE("queue " + std::to_string(q));
+         ASSERT_TRUE(outQueue("Ethernet1", q));
+         EXPECT_EQ(outQueue("Ethernet1", q)->weightConfig(), weight);
+         ASSERT_TRUE(statusQueue("Ethernet1", q)) << "a weight alone is a queue setting";
+         EXPECT_EQ(statusQueue("Ethernet1", q)->weightStatus(), weight);
+      }
+      EXPECT_FALSE(outQueue("Ethernet1", 4)) << "priority 0 never wins";
+      EXPECT_FALSE(out("Ethernet2")) << "a priority-0 input makes no empty entry";
+   }
+};
+
+TEST_F(TxQueueMergeTest, EachQueueComesFromTheBestInputAtStartUpAndLater) {
+   fourInputs();
+   start();
+   expectFourInputsMerged();
+}
+
+TEST_F(TxQueueMergeTest, InputsAddedAfterStartUpMergeTheSame) {
+   start();
+   fourInputs();
+   run();
+   expectFourInputsMerged();
+}
+
+TEST_F(TxQueueMergeTest, PriorityChangesAndDeparturesChooseAgain) {
+   fourInputs();
+   start();
+   inputAt("low")->intfConfigPriorityIs(30);
+   run();
+   for (int q : {0, 1, 2, 3}) EXPECT_EQ(outQueue("Ethernet1", q)->weightConfig(), 1u) << q;
+
+   inputAt("zero")->intfConfigPriorityIs(40);
+   run();
+   EXPECT_EQ(outQueue("Ethernet1", 4)->weightConfig(), 4u);
+   EXPECT_EQ(outQueue("Ethernet2", 0)->weightConfig(), 4u);
+
+   inputDel("zero");
+   inputDel("low");
+   run();
+   EXPECT_FALSE(outQueue("Ethernet1", 0));
+   EXPECT_EQ(outQueue("Ethernet1", 3)->weightConfig(), 3u);
+   EXPECT_FALSE(out("Ethernet2"));
+
+   entry(inputAt("tie"), "Ethernet1")->txQueueConfigDel(txq(3));
+   inputAt("high")->intfConfigDel(Plexa::IntfId("Ethernet1"));
+   run();
+   EXPECT_FALSE(outQueue("Ethernet1", 3));
+   EXPECT_EQ(outQueue("Ethernet1", 2)->weightConfig(), 3u);
+}
+
+struct LoneQueueCase {
+   std::string name;
+   std::function<void(Qos::TxQueueConfig&)> set;
+   bool reachesOutput;
+   bool reachesStatus;
+};
+
+// What a queue holding a single setting does: anything but the ECN delay
+// threshold makes it a configured queue. A guaranteed bandwidth's unit
+// without a value guarantees nothing, so the status has no queue for it.
+TEST_F(TxQueueMergeTest, AQueueWithOneSettingIsConfiguredUnlessOnlyItsDelayThresholdIsSet) {
+   std::vector<LoneQueueCase> const cases{
+       {"shape rate by percent",
+        [](auto& q) {
+           Qos::ShapeRate r;
+           r.percent = Qos::Percent(30);
+           q.shapeRateIs(r);
+        },
+        true, true},
+       {"guaranteed bandwidth unit",
+        [](auto& q) {
+           Qos::GuaranteedBw g;
+           g.unit = Qos::GuaranteedBwUnit::guaranteedBwPercent_;
+           q.guaranteedBwIs(g);
+        },
+        true, false},
+       {"weight", [](auto& q) { q.weightConfigIs(9); }, true, true},
+       {"ecn delay threshold",
+        [](auto& q) {
+           q.ecnDelayThresholdIs(Qos::EcnDelayThreshold{1, 5});
+        },
+        false, false},
+       {"nothing", [](auto&) {}, false, false},
+   };
+   auto cli = input("cli", 20);
+   for (std::size_t i = 0; i < cases.size(); ++i) {
+      entry(cli, "Ethernet1")->trustModeIs(Qos::TrustMode::trustDscp_);
+      cases[i].set(*queue(cli, "Ethernet1", static_cast<int>(i)));
+   }
+   start();
+   for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].name);
+      EXPECT_EQ(bool(outQueue("Ethernet1", static_cast<int>(i))), cases[i].reachesOutput);
+      EXPECT_EQ(bool(statusQueue("Ethernet1", static_cast<int>(i))), cases[i].reachesStatus);
+   }
+   ASSERT_TRUE(statusQueue("Ethernet1", 0));
+   EXPECT_EQ(statusQueue("Ethernet1", 0)->shapeRate().rate, Qos::ShapeRateVal(30'000'000))
+       << "30 % of 100 Gbps";
+}
+
+TEST_F(TxQueueMergeTest, ADefaultQueueInTheWinningInputRemovesTheQueue) {
+   auto low = input("low", 10);
+   auto high = input("high", 20);
+   queue(low, "Ethernet1", 1)->weightConfigIs(5);
+   queue(high, "Ethernet1", 1)->ecnDelayThresholdIs(Qos::EcnDelayThreshold{1, 5});
+   entry(high, "Ethernet1")->trustModeIs(Qos::TrustMode::trustDscp_);
+   start();
+   EXPECT_FALSE(outQueue("Ethernet1", 1)) << "the lower input's queue does not step in";
+
+   entry(high, "Ethernet1")->txQueueConfigDel(txq(1));
+   run();
+   ASSERT_TRUE(outQueue("Ethernet1", 1));
+   EXPECT_EQ(outQueue("Ethernet1", 1)->weightConfig(), 5u);
+
+   queue(high, "Ethernet1", 1);
+   run();
+   EXPECT_FALSE(outQueue("Ethernet1", 1));
+   ASSERT_TRUE(out("Ethernet1")) << "the trust mode keeps the entry";
+}
+
+AqmSet aqm(std::string const& names) {
+   AqmSet s;
+   s.ecn = names.find("ecn ") != std::string::npos;
+   s.ecnDelay = names.find("delay") != std::string::npos;
+   s.wred = names.find("wred") != std::string::npos;
+   s.dpWred = names.find("dpWred") != std::string::npos;
+   s.nonEct = names.find("nonEct") != std::string::npos;
+   s.bufferBasedDecn = names.find("decn") != std::string::npos;
+   return s;
+}
+
+void aqmIs(Qos::TxQueueConfig& q, AqmSet const& s, Qos::QueueThreshold min) {
+   if (s.ecn) q.ecnConfigIs(thresholds(min));
+   if (s.ecnDelay) q.ecnDelayConfigIs(thresholds(min));
+   if (s.wred) q.wredConfigIs(thresholds(min));
+   if (s.nonEct) q.nonEctConfigIs(thresholds(min));
+   if (s.bufferBasedDecn)
+      q.bufferBasedDecnConfigIs({min, 2 * min, Qos::QueueThresholdUnit::bytes_});
+   if (s.dpWred)
+      q.dpConfigIs()->dpWredConfigIs(Qos::DropPrecedence(1), min, 2 * min,
+                                     Qos::QueueThresholdUnit::bytes_, Qos::Percent(5), 1);
+}
+
+struct ExclusionCase {
+   std::string flags;  // "X" ecnWredExclusive, "S" delay ECN supported, "D" delay ECN exclusive
+   std::string winner;
+   std::string expected;
+};
+
+// An earlier winner holding every kind is displaced by one holding some:
+// the resolved queue holds exactly what the hardware takes of the new
+// winner's, nothing of the earlier one's.
+TEST_F(TxQueueMergeTest, TheHardwareExclusionsShapeWhatTheWinnerBrings) {
+   std::vector<ExclusionCase> const cases{
+       {"", "ecn wred", "ecn wred"},
+       {"X", "ecn wred", ""},
+       {"X", "ecn nonEct", "ecn nonEct"},
+       {"X", "dpWred nonEct", ""},
+       {"", "nonEct wred", "nonEct"},
+       {"", "nonEct dpWred", "nonEct"},
+       {"S", "delay", "delay"},
+       {"", "delay ecn ", "ecn "},
+       {"SD", "delay ecn ", ""},
+       {"SD", "delay", "delay"},
+       {"SD", "decn wred", "decn wred"},
+       {"D", "delay wred", ""},
+       {"S", "delay decn wred", "delay decn wred"},
+   };
+   auto earlier = input("earlier", 10);
+   auto later = input("later", 20);
+   start();
+   for (std::size_t i = 0; i < cases.size(); ++i) {
+      auto const& c = cases[i];
+      SCOPED_TRACE("flags '" + c.flags + "', winner '" + c.winner + "'");
+      hw()->ecnWredExclusiveIs(c.flags.find('X') != std::string::npos);
+      hw()->ecnDelayConfigSupportedIs(c.flags.find('S') != std::string::npos);
+      hw()->ecnDelayConfigExclusiveIs(c.flags.find('D') != std::string::npos);
+      int const q = static_cast<int>(i % 8);
+      std::string const intf = i < 8 ? "Ethernet1" : "Ethernet2";
+      auto e = queue(earlier, intf, q);
+      e->weightConfigIs(1);
+      aqmIs(*e, aqm("ecn delay wred dpWred nonEct decn"), 100);
+      run();
+      auto w = queue(later, intf, q);
+      w->weightConfigIs(7);
+      aqmIs(*w, aqm(c.winner), 200);
+      run();
+      auto const o = outQueue(intf, q);
+      ASSERT_TRUE(o);
+      EXPECT_EQ(o->weightConfig(), 7u);
+      EXPECT_EQ(Qos::Agent::aqmOf(*o), aqm(c.expected));
+      for (auto const& kept : {o->ecnConfig(), o->wredConfig(), o->nonEctConfig()})
+         EXPECT_TRUE(!kept || kept->minThreshold == 200u) << "the winner's own values";
+   }
+}
+
+TEST_F(TxQueueMergeTest, ACapabilityChangeMergesAgainAndSoDoesReadiness) {
+   auto cli = input("cli", 20);
+   auto q = queue(cli, "Ethernet1", 0);
+   aqmIs(*q, aqm("ecn wred"), 100);
+   start();
+   EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet1", 0)), aqm("ecn wred"));
+
+   hw()->ecnWredExclusiveIs(true);
+   run();
+   EXPECT_FALSE(outQueue("Ethernet1", 0)) << "nothing the hardware takes is left";
+
+   hw()->ecnWredExclusiveIs(false);
+   run();
+   ASSERT_TRUE(outQueue("Ethernet1", 0));
+   EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet1", 0)), aqm("ecn wred"));
+
+   Trace::CaptureSink capture("QosSm/6");
+   hw()->hwInitializedIs(false);
+   run();
+   auto const texts = capture.texts("QosSm");
+   EXPECT_NE(std::find(texts.begin(), texts.end(),
+                       "InputSelectorSm::doFindBestIntfTxQueueConfig : Ethernet1"),
+             texts.end());
+}
+
+TEST_F(TxQueueMergeTest, ThresholdsOfADropPrecedenceAreReplacedOnlyWhenTheyDiffer) {
+   auto cli = input("cli", 20);
+   auto q = queue(cli, "Ethernet1", 0);
+   auto dp = q->dpConfigIs();
+   auto const threshold = [&](int d, Qos::Weight weight) {
+      dp->dpWredConfigDel(Qos::DropPrecedence(d));
+      dp->dpWredConfigIs(Qos::DropPrecedence(d), 10, 20, Qos::QueueThresholdUnit::bytes_,
+                         Qos::Percent(5), weight);
+   };
+   threshold(1, 1);
+   threshold(2, 1);
+   start();
+   auto const outDp = [&] { return outQueue("Ethernet1", 0)->dpConfig(); };
+   auto const dp1 = outDp()->dpWredConfig(Qos::DropPrecedence(1));
+   auto const dp2 = outDp()->dpWredConfig(Qos::DropPrecedence(2));
+   ASSERT_TRUE(dp1 && dp2);
+
+   threshold(1, 2);
+   run();
+   auto const newDp1 = outDp()->dpWredConfig(Qos::DropPrecedence(1));
+   ASSERT_TRUE(newDp1);
+   EXPECT_NE(newDp1, dp1) << "a weight apart: made again";
+   EXPECT_EQ(newDp1->weight(), 2u);
+   EXPECT_EQ(outDp()->dpWredConfig(Qos::DropPrecedence(2)), dp2) << "equal: left in place";
+   auto const st = statusQueue("Ethernet1", 0);
+   ASSERT_TRUE(st && st->dpStatus() && st->dpStatus()->dpWredStatus(Qos::DropPrecedence(1)));
+   EXPECT_EQ(st->dpStatus()->dpWredStatus(Qos::DropPrecedence(1))->weight(), 2u);
+
+   q->weightConfigIs(3);
+   q->dpConfigDel();
+   run();
+   EXPECT_EQ(outDp()->dpWredConfigSize(), 0u) << "the input's child went: so do its thresholds";
+
+   q->dpConfigIs();
+   dp = q->dpConfig();
+   threshold(0, 4);
+   run();
+   ASSERT_TRUE(outDp()->dpWredConfig(Qos::DropPrecedence(0))) << "the new child is followed";
+}
+
+}  // namespace
+}  // namespace InputTest
