@@ -27,8 +27,12 @@ void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const
       st->defaultCosIs(intfConfig->defaultCos());
       st->defaultDscpIs(intfConfig->defaultDscp());
    }
+   // Groups are defined on ports and LAGs; a sub-interface names one of its
+   // parent's, and a group configured on the sub-interface itself has no
+   // machine to follow it, so it gets no status either.
+   bool const definesGroups = !Plexa::SubIntfId::isSubIntfId(intf);
    intfConfig->schedulerGroupConfigForEach([&](Pelko::String const& name, auto const& group) {
-      if (name.empty()) return;
+      if (name.empty() || !definesGroups) return;
       Pelko::U32 const kbpsMax = rates_.intfKbpsMax(intf, intfConfig);
       Qos::ShapeRate const shape =
           rates_.configToStatusShapeRate(intf, group->shapeRate(), kbpsMax);
@@ -43,7 +47,7 @@ void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const
    std::vector<Pelko::String> gone;
    st->schedulerGroupStatusForEach([&](Pelko::String const& name, auto const&) {
       auto const cfg = intfConfig->schedulerGroupConfig(name);
-      if (!cfg || name.empty()) gone.push_back(name);
+      if (!cfg || name.empty() || !definesGroups) gone.push_back(name);
    });
    for (auto const& name : gone) {
       // The walk may remove the entry it stands on.

@@ -141,5 +141,21 @@ TEST_F(SchedulerGroupTest, RebuildUpdatesKeptGroupsAndDropsRemovedOnes) {
    EXPECT_TRUE(group("Ethernet2", "silver"));
 }
 
+// A sub-interface names its parent's groups; one configured on the
+// sub-interface itself has no machine following it, so it gets no status at
+// start-up either, and a change later finds the status as a fresh start
+// leaves it.
+TEST_F(SchedulerGroupTest, GroupsConfiguredOnASubInterfaceGetNoStatus) {
+   auto const sub = config->intfConfigIs(Plexa::IntfId("Ethernet1.10"));
+   groupIs(sub, "own", kbpsRate(2000), kbpsBw(500));
+   build();
+   ASSERT_TRUE(status->intfStatus(Plexa::IntfId("Ethernet1.10")));
+   EXPECT_FALSE(group("Ethernet1.10", "own"));
+   groupIs(sub, "later", kbpsRate(1000), kbpsBw(100));
+   run();
+   EXPECT_FALSE(group("Ethernet1.10", "later"));
+   EXPECT_TRUE(group("Ethernet1", "silver")) << "the parent's groups stay";
+}
+
 }  // namespace
 }  // namespace ConfigSmTest
