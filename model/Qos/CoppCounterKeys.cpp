@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
 
@@ -65,7 +66,7 @@ void from_json(nlohmann::json const& j, PolicyClassMapTobrinIndex& v) {
    if (!j.is_number_unsigned() && !(j.is_number_integer() && j.get<long long>() >= 0))
       throw Kiv::JsonError("", fmt::format("Qos::PolicyClassMapTobrinIndex: expected an unsigned "
                                            "integer, not {}",
-                                           j.dump()));
+                                           Kiv::jsonExcerpt(j)));
    v = PolicyClassMapTobrinIndex(j.get<Pelko::U64>());
 }
 

@@ -23,7 +23,7 @@ using Host::KnownPaths;
 std::string faultOf(std::string const& text) {
    KnownPaths const known("", 0);
    try {
-      Host::entitiesFromState(Host::parseJson(text, "s.json"), "s.json", known);
+      Host::entitiesFromState(Host::parseState(text, "s.json"), "s.json", known);
    } catch (InputError const& e) {
       return e.what();
    }
