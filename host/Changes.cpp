@@ -71,6 +71,11 @@ bool isDirEntry(Kiv::Entity const& e, std::string const& key) {
 
 namespace {
 
+// A delete that names a value: refused whatever the entity holds then.
+struct ValueDeleteError : Kiv::JsonError {
+   using Kiv::JsonError::JsonError;
+};
+
 // What one step of an attribute path reaches, by the types' reflection: an
 // attribute of an entity, an entry of a collection, or a part of a value.
 struct Step {
@@ -146,7 +151,7 @@ void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
       i += used;
    }
    if (step.valueAttr || step.valuePart)
-      throw Kiv::JsonError(
+      throw ValueDeleteError(
           joined(keys), step.valueAttr ? "a value is set, not deleted: write it whole in \"value\""
                                        : "a part of a value is set with the whole value, not "
                                          "deleted: write the value whole in \"value\"");
@@ -298,6 +303,8 @@ struct ChangeReader {
             throw InputError(placeText(where(c.line), c.path, first, "unknown attribute"));
          try {
             deleteEntry(e, d);
+         } catch (ValueDeleteError const& err) {
+            throw InputError(placeText(where(c.line), c.path, err.where(), err.reason()));
          } catch (std::exception const&) {
             // what is there to delete is known only when the change runs
          }

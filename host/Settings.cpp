@@ -32,7 +32,7 @@ void applyTraces(std::vector<std::string> const& settings) {
       try {
          for (auto const& item : Trace::levelSettingsFromText(s))
             if (item.facility != "*" && !listed(Qos::traceFacilityNames(), item.facility))
-               throw UsageError(
+               throw InputError(
                    "--trace " + Kiv::excerpt(s) + ": no facility " + Kiv::quoted(item.facility) +
                    " (the agent's: " + nameList(Qos::traceFacilityNames()) + ", or *)");
       } catch (Trace::LevelTextError const& e) {

@@ -6,9 +6,9 @@
 
 namespace Host {
 
-// Checks every setting first, then applies them in order; a bad one, or one
-// naming a facility the agent does not trace to, throws UsageError and none
-// is applied.
+// Checks every setting first, then applies them in order; a malformed one
+// throws UsageError, one naming a facility the agent does not trace to
+// InputError, and none is applied.
 void applyTraces(std::vector<std::string> const& settings);
 
 // The toggle file must be readable and one JSON object of names to true or

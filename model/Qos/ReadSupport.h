@@ -48,7 +48,11 @@ public:
          } else if constexpr (std::is_floating_point_v<V>) {
             v = static_cast<V>(seconds(name, *it));
          } else {
-            it->get_to(v);
+            try {
+               it->get_to(v);
+            } catch (Kiv::JsonError const& e) {
+               throw e.within(name);
+            }
          }
       }
       known_.push_back(name);
