@@ -203,7 +203,8 @@ struct ChangeReader {
       if (!j.is_object()) fail(line, "expected a JSON object");
       for (auto const& [k, _] : j.items())
          if (k != "at" && k != "path" && k != "type" && k != "value" && k != "delete")
-            fail(line, "unknown key \"" + k + "\" (a change holds at, path, type, value, delete)");
+            fail(line, "unknown key " + Kiv::quoted(k) +
+                           " (a change holds at, path, type, value, delete)");
       Change c;
       c.line = line;
       c.at = timeOf(j, line);

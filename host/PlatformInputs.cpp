@@ -71,8 +71,9 @@ void check(Interface::SubIntfStatusDir const& d, Checker& k) {
 
 void check(Bridging::Config const& c, Checker& k) {
    c.switchIntfConfigForEach([&](IntfId const& id, auto const&) {
-      k.require(isEthernetPort(id) || isLag(id), "switchIntfConfig/" + id.stringValue(),
-                "a switched interface is an Ethernet port or a LAG, not a sub-interface");
+      k.require(isEthernetPort(id) || isPort(id, Kind::peerEthernet) || isLag(id),
+                "switchIntfConfig/" + id.stringValue(),
+                "a switched interface is a port or a LAG, not a sub-interface");
    });
 }
 

@@ -46,8 +46,9 @@ std::string typeOf(nlohmann::json const& entry, std::string const& file, std::st
       throw InputError(placeText(file, path, "", "expected {\"type\": ..., \"value\": {...}}"));
    for (auto const& [key, _] : entry.items())
       if (key != "type" && key != "value")
-         throw InputError(placeText(file, path, "",
-                                    "unknown key \"" + key + "\" (an entry holds type and value)"));
+         throw InputError(
+             placeText(file, path, "",
+                       "unknown key " + Kiv::quoted(key) + " (an entry holds type and value)"));
    auto it = entry.find("type");
    if (it == entry.end() || !it->is_string())
       throw InputError(placeText(file, path, "", "needs a \"type\" string"));
@@ -128,7 +129,7 @@ void fillEntity(Kiv::Entity& e, nlohmann::json const& value, std::string const& 
 Pelko::Ptr<Kiv::Entity> entityOfType(std::string const& type, std::string const& path,
                                      nlohmann::json const& value, std::string const& file) {
    auto e = Kiv::TypeRegistry::instance().create(type, lastSegment(path));
-   if (!e) throw InputError(placeText(file, path, "", "unknown type " + type));
+   if (!e) throw InputError(placeText(file, path, "", "unknown type " + Kiv::excerpt(type)));
    fillEntity(*e, value, file, path);
    return e;
 }
