@@ -1,6 +1,6 @@
-// A port's LAG membership: the status re-resolution and the moves of its
-// service-policy and interface-policer associations when it joins, leaves
-// or changes its LAG.
+// A port's LAG membership: the status re-resolution and the planned moves
+// of its service-policy and interface-policer associations when it joins,
+// leaves or changes its LAG.
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 
 #include <optional>
