@@ -56,8 +56,9 @@ void dropMemberSubIntfStatus(ConfigInputs const& in, NumberingMaps& numbering,
 // re-resolving them may change the set.
 std::vector<Pelko::U32> lagSubIntfNums(ConfigInputs const& in, Plexa::IntfId const& lag) {
    std::vector<Pelko::U32> nums;
-   auto const entry =
-       in.lagPortToLagSubIntfNumMap ? in.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag) : nullptr;
+   auto const entry = in.lagPortToLagSubIntfNumMap
+                          ? in.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag)
+                          : nullptr;
    if (entry) entry->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
    return nums;
 }
@@ -138,9 +139,9 @@ void IntfStatusRouting::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::
    std::vector<Pelko::U32> const nums = lagSubIntfNums(in_, lag);
    for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
    // The LAG's set as the re-resolution left it.
-   auto const lagNums =
-       in_.lagPortToLagSubIntfNumMap ? in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag)
-                                     : nullptr;
+   auto const lagNums = in_.lagPortToLagSubIntfNumMap
+                            ? in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag)
+                            : nullptr;
    dropMemberSubIntfStatus(in_, numbering_, intf,
                            [&](Pelko::U32 k) { return !lagNums || !lagNums->lagSubIntfNum(k); });
 }

@@ -27,10 +27,9 @@ char const* const intfs[] = {"Ethernet1",       "Ethernet2",       "Ethernet3",
                              "Ethernet1.5",     "Ethernet2.6",     "Ethernet3.5",
                              "Port-Channel1",   "Port-Channel2",   "Port-Channel1.5",
                              "Port-Channel1.6", "Port-Channel2.5", "Port-Channel2.6"};
-Qos::ShapeRate const shapes[] = {Qos::ShapeRate::unset(),     kbpsRate(1'000'000),
-                                 kbpsRate(40'000'000),        percentRate(25),
-                                 percentRate(50),             kbpsRate(40'000'000, true),
-                                 percentRate(25, true)};
+Qos::ShapeRate const shapes[] = {
+    Qos::ShapeRate::unset(), kbpsRate(1'000'000),        kbpsRate(40'000'000), percentRate(25),
+    percentRate(50),         kbpsRate(40'000'000, true), percentRate(25, true)};
 T const trusts[] = {T::trustCos_, T::trustDscp_, T::untrusted_, T::trustModeUnset_};
 E const speeds[] = {E::speed10Gbps, E::speed25Gbps, E::speed100Gbps};
 int const queues[] = {0, 3, 7};
@@ -61,7 +60,8 @@ std::string describe(Edit const& e) {
       case Edit::membership:
          return fmt::format("{} membership {}", ports[e.a], e.b);
       case Edit::lagMember:
-         return fmt::format("{} status member {} {}", lags[e.a], ports[e.b % 4], e.b < 4 ? "+" : "-");
+         return fmt::format("{} status member {} {}", lags[e.a], ports[e.b % 4],
+                            e.b < 4 ? "+" : "-");
       case Edit::speed:
          return fmt::format("{} speed {}", ports[e.a], static_cast<int>(speeds[e.b]));
       default:
@@ -174,13 +174,12 @@ void initial(ConfigSmInputs& in) {
 std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
    std::map<std::string, std::string> out;
    in.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const& st) {
-      out[intf.stringValue()] =
-          fmt::format("trust={} cos={} dscp={} shape={} gbw={} names={},{},{} unshaped={}\n{}",
-                      static_cast<int>(st->trustMode()), st->defaultCos().value(),
-                      st->defaultDscp().value(), st->shapeRate(), st->guaranteedBw(),
-                      st->cosToTcProfileName().value(), st->expToTcProfileName().value(),
-                      st->dscpToTcMapName().value(), st->unShapedSubinterface(),
-                      describeTxQueues(*in.status, intf));
+      out[intf.stringValue()] = fmt::format(
+          "trust={} cos={} dscp={} shape={} gbw={} names={},{},{} unshaped={}\n{}",
+          static_cast<int>(st->trustMode()), st->defaultCos().value(), st->defaultDscp().value(),
+          st->shapeRate(), st->guaranteedBw(), st->cosToTcProfileName().value(),
+          st->expToTcProfileName().value(), st->dscpToTcMapName().value(),
+          st->unShapedSubinterface(), describeTxQueues(*in.status, intf));
    });
    in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
       out["portToLag " + port.stringValue()] = lag.stringValue();

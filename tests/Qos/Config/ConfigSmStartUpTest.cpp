@@ -243,17 +243,17 @@ TEST_P(AbsentInputTest, StartsAndFollowsChangesWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, AbsentInputTest,
-    testing::Values(AbsentCase{"NoConfiguration", [](ConfigSmInputs& in) { in.config = nullptr; },
-                               {}},
-                    AbsentCase{"NoStatus", [](ConfigSmInputs& in) { in.status = nullptr; }, {}},
-                    AbsentCase{"NoNumberingMaps",
-                               [](ConfigSmInputs& in) {
-                                  in.lagNums = nullptr;
-                                  in.subIntfNums = nullptr;
-                                  in.intfToLagMap = nullptr;
-                               },
-                               {"Ethernet1", "Ethernet1.3", "Ethernet2", "Ethernet4", "Ethernet1.7",
-                                "Ethernet5", "Ethernet1.8"}}),
+    testing::Values(
+        AbsentCase{"NoConfiguration", [](ConfigSmInputs& in) { in.config = nullptr; }, {}},
+        AbsentCase{"NoStatus", [](ConfigSmInputs& in) { in.status = nullptr; }, {}},
+        AbsentCase{"NoNumberingMaps",
+                   [](ConfigSmInputs& in) {
+                      in.lagNums = nullptr;
+                      in.subIntfNums = nullptr;
+                      in.intfToLagMap = nullptr;
+                   },
+                   {"Ethernet1", "Ethernet1.3", "Ethernet2", "Ethernet4", "Ethernet1.7",
+                    "Ethernet5", "Ethernet1.8"}}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigSmStartUpTest, ConstructionThatThrowsLeavesNoSubscription) {

@@ -189,13 +189,13 @@ TEST_P(IntfStatusMemberPfcTest, ALagMemberKeepsItsOwnPfcSettings) {
    EXPECT_EQ(pfcOf(), std::optional<Pelko::U8>(0x06));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, IntfStatusMemberPfcTest,
-    testing::Values(MemberPfcCase{"OwnSettings", true, true, 0x03},
-                    MemberPfcCase{"NoneOfItsOwn", true, std::nullopt, std::nullopt},
-                    MemberPfcCase{"OwnDisabled", true, false, std::nullopt},
-                    MemberPfcCase{"UnconfiguredLag", false, true, 0x03}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, IntfStatusMemberPfcTest,
+                         testing::Values(MemberPfcCase{"OwnSettings", true, true, 0x03},
+                                         MemberPfcCase{"NoneOfItsOwn", true, std::nullopt,
+                                                       std::nullopt},
+                                         MemberPfcCase{"OwnDisabled", true, false, std::nullopt},
+                                         MemberPfcCase{"UnconfiguredLag", false, true, 0x03}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 struct TrustCase {
    char const* name;
@@ -382,55 +382,51 @@ Pelko::Ptr<Qos::IntfConfig> pc1Of(IntfStatusRoutingTest& t) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, IntfStatusIncrementalTest,
-    testing::Values(Sequence{"SpeedChanges", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
-                                f.portSpeedIs("Ethernet2", E::speed40Gbps);
-                                f.portSpeedIs("Ethernet1", E::speed25Gbps);
-                             }},
-                    Sequence{"JoinThenSpeed", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.lagMemberIs("Ethernet1", "Port-Channel1");
-                                f.machine().updateIntfStatus("Ethernet1");
-                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
-                             }},
-                    Sequence{"LeaveAndRejoin", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
-                                f.machine().updateIntfStatus("Ethernet2");
-                                f.lagMemberIs("Ethernet3", "Port-Channel1");
-                                f.machine().updateIntfStatus("Ethernet3");
-                             }},
-                    Sequence{"LagShapeChanged", lagWithSubIntfs,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                pc1Of(t)->shapeRateIs(kbpsRate(80'000'000));
-                             }},
-                    Sequence{"LagShapedByPercent", lagWithSubIntfs,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                pc1Of(t)->shapeRateIs(percentRate(25));
-                             }},
-                    Sequence{"LagTrustChanged", lagWithSubIntfs,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                pc1Of(t)->trustModeIs(T::trustDscp_);
-                             }},
-                    Sequence{"LagConfigDeleted", lagWithSubIntfs,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                t.config->intfConfigDel(Plexa::IntfId("Port-Channel1"));
-                             }},
-                    Sequence{"LagMembersComeAndGo", lagWithSubIntfs,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                pc1Of(t)->shapeRateIs(kbpsRate(40'000'000, true));
-                                t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
-                                    ->memberDel(Plexa::IntfId("Ethernet2"));
-                                f.lagMemberIs("Ethernet3", "Port-Channel1");
-                                t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
-                                    ->memberIs(Plexa::IntfId("Ethernet3"));
-                                f.lags()->phyIntfDel(Plexa::IntfId("Ethernet1"));
-                             }}),
+    testing::Values(
+        Sequence{"SpeedChanges", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                    f.portSpeedIs("Ethernet2", E::speed40Gbps);
+                    f.portSpeedIs("Ethernet1", E::speed25Gbps);
+                 }},
+        Sequence{"JoinThenSpeed", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.lagMemberIs("Ethernet1", "Port-Channel1");
+                    f.machine().updateIntfStatus("Ethernet1");
+                    f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                 }},
+        Sequence{"LeaveAndRejoin", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
+                    f.machine().updateIntfStatus("Ethernet2");
+                    f.lagMemberIs("Ethernet3", "Port-Channel1");
+                    f.machine().updateIntfStatus("Ethernet3");
+                 }},
+        Sequence{
+            "LagShapeChanged", lagWithSubIntfs,
+            [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->shapeRateIs(kbpsRate(80'000'000)); }},
+        Sequence{"LagShapedByPercent", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->shapeRateIs(percentRate(25)); }},
+        Sequence{"LagTrustChanged", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->trustModeIs(T::trustDscp_); }},
+        Sequence{"LagConfigDeleted", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    t.config->intfConfigDel(Plexa::IntfId("Port-Channel1"));
+                 }},
+        Sequence{"LagMembersComeAndGo", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    pc1Of(t)->shapeRateIs(kbpsRate(40'000'000, true));
+                    t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
+                        ->memberDel(Plexa::IntfId("Ethernet2"));
+                    f.lagMemberIs("Ethernet3", "Port-Channel1");
+                    t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
+                        ->memberIs(Plexa::IntfId("Ethernet3"));
+                    f.lags()->phyIntfDel(Plexa::IntfId("Ethernet1"));
+                 }}),
     [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(TxQueueHardwareTest, FaultyHardwareTablesAreSkipped) {
    EXPECT_EQ(texts, (std::set<std::string>{
                         "Unsupported tx-queue configuration on interface Ethernet1 queue 5",
                         "Unsupported tx-queue configuration on interface Ethernet1 queue 6"}));
-   EXPECT_FALSE(sm->children().intfConfigSm(eth1)->txQueueConfigSm(txq(6)));
+   EXPECT_FALSE(queueStatus(eth1, 6));
 }
 
 // Hardware queues 15 and 16 are not published.
