@@ -146,8 +146,8 @@ void ConfigSm::handleHwStatusInitialized() {
       return;
    }
    // Once the hardware is ready, in this order: every configured
-   // interface's tx-queues again, the interface-policing machines, the
-   // LAG members' policers and the reserved control priority group.
+   // interface's tx-queues again, the LAG members' policer moves and the
+   // reserved control priority group.
    if (in_.config)
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });

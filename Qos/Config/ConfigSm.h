@@ -57,6 +57,10 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // A known speed re-resolves the port's status.
       void handleSpeed();
+
+   protected:
+      // Re-pointed at another status object of the port: its speed counts.
+      void onNotifier() override;
    };
 
    using Inputs = ConfigInputs;
