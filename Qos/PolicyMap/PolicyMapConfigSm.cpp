@@ -47,7 +47,12 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
                                      PolicyMapTypeConfigSm* pmapTypeConfigSm,
                                      Pelko::Ptr<Qos::ClassMapTypeStatus> const& cmapTypeStatus,
                                      Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig)
-    : ChildSm(pmapConfig, pmapTypeConfigSm), env_(env), cmapTypeStatus_(cmapTypeStatus) {
+    : ChildSm(pmapConfig, pmapTypeConfigSm),
+      env_(env),
+      cmapTypeStatus_(cmapTypeStatus),
+      mapType_(pmapTypeConfigSm ? pmapTypeConfigSm->mapType()
+               : pmapConfig     ? pmapConfig->type()
+                                : Qos::mapControlPlane_) {
    subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
                   true);
    try {
@@ -80,7 +85,7 @@ Pelko::String PolicyMapConfigSm::pmapName() const {
 }
 
 Qos::MapType PolicyMapConfigSm::mapType() const {
-   return pmapConfig() ? pmapConfig()->type() : Qos::mapControlPlane_;
+   return mapType_;
 }
 
 Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapConfigSm::pmapTypeStatus() const {
@@ -109,7 +114,8 @@ void PolicyMapConfigSm::handleInitialized() {
    PELKO_ASSERT_MSG(status, "pmapStatus");
    bool const shared = pmapConfig() && pmapConfig()->shared();
    TRACE_AT(policyMapTracer(), 8,
-            "{}void Qos::Agent::PolicyMapConfigSm::handleInitialized() shared: {}", prefix(), shared);
+            "{}void Qos::Agent::PolicyMapConfigSm::handleInitialized() shared: {}", prefix(),
+            shared);
    status->sharedIs(shared);
    if (mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap)
       status->versionIs(1);

@@ -45,7 +45,8 @@ public:
    Pelko::Ptr<Kiv::Dir const> const& aclSliceHwStatusDir() const {
       return env_.aclSliceHwStatusDir;
    }
-   // The configuration's name and map type; empty and 0 without one.
+   // The configuration's name (empty without one) and the map type of its
+   // type machine.
    Pelko::String pmapName() const;
    Qos::MapType mapType() const;
    bool initialized() const { return initialized_; }
@@ -99,6 +100,9 @@ private:
    Pelko::Ptr<Qos::ClassMapTypeStatus> cmapTypeStatus_;
    Pelko::Subscriber aclSliceHwStatusDirSub_{this, nullptr};
    KeyedChildren<Pelko::String, AclSliceHwStatusSm> aclSliceHwStatusSm_;
+   // The map type of the collection that holds the configuration, which
+   // an entry's own type argument cannot contradict.
+   Qos::MapType mapType_;
    HeldVersion held_;
    bool initialized_ = false;
 };

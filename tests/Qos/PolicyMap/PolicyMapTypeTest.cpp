@@ -161,6 +161,14 @@ TEST_F(PolicyMapTypeTest, EntryReplacedUnderItsNameReplacesTheMachine) {
    EXPECT_NE(sm(Qos::mapPdp_, "default-pdp-policy"), oldPdp);
 }
 
+TEST_F(PolicyMapTypeTest, EntryOfTheWrongTypeArgumentStaysWithItsCollection) {
+   qosAclConfig->pmapType(Qos::mapQos_)->pmapIs("odd", Qos::mapControlPlane_);
+   build();
+   ASSERT_TRUE(statusOf(Qos::mapQos_, "odd"));
+   EXPECT_FALSE(statusOf(Qos::mapControlPlane_, "odd"));
+   EXPECT_EQ(statusOf(Qos::mapQos_, "odd")->cmapCountersSize(), 2u);
+}
+
 TEST_F(PolicyMapTypeTest, MissingTypeStatusIsFatal) {
    status->pmapTypeDel(Qos::mapQos_);
    EXPECT_THROW(
