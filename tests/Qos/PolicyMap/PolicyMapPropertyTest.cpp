@@ -99,6 +99,15 @@ protected:
       });
    }
 
+   int heldNow() const {
+      int held = 0;
+      sm->policyMaps()
+          .pmapTypeConfigSm(Qos::mapQos_)
+          ->pmapConfigSmForEach(
+              [&](Pelko::String const&, auto const& pm) { held += pm.hasPendingVersion(); });
+      return held;
+   }
+
    json policyMapStatuses() const {
       json out = Kiv::entityValueJson(*status)["pmapType"];
       for (auto& [type, typeStatus] : out.items())
@@ -108,6 +117,7 @@ protected:
 };
 
 TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
+   int heldSeen = 0;
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(seed);
       Rng rng(seed);
@@ -117,7 +127,10 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       aclHwStatus->pmapVersionQueueSupportedIs(true);
       status = Qos::Status::StatusIs("status");
       build();
-      for (int step = 0; step < 60; ++step) edit(rng);
+      for (int step = 0; step < 60; ++step) {
+         edit(rng);
+         heldSeen += heldNow();
+      }
       settle();
       json const edited = policyMapStatuses();
 
@@ -127,6 +140,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       EXPECT_EQ(edited, policyMapStatuses());
       sm.reset();
    }
+   EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
 }
 
 }  // namespace
