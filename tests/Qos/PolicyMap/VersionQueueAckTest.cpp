@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Toggle/Toggle.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
 
 namespace PolicyMapTest {
@@ -64,6 +65,31 @@ TEST_F(VersionQueueAckTest, LateAcknowledgementReleasesEveryHeldCommit) {
    EXPECT_FALSE(machine().hasPendingVersion());
    ack("q", 6);  // twice: nothing is held any more
    EXPECT_EQ(versions(), (Versions{6, 8}));
+}
+
+// The hardware writes the version and then the valid flag: two reports,
+// each checked, of which a stale one puts the held version back.
+TEST_F(VersionQueueAckTest, HoldsAndReleasesAreTraced) {
+   Trace::CaptureSink capture("QosSm/8");
+   commit(*config);  // 6
+   commit(*config);
+   commit(*config);
+   ack("q", 5);
+   ack("q", 6);
+   std::vector<std::string> lines;
+   for (auto const& t : capture.texts("QosSm")) {
+      if (t.find("ending") == std::string::npos) continue;
+      auto const at = t.find("::");
+      lines.push_back(at == std::string::npos ? t.substr(t.find("handle")) : t.substr(at + 2));
+   }
+   std::string const commitLine = "updatePolicyMapStatusVersion";
+   std::string const revert = "handleHwSliceStatusVersion Reverting Pending Version to 7";
+   EXPECT_EQ(lines,
+             (std::vector<std::string>{
+                 commitLine + " Pending Version 6", commitLine + " Pending Version 7",
+                 commitLine + " Pending Version 8", revert, commitLine + " Pending Version 8",
+                 revert, commitLine + " ( version from pending: 8 ) ",
+                 "handleHwSliceStatusVersion Updating Pending Version 7"}));
 }
 
 TEST_F(VersionQueueAckTest, NeverAcknowledgedStaysHeld) {
