@@ -1,7 +1,8 @@
 // Any sequence of policy-map, service-policy and hardware edits, once the
 // hardware has caught up, leaves the policy-map statuses as a fresh start
-// on the final inputs writes them, apart from the version counters, which
-// count the commits of the run.
+// on the final inputs writes them, and so does a restart on the statuses as
+// the edits left them, apart from the version counters, which count the
+// commits of the run.
 #include <random>
 #include <string>
 
@@ -133,6 +134,10 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       }
       settle();
       json const edited = policyMapStatuses();
+
+      sm.reset();
+      build();
+      EXPECT_EQ(edited, policyMapStatuses()) << "a restart on the outputs as they stand";
 
       sm.reset();
       status = Qos::Status::StatusIs("fresh");
