@@ -155,7 +155,14 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handlePfcWatchdogOverrideAction",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
+                                           "ConfigSm::initCMapAndPMap",
                                            "ConfigSm::initIntfConfig",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapControlPlane_",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapQos_",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapPdp_",
                                            "ConfigSm::handleDscpRewriteMap",
                                            "ConfigSm::handleTcDpToExpNamedMap",
                                            "ConfigSm::handleTcToCosNamedMap",
