@@ -104,8 +104,9 @@ std::string usageText() {
           "exit status:\n"
           "  0    done: the dump is on standard output\n"
           "  1    the agent could not be loaded, or it failed with an error\n"
-          "  2    bad input: the command line, a state, change or toggle file (nothing of\n"
-          "       the agent has run then), or a --dump path that holds nothing\n"
+          "  2    bad input: the command line, a state, change or toggle file (refused\n"
+          "       before the agent starts), a timed change that finds nothing to change\n"
+          "       when its time comes, or a --dump path that holds nothing\n"
           "  134  the agent stopped on a fatal assertion (it aborts)\n";
 }
 
