@@ -134,6 +134,21 @@ BadState const badStates[] = {
          "value": {"intfStatus": {"Port-Channel1.2": {}}}}})",
      "s.json: path \"interface/status/eth/lag\", attribute \"intfStatus/Port-Channel1.2\": a LAG's "
      "status is a Port-Channel's, not a sub-interface's"},
+    {"port status of a sub-interface",
+     R"({"interface/status/eth/phy/all": {"type": "Interface::AllEthPhyIntfStatusDir",
+         "value": {"intfStatus": {"Ethernet1.3": {}}}}})",
+     "s.json: path \"interface/status/eth/phy/all\", attribute \"intfStatus/Ethernet1.3\": an "
+     "Ethernet port's status is an Ethernet or peer port's, not a sub-interface's"},
+    {"sub-interface status of a port",
+     R"({"interface/status/subintf": {"type": "Interface::SubIntfStatusDir",
+         "value": {"intfStatus": {"Ethernet1": {}}}}})",
+     "s.json: path \"interface/status/subintf\", attribute \"intfStatus/Ethernet1\": a "
+     "sub-interface status names a sub-interface (\"Ethernet1.10\")"},
+    {"switched sub-interface",
+     R"({"bridging/config": {"type": "Bridging::Config",
+         "value": {"switchIntfConfig": {"Ethernet1.3": {}}}}})",
+     "s.json: path \"bridging/config\", attribute \"switchIntfConfig/Ethernet1.3\": a switched "
+     "interface is a port or a LAG, not a sub-interface"},
     {"directory entry of a type its own path refuses",
      R"({"qos/input/config": {"type": "Kiv::Dir",
          "value": {"cli": {"type": "Qos::Status", "value": {}}}}})",
@@ -210,6 +225,12 @@ TEST(StateFile, HugeInputIsRefusedInShort) {
    EXPECT_TRUE(longName.ends_with("Plexa::IntfId: malformed interface name \"Ethernet" +
                                   std::string(56, '1') + "...\""))
        << longName;
+}
+
+TEST(StateFile, InfiniteDurationIsNever) {
+   EXPECT_EQ(faultOf(R"({"qos/config": {"type": "Qos::Config",
+                         "value": {"watchdogTimeout": "inf"}}})"),
+             "no fault");
 }
 
 TEST(StateFile, MalformedJsonNamesLineAndColumn) {
