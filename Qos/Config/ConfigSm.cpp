@@ -65,6 +65,7 @@ ConfigSm::~ConfigSm() {
       reresolution_.inputReactorsUnbind();
       numbering_.delAll();
       children_.lagMembershipDelAll();
+      servicePolicies_.servicePolicyConfigSmDelAll();
       ecnCounters_.ecnIntfCounterConfigSmDelAll();
       children_.intfConfigSmDelAll();
       children_.switchIntfDelAll();
@@ -96,6 +97,7 @@ void ConfigSm::handleInitialized() {
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   servicePolicies_.initServicePolicyCfg();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
          children_.handleEthPhyIntfLagConfig(port);
