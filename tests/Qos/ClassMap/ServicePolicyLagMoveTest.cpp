@@ -5,16 +5,16 @@
 #include <regex>
 
 #include "platform/Trace/CaptureSink.h"
-#include "tests/Qos/ClassMap/ServicePolicyTest.h"
+#include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
-namespace ServicePolicyTest {
+namespace SpStatusTest {
 namespace {
 
 Plexa::IntfId const eth1("Ethernet1");
 
-class LagMoveTest : public Fixture {
+class ServicePolicyLagMoveTest : public Fixture {
 protected:
-   LagMoveTest() {
+   ServicePolicyLagMoveTest() {
       attach(spKey(1, 0, "pm-in"), {"Ethernet1"});
       attach(spKey(1, 1, "pm-out"), {"Ethernet1"});
       attach(spKey(1, 0, "pm-lag1"), {"Port-Channel1"});
@@ -45,7 +45,7 @@ protected:
    Trace::CaptureSink capture{"QosSm/8"};
 };
 
-TEST_F(LagMoveTest, CachedAndCurrentLagGiveTheMovesInOrder) {
+TEST_F(ServicePolicyLagMoveTest, CachedAndCurrentLagGiveTheMovesInOrder) {
    build();
    calls();
    // Joining: for each direction of the port's own QoS policies, the own
@@ -89,7 +89,7 @@ TEST_F(LagMoveTest, CachedAndCurrentLagGiveTheMovesInOrder) {
    }
 }
 
-TEST_F(LagMoveTest, LeavingRestoresEveryOwnMembershipAsAFreshStartHasThem) {
+TEST_F(ServicePolicyLagMoveTest, LeavingRestoresEveryOwnMembershipAsAFreshStartHasThem) {
    build();
    auto const alone = snapshot();
    EXPECT_EQ(pairs(spKey(0, 0, "cp-own")), StringSet{"Ethernet1"});
@@ -119,4 +119,4 @@ TEST_F(LagMoveTest, LeavingRestoresEveryOwnMembershipAsAFreshStartHasThem) {
 }
 
 }  // namespace
-}  // namespace ServicePolicyTest
+}  // namespace SpStatusTest

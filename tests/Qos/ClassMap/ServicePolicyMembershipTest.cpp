@@ -2,22 +2,24 @@
 // configured ports, a LAG member configured on its own counts only for
 // control-plane and PDP policies, and an interface joins at most one
 // service policy of a map type and direction.
-#include "tests/Qos/ClassMap/ServicePolicyTest.h"
+#include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
-namespace ServicePolicyTest {
+namespace SpStatusTest {
 namespace {
 
-struct MembershipCase {
+struct ServicePolicyMembershipCase {
    char const* name;
    int type;
    Strings listed;
    std::optional<StringSet> expected;  // nullopt: no status
-   friend void PrintTo(MembershipCase const& c, std::ostream* os) { *os << c.name; }
+   friend void PrintTo(ServicePolicyMembershipCase const& c, std::ostream* os) { *os << c.name; }
 };
 
-class MembershipTest : public Fixture, public testing::WithParamInterface<MembershipCase> {
+class ServicePolicyMembershipTest
+    : public Fixture,
+      public testing::WithParamInterface<ServicePolicyMembershipCase> {
 protected:
-   MembershipTest() {
+   ServicePolicyMembershipTest() {
       lagMemberIs(Plexa::IntfId("Ethernet2"), "Port-Channel1");
       lagMemberIs(Plexa::IntfId("Ethernet3"), "Port-Channel1");
       lagMemberIs(Plexa::IntfId("Ethernet4"), "Port-Channel2");
@@ -28,7 +30,7 @@ protected:
 
 // The same interfaces give the same status whether they are there at
 // start-up or added one by one afterwards.
-TEST_P(MembershipTest, ConfiguredInterfacesBecomePairs) {
+TEST_P(ServicePolicyMembershipTest, ConfiguredInterfacesBecomePairs) {
    auto const& c = GetParam();
    auto const key = spKey(c.type, 0, "pm");
    attach(key, c.listed);
@@ -51,30 +53,34 @@ TEST_P(MembershipTest, ConfiguredInterfacesBecomePairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MembershipTest,
+    Cases, ServicePolicyMembershipTest,
     testing::Values(
-        MembershipCase{"PlainPort", 1, {"Ethernet1"}, StringSet{"Ethernet1"}},
-        MembershipCase{"PortSubIntf", 1, {"Ethernet1.10"}, StringSet{"Ethernet1.10"}},
-        MembershipCase{"LagAsItsPorts",
-                       1,
-                       {"Port-Channel1"},
-                       StringSet{"Ethernet2:Port-Channel1", "Ethernet3:Port-Channel1"}},
-        MembershipCase{"LagSubIntfAsItsParentsPorts",
-                       2,
-                       {"Port-Channel1.5"},
-                       StringSet{"Ethernet2:Port-Channel1.5", "Ethernet3:Port-Channel1.5"}},
-        MembershipCase{"QosLagMemberFollowsItsLag", 1, {"Ethernet2"}, std::nullopt},
-        MembershipCase{
+        ServicePolicyMembershipCase{"PlainPort", 1, {"Ethernet1"}, StringSet{"Ethernet1"}},
+        ServicePolicyMembershipCase{"PortSubIntf", 1, {"Ethernet1.10"}, StringSet{"Ethernet1.10"}},
+        ServicePolicyMembershipCase{
+            "LagAsItsPorts",
+            1,
+            {"Port-Channel1"},
+            StringSet{"Ethernet2:Port-Channel1", "Ethernet3:Port-Channel1"}},
+        ServicePolicyMembershipCase{
+            "LagSubIntfAsItsParentsPorts",
+            2,
+            {"Port-Channel1.5"},
+            StringSet{"Ethernet2:Port-Channel1.5", "Ethernet3:Port-Channel1.5"}},
+        ServicePolicyMembershipCase{"QosLagMemberFollowsItsLag", 1, {"Ethernet2"}, std::nullopt},
+        ServicePolicyMembershipCase{
             "QosLagMemberBesidePort", 1, {"Ethernet2", "Ethernet5"}, StringSet{"Ethernet5"}},
-        MembershipCase{"ControlPlaneLagMemberIsAPort", 0, {"Ethernet2"}, StringSet{"Ethernet2"}},
-        MembershipCase{"PdpLagMemberIsAPort", 2, {"Ethernet4"}, StringSet{"Ethernet4"}},
-        MembershipCase{"LagWithoutMembers", 1, {"Port-Channel9"}, std::nullopt},
-        MembershipCase{"ControlPlaneWithoutInterfaces", 0, {}, StringSet{}}),
+        ServicePolicyMembershipCase{
+            "ControlPlaneLagMemberIsAPort", 0, {"Ethernet2"}, StringSet{"Ethernet2"}},
+        ServicePolicyMembershipCase{
+            "PdpLagMemberIsAPort", 2, {"Ethernet4"}, StringSet{"Ethernet4"}},
+        ServicePolicyMembershipCase{"LagWithoutMembers", 1, {"Port-Channel9"}, std::nullopt},
+        ServicePolicyMembershipCase{"ControlPlaneWithoutInterfaces", 0, {}, StringSet{}}),
     [](auto const& info) { return std::string(info.param.name); });
 
-class MovesTest : public Fixture {
+class ServicePolicyMovesTest : public Fixture {
 protected:
-   MovesTest() {
+   ServicePolicyMovesTest() {
       lagMemberIs(Plexa::IntfId("Ethernet2"), "Port-Channel1");
       lagMemberIs(Plexa::IntfId("Ethernet3"), "Port-Channel1");
       pmapStatusIs(1, "pmA", {"Ethernet1", "Port-Channel1", "Ethernet9"});
@@ -83,7 +89,7 @@ protected:
       sm->servicePolicies().counterPollSmIs(&poller);
       run();
    }
-   ~MovesTest() override { sm.reset(); }
+   ~ServicePolicyMovesTest() override { sm.reset(); }
    FakeCounterPoll poller;
    Qos::ServicePolicyKey const a = spKey(1, 0, "pmA");
    Qos::ServicePolicyKey const b = spKey(1, 0, "pmB");
@@ -91,7 +97,7 @@ protected:
 
 // The policy that loses the interface cleans its counters and, left
 // without interfaces, its status goes.
-TEST_F(MovesTest, AnInterfaceTakenByAnotherPolicyLeavesTheFirstThroughItsMachine) {
+TEST_F(ServicePolicyMovesTest, AnInterfaceTakenByAnotherPolicyLeavesTheFirstThroughItsMachine) {
    attach(a, {"Ethernet1"});
    run();
    EXPECT_EQ(pairs(a), StringSet{"Ethernet1"});
@@ -103,7 +109,7 @@ TEST_F(MovesTest, AnInterfaceTakenByAnotherPolicyLeavesTheFirstThroughItsMachine
    EXPECT_EQ(poller.clears, Strings{"1:pmA"});
 }
 
-TEST_F(MovesTest, ALagTakenByAnotherPolicyTakesAllItsMembers) {
+TEST_F(ServicePolicyMovesTest, ALagTakenByAnotherPolicyTakesAllItsMembers) {
    attach(a, {"Port-Channel1", "Ethernet1"});
    run();
    EXPECT_EQ(pairs(a),
@@ -122,7 +128,7 @@ TEST_F(MovesTest, ALagTakenByAnotherPolicyTakesAllItsMembers) {
 
 // The counters of a LAG are named after it and shared by its members: they
 // go with the last one.
-TEST_F(MovesTest, AMemberLeavingKeepsTheCountersTheOthersShare) {
+TEST_F(ServicePolicyMovesTest, AMemberLeavingKeepsTheCountersTheOthersShare) {
    attach(a, {"Port-Channel1", "Ethernet1"});
    run();
    lagConfig->phyIntf(Plexa::IntfId("Ethernet3"))->lagDel();
@@ -135,7 +141,7 @@ TEST_F(MovesTest, AMemberLeavingKeepsTheCountersTheOthersShare) {
    EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9"}));
 }
 
-TEST_F(MovesTest, AddingAndRemovingTwiceChangesNothingMore) {
+TEST_F(ServicePolicyMovesTest, AddingAndRemovingTwiceChangesNothingMore) {
    attach(a, {"Ethernet1", "Ethernet5"});
    run();
    auto const m = machine(a);
@@ -152,7 +158,7 @@ TEST_F(MovesTest, AddingAndRemovingTwiceChangesNothingMore) {
    EXPECT_EQ(counters, (StringSet{"Ethernet9", "Port-Channel1"}));
 }
 
-TEST_F(MovesTest, APeerPortInTheLagIsImpossible) {
+TEST_F(ServicePolicyMovesTest, APeerPortInTheLagIsImpossible) {
    attach(b, {"Port-Channel1"});
    run();
    sm->hasNotificationActiveIs(false);
@@ -161,4 +167,4 @@ TEST_F(MovesTest, APeerPortInTheLagIsImpossible) {
 }
 
 }  // namespace
-}  // namespace ServicePolicyTest
+}  // namespace SpStatusTest

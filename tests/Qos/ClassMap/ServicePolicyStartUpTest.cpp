@@ -3,12 +3,12 @@
 // where a fresh start on the final inputs begins.
 #include <random>
 
-#include "tests/Qos/ClassMap/ServicePolicyTest.h"
+#include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
-namespace ServicePolicyTest {
+namespace SpStatusTest {
 namespace {
 
-class StartUpTest : public Fixture {
+class ServicePolicyStartUpTest : public Fixture {
 protected:
    // A status as an earlier run left it.
    void staleIs(Qos::ServicePolicyKey const& key,
@@ -19,7 +19,7 @@ protected:
    }
 };
 
-TEST_F(StartUpTest, StalePairsAndStatusesAreRemoved) {
+TEST_F(ServicePolicyStartUpTest, StalePairsAndStatusesAreRemoved) {
    auto const p = spKey(1, 0, "pm");
    auto const q = spKey(1, 0, "pmQ");
    auto const gone = spKey(1, 1, "pmGone");
@@ -50,7 +50,7 @@ TEST_F(StartUpTest, StalePairsAndStatusesAreRemoved) {
    EXPECT_FALSE(status->servicePolicyDP1Status(gone));
 }
 
-TEST_F(StartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) {
+TEST_F(ServicePolicyStartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) {
    auto const p = spKey(1, 0, "pm");
    attach(p, {"Ethernet1"});
    pmapStatusIs(1, "pm");
@@ -70,7 +70,7 @@ TEST_F(StartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) {
 // statuses a fresh start on the final inputs builds.
 // Input selection keeps an interface in one policy per map type and
 // direction; the edits keep that too.
-TEST_F(StartUpTest, IncrementalEditsEndAsAFreshStart) {
+TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
    Strings const intfs = {"Ethernet1",     "Ethernet2",     "Ethernet3",       "Ethernet4",
                           "Port-Channel1", "Port-Channel2", "Port-Channel1.5", "Ethernet1.7"};
    Strings const ports = {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"};
@@ -126,4 +126,4 @@ TEST_F(StartUpTest, IncrementalEditsEndAsAFreshStart) {
 }
 
 }  // namespace
-}  // namespace ServicePolicyTest
+}  // namespace SpStatusTest

@@ -2,18 +2,18 @@
 // policy-map has a status, raised on every change it depends on, committed
 // 0.5 s after the last raise, and the yellow drop-precedence listing.
 #include "model/Qos/PolicyMapEntities.h"
-#include "tests/Qos/ClassMap/ServicePolicyTest.h"
+#include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
-namespace ServicePolicyTest {
+namespace SpStatusTest {
 namespace {
 
-class VersionTest : public Fixture {
+class ServicePolicyVersionTest : public Fixture {
 protected:
-   VersionTest() {
+   ServicePolicyVersionTest() {
       attach(key, {"Ethernet1"});
       pmapStatusIs(1, "pm", {"Ethernet1"});
    }
-   ~VersionTest() override { sm.reset(); }
+   ~ServicePolicyVersionTest() override { sm.reset(); }
    void buildWithPoller() {
       sm = make();
       sm->servicePolicies().counterPollSmIs(&poller);
@@ -31,7 +31,7 @@ protected:
    FakeCounterPoll poller;
 };
 
-TEST_F(VersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit) {
+TEST_F(ServicePolicyVersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit) {
    status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
    build();
    EXPECT_EQ(pairs(key), std::nullopt);
@@ -44,7 +44,7 @@ TEST_F(VersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit) {
    EXPECT_EQ(inputVersion(key), 2u);
 }
 
-TEST_F(VersionTest, RaisesCloserThanTheDebounceCommitOnce) {
+TEST_F(ServicePolicyVersionTest, RaisesCloserThanTheDebounceCommitOnce) {
    build();
    auto const sp = machine(key);
    EXPECT_EQ(sp->timeMin(), Pelko::infinity());
@@ -63,7 +63,7 @@ TEST_F(VersionTest, RaisesCloserThanTheDebounceCommitOnce) {
    EXPECT_EQ(version(key), 1u);
 }
 
-TEST_F(VersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
+TEST_F(ServicePolicyVersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
    hwStatus->servicePolicyDebounceBypassIs(true);
    build();
    commitPmap(1, "pm");
@@ -74,7 +74,7 @@ TEST_F(VersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
 }
 
 // The timer is idle once it has fired, also when the status went before.
-TEST_F(VersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
+TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
    build();
@@ -90,7 +90,7 @@ TEST_F(VersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
    EXPECT_EQ(loop().timers(), 0u);
 }
 
-TEST_F(VersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
+TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
    build();
    sm.reset();
    status->pmapType(Qos::MapType::mapQos_)->pmap("pm")->cfgChangeIs(true);
@@ -103,17 +103,18 @@ TEST_F(VersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
    EXPECT_EQ(version(key), 1u);
 }
 
-struct YellowCase {
+struct ServicePolicyYellowCase {
    char const* name;
    int classValue;    // 0: no drop-precedence action
    int defaultValue;  // 0: no class-default action
    bool listed;
-   friend void PrintTo(YellowCase const& c, std::ostream* os) { *os << c.name; }
+   friend void PrintTo(ServicePolicyYellowCase const& c, std::ostream* os) { *os << c.name; }
 };
 
-class YellowTest : public VersionTest, public testing::WithParamInterface<YellowCase> {};
+class ServicePolicyYellowTest : public ServicePolicyVersionTest,
+                                public testing::WithParamInterface<ServicePolicyYellowCase> {};
 
-TEST_P(YellowTest, AQosPolicyThatMarksYellowIsListedWhileItHasAStatus) {
+TEST_P(ServicePolicyYellowTest, AQosPolicyThatMarksYellowIsListedWhileItHasAStatus) {
    auto const& c = GetParam();
    auto const pmap = pmapConfigIs("pm");
    auto const action = pmap->classActionIs("c1");
@@ -132,14 +133,14 @@ TEST_P(YellowTest, AQosPolicyThatMarksYellowIsListedWhileItHasAStatus) {
    EXPECT_EQ(yellow(), c.defaultValue == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, YellowTest,
-                         testing::Values(YellowCase{"ClassYellow", 1, 0, true},
-                                         YellowCase{"ClassRed", 2, 0, false},
-                                         YellowCase{"DefaultYellow", 2, 1, true},
-                                         YellowCase{"None", 0, 0, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, ServicePolicyYellowTest,
+                         testing::Values(ServicePolicyYellowCase{"ClassYellow", 1, 0, true},
+                                         ServicePolicyYellowCase{"ClassRed", 2, 0, false},
+                                         ServicePolicyYellowCase{"DefaultYellow", 2, 1, true},
+                                         ServicePolicyYellowCase{"None", 0, 0, false}),
                          [](auto const& info) { return std::string(info.param.name); });
 
-TEST_F(VersionTest, OnlyQosPoliciesAreListed) {
+TEST_F(ServicePolicyVersionTest, OnlyQosPoliciesAreListed) {
    auto const cp = spKey(0, 0, "pm");
    attach(cp, {"Ethernet1"});
    pmapStatusIs(0, "pm");
@@ -151,7 +152,7 @@ TEST_F(VersionTest, OnlyQosPoliciesAreListed) {
    EXPECT_FALSE(status->servicePolicyDP1Status(cp));
 }
 
-TEST_F(VersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
+TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
    buildWithPoller();
    auto const sp = config->servicePolicyConfig(key);
    sp->clearCountersTimeIs(3.0);
@@ -165,7 +166,7 @@ TEST_F(VersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
    EXPECT_EQ(poller.clears.size(), 2u);
 }
 
-TEST_F(VersionTest, ARemovedEntryTakesItsStatusAndCounters) {
+TEST_F(ServicePolicyVersionTest, ARemovedEntryTakesItsStatusAndCounters) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
    buildWithPoller();
@@ -179,7 +180,7 @@ TEST_F(VersionTest, ARemovedEntryTakesItsStatusAndCounters) {
    EXPECT_FALSE(machine(key));
 }
 
-TEST_F(VersionTest, AControlPlanePolicyNeedsInterfacesOnlyWhenTheHardwareSaysSo) {
+TEST_F(ServicePolicyVersionTest, AControlPlanePolicyNeedsInterfacesOnlyWhenTheHardwareSaysSo) {
    auto const cp = spKey(0, 0, "copp");
    attach(cp, {});
    pmapStatusIs(0, "copp");
@@ -191,9 +192,9 @@ TEST_F(VersionTest, AControlPlanePolicyNeedsInterfacesOnlyWhenTheHardwareSaysSo)
    EXPECT_EQ(pairs(cp), std::nullopt);
 }
 
-class CfgChangeTest : public VersionTest {
+class ServicePolicyCfgChangeTest : public ServicePolicyVersionTest {
 protected:
-   CfgChangeTest() {
+   ServicePolicyCfgChangeTest() {
       auto cmapStatus =
           status->cmapTypeIs(Qos::MapType::mapQos_)->cmapIs("c1", Qos::MapType::mapQos_);
       cmapStatus->uniqueIdIs(1.0);
@@ -204,7 +205,7 @@ protected:
    }
 };
 
-TEST_F(CfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion) {
+TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion) {
    FakeAclVersions acl;
    acl.versions["c1"] = 4;
    build();
@@ -221,7 +222,7 @@ TEST_F(CfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion)
    sm->servicePolicies().classMapAclVersionsIs(nullptr);
 }
 
-TEST_F(CfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {
+TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {
    auto const action = pmapConfigIs("pm")->classActionIs("c1");
    auto const policer = action->policerIs(InterfacePolicing::PolicerType::defaultPolicer_);
    policer->namedIs(true);
@@ -241,4 +242,4 @@ TEST_F(CfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {
 }
 
 }  // namespace
-}  // namespace ServicePolicyTest
+}  // namespace SpStatusTest

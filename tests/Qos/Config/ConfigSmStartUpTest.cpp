@@ -154,6 +154,7 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initIntfConfig",
+                                           "ConfigSm::initServicePolicyCfg",
                                            "ConfigSm::handleDscpRewriteMap",
                                            "ConfigSm::handleTcDpToExpNamedMap",
                                            "ConfigSm::handleTcToCosNamedMap",

@@ -17,7 +17,7 @@
 #include "platform/Kiv/EventLoop.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
-namespace ServicePolicyTest {
+namespace SpStatusTest {
 
 using Qos::Agent::ServicePolicyConfigSm;
 using Strings = std::vector<std::string>;
@@ -128,4 +128,4 @@ protected:
    }
 };
 
-}  // namespace ServicePolicyTest
+}  // namespace SpStatusTest
