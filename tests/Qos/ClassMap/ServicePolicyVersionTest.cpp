@@ -103,6 +103,48 @@ TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
    EXPECT_EQ(version(key), 1u);
 }
 
+TEST_F(ServicePolicyVersionTest, ASwitchedOffMachineDoesNotFire) {
+   build();
+   machine(key)->incrementInputVersion(1);
+   sm->hasNotificationActiveIs(false);
+   loop().advance(1);
+   EXPECT_EQ(version(key), 0u);
+   sm->hasNotificationActiveIs(true);
+}
+
+// The policy-map status going takes the service policy's status and with
+// it the yellow listing.
+TEST_F(ServicePolicyVersionTest, APolicyMapStatusGoneTakesTheYellowListing) {
+   dropPrecedenceIs(pmapConfigIs("pm")->classActionIs("c1"), 1);
+   build();
+   EXPECT_TRUE(yellow());
+   status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
+   machine(key)->updateServicePolicyVersion();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_FALSE(yellow());
+   machine(key)->doVersionUpdate();
+   EXPECT_FALSE(yellow());
+}
+
+// A machine whose entry went while it was switched off, or whose status is
+// gone, takes the calls of its neighbours as no change.
+TEST_F(ServicePolicyVersionTest, AbsentEntryAndStatusAreNoChange) {
+   build();
+   auto const sp = machine(key);
+   sm->hasNotificationActiveIs(false);
+   config->servicePolicyConfigDel(key);
+   sp->handleIntf(Plexa::IntfId("Ethernet1"));
+   EXPECT_EQ(pairs(key), std::nullopt);
+   sp->updateServicePolicyVersion();
+   sp->incrementInputVersion(1);
+   sp->delIntf(Plexa::IntfId("Ethernet1"), Plexa::IntfId());
+   sp->addIntf(Plexa::IntfId("Ethernet1"), Plexa::IntfId());
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_EQ(sp->timeMin(), Pelko::infinity());
+   sm->hasNotificationActiveIs(true);
+   run();
+}
+
 struct ServicePolicyYellowCase {
    char const* name;
    int classValue;    // 0: no drop-precedence action
