@@ -68,9 +68,8 @@ void ServicePolicyConfigSm::removeFromOther(Qos::ServicePolicyKey const& other, 
    auto const otherStatus = status ? status->servicePolicyStatus(other) : nullptr;
    if (!otherStatus) return;
    std::vector<Qos::IntfPairKey> pairs;
-   otherStatus->intfIdsForEach([&](Qos::IntfPairKey const& pair, bool) {
+   for (auto const& [pair, _] : otherStatus->intfIds())
       if (match(pair)) pairs.push_back(pair);
-   });
    ServicePolicyConfigSm* const otherSm = configSm()->servicePolicyConfigSm(other);
    for (auto const& pair : pairs) {
       if (otherSm)
@@ -136,7 +135,8 @@ void ServicePolicyConfigSm::delIntf(Plexa::IntfId const& intf, Plexa::IntfId con
    status->intfIdsDel(Qos::IntfPairKey(intf, lag));
    bool shared = false;
    if (!lag.empty())
-      status->intfIdsForEach([&](Qos::IntfPairKey const& p, bool) { shared |= p.lagIntf == lag; });
+      for (auto const& [p, _] : status->intfIds())
+         if ((shared = p.lagIntf == lag)) break;
    auto const pmap = pmapStatus();
    if (pmap && !shared) {
       Pelko::String const name = lag.empty() ? intf.stringValue() : lag.stringValue();
