@@ -93,6 +93,7 @@ private:
    Pelko::Ptr<Qos::ServicePolicyConfig const> spConfig() const;
    bool listsAnyIntf() const;
    bool needsIntf() const;
+   void walkConfiguredIntfs(bool walkIntfs);
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatus() const;
    Pelko::Ptr<Qos::PolicyMapConfig const> pmapConfig() const;
    // Takes the pairs that match out of another service policy's status,

@@ -46,7 +46,22 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
       TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus ( new status - {} )", printedForm(*this),
                made->inputVersion());
    }
-   // Without an entry there is nothing to walk.
+   walkConfiguredIntfs(walkIntfs);
+   // A status that needs interfaces and got none from the walk (a LAG
+   // without members counts, but adds nothing) goes, as it would once
+   // its last interface left.
+   auto const status = spStatus();
+   if (walkIntfs && status && status->intfIdsSize() == 0 && needsIntf()) {
+      TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus - no intf present in status",
+               printedForm(*this));
+      deleteServicePolicyStatus();
+   }
+}
+
+// The status is made at the first interface that counts (a QoS policy's
+// LAG members follow their LAG); with `walkIntfs` every counted interface
+// then goes through handleIntf. Without an entry there is nothing to walk.
+void ServicePolicyConfigSm::walkConfiguredIntfs(bool walkIntfs) {
    auto const entry = spConfig();
    if (!entry) return;
    bool stop = false;
@@ -56,7 +71,7 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
           key_.type != Qos::MapType::mapPdp_)
          return;
       if (!spStatus()) {
-         auto const made = in.status->servicePolicyStatusIs(key_);
+         auto const made = in().status->servicePolicyStatusIs(key_);
          TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus ( new status - {} )",
                   printedForm(*this), made->version());
          updateServicePolicyDP1Status(false);
@@ -69,15 +84,6 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
                printedForm(*this), intf);
       handleIntf(intf);
    });
-   // A status that needs interfaces and got none from the walk (a LAG
-   // without members counts, but adds nothing) goes, as it would once
-   // its last interface left.
-   auto const status = spStatus();
-   if (walkIntfs && status && status->intfIdsSize() == 0 && needsIntf()) {
-      TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus - no intf present in status",
-               printedForm(*this));
-      deleteServicePolicyStatus();
-   }
 }
 
 // A control-plane policy has its status also without interfaces unless the
