@@ -66,8 +66,8 @@ TEST_F(ServicePolicyStartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) 
    EXPECT_EQ(version(p), 1u);
 }
 
-// Random edits of QoS service policies and of LAG membership leave the
-// statuses a fresh start on the final inputs builds.
+// Random edits of QoS service policies, policy-map commits and LAG
+// membership leave the statuses a fresh start on the final inputs builds.
 // Input selection keeps an interface in one policy per map type and
 // direction; the edits keep that too.
 TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
@@ -92,7 +92,7 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
    auto const pick = [&](auto const& v) { return v[rng() % v.size()]; };
    for (int round = 0; round < 6; ++round) {
       for (int step = 0; step < 40; ++step) {
-         switch (rng() % 3) {
+         switch (rng() % 4) {
             case 0: {  // attach an interface, taking it from its policy of that type and direction
                auto const& k = pick(keys);
                Plexa::IntfId const i(pick(intfs));
@@ -105,6 +105,11 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
             case 1:
                config->servicePolicyConfig(pick(keys))->intfIdsDel(Plexa::IntfId(pick(intfs)));
                break;
+            case 2: {  // a policy-map commit walks the policy's interfaces again
+               auto const& k = pick(keys);
+               commitPmap(static_cast<int>(k.type), k.pmapName);
+               break;
+            }
             default: {
                auto const entry = lagConfig->phyIntf(Plexa::IntfId(pick(ports)));
                auto const& lag = pick(lags);
