@@ -2,11 +2,12 @@
 // Follows one service policy's configuration entry and keeps its status:
 // the member/LAG pairs of the interfaces it is attached to (a LAG stands as
 // its configured ports, a LAG member configured on its own into a QoS
-// policy follows its LAG instead), the status's creation once the
-// policy-map has a status and its deletion, the input version raised on
-// every change it depends on and the committed version that follows it
-// 0.5 s after the last raise, and the listing of QoS policies that mark
-// traffic yellow.
+// policy follows its LAG instead, and into a control-plane or PDP policy
+// stands on its own only while no policy of that kind takes its LAG), the
+// status's creation once the policy-map has a status and its deletion, the
+// input version raised on every change it depends on and the committed
+// version that follows it 0.5 s after the last raise, and the listing of
+// QoS policies that mark traffic yellow.
 #include <iosfwd>
 
 #include "Qos/ClassMap/ServicePolicyOwner.h"
@@ -88,6 +89,10 @@ public:
    Pelko::Ptr<Qos::ServicePolicyStatus> spStatus() const;
 
 private:
+   void handleLagIntf(Plexa::IntfId const& intf, bool listed);
+   // Re-evaluates the port on the policy configured on itself of this map
+   // type and direction, after this policy let it go as a LAG member.
+   void reclaimStandalone(Plexa::IntfId const& port);
    ServicePolicyInputs const& in() const { return configSm()->servicePolicyInputs(); }
    // The configuration entry looked up afresh by key; null when absent.
    Pelko::Ptr<Qos::ServicePolicyConfig const> spConfig() const;

@@ -29,34 +29,54 @@ void ServicePolicyConfigSm::handleIntf(Plexa::IntfId const& intf) {
    if (!configSm()) return;
    auto const entry = spConfig();
    bool const listed = entry && entry->intfIds(intf) != nullptr;
-   auto const move = [&](Plexa::IntfId const& member, Plexa::IntfId const& lag) {
-      listed ? addIntf(member, lag) : delIntf(member, lag);
-   };
-   if (Qos::isLagPort(intf)) {
-      Plexa::IntfId owner = intf;
-      if (Plexa::SubIntfId::isSubIntfId(intf)) {
-         owner = Plexa::SubIntfId::parentIntfId(intf);
-         TRACE_AT(spTracer(), 8, "{} is sub-intf of {}", intf, owner);
-      }
-      auto const& lagInput = in().lagInputConfig;
-      if (!lagInput) return;
-      lagInput->phyIntfForEach([&](Plexa::IntfId const& port, auto const& member) {
-         PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( i.key() )");
-         auto const lag = member->lag();
-         if (!lag || lag->intfId() != owner) return;
-         move(port, intf);
-         TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) Updated intfStatus for Member {}",
-                  printedForm(*this), intf, port);
-      });
-      return;
-   }
-   if (!configSm()->getLagIntfId(intf).empty() && memberFollowsLag(key_.type)) {
+   if (Qos::isLagPort(intf)) return handleLagIntf(intf, listed);
+   Plexa::IntfId const lag = configSm()->getLagIntfId(intf);
+   if (!lag.empty() && memberFollowsLag(key_.type)) {
       TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) - part of lag, nothing to do",
                printedForm(*this), intf);
       return;
    }
    TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) - Physical port ", printedForm(*this), intf);
-   move(intf, Plexa::IntfId());
+   // A member that a policy of its LAG (or of a LAG sub-interface) takes
+   // does not stand on its own as well, whichever was configured first.
+   bool const takenByLag =
+       !lag.empty() && configSm()->lagHasServicePolicy(lag, key_.type, key_.direction);
+   listed && !takenByLag ? addIntf(intf, Plexa::IntfId()) : delIntf(intf, Plexa::IntfId());
+}
+
+// A LAG (or LAG sub-interface) stands as each port configured into it. The
+// ports it lets go return to the control-plane or PDP policy configured on
+// themselves, unless another policy of their LAG takes them.
+void ServicePolicyConfigSm::handleLagIntf(Plexa::IntfId const& intf, bool listed) {
+   Plexa::IntfId owner = intf;
+   if (Plexa::SubIntfId::isSubIntfId(intf)) {
+      owner = Plexa::SubIntfId::parentIntfId(intf);
+      TRACE_AT(spTracer(), 8, "{} is sub-intf of {}", intf, owner);
+   }
+   auto const& lagInput = in().lagInputConfig;
+   if (!lagInput) return;
+   std::vector<Plexa::IntfId> released;
+   lagInput->phyIntfForEach([&](Plexa::IntfId const& port, auto const& member) {
+      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( i.key() )");
+      auto const lag = member->lag();
+      if (!lag || lag->intfId() != owner) return;
+      if (listed) {
+         addIntf(port, intf);
+      } else {
+         delIntf(port, intf);
+         released.push_back(port);
+      }
+      TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) Updated intfStatus for Member {}",
+               printedForm(*this), intf, port);
+   });
+   for (auto const& port : released) reclaimStandalone(port);
+}
+
+void ServicePolicyConfigSm::reclaimStandalone(Plexa::IntfId const& port) {
+   if (memberFollowsLag(key_.type) || !configSm()) return;
+   auto const own = configSm()->findIntfServicePolicy(port, key_.type, key_.direction);
+   ServicePolicyConfigSm* const sm = own ? configSm()->servicePolicyConfigSm(own.spKey) : nullptr;
+   if (sm) sm->handleIntf(port);
 }
 
 // The pairs go through the other policy's own delIntf, so that its

@@ -82,6 +82,22 @@ ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& i
    return {};
 }
 
+bool ServicePolicies::lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
+                                          Qos::Direction direction) const {
+   if (!in_.config) return false;
+   for (auto k = in_.config->servicePolicyConfigFirstKey(); k;
+        k = in_.config->servicePolicyConfigNextKey(*k)) {
+      if (k->type != type || k->direction != direction) continue;
+      auto const entry = in_.config->servicePolicyConfig(*k);
+      if (entry->intfIds(lag)) return true;
+      for (auto const& [intf, _] : entry->intfIds())
+         if (Plexa::SubIntfId::isSubIntfId(intf) && Qos::isLagPort(intf) &&
+             Plexa::SubIntfId::parentIntfId(intf) == lag)
+            return true;
+   }
+   return false;
+}
+
 ServicePolicyFound ServicePolicies::findServicePolicyStatusWithIntf(
     Plexa::IntfId const& intf, Plexa::IntfId const& lag, Qos::MapType type,
     Qos::Direction direction) const {

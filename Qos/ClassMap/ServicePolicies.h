@@ -75,6 +75,8 @@ public:
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return host_.getLagIntfId(intf);
    }
+   bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
+                            Qos::Direction direction) const override;
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }

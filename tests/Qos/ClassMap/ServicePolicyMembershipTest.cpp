@@ -141,6 +141,31 @@ TEST_F(ServicePolicyMovesTest, AMemberLeavingKeepsTheCountersTheOthersShare) {
    EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9"}));
 }
 
+// For a PDP (or control-plane) policy a LAG member stands on its own only
+// while no policy of the same kind takes its LAG, whichever came first.
+TEST_F(ServicePolicyMovesTest, ALagsPdpPolicyTakesTheMemberFromItsOwnUntilItGoes) {
+   auto const own = spKey(2, 0, "pdOwn");
+   auto const lag = spKey(2, 0, "pdLag");
+   pmapStatusIs(2, "pdOwn");
+   pmapStatusIs(2, "pdLag");
+   StringSet const members{"Ethernet2:Port-Channel1", "Ethernet3:Port-Channel1"};
+   attach(lag, {"Port-Channel1"});
+   run();
+   attach(own, {"Ethernet2"});
+   run();
+   EXPECT_EQ(pairs(own), std::nullopt);
+   EXPECT_EQ(pairs(lag), members);
+   detach(lag, "Port-Channel1");
+   run();
+   EXPECT_EQ(pairs(own), StringSet{"Ethernet2"});
+   attach(lag, {"Port-Channel1.5"});
+   run();
+   EXPECT_EQ(pairs(own), std::nullopt);
+   config->servicePolicyConfigDel(lag);
+   run();
+   EXPECT_EQ(pairs(own), StringSet{"Ethernet2"});
+}
+
 TEST_F(ServicePolicyMovesTest, AddingAndRemovingTwiceChangesNothingMore) {
    attach(a, {"Ethernet1", "Ethernet5"});
    run();

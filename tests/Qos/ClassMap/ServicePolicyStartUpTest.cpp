@@ -66,8 +66,9 @@ TEST_F(ServicePolicyStartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) 
    EXPECT_EQ(version(p), 1u);
 }
 
-// Random edits of QoS service policies, policy-map commits and LAG
-// membership leave the statuses a fresh start on the final inputs builds.
+// Random edits of service policies of every map type (interfaces, whole
+// entries), policy-map commits and LAG membership leave the statuses a
+// fresh start on the final inputs builds.
 // Input selection keeps an interface in one policy per map type and
 // direction; the edits keep that too.
 TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
@@ -75,8 +76,9 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
                           "Port-Channel1", "Port-Channel2", "Port-Channel1.5", "Ethernet1.7"};
    Strings const ports = {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"};
    Strings const lags = {"", "Port-Channel1", "Port-Channel2"};
-   std::vector<Qos::ServicePolicyKey> const keys = {spKey(1, 0, "pmA"), spKey(1, 0, "pmB"),
-                                                    spKey(1, 1, "pmC")};
+   std::vector<Qos::ServicePolicyKey> const keys = {
+       spKey(1, 0, "pmA"), spKey(1, 0, "pmB"), spKey(1, 1, "pmC"), spKey(2, 0, "pdA"),
+       spKey(2, 0, "pdB"), spKey(0, 1, "cpA"), spKey(0, 1, "cpB")};
    for (auto const& k : keys) {
       pmapStatusIs(static_cast<int>(k.type), k.pmapName);
       attach(k, {});
@@ -90,9 +92,9 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
    build();
    std::mt19937 rng(20240611);
    auto const pick = [&](auto const& v) { return v[rng() % v.size()]; };
-   for (int round = 0; round < 6; ++round) {
+   for (int round = 0; round < 20; ++round) {
       for (int step = 0; step < 40; ++step) {
-         switch (rng() % 4) {
+         switch (rng() % 5) {
             case 0: {  // attach an interface, taking it from its policy of that type and direction
                auto const& k = pick(keys);
                Plexa::IntfId const i(pick(intfs));
@@ -108,6 +110,13 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
             case 2: {  // a policy-map commit walks the policy's interfaces again
                auto const& k = pick(keys);
                commitPmap(static_cast<int>(k.type), k.pmapName);
+               break;
+            }
+            case 3: {  // an entry goes, and comes back without interfaces
+               auto const& k = pick(keys);
+               config->servicePolicyConfigDel(k);
+               run();
+               attach(k, {});
                break;
             }
             default: {
