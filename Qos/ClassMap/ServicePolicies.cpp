@@ -68,6 +68,12 @@ bool ServicePolicies::servicePolicyIntfIs(Qos::ServicePolicyKey const& key,
    return true;
 }
 
+void ServicePolicies::updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) {
+   machines_.forEach([&](Qos::ServicePolicyKey const& key, ServicePolicyConfigSm& sm) {
+      if (key.type == type && key.pmapName == pmapName) sm.updateServicePolicyVersion();
+   });
+}
+
 ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& intf,
                                                           Qos::MapType type,
                                                           Qos::Direction direction) const {

@@ -56,6 +56,10 @@ public:
    bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
                             Plexa::IntfId const& lag, bool add);
 
+   // A policy-map commit: every service policy of that map type and
+   // policy-map, whatever its direction, rebuilds its status.
+   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName);
+
    // The neighbours that are called when they exist.
    void counterPollSmIs(PolicyMapCounterClear* poller) { counterPollSm_ = poller; }
    void classMapAclVersionsIs(ClassMapAclVersions const* versions) { aclVersions_ = versions; }

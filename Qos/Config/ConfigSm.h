@@ -19,6 +19,7 @@
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicyMapChildren.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
@@ -58,6 +59,10 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // A known speed re-resolves the port's status.
       void handleSpeed();
+
+   protected:
+      // Re-pointed at another status object of the port: its speed counts.
+      void onNotifier() override;
    };
 
    using Inputs = ConfigInputs;
@@ -163,6 +168,9 @@ public:
    // QoS buffer profiles.
    BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
+   // The policy-map type machines.
+   PolicyMapChildren& policyMaps() { return policyMaps_; }
+
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
    // same two is kept, one made with others is replaced.
@@ -210,6 +218,7 @@ private:
                                      .hwStatus = in_.hwStatus,
                                      .aclHwStatus = in_.aclHwStatus},
                                     *this};
+   PolicyMapChildren policyMaps_{in_, servicePolicies_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);

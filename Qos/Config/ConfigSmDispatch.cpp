@@ -43,6 +43,7 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
          return;
       case Qos::Config::Attr::servicePolicyConfig:
          servicePolicies_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
+         policyMaps_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:
          children_.handleCosRewriteEnabled();

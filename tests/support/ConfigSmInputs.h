@@ -75,7 +75,7 @@ struct ConfigSmInputs {
    Pelko::Ptr<Qos::CounterConfig> counterConfig = Qos::CounterConfig::CounterConfigIs("qos");
    Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
        Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
-   Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("global");
+   Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("aclGlobal");
 };
 
 }  // namespace ConfigSmTest

@@ -61,11 +61,14 @@ protected:
    void detach(Qos::ServicePolicyKey const& key, std::string const& intf) {
       config->servicePolicyConfig(key)->intfIdsDel(Plexa::IntfId(intf));
    }
-   // The policy-map status the policy-map machines publish, with one class
-   // counter that holds per-interface counters named `counterNames`.
+   // A configured policy-map with the status its machine keeps, and one
+   // class counter that holds per-interface counters named `counterNames`.
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatusIs(int type, std::string const& name,
                                                  Strings const& counterNames = {}) {
-      auto pmap = status->pmapTypeIs(static_cast<Qos::MapType>(type))->pmapIs(name);
+      auto const mapType = static_cast<Qos::MapType>(type);
+      qosAclConfig->pmapTypeIs(mapType)->pmapIs(name, mapType);
+      run();
+      auto pmap = status->pmapTypeIs(mapType)->pmapIs(name);
       auto counter = pmap->cmapCountersIs(Qos::CounterKey{"c1", Qos::Direction::directionInput_});
       for (auto const& n : counterNames) {
          counter->counterIntfStatusIs(n);
@@ -84,16 +87,14 @@ protected:
       });
       return out;
    }
-   // The policy-map machines' commit: the new version, the service policies
-   // of the policy-map asked while cfgChange is set.
+   // A new version of the policy-map's configuration, which its machine
+   // commits: the service policies of the policy-map are asked while the
+   // status's cfgChange is set.
    void commitPmap(int type, std::string const& name) {
-      auto pmap = status->pmapTypeIs(static_cast<Qos::MapType>(type))->pmapIs(name);
+      auto const mapType = static_cast<Qos::MapType>(type);
+      auto pmap = qosAclConfig->pmapTypeIs(mapType)->pmapIs(name, mapType);
       pmap->versionIs(pmap->version() + 1);
-      pmap->cfgChangeIs(true);
-      sm->servicePolicies().machines().forEach([&](Qos::ServicePolicyKey const& k, auto& m) {
-         if (static_cast<int>(k.type) == type && k.pmapName == name) m.updateServicePolicyVersion();
-      });
-      pmap->cfgChangeIs(false);
+      run();
    }
    // The pairs of a service policy's status ("member" or "member:lag");
    // nullopt without status.

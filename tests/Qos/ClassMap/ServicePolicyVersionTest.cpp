@@ -32,8 +32,15 @@ protected:
 };
 
 TEST_F(ServicePolicyVersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit) {
+   qosAclConfig->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
    status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
    build();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   // The policy-map comes: its status alone does not make the service
+   // policy's; its first commit does.
+   qosAclConfig->pmapType(Qos::MapType::mapQos_)->pmapIs("pm", Qos::MapType::mapQos_);
+   run();
+   EXPECT_TRUE(status->pmapType(Qos::MapType::mapQos_)->pmap("pm"));
    EXPECT_EQ(pairs(key), std::nullopt);
    commitPmap(1, "pm");
    EXPECT_EQ(pairs(key), StringSet{"Ethernet1"});
