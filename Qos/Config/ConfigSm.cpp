@@ -65,6 +65,7 @@ ConfigSm::~ConfigSm() {
       reresolution_.inputReactorsUnbind();
       numbering_.delAll();
       children_.lagMembershipDelAll();
+      servicePolicies_.servicePolicyConfigSmDelAll();
       ecnCounters_.ecnIntfCounterConfigSmDelAll();
       children_.intfConfigSmDelAll();
       children_.switchIntfDelAll();
@@ -98,6 +99,7 @@ void ConfigSm::handleInitialized() {
    policyMaps_.initPolicyMapTypes();
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   servicePolicies_.initServicePolicyCfg();
    policyMaps_.resetPmapStatus();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
