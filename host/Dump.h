@@ -3,6 +3,7 @@
 // fed back as a state.
 #include <nlohmann/json.hpp>
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,10 @@ namespace Host {
 // takes "qos/status/x", not "qos/statusX"); an entry of a directory is
 // found by its own path too. Keys are paths, so the object is sorted.
 nlohmann::json dumpState(Vantor::EntityManager const& em, std::vector<std::string> const& prefixes);
+
+// The same object written to `out` as dumpState(...).dump(2) would print
+// it, one entity's JSON at a time, without a tree or a text of the whole.
+void writeState(std::ostream& out, Vantor::EntityManager const& em,
+                std::vector<std::string> const& prefixes);
 
 }  // namespace Host

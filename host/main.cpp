@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,14 @@ int run(Host::Options const& o) {
    if (!o.toggles.empty()) Host::useToggleFile(o.toggles);
 
    Host::KnownPaths const known(o.rootPath, o.cellId);
-   auto const state = Host::readJsonFile(o.state);
-   auto const entities = Host::entitiesFromState(state, o.state, known);
+   std::vector<Host::StateEntity> entities;
    std::vector<Host::Change> changes;
-   if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
+   {
+      // The input's tree goes once the entities and changes are made.
+      auto const state = Host::readJsonFile(o.state);
+      entities = Host::entitiesFromState(state, o.state, known);
+      if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
+   }
    Host::checkRunFor(changes, o.runFor, o.changes);
 
    auto const em = Vantor::EntityManager::EntityManagerIs();
@@ -45,15 +51,15 @@ int run(Host::Options const& o) {
    Host::startAgent(*agent, em, {o.rootPath, o.cellId});
    Host::runChanges(*em, changes, o.runFor, o.changes);
 
-   auto const out = Host::dumpState(*em, o.dumps).dump(2);
-   std::fwrite(out.data(), 1, out.size(), stdout);
-   std::fputc('\n', stdout);
-   std::fflush(stdout);
+   Host::writeState(std::cout, *em, o.dumps);
+   std::cout << '\n' << std::flush;
    // As the platform does before the process stops; after the dump, which
    // shows the state the agent reached.
    library.cleanup(*agent);
-   agent.reset();
-   return 0;
+   // The process ends here: its memory goes back at once instead of one
+   // entity at a time.
+   std::fflush(stderr);
+   std::_Exit(std::cout ? 0 : 1);
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ public:
    // Tx-queue resolution: scratch status, layout, publication.
    TxQueueResolution& txQueues() { return txQueues_; }
    void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
+   void txQueuesHeldIs(bool held) override { txQueues_.txQueuesHeldIs(held); }
    void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
       ecnCounters_.updateEcnCounterIntfStatus(intf);
    }

@@ -34,6 +34,7 @@ void ConfigSm::inputsFollowedIs(bool on) {
    subscriptionIs(hwConfigSub_, in_.hwConfig, &hwConfigDispatch, on);
    subscriptionIs(hwStatusSub_, in_.hwStatus, &hwStatusDispatch, on);
    subscriptionIs(lagInputConfigSub_, in_.lagInputConfig, &lagInputConfigDispatch, on);
+   numbering_.lagInputFollowedIs(on);
    subscriptionIs(lagStatusDirSub_, in_.lagStatusDir, &lagStatusDirDispatch, on);
    subscriptionIs(subIntfStatusDirSub_, in_.subIntfStatusDir, &subIntfStatusDirDispatch, on);
    subscriptionIs(bridgingConfigSub_, in_.bridgingConfig, &bridgingConfigDispatch, on);
