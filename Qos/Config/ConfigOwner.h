@@ -18,6 +18,9 @@ public:
    // While held, the recomputations asked are collected and each runs once
    // when the last hold ends. An owner that computes at once ignores it.
    virtual void txQueuesHeldIs(bool /*held*/) {}
+   // The port's LAG in the LAG input changed; heard before the port's
+   // membership acts on it. An owner that keeps no index ignores it.
+   virtual void lagInputPortChanged(Plexa::IntfId /*port*/) {}
    virtual void updateCosRewrite() = 0;
    virtual void updateEcnCounterIntfStatus(Plexa::IntfId intf) = 0;
    virtual void handlePfcPortConfigDeletion(Plexa::IntfId intf) = 0;

@@ -111,6 +111,7 @@ public:
    // The LAG and sub-interface numbering.
    NumberingMaps& numbering() { return numbering_; }
    NumberingMaps const& numbering() const { return numbering_; }
+   void lagInputPortChanged(Plexa::IntfId port) override { numbering_.lagInputPortChanged(port); }
    Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override {
       return numbering_.getLagIntfId(intfId);
    }

@@ -44,6 +44,9 @@ void ConfigSm::inputsFollowedIs(bool on) {
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
+   // Entries added meanwhile have no membership child to report their
+   // LAG's changes: the index starts afresh.
+   if (!zombie && notificationActive()) numbering_.lagInputFollowedIs(true);
    ethPhyIntfStatus_.zombieIs(zombie);
    namedMaps_.zombieIs(zombie);
    bufferProfiles_.zombieIs(zombie);
