@@ -1,9 +1,8 @@
 #include "host/Dump.h"
 
-#include <iomanip>
 #include <map>
 #include <ostream>
-#include <streambuf>
+#include <string_view>
 
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
@@ -27,38 +26,102 @@ std::map<std::string, Pelko::Ptr<Kiv::Entity>> entitiesUnder(
    return out;
 }
 
-// Passes text on with every line after the first indented by two spaces:
-// a value printed at the top level as it reads one level down.
-class IndentBuf : public std::streambuf {
+// Writes JSON as dump(2) lays it out, at `indent` spaces: an object's
+// members one per line, its keys sorted, an empty object as "{}".
+class Writer {
 public:
-   explicit IndentBuf(std::streambuf* to) : to_(to) {}
+   explicit Writer(std::ostream& out) : out_(out) {}
 
-protected:
-   int_type overflow(int_type c) override {
-      if (traits_type::eq_int_type(c, traits_type::eof())) return c;
-      if (to_->sputc(traits_type::to_char_type(c)) == traits_type::eof()) return traits_type::eof();
-      if (traits_type::to_char_type(c) == '\n' && to_->sputn("  ", 2) != 2)
-         return traits_type::eof();
-      return c;
-   }
-   std::streamsize xsputn(char const* s, std::streamsize n) override {
-      std::streamsize done = 0;
-      while (done < n) {
-         std::streamsize line = done;
-         while (line < n && s[line] != '\n') ++line;
-         if (to_->sputn(s + done, line - done) != line - done) return done;
-         done = line;
-         if (done < n) {
-            if (overflow(traits_type::to_int_type('\n')) == traits_type::eof()) return done;
-            ++done;
-         }
+   // A value printed by the JSON library, its continuation lines indented.
+   void value(nlohmann::json const& j, int indent) {
+      std::string const text = j.dump(2);
+      std::string_view rest(text);
+      for (auto nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+         out_ << rest.substr(0, nl + 1);
+         spaces(indent);
+         rest.remove_prefix(nl + 1);
       }
-      return done;
+      out_ << rest;
    }
-   int sync() override { return to_->pubsync(); }
+
+   // The object of an entity's attributes, its nested entities written one
+   // at a time.
+   void entity(Kiv::Entity const& e, int indent) {
+      auto const* t = e.typeInfo();
+      auto const* codec = Kiv::jsonCodec(t);
+      if (!codec || !codec->attrsToJson || !codec->forEachChild) {
+         value(Kiv::entityValueJson(e), indent);
+         return;
+      }
+      nlohmann::json attrs = nlohmann::json::object();
+      codec->attrsToJson(e, attrs);
+      // Every collection of nested entities, empty ones too, by name; each
+      // entry by its key text, as the JSON object would order them.
+      std::map<std::string, std::map<std::string, Kiv::Entity const*>> children;
+      for (auto const& a : t->allAttrs())
+         if (a.kind == Kiv::AttrKind::entities) children[a.name];
+      auto const visit = [&](char const* attr, std::string const& key, Kiv::Entity const& c) {
+         children[attr][key] = &c;
+      };
+      codec->forEachChild(e, Kiv::ChildVisitor(visit));
+      members(indent, attrs, children);
+   }
+
+   void key(std::string const& k) { out_ << nlohmann::json(k).dump() << ": "; }
+   void spaces(int n) {
+      for (int i = 0; i < n; ++i) out_.put(' ');
+   }
 
 private:
-   std::streambuf* to_;
+   using Children = std::map<std::string, std::map<std::string, Kiv::Entity const*>>;
+
+   void members(int indent, nlohmann::json const& attrs, Children const& children) {
+      auto a = attrs.items().begin();
+      auto const aEnd = attrs.items().end();
+      auto c = children.begin();
+      if (a == aEnd && c == children.end()) {
+         out_ << "{}";
+         return;
+      }
+      char const* sep = "{\n";
+      while (a != aEnd || c != children.end()) {
+         out_ << sep;
+         sep = ",\n";
+         spaces(indent + 2);
+         if (c == children.end() || (a != aEnd && a.key() < c->first)) {
+            key(a.key());
+            value(a.value(), indent + 2);
+            ++a;
+         } else {
+            key(c->first);
+            collection(c->second, indent + 2);
+            ++c;
+         }
+      }
+      out_ << '\n';
+      spaces(indent);
+      out_ << '}';
+   }
+
+   void collection(std::map<std::string, Kiv::Entity const*> const& entries, int indent) {
+      if (entries.empty()) {
+         out_ << "{}";
+         return;
+      }
+      char const* sep = "{\n";
+      for (auto const& [k, child] : entries) {
+         out_ << sep;
+         sep = ",\n";
+         spaces(indent + 2);
+         key(k);
+         entity(*child, indent + 2);
+      }
+      out_ << '\n';
+      spaces(indent);
+      out_ << '}';
+   }
+
+   std::ostream& out_;
 };
 
 }  // namespace
@@ -77,15 +140,27 @@ void writeState(std::ostream& out, Vantor::EntityManager const& em,
       out << "{}";
       return;
    }
-   IndentBuf indent(out.rdbuf());
-   std::ostream nested(&indent);
-   char const* sep = "{\n  ";
+   Writer w(out);
+   char const* sep = "{\n";
    for (auto const& [path, e] : entities) {
-      out << sep << nlohmann::json(path).dump() << ": ";
-      nested << std::setw(2) << Kiv::entityToJson(*e);
-      sep = ",\n  ";
+      out << sep;
+      sep = ",\n";
+      w.spaces(2);
+      w.key(path);
+      // {"type": ..., "value": ...}: the keys in that (sorted) order.
+      auto const* t = e->typeInfo();
+      out << "{\n";
+      w.spaces(4);
+      w.key("type");
+      w.value(nlohmann::json(t ? t->name : "?"), 4);
+      out << ",\n";
+      w.spaces(4);
+      w.key("value");
+      w.entity(*e, 4);
+      out << '\n';
+      w.spaces(2);
+      out << '}';
    }
-   nested.flush();
    out << "\n}";
 }
 
