@@ -106,6 +106,28 @@ void BM_LagQueueChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LagQueueChange)->Arg(64)->Arg(512)->Arg(4096)->Arg(16384);
 
+// Ethernet8 leaves Port-Channel1, then joins it again: one membership
+// change per iteration, whatever the switch's size.
+void BM_LagMemberJoinLeave(benchmark::State& state) {
+   Kiv::EventLoop::instance().reset();
+   Switch inputs(static_cast<int>(state.range(0)));
+   auto sm = inputs.build();
+   bool member = true;
+   for (auto _ : state) {
+      if (member)
+         inputs.memberDel(8, 1);
+      else
+         inputs.memberIs(8, 1);
+      member = !member;
+      Kiv::EventLoop::instance().runUntilIdle();
+   }
+   auto const st = inputs.status->intfStatus(port(5));
+   if (!st || st->shapeRate().rate.value() != 40'000'000u / (member ? 4 : 3))
+      state.SkipWithError("the members did not get their share");
+   sm.reset();
+}
+BENCHMARK(BM_LagMemberJoinLeave)->Arg(64)->Arg(512)->Arg(4096)->Arg(16384);
+
 // One LAG of M members and K sub-interfaces with Q queues each.
 struct SubIntfLag : Inputs {
    SubIntfLag(int members, int subIntfs, int queues) {
