@@ -56,10 +56,18 @@ int run(Host::Options const& o) {
    // As the platform does before the process stops; after the dump, which
    // shows the state the agent reached.
    library.cleanup(*agent);
+   int const status = std::cout ? 0 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+   // Taken apart, so that the leak check sees what the agent left behind.
+   agent.reset();
+   return status;
+#else
    // The process ends here: its memory goes back at once instead of one
    // entity at a time.
+   std::clog.flush();
    std::fflush(stderr);
-   std::_Exit(std::cout ? 0 : 1);
+   std::_Exit(status);
+#endif
 }
 
 }  // namespace
