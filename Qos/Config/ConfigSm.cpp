@@ -65,11 +65,13 @@ ConfigSm::~ConfigSm() {
       reresolution_.inputReactorsUnbind();
       numbering_.delAll();
       children_.lagMembershipDelAll();
+      servicePolicies_.servicePolicyConfigSmDelAll();
       ecnCounters_.ecnIntfCounterConfigSmDelAll();
       children_.intfConfigSmDelAll();
       children_.switchIntfDelAll();
       intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
+      policyMaps_.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -91,8 +93,11 @@ void ConfigSm::handleInitialized() {
    globals_.initPfcGlobals();
    globals_.initQosMaps();
    // Without either entity there is nothing to copy the flags from or to.
+   policyMaps_.initPolicyMapTypes();
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   servicePolicies_.initServicePolicyCfg();
+   policyMaps_.resetPmapStatus();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
          children_.handleEthPhyIntfLagConfig(port);
@@ -142,8 +147,8 @@ void ConfigSm::handleHwStatusInitialized() {
       return;
    }
    // Once the hardware is ready, in this order: every configured
-   // interface's tx-queues again, the interface-policing machines, the
-   // LAG members' policers and the reserved control priority group.
+   // interface's tx-queues again, the LAG members' policer moves and the
+   // reserved control priority group.
    if (in_.config)
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });

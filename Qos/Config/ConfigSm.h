@@ -8,6 +8,7 @@
 // where the order of writes and traces says.
 #include <iosfwd>
 
+#include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
@@ -18,6 +19,7 @@
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicyMapChildren.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
@@ -41,7 +43,7 @@ namespace Qos::Agent {
 
 class Root;
 
-class ConfigSm : public Pelko::Node, public ConfigOwner {
+class ConfigSm : public Pelko::Node, public ConfigOwner, public ServicePolicyHost {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
@@ -57,6 +59,10 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // A known speed re-resolves the port's status.
       void handleSpeed();
+
+   protected:
+      // Re-pointed at another status object of the port: its speed counts.
+      void onNotifier() override;
    };
 
    using Inputs = ConfigInputs;
@@ -164,6 +170,9 @@ public:
    // QoS buffer profiles.
    BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
+   // The policy-map type machines.
+   PolicyMapChildren& policyMaps() { return policyMaps_; }
+
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
    // same two is kept, one made with others is replaced.
@@ -174,6 +183,17 @@ public:
    Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() { return cliAclConfigSyncSm_.del(); }
    Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const {
       return cliAclConfigSyncSm_.get();
+   }
+
+   // Service-policy machines.
+   ServicePolicies& servicePolicies() { return servicePolicies_; }
+   ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
+                                            Qos::Direction direction) const override {
+      return servicePolicies_.findIntfServicePolicy(intf, type, direction);
+   }
+   bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
+                            Plexa::IntfId const& lag, bool add) override {
+      return servicePolicies_.servicePolicyIntfIs(key, member, lag, add);
    }
 
    // The trace facility of the machine ("QosSm").
@@ -193,6 +213,14 @@ private:
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
+   ServicePolicies servicePolicies_{{.config = in_.config,
+                                     .status = in_.status,
+                                     .qosAclConfig = in_.qosAclConfig,
+                                     .lagInputConfig = in_.lagInputConfig,
+                                     .hwStatus = in_.hwStatus,
+                                     .aclHwStatus = in_.aclHwStatus},
+                                    *this};
+   PolicyMapChildren policyMaps_{in_, servicePolicies_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);

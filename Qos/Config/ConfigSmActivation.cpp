@@ -24,8 +24,10 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    ethPhyIntfStatus_.notificationActiveIs(active);
    intfStatus_.lagShapingSmNotificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
+   servicePolicies_.notificationActiveIs(active);
    namedMaps_.notificationActiveIs(active);
    bufferProfiles_.notificationActiveIs(active);
+   policyMaps_.notificationActiveIs(active);
 }
 
 void ConfigSm::inputsFollowedIs(bool on) {

@@ -1,8 +1,9 @@
 #pragma once
 // Follows one port's LAG membership entry. Whenever the port joins, leaves
-// or moves between LAGs it has the port's status re-resolved and moves the
-// port's service-policy and interface-policer associations from its own
-// to its LAG's (or back); the LAG it handled last is cached, and the next
+// or moves between LAGs it has the port's status and ECN counter requests
+// re-resolved and traces which of the port's service-policy and
+// interface-policer associations move from its own to its LAG's (or back);
+// it moves none itself. The LAG it handled last is cached, and the next
 // change is compared against it.
 #include <iosfwd>
 
@@ -53,6 +54,8 @@ public:
    void handleMemberSPCfgTypeDir(Qos::MapType mapType, Qos::Direction direction);
    void handleIntfSPCfgTypeDir(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
                                Qos::Direction direction, bool add);
+   void handleOwnSPCfg(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
+                       Qos::Direction direction, bool add);
    // Also run by the owner when the hardware becomes ready.
    void handleMemberIntfPolicingCfg();
    void handleIntfPolicingCfg(Plexa::IntfId const& intfId, bool add);
