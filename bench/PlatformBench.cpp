@@ -32,8 +32,10 @@ void BM_Delivery(benchmark::State& state) {
    int key = 7;
    std::size_t before = allocations;
    for (auto _ : state) pub.publish(258, &key);
-   state.counters["allocs"] = static_cast<double>(allocations - before);
-   if (allocations != before) state.SkipWithError("delivery allocated on the heap");
+   // Read before the counter is stored: storing it allocates.
+   std::size_t const allocated = allocations - before;
+   if (allocated != 0) state.SkipWithError("delivery allocated on the heap");
+   state.counters["allocs"] = static_cast<double>(allocated);
    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Delivery)->Arg(1)->Arg(10)->Arg(100);

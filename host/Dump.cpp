@@ -1,5 +1,9 @@
 #include "host/Dump.h"
 
+#include <map>
+#include <ostream>
+#include <string_view>
+
 #include "host/InputError.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
@@ -7,19 +11,22 @@
 
 namespace Host {
 
-nlohmann::json dumpState(Vantor::EntityManager const& em,
-                         std::vector<std::string> const& prefixes) {
-   nlohmann::json out = nlohmann::json::object();
+namespace {
+
+// The entities dumped, by path (the order of a JSON object's keys).
+std::map<std::string, Pelko::Ptr<Kiv::Entity>> entitiesUnder(
+    Vantor::EntityManager const& em, std::vector<std::string> const& prefixes) {
+   std::map<std::string, Pelko::Ptr<Kiv::Entity>> out;
    for (auto const& prefix : prefixes) {
       bool found = false;
       em.forEachUnder(prefix, [&](Pelko::String const& path, Pelko::Ptr<Kiv::Entity> const& e) {
-         out[path] = Kiv::entityToJson(*e);
+         out[path] = e;
          found = true;
       });
       // Directory entries are not registered paths of their own.
       if (!out.contains(prefix)) {
          if (auto e = em.entity(prefix)) {
-            out[prefix] = Kiv::entityToJson(*e);
+            out[prefix] = e;
             found = true;
          }
       }
@@ -28,6 +35,144 @@ nlohmann::json dumpState(Vantor::EntityManager const& em,
                           ": the state holds nothing at or below this path");
    }
    return out;
+}
+
+// Writes JSON as dump(2) lays it out, at `indent` spaces: an object's
+// members one per line, its keys sorted, an empty object as "{}".
+class Writer {
+public:
+   explicit Writer(std::ostream& out) : out_(out) {}
+
+   // A value printed by the JSON library, its continuation lines indented.
+   void value(nlohmann::json const& j, int indent) {
+      std::string const text = j.dump(2);
+      std::string_view rest(text);
+      for (auto nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+         out_ << rest.substr(0, nl + 1);
+         spaces(indent);
+         rest.remove_prefix(nl + 1);
+      }
+      out_ << rest;
+   }
+
+   // The object of an entity's attributes, its nested entities written one
+   // at a time.
+   void entity(Kiv::Entity const& e, int indent) {
+      auto const* t = e.typeInfo();
+      auto const* codec = Kiv::jsonCodec(t);
+      if (!codec || !codec->attrsToJson || !codec->forEachChild) {
+         value(Kiv::entityValueJson(e), indent);
+         return;
+      }
+      nlohmann::json attrs = nlohmann::json::object();
+      codec->attrsToJson(e, attrs);
+      // Every collection of nested entities, empty ones too, by name; each
+      // entry by its key text, as the JSON object would order them.
+      std::map<std::string, std::map<std::string, Kiv::Entity const*>> children;
+      for (auto const& a : t->allAttrs())
+         if (a.kind == Kiv::AttrKind::entities) children[a.name];
+      auto const visit = [&](char const* attr, std::string const& key, Kiv::Entity const& c) {
+         children[attr][key] = &c;
+      };
+      codec->forEachChild(e, Kiv::ChildVisitor(visit));
+      members(indent, attrs, children);
+   }
+
+   void key(std::string const& k) { out_ << nlohmann::json(k).dump() << ": "; }
+   void spaces(int n) {
+      for (int i = 0; i < n; ++i) out_.put(' ');
+   }
+
+private:
+   using Children = std::map<std::string, std::map<std::string, Kiv::Entity const*>>;
+
+   void members(int indent, nlohmann::json const& attrs, Children const& children) {
+      auto a = attrs.items().begin();
+      auto const aEnd = attrs.items().end();
+      auto c = children.begin();
+      if (a == aEnd && c == children.end()) {
+         out_ << "{}";
+         return;
+      }
+      char const* sep = "{\n";
+      while (a != aEnd || c != children.end()) {
+         out_ << sep;
+         sep = ",\n";
+         spaces(indent + 2);
+         if (c == children.end() || (a != aEnd && a.key() < c->first)) {
+            key(a.key());
+            value(a.value(), indent + 2);
+            ++a;
+         } else {
+            key(c->first);
+            collection(c->second, indent + 2);
+            ++c;
+         }
+      }
+      out_ << '\n';
+      spaces(indent);
+      out_ << '}';
+   }
+
+   void collection(std::map<std::string, Kiv::Entity const*> const& entries, int indent) {
+      if (entries.empty()) {
+         out_ << "{}";
+         return;
+      }
+      char const* sep = "{\n";
+      for (auto const& [k, child] : entries) {
+         out_ << sep;
+         sep = ",\n";
+         spaces(indent + 2);
+         key(k);
+         entity(*child, indent + 2);
+      }
+      out_ << '\n';
+      spaces(indent);
+      out_ << '}';
+   }
+
+   std::ostream& out_;
+};
+
+}  // namespace
+
+nlohmann::json dumpState(Vantor::EntityManager const& em,
+                         std::vector<std::string> const& prefixes) {
+   nlohmann::json out = nlohmann::json::object();
+   for (auto const& [path, e] : entitiesUnder(em, prefixes)) out[path] = Kiv::entityToJson(*e);
+   return out;
+}
+
+void writeState(std::ostream& out, Vantor::EntityManager const& em,
+                std::vector<std::string> const& prefixes) {
+   auto const entities = entitiesUnder(em, prefixes);
+   if (entities.empty()) {
+      out << "{}";
+      return;
+   }
+   Writer w(out);
+   char const* sep = "{\n";
+   for (auto const& [path, e] : entities) {
+      out << sep;
+      sep = ",\n";
+      w.spaces(2);
+      w.key(path);
+      // {"type": ..., "value": ...}: the keys in that (sorted) order.
+      auto const* t = e->typeInfo();
+      out << "{\n";
+      w.spaces(4);
+      w.key("type");
+      w.value(nlohmann::json(t ? t->name : "?"), 4);
+      out << ",\n";
+      w.spaces(4);
+      w.key("value");
+      w.entity(*e, 4);
+      out << '\n';
+      w.spaces(2);
+      out << '}';
+   }
+   out << "\n}";
 }
 
 }  // namespace Host

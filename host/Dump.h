@@ -3,6 +3,7 @@
 // fed back as a state.
 #include <nlohmann/json.hpp>
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ namespace Host {
 // prefix that holds nothing throws InputError (a misspelt path would
 // otherwise print nothing without a word).
 nlohmann::json dumpState(Vantor::EntityManager const& em, std::vector<std::string> const& prefixes);
+
+// The same object written to `out` as dumpState(...).dump(2) would print
+// it, one entity's JSON at a time, without a tree or a text of the whole.
+void writeState(std::ostream& out, Vantor::EntityManager const& em,
+                std::vector<std::string> const& prefixes);
 
 }  // namespace Host

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,10 +39,14 @@ int run(Host::Options const& o) {
          fmt::print(stderr, "qos-agent: warning: {}\n", warning);
 
    Host::KnownPaths const known(o.rootPath, o.cellId);
-   auto const state = Host::readStateFile(o.state);
-   auto const entities = Host::entitiesFromState(state, o.state, known);
+   std::vector<Host::StateEntity> entities;
    std::vector<Host::Change> changes;
-   if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
+   {
+      // The input's tree goes once the entities and changes are made.
+      auto const state = Host::readStateFile(o.state);
+      entities = Host::entitiesFromState(state, o.state, known);
+      if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
+   }
    Host::checkRunFor(changes, o.runFor, o.changes);
 
    auto const em = Vantor::EntityManager::EntityManagerIs();
@@ -52,22 +58,32 @@ int run(Host::Options const& o) {
    Host::startAgent(*agent, em, {o.rootPath, o.cellId});
    Host::runChanges(*em, changes, o.runFor, o.changes);
 
-   std::optional<std::string> out;
+   // A dump path that holds nothing is refused, after the agent is taken
+   // down as usual.
    std::optional<Host::InputError> fault;
    try {
-      out = Host::dumpState(*em, o.dumps).dump(2);
+      Host::writeState(std::cout, *em, o.dumps);
+      std::cout << '\n' << std::flush;
    } catch (Host::InputError const& e) {
       fault = e;
    }
    // As the platform does before the process stops; after the dump, which
    // shows the state the agent reached.
    library.cleanup(*agent);
+   int const status = std::cout ? 0 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+   // Taken apart, so that the leak check sees what the agent left behind.
    agent.reset();
    if (fault) throw *fault;
-   std::fwrite(out->data(), 1, out->size(), stdout);
-   std::fputc('\n', stdout);
-   std::fflush(stdout);
-   return 0;
+   return status;
+#else
+   if (fault) throw *fault;
+   // The process ends here: its memory goes back at once instead of one
+   // entity at a time.
+   std::clog.flush();
+   std::fflush(stderr);
+   std::_Exit(status);
+#endif
 }
 
 }  // namespace

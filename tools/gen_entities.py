@@ -110,6 +110,11 @@ class Emitter:
                 f'{I}Kiv::TypeInfo const* typeInfo() const override {{ return &typeInfoStatic(); }}',
                 f'{I}template <class J>',
                 f'{I}void kivToJson(J& out) const;',
+                f'{I}// Without `children`, the nested-entity collections are left out;',
+                f'{I}// kivForEachChild walks their entries.',
+                f'{I}template <class J>',
+                f'{I}void kivToJson(J& out, bool children) const;',
+                f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;',
                 f'{I}template <class J>',
                 f'{I}void kivFromJson(J const& in, bool withArgs);']
         if args:
@@ -434,7 +439,7 @@ class Emitter:
         if base.name == 'Kiv::Dir':
             body.append(f'{I}Kiv::Dir::typeInfoStatic().json->toJson(*this, out);')
         elif not base.builtin:
-            body.append(f'{I}{t.base}::kivToJson(out);')
+            body.append(f'{I}{t.base}::kivToJson(out, children);')
         for a in t.args:
             if a.is_ptr:
                 body.append(f'{I}KivGen::writeName(out, "{a.name}", {a.name}_);')
@@ -450,12 +455,29 @@ class Emitter:
                 'ordered': f'{I}KivGen::writeEntries(out["{x}"], {x}_);',
                 'hashed': f'{I}KivGen::writeEntries(out["{x}"], {x}_);',
                 'set': f'{I}KivGen::writeSet(out["{x}"], {x}_);',
-                'entities': f'{I}KivGen::writeChildren(out["{x}"], {x}_);',
+                'entities': f'{I}if (children) KivGen::writeChildren(out["{x}"], {x}_);',
                 'entity': f'{I}if ({x}_) out["{x}"] = KivGen::entityJson(*{x}_);',
                 'ref': f'{I}KivGen::writeName(out, "{x}", {x}_);',
             }[a.kind])
         name = 'out' if body else '/*out*/'
-        return ['template <class J>', f'void {t.short}::kivToJson(J& {name}) const {{'] + body + [
+        uses_children = any('children' in line for line in body)
+        flag = 'children' if uses_children else '/*children*/'
+        return (['template <class J>', f'void {t.short}::kivToJson(J& out) const {{',
+                 f'{I}kivToJson(out, true);', '}', '', 'template <class J>',
+                 f'void {t.short}::kivToJson(J& {name}, bool {flag}) const {{'] + body +
+                ['}', ''] + self.for_each_child(t))
+
+    def for_each_child(self, t):
+        base = self.lib.types[t.base]
+        body = []
+        if base.name != 'Kiv::Dir' and not base.builtin:
+            body.append(f'{I}{t.base}::kivForEachChild(fn);')
+        for a in t.attrs:
+            if a.kind == 'entities':
+                body.append(f'{I}{a.name}_.forEach([&](auto const& k, auto const& c) {{'
+                            f' fn("{a.name}", Kiv::keyToText(k), *c); }});')
+        name = 'fn' if body else '/*fn*/'
+        return [f'void {t.short}::kivForEachChild(Kiv::ChildVisitor const& {name}) const {{'] + body + [
             '}', '']
 
     def from_json(self, t):
@@ -513,6 +535,7 @@ class Emitter:
     def instantiations(self, t):
         T = t.short
         return [f'template void {T}::kivToJson(nlohmann::json&) const;',
+                f'template void {T}::kivToJson(nlohmann::json&, bool) const;',
                 f'template void {T}::kivFromJson(nlohmann::json const&, bool);',
                 f'template bool {T}::kivFromJsonAttr(std::string const&, nlohmann::json const&, bool);',
                 '']
@@ -598,7 +621,13 @@ class Emitter:
                 f'{I*3}static_cast<{T} const&>(e).kivToJson(out);',
                 f'{I*2}}},',
                 f'{I*2}[](Kiv::Entity& e, nlohmann::json const& in) {{'
-                f' static_cast<{T}&>(e).kivFromJson(in, true); }}}};',
+                f' static_cast<{T}&>(e).kivFromJson(in, true); }},',
+                f'{I*2}[](Kiv::Entity const& e, nlohmann::json& out) {{',
+                f'{I*3}static_cast<{T} const&>(e).kivToJson(out, false);',
+                f'{I*2}}},',
+                f'{I*2}[](Kiv::Entity const& e, Kiv::ChildVisitor const& fn) {{',
+                f'{I*3}static_cast<{T} const&>(e).kivForEachChild(fn);',
+                f'{I*2}}}}};',
                 f'{I}static Kiv::TypeInfo const info{{',
                 f'{I*2}"{t.name}",',
                 f'{I*2}{base_info},',

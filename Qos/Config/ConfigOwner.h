@@ -16,6 +16,12 @@ public:
    virtual void updateIntfStatus(Plexa::IntfId intf) = 0;
    // The interface's queue statuses (and its LAG members') recomputed.
    virtual void handleLagForTxQueues(Plexa::IntfId intf) = 0;
+   // While held, the recomputations asked are collected and each runs once
+   // when the last hold ends. An owner that computes at once ignores it.
+   virtual void txQueuesHeldIs(bool /*held*/) {}
+   // The port's LAG in the LAG input changed; heard before the port's
+   // membership acts on it. An owner that keeps no index ignores it.
+   virtual void lagInputPortChanged(Plexa::IntfId /*port*/) {}
    virtual void updateCosRewrite() = 0;
    virtual void updateEcnCounterIntfStatus(Plexa::IntfId intf) = 0;
    virtual void handlePfcPortConfigDeletion(Plexa::IntfId intf) = 0;
@@ -36,6 +42,24 @@ public:
 
 protected:
    ~ConfigOwner() = default;
+};
+
+// Holds the owner's queue recomputations for its own lifetime; a machine
+// that asks several times while it starts takes one.
+class TxQueuesHold {
+public:
+   explicit TxQueuesHold(ConfigOwner* owner) : owner_(owner) {
+      if (owner_) owner_->txQueuesHeldIs(true);
+   }
+   TxQueuesHold(TxQueuesHold const&) = delete;
+   TxQueuesHold& operator=(TxQueuesHold const&) = delete;
+   // Runs what was asked; nothing while an exception leaves the scope.
+   ~TxQueuesHold() noexcept(false) {
+      if (owner_) owner_->txQueuesHeldIs(false);
+   }
+
+private:
+   ConfigOwner* owner_;
 };
 
 }  // namespace Qos::Agent

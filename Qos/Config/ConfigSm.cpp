@@ -82,9 +82,6 @@ void ConfigSm::handleInitialized() {
    tracer().record(8, "void Qos::Agent::ConfigSm::handleInitialized()");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   // Nothing the replay does changes the LAG input, and it asks about
-   // every LAG's ports.
-   numbering_.lagInputPortsHeldIs(true);
    globals_.handleClearHwStatusErrorRequestTime();
    children_.handleCosRewriteEnabled();
    globals_.initRewriteSwitches();
@@ -114,7 +111,6 @@ void ConfigSm::handleInitialized() {
       globals_.initializeTxQueueToSchedulerProfile();
    bufferProfiles_.updateAppliedQosBufferProfileStatus();
    reresolution_.handleSubIntfAllocationForDefaultShape();
-   numbering_.lagInputPortsHeldIs(false);
 }
 
 void ConfigSm::initIntfConfig() {

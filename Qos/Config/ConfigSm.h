@@ -117,6 +117,7 @@ public:
    // The LAG and sub-interface numbering.
    NumberingMaps& numbering() { return numbering_; }
    NumberingMaps const& numbering() const { return numbering_; }
+   void lagInputPortChanged(Plexa::IntfId port) override { numbering_.lagInputPortChanged(port); }
    Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override {
       return numbering_.getLagIntfId(intfId);
    }
@@ -158,6 +159,7 @@ public:
    // Tx-queue resolution: scratch status, layout, publication.
    TxQueueResolution& txQueues() { return txQueues_; }
    void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
+   void txQueuesHeldIs(bool held) override { txQueues_.txQueuesHeldIs(held); }
    void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
       ecnCounters_.updateEcnCounterIntfStatus(intf);
    }

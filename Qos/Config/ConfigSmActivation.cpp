@@ -36,6 +36,7 @@ void ConfigSm::inputsFollowedIs(bool on) {
    subscriptionIs(hwConfigSub_, in_.hwConfig, &hwConfigDispatch, on);
    subscriptionIs(hwStatusSub_, in_.hwStatus, &hwStatusDispatch, on);
    subscriptionIs(lagInputConfigSub_, in_.lagInputConfig, &lagInputConfigDispatch, on);
+   numbering_.lagInputFollowedIs(on);
    subscriptionIs(lagStatusDirSub_, in_.lagStatusDir, &lagStatusDirDispatch, on);
    subscriptionIs(subIntfStatusDirSub_, in_.subIntfStatusDir, &subIntfStatusDirDispatch, on);
    subscriptionIs(bridgingConfigSub_, in_.bridgingConfig, &bridgingConfigDispatch, on);
@@ -45,6 +46,9 @@ void ConfigSm::inputsFollowedIs(bool on) {
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
+   // Entries added meanwhile have no membership child to report their
+   // LAG's changes: the index starts afresh.
+   if (!zombie && notificationActive()) numbering_.lagInputFollowedIs(true);
    ethPhyIntfStatus_.zombieIs(zombie);
    namedMaps_.zombieIs(zombie);
    bufferProfiles_.zombieIs(zombie);

@@ -100,8 +100,12 @@ void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
    handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
 }
 
+// The LAG index hears of an entry before anything can ask it, whatever the
+// mark.
 void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
-   if (zombie() || attr != Lag::Input::Config::Attr::phyIntf) return;
+   if (attr != Lag::Input::Config::Attr::phyIntf) return;
+   numbering_.lagInputPortChanged(keyOf<Plexa::IntfId>(key));
+   if (zombie()) return;
    children_.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
 }
 

@@ -209,15 +209,13 @@ Pelko::Ptr<Qos::LagToLagSubIntfNumMap> NumberingMaps::lagToSharedShapingLagSubIn
    });
 }
 
-// Outside start-up each question walks the LAG input; during start-up, when
-// every LAG is asked about and nothing can change the input, one index
-// serves all questions.
+// Without the index (the machine does not follow the input) each question
+// walks the LAG input.
 std::vector<Plexa::IntfId> NumberingMaps::lagInputPorts(Plexa::IntfId const& lag,
                                                         char const* peerCheck) const {
-   if (heldLagInputPorts_) {
-      if (peerCheck) PELKO_ASSERT_MSG(!heldLagInputPorts_->peerListed, peerCheck);
-      auto const it = heldLagInputPorts_->ports.find(lag);
-      return it == heldLagInputPorts_->ports.end() ? std::vector<Plexa::IntfId>() : it->second;
+   if (lagInputIndex_.followed()) {
+      if (peerCheck) PELKO_ASSERT_MSG(!lagInputIndex_.peerListed(), peerCheck);
+      return lagInputIndex_.ports(lag);
    }
    std::vector<Plexa::IntfId> ports;
    if (!in_.lagInputConfig) return ports;
@@ -226,16 +224,6 @@ std::vector<Plexa::IntfId> NumberingMaps::lagInputPorts(Plexa::IntfId const& lag
       if (entry->lag() && entry->lag()->intfId() == lag) ports.push_back(port);
    });
    return ports;
-}
-
-void NumberingMaps::lagInputPortsHeldIs(bool held) {
-   heldLagInputPorts_.reset();
-   if (!held || !in_.lagInputConfig) return;
-   auto& index = heldLagInputPorts_.emplace();
-   in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const& entry) {
-      index.peerListed = index.peerListed || Qos::isPeerEthernet(port);
-      if (entry->lag()) index.ports[entry->lag()->intfId()].push_back(port);
-   });
 }
 
 void NumberingMaps::delAll() {

@@ -1,14 +1,13 @@
 #pragma once
 // The LAG and sub-interface numbering: which port is in which LAG (from the
-// LAG input, indexed by LAG while the start-up replay runs), and which
+// LAG input, indexed by LAG while the machine follows it), and which
 // sub-interface numbers exist under each port, scheduling group and LAG.
 // A number is the part after the dot of a sub-interface's name; a key's
 // entry exists exactly while its set holds a number.
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
+#include "Qos/Config/LagInputIndex.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/NumberingEntities.h"
 #include "platform/Pelko/String.h"
@@ -38,9 +37,10 @@ public:
    // `peerCheck`, a peer-Ethernet port listed there is a fatal assertion
    // with that text.
    std::vector<Plexa::IntfId> lagInputPorts(Plexa::IntfId const& lag, char const* peerCheck) const;
-   // While held, one index of the LAG input answers lagInputPorts; the
-   // caller guarantees the input does not change meanwhile.
-   void lagInputPortsHeldIs(bool held);
+   // While the LAG input is followed an index kept in step with it answers
+   // lagInputPorts; every change of its entries is reported first.
+   void lagInputFollowedIs(bool on) { lagInputIndex_.inputIs(on ? in_.lagInputConfig : nullptr); }
+   void lagInputPortChanged(Plexa::IntfId const& port) { lagInputIndex_.portChanged(port); }
    bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const;
 
    // The numbering entities kept here.
@@ -90,11 +90,7 @@ private:
    KeyedEntities<IntfSchedulingGroup, IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap_;
    KeyedEntities<Plexa::IntfId, IntfToLagSubIntfNumMap> intfToLagSubIntfNumMap_;
    KeyedEntities<Plexa::IntfId, Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap_;
-   struct LagInputPortIndex {
-      std::unordered_map<Plexa::IntfId, std::vector<Plexa::IntfId>> ports;
-      bool peerListed = false;
-   };
-   std::optional<LagInputPortIndex> heldLagInputPorts_;
+   LagInputIndex lagInputIndex_;
 };
 
 }  // namespace Qos::Agent

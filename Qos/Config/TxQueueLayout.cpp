@@ -158,10 +158,7 @@ void TxQueueResolution::layOutRoundRobin(Pelko::Ptr<Qos::IntfConfig const> const
                                               rates.intf, s.cfg->shapeRate(), rates.kbpsMax)
                                         : Qos::ShapeRate::unset();
       auto st = scratch.txQueueStatus(s.queue);
-      if (!st) {
-         st = scratch.txQueueStatusIs(s.queue);
-         st->dpStatusIs();
-      }
+      if (!st) st = scratch.txQueueStatusIs(s.queue);
       st->priorityIs(Qos::TxQueuePriority::priorityRoundRobin_);
       st->bandwidthIs(bw);
       st->bandwidthWeightIs(weight);
@@ -222,7 +219,6 @@ void TxQueueResolution::layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> c
          made->shapeRateIs(cfg && !oneP ? rates_.configToStatusShapeRate(
                                               rates.intf, cfg->shapeRate(), rates.kbpsMax)
                                         : Qos::ShapeRate::unset());
-         made->dpStatusIs();
       }
    }
 }

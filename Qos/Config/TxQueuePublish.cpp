@@ -1,6 +1,8 @@
 // Publication of computed tx-queue statuses: the published interface status
 // takes the scratch's queues, by hardware slot once the hardware is known,
-// and loses every queue before.
+// and loses every queue before. An attribute is written only when it
+// changes, so a recomputation that finds nothing new publishes nothing.
+#include <optional>
 #include <vector>
 
 #include "Qos/Config/TxQueueResolution.h"
@@ -14,9 +16,18 @@ namespace {
 
 constexpr int dropPrecedences = 4;
 
+using T = Qos::TxQueueStatus;
+
+// A published attribute is written only when the computed value differs.
 template <class V>
-void optionalIs(Qos::TxQueueStatus& p, std::optional<V> const& v,
-                void (Qos::TxQueueStatus::*is)(V const&), void (Qos::TxQueueStatus::*del)()) {
+void valueIs(T& p, V const& (T::*get)() const, void (T::*is)(V const&), V const& v) {
+   if (!((p.*get)() == v)) (p.*is)(v);
+}
+
+template <class V>
+void optionalIs(T& p, std::optional<V> const& v, std::optional<V> const& (T::*get)() const,
+                void (T::*is)(V const&), void (T::*del)()) {
+   if ((p.*get)() == v) return;
    if (v)
       (p.*is)(*v);
    else
@@ -29,12 +40,13 @@ void dpWredStatusIs(Qos::DpStatus& out, Qos::DpStatus const* from) {
    for (int d = 0; d < dropPrecedences; ++d) {
       Qos::DropPrecedence const dp(d);
       auto const want = from ? from->dpWredStatus(dp) : nullptr;
+      auto const have = out.dpWredStatus(dp);
       if (!want) {
-         out.dpWredStatusDel(dp);
+         if (have) out.dpWredStatusDel(dp);
          continue;
       }
-      if (auto const have = out.dpWredStatus(dp); have && !dpWredConfigMatch(have, want))
-         out.dpWredStatusDel(dp);
+      if (have && dpWredConfigMatch(have, want)) continue;
+      if (have) out.dpWredStatusDel(dp);
       out.dpWredStatusIs(dp, want->minThreshold(), want->maxThreshold(), want->unit(),
                          want->maxDropRate(), want->weight());
    }
@@ -49,33 +61,35 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
       p = pub.txQueueStatusIs(s.txQueue());
       p->dpStatusIs();
    }
-   p->priorityIs(s.priority());
-   p->bandwidthIs(s.bandwidth());
-   p->shapeRateIs(s.shapeRate());
-   p->guaranteedBwIs(s.guaranteedBw());
-   if (!full) p->bandwidthWeightIs(s.bandwidthWeight());
-   if (!full || s.weightStatus() != 0) p->weightStatusIs(s.weightStatus());
-   using T = Qos::TxQueueStatus;
-   optionalIs(*p, s.ecnStatus(), &T::ecnStatusIs, &T::ecnStatusDel);
-   optionalIs(*p, s.bufferBasedDecnStatus(), &T::bufferBasedDecnStatusIs,
+   valueIs(*p, &T::priority, &T::priorityIs, s.priority());
+   valueIs(*p, &T::bandwidth, &T::bandwidthIs, s.bandwidth());
+   valueIs(*p, &T::shapeRate, &T::shapeRateIs, s.shapeRate());
+   valueIs(*p, &T::guaranteedBw, &T::guaranteedBwIs, s.guaranteedBw());
+   if (!full) valueIs(*p, &T::bandwidthWeight, &T::bandwidthWeightIs, s.bandwidthWeight());
+   if (!full || s.weightStatus() != 0)
+      valueIs(*p, &T::weightStatus, &T::weightStatusIs, s.weightStatus());
+   optionalIs(*p, s.ecnStatus(), &T::ecnStatus, &T::ecnStatusIs, &T::ecnStatusDel);
+   optionalIs(*p, s.bufferBasedDecnStatus(), &T::bufferBasedDecnStatus, &T::bufferBasedDecnStatusIs,
               &T::bufferBasedDecnStatusDel);
-   optionalIs(*p, s.wredStatus(), &T::wredStatusIs, &T::wredStatusDel);
-   optionalIs(*p, s.nonEctStatus(), &T::nonEctStatusIs, &T::nonEctStatusDel);
-   if (s.ecnDelayStatus() && ecnDelaySupported)
-      p->ecnDelayStatusIs(*s.ecnDelayStatus());
-   else
-      p->ecnDelayStatusDel();
+   optionalIs(*p, s.wredStatus(), &T::wredStatus, &T::wredStatusIs, &T::wredStatusDel);
+   optionalIs(*p, s.nonEctStatus(), &T::nonEctStatus, &T::nonEctStatusIs, &T::nonEctStatusDel);
+   optionalIs(*p, ecnDelaySupported ? s.ecnDelayStatus() : std::nullopt, &T::ecnDelayStatus,
+              &T::ecnDelayStatusIs, &T::ecnDelayStatusDel);
    auto const from = s.dpStatus();
-   dpWredStatusIs(*p->dpStatusIs(), from.ptr());
-   p->delayEcnEnabledIs(s.delayEcnEnabled());
-   p->ecnDelayThresholdIs(s.ecnDelayThreshold());
-   p->schedulerProfileIs(s.schedulerProfile());
-   p->latencyThresholdIs(s.latencyThreshold());
+   auto dp = p->dpStatus();
+   if (!dp) dp = p->dpStatusIs();
+   dpWredStatusIs(*dp, from.ptr());
+   valueIs(*p, &T::delayEcnEnabled, &T::delayEcnEnabledIs, s.delayEcnEnabled());
+   valueIs(*p, &T::ecnDelayThreshold, &T::ecnDelayThresholdIs, s.ecnDelayThreshold());
+   valueIs(*p, &T::schedulerProfile, &T::schedulerProfileIs, s.schedulerProfile());
+   valueIs(*p, &T::latencyThreshold, &T::latencyThresholdIs, s.latencyThreshold());
    for (int d = 0; d < dropPrecedences; ++d) {
       Qos::DropPrecedence const dp(d);
-      if (auto const* v = s.dropThresholds(dp))
-         p->dropThresholdsIs(dp, *v);
-      else
+      auto const* want = s.dropThresholds(dp);
+      auto const* have = p->dropThresholds(dp);
+      if (want && !(have && *have == *want))
+         p->dropThresholdsIs(dp, *want);
+      else if (!want && have)
          p->dropThresholdsDel(dp);
    }
 }

@@ -1,7 +1,10 @@
 // Which interfaces' tx-queues are computed from which configuration: a
 // plain interface from its own, each member port of a LAG from the LAG's,
 // each member's same-numbered sub-interface from the LAG sub-interface's.
+#include <algorithm>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qos/Config/TxQueueResolution.h"
@@ -46,6 +49,11 @@ void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& c
 
 }  // namespace
 
+// The queue machines the replay makes or re-binds each ask for the
+// interface's queues; one computation after the replay serves them all.
+// Asked for a LAG (or LAG sub-interface) configuration being populated on
+// one member, the replay's asks would have reset and computed that member
+// among the others, whose queues nothing here changes.
 void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                          Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
@@ -59,13 +67,68 @@ void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const
    std::vector<Qos::TxQueue> queues;
    intfConfig->txQueueConfigForEach(
        [&](Qos::TxQueue const& q, auto const&) { queues.push_back(q); });
-   for (auto const& q : queues) child->handleTxQueueConfig(q);
+   std::optional<Replay> const outer = std::exchange(replay_, Replay{own});
+   try {
+      for (auto const& q : queues) child->handleTxQueueConfig(q);
+   } catch (...) {
+      replay_ = outer;
+      throw;
+   }
+   bool const asked = replay_->asked;
+   replay_ = outer;
+   if (asked && own != intf) {
+      if (Qos::isLagPort(own))
+         resetMemberTxQueues(*intfConfig, intf);
+      else
+         recomputeTxQueues(own);
+   }
    updatePriorityAllTxQs(intfConfig, intf);
+}
+
+void TxQueueResolution::txQueuesHeldIs(bool held) {
+   if (held) {
+      ++holds_;
+      return;
+   }
+   if (--holds_ > 0) return;
+   std::vector<Plexa::IntfId> const asked = std::move(held_);
+   held_.clear();
+   if (std::uncaught_exceptions()) return;
+   for (auto const& intf : asked) recomputeTxQueues(intf);
 }
 
 void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
    configTracer().record(8, "handleLagForTxQueues {}", intf.shortName());
+   if (replay_ && replay_->own == intf) {
+      replay_->asked = true;
+      return;
+   }
+   if (holds_ > 0) {
+      if (std::find(held_.begin(), held_.end(), intf) == held_.end()) held_.push_back(intf);
+      return;
+   }
+   recomputeTxQueues(intf);
+}
+
+// The member is one the LAG's recomputation visits: a port configured into
+// the LAG, or such a port's sub-interface of the LAG sub-interface's
+// number, with a published status.
+void TxQueueResolution::resetMemberTxQueues(Qos::IntfConfig const& lagConfig,
+                                            Plexa::IntfId const& member) {
+   if (!in_.config || !in_.status || in_.config->intfConfig(lagConfig.intfId()).ptr() != &lagConfig)
+      return;
+   Plexa::IntfId const own = lagConfig.intfId();
+   bool const sub = Plexa::SubIntfId::isSubIntfId(own);
+   if (sub != Plexa::SubIntfId::isSubIntfId(member)) return;
+   Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(member) : member;
+   Plexa::IntfId const lag = sub ? Plexa::SubIntfId::parentIntfId(own) : own;
+   if (numbering_.getLagIntfId(port) != lag) return;
+   if (sub && Plexa::EthIntfId::subIntf(member) != Plexa::PortChannelIntfId::subIntf(own)) return;
+   if (auto const st = in_.status->intfStatus(member)) resetUnconfiguredTxQueues(*st, lagConfig);
+}
+
+void TxQueueResolution::recomputeTxQueues(Plexa::IntfId const& intf) {
    if (!in_.config || !in_.status) return;
    if (!Qos::isLagPort(intf)) {
       if (!numbering_.getLagIntfId(intf).empty()) return;

@@ -4,6 +4,7 @@
 // the port's hardware queues, and only then reconciled with the published
 // status, so that readers never see a half-computed queue.
 #include <optional>
+#include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
 #include "model/Qos/ConfigEntities.h"
@@ -33,6 +34,10 @@ public:
    // status.
    void handleLagForTxQueues(Plexa::IntfId intf);
    void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
+   // While held, handleLagForTxQueues collects what it is asked (each
+   // interface once, in the order first asked) and the last hold's end
+   // runs it.
+   void txQueuesHeldIs(bool held);
    void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId intf);
 
@@ -51,6 +56,19 @@ public:
                                    Pelko::U16 bandwidthTotal) const;
 
 private:
+   void recomputeTxQueues(Plexa::IntfId const& intf);
+   void resetMemberTxQueues(Qos::IntfConfig const& lagConfig, Plexa::IntfId const& member);
+   // A population's replay of its configuration's queues: what the replay
+   // asks for that configuration's interface the population computes after
+   // it, once.
+   struct Replay {
+      Plexa::IntfId own;
+      bool asked = false;
+   };
+   std::optional<Replay> replay_;
+   int holds_ = 0;
+   std::vector<Plexa::IntfId> held_;
+
    // The steps of the computation over the scratch status.
    struct TxQueueRates {
       Plexa::IntfId intf;       // the interface computed

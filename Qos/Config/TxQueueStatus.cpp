@@ -123,7 +123,6 @@ void TxQueueResolution::deriveTxQueueStatus(Qos::IntfStatus& scratch,
    auto const st = scratch.txQueueStatusIs(q->txQueue());
    st->shapeRateIs(shape);
    st->guaranteedBwIs(q->guaranteedBw());
-   st->dpStatusIs();
    Pelko::U64 const drain =
        std::min({ConfigSmUtil::convertToBitrate(shape),
                  ConfigSmUtil::convertToBitrate(scratch.shapeRate()), rates.linkRateBits});
@@ -150,7 +149,7 @@ void TxQueueResolution::deriveTxQueueStatus(Qos::IntfStatus& scratch,
       wred = true;
    }
    if (auto const dp = q->dpConfig()) {
-      auto const out = st->dpStatus();
+      auto const out = st->dpStatusIs();
       dp->dpWredConfigForEach([&](Qos::DropPrecedence d, auto const& e) {
          Qos::QueueThresholdConfig t{e->minThreshold(), e->maxThreshold(), e->unit(),
                                      e->maxDropRate(), e->weight()};

@@ -11,6 +11,26 @@
 namespace Kiv {
 
 class TypeInfo;
+class Entity;
+
+// What a walk of an entity's nested entities calls for each entry: the
+// collection's attribute name, the entry's key as text and the entry.
+class ChildVisitor {
+public:
+   template <class Fn>
+   explicit ChildVisitor(Fn const& fn)
+       : ctx_(&fn),
+         call_([](void const* ctx, char const* attr, std::string const& key, Entity const& e) {
+            (*static_cast<Fn const*>(ctx))(attr, key, e);
+         }) {}
+   void operator()(char const* attr, std::string const& key, Entity const& e) const {
+      call_(ctx_, attr, key, e);
+   }
+
+private:
+   void const* ctx_;
+   void (*call_)(void const*, char const*, std::string const&, Entity const&);
+};
 
 class Entity : public Pelko::Node {
 public:

@@ -1,10 +1,11 @@
 #pragma once
 // Values by key, hashed, iterated in insertion order: the collection of
 // `hashed` attributes, of hashed nested entities and of directories.
-// Walks step by "the entry after this key" rather than by stored iterators,
-// so that they tolerate removal of the current entry.
+// Walks tolerate removal of the current entry: they step by "the entry
+// after this key" once entries were removed.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -47,11 +48,13 @@ public:
       std::optional<V> out(std::move(it->second.value));
       order_.erase(it->second.seq);
       index_.erase(it);
+      ++erasures_;
       return out;
    }
    void clear() {
       order_.clear();
       index_.clear();
+      ++erasures_;
    }
 
    K const* firstKey() const { return order_.empty() ? nullptr : order_.begin()->second; }
@@ -63,6 +66,8 @@ public:
    }
 
    // Walks in insertion order; fn(key, value) may remove the current entry.
+   // A step searches for the entry after the current one only when entries
+   // were removed meanwhile.
    template <class Fn>
    void forEach(Fn&& fn) const {
       auto o = order_.begin();
@@ -70,8 +75,9 @@ public:
          std::uint64_t seq = o->first;
          // A copy: fn may erase the entry, and the key stored with it.
          K const k = *o->second;
+         auto const stamp = erasures_;
          fn(k, index_.find(k)->second.value);
-         o = order_.upper_bound(seq);
+         o = stamp == erasures_ ? std::next(o) : order_.upper_bound(seq);
       }
    }
 
@@ -109,6 +115,7 @@ private:
    Index index_;
    Order order_;  // keys live in index_ nodes
    std::uint64_t next_ = 0;
+   std::uint64_t erasures_ = 0;
 };
 
 }  // namespace Kiv

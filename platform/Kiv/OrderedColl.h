@@ -1,9 +1,10 @@
 #pragma once
 // Values by key, ordered: the collection of `ordered` attributes and of
-// ordered nested entities. Walks step by "the entry after this key" rather
-// than by stored iterators, so that they tolerate removal of the current
-// entry.
+// ordered nested entities. Walks tolerate removal of the current entry:
+// they step by "the entry after this key" once entries were removed.
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -39,9 +40,13 @@ public:
       if (it == map_.end()) return std::nullopt;
       std::optional<V> out(std::move(it->second));
       map_.erase(it);
+      ++erasures_;
       return out;
    }
-   void clear() { map_.clear(); }
+   void clear() {
+      map_.clear();
+      ++erasures_;
+   }
 
    K const* firstKey() const { return map_.empty() ? nullptr : &map_.begin()->first; }
    K const* nextKey(K const& k) const {
@@ -49,13 +54,16 @@ public:
       return it == map_.end() ? nullptr : &it->first;
    }
 
-   // Walks in key order; fn(key, value) may remove the current entry.
+   // Walks in key order; fn(key, value) may remove the current entry. A
+   // step searches for the entry after the current key only when entries
+   // were removed meanwhile (insertions leave the position valid).
    template <class Fn>
    void forEach(Fn&& fn) const {
-      for (K const* k = firstKey(); k;) {
-         K cur = *k;
-         fn(cur, map_.find(cur)->second);
-         k = nextKey(cur);
+      for (auto it = map_.begin(); it != map_.end();) {
+         K cur = it->first;
+         auto const stamp = erasures_;
+         fn(cur, it->second);
+         it = stamp == erasures_ ? std::next(it) : map_.upper_bound(cur);
       }
    }
 
@@ -64,6 +72,7 @@ public:
 
 private:
    std::map<K, V> map_;
+   std::uint64_t erasures_ = 0;
 };
 
 }  // namespace Kiv

@@ -11,9 +11,13 @@ namespace Kiv {
 
 // How a type's attributes are written to and read from a JSON object.
 // fromJson also sets the creation arguments (an entity made by type name).
+// attrsToJson writes all but the nested-entity collections, whose entries
+// forEachChild walks, so that a large entity can be written piece by piece.
 struct JsonCodec {
    void (*toJson)(Entity const&, nlohmann::json&) = nullptr;
    void (*fromJson)(Entity&, nlohmann::json const&) = nullptr;
+   void (*attrsToJson)(Entity const&, nlohmann::json&) = nullptr;
+   void (*forEachChild)(Entity const&, ChildVisitor const&) = nullptr;
 };
 
 // The type's codec, null when it has none.

@@ -2,6 +2,7 @@
 // state giving the same dump.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,32 @@ TEST(Dump, ReadsBackAsTheSameState) {
        first["qos/input/config"]["value"]["cli"]["value"]["intfConfig"]["Ethernet1/2"]["trustMode"],
        1);
    EXPECT_EQ(Host::dumpState(*managerOf(first), {""}), first);
+}
+
+// The streamed dump prints what the whole tree would, text for text: nested
+// entities inside nested entities, empty collections, keys that sort
+// between an entity's attributes, a directory, nothing found.
+TEST(Dump, StreamedTextIsTheTreesText) {
+   auto const state = nlohmann::json::parse(R"({
+      "qos/input/config": {"type": "Kiv::Dir", "value": {
+         "cli": {"type": "Qos::Input::Config", "value": {"intfConfigPriority": 3}}}},
+      "interface/status/eth/lag": {"type": "Interface::EthLagIntfStatusDir", "value": {
+         "intfStatus": {"Port-Channel10": {"speed": 10, "member": {"Ethernet1": {"speed": 10}}},
+                        "Port-Channel2": {"member": {}}}}},
+      "qos/config": {"type": "Qos::Config", "value": {
+         "intfConfig": {"Ethernet1": {"trustMode": 1, "txQueueConfig": {
+                           "0:0": {"bandwidth": 30}, "7:0": {"priority": 1}}},
+                        "Ethernet1.10": {}},
+         "dscpToTcMap": {"46": 5}}},
+      "qos/status": {"type": "Qos::Status", "value": {}}
+   })");
+   auto const em = managerOf(state);
+   for (std::vector<std::string> const prefixes :
+        {std::vector<std::string>{""}, {"qos/config"}, {"qos/config", "qos/status"}}) {
+      std::ostringstream streamed;
+      Host::writeState(streamed, *em, prefixes);
+      EXPECT_EQ(streamed.str(), Host::dumpState(*em, prefixes).dump(2)) << prefixes.front();
+   }
 }
 
 }  // namespace

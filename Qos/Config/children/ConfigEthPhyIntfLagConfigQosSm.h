@@ -35,6 +35,13 @@ public:
    // The LAG handled last (null: none).
    Pelko::Ptr<Lag::EthLagIntfConfig const> const& lag() const { return lag_; }
 
+   // The owner's index of the LAG input hears of a new LAG first, also
+   // while this machine is a zombie.
+   void onFollowed(Pelko::FieldId attr, void const* key) {
+      if (attr == Lag::EthPhyIntfLagConfig::Attr::lag && configSm())
+         configSm()->lagInputPortChanged(intfId());
+      ChildSm::onFollowed(attr, key);
+   }
    void onLag() { handleLag(); }
    void handleInitialized();
    // Run by the owner once the entry has left its collection: the port

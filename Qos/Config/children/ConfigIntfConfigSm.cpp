@@ -189,12 +189,13 @@ void IntfConfigSm::NestedSm_PfcPortConfig::onAttribute(Pelko::FieldId attr, void
 // Start-up and leaving ------------------------------------------------------
 
 // The scalar attributes are not replayed one by one: the interface's status
-// covers all of them.
+// covers all of them. The queues are computed once, after the replay.
 void IntfConfigSm::handleInitialized() {
    tracer().text(8, "IntfConfigSm( {} )::handleInitialized", intfId());
    tracer().record(8, "handleInitialized {}", intfId().shortName());
    PELKO_ASSERT(!initialized());
    initialized_ = true;
+   TxQueuesHold const hold(configSm());
    if (configSm()) {
       configSm()->updateCosRewrite();
       configSm()->updateIntfStatus(intfId());
@@ -343,6 +344,8 @@ void IntfConfigSm::handleTxQueueConfig(Qos::TxQueue txq) {
    tracer().text(8, "IntfConfigSm( {} )::handleTxQueueConfig : {}", intfId(), txq);
    tracer().record(8, "handleTxQueueConfig {} {}", intfId().shortName(), txq);
    if (isLagMember()) return;
+   // The new queue machine asks as it starts; one computation serves both.
+   TxQueuesHold const hold(configSm());
    auto const entry = intfConfig() ? intfConfig()->txQueueConfig(txq) : nullptr;
    if (entry) {
       txQueueConfigSm_.follow<TxQueueRules>(txq, entry, *this);

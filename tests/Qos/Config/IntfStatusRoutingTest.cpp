@@ -116,6 +116,40 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    EXPECT_FALSE(sm->numbering().intfToLagSubIntfNumMap(Plexa::IntfId("Ethernet1")));
 }
 
+// A LAG's configuration reaches the ports the LAG input lists for it now:
+// after a port moves to another LAG, after its entry goes, and after the
+// input changed while the machine was switched off.
+TEST_F(IntfStatusRoutingTest, LagConfigurationReachesTheCurrentMembers) {
+   for (char const* p : {"Ethernet1", "Ethernet2", "Ethernet3"}) portSpeedIs(p, E::speed100Gbps);
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   lagMemberIs("Ethernet2", "Port-Channel1");
+   lagMemberIs("Ethernet3", "Port-Channel2");
+   auto const lag1 = config->intfConfigIs(Plexa::IntfId("Port-Channel1"));
+   auto const lag2 = config->intfConfigIs(Plexa::IntfId("Port-Channel2"));
+   build();
+   auto const trustOf = [&](char const* intf) {
+      auto const st = statusOf(intf);
+      return st ? st->trustMode() : T::trustModeUnset_;
+   };
+
+   lagConfig->phyIntf(Plexa::IntfId("Ethernet2"))->lagIs(Plexa::IntfId("Port-Channel2"));
+   lag2->trustModeIs(T::trustDscp_);
+   EXPECT_EQ(trustOf("Ethernet2"), T::trustDscp_);
+   EXPECT_EQ(trustOf("Ethernet3"), T::trustDscp_);
+   EXPECT_NE(trustOf("Ethernet1"), T::trustDscp_);
+
+   lagConfig->phyIntfDel(Plexa::IntfId("Ethernet1"));
+   lag1->trustModeIs(T::untrusted_);
+   EXPECT_NE(trustOf("Ethernet1"), T::untrusted_);
+
+   sm->hasNotificationActiveIs(false);
+   lagConfig->phyIntf(Plexa::IntfId("Ethernet3"))->lagIs(Plexa::IntfId("Port-Channel1"));
+   sm->hasNotificationActiveIs(true);
+   lag1->trustModeIs(T::trustCos_);
+   EXPECT_EQ(trustOf("Ethernet3"), T::trustCos_);
+   EXPECT_EQ(trustOf("Ethernet2"), T::trustDscp_);
+}
+
 TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
    lagMemberIs("Ethernet1", "Port-Channel1");
    build();
