@@ -4,6 +4,7 @@
 // writes it.
 #include <optional>
 
+#include "model/Qos/CounterEntities.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
 
 namespace PolicyMapTest {
