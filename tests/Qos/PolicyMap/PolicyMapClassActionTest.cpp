@@ -50,6 +50,7 @@ protected:
 TEST_F(PolicyMapClassActionTest, AClassIsMirroredWholeAtStartUpAndAsItIsEdited) {
    fullClass("c1");
    build();
+   ASSERT_EQ(configClass("c1")["policyAction"].size(), 6u);
    EXPECT_EQ(statusClass("c1"), configClass("c1")) << "start-up";
 
    fullClass("c2");
