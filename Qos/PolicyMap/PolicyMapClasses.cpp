@@ -74,6 +74,8 @@ void PolicyMapConfigSm::subtreeChanged(ConfigTreeFollower& top) {
 
 void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
    TRACE_AT(policyMapTracer(), 8, "{}handleClassAction ( {} )", prefix(), cmapName);
+   policyMapTracer().record(
+       8, "void Qos::Agent::PolicyMapConfigSm::handleClassAction(Pelko::String const&)");
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
@@ -88,6 +90,7 @@ void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
 
 void PolicyMapConfigSm::handleClassActionDefault() {
    TRACE_AT(policyMapTracer(), 8, "{}handleClassActionDefault", prefix());
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()");
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
@@ -106,6 +109,7 @@ void PolicyMapConfigSm::handleClassActionDefault() {
 
 void PolicyMapConfigSm::handleClassPrio() {
    TRACE_AT(policyMapTracer(), 8, "{}handleClassPrio", prefix());
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio()");
    if (!initialized()) return;
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
@@ -134,11 +138,15 @@ void PolicyMapConfigSm::removeStaleClasses(Qos::PolicyMapStatus& status) {
 
 void PolicyMapConfigSm::handleClassMapStatus(Pelko::String const& cmapName) {
    TRACE_AT(policyMapTracer(), 8, "{}handleClassMapStatus ( {} )", prefix(), cmapName);
+   policyMapTracer().record(
+       8, "void Qos::Agent::PolicyMapConfigSm::handleClassMapStatus(Pelko::String const&)");
    updatePolicyClassSm(cmapName, true);
 }
 
 void PolicyMapConfigSm::updatePolicyClassSm(Pelko::String const& cmapName, bool commit) {
    TRACE_AT(policyMapTracer(), 8, "{}updatePolicyClassSm ( {},{} ) ", prefix(), cmapName, commit);
+   policyMapTracer().record(
+       8, "void Qos::Agent::PolicyMapConfigSm::updatePolicyClassSm(Pelko::String const&, bool)");
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
