@@ -66,6 +66,8 @@ bool PolicyMapChildren::hasServicePolicy(Qos::ServicePolicyKey const& key) const
 
 void PolicyMapChildren::updateServicePolicyVersion(Qos::MapType, Pelko::String const&) {}
 
+void PolicyMapChildren::updateServicePolicyDp1Status(Qos::MapType, Pelko::String const&) {}
+
 void PolicyMapChildren::clearCounters(Qos::MapType, Pelko::String const&) {}
 
 void PolicyMapChildren::updateHwShadow(Qos::MapType, Pelko::String const&) {}

@@ -1,6 +1,7 @@
 #include "Qos/PolicyMap/ClassActionMirror.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Qos::Agent {
@@ -62,9 +63,7 @@ void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig&
        [&](auto t) { s.redActionsDel(t); });
 }
 
-}  // namespace
-
-void mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status) {
+void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status) {
    setIfChanged(status.count(), config.count(), [&](auto v) { status.countIs(v); });
    mirrorActions(
        config.policyAction(), status.policyAction(),
@@ -79,6 +78,19 @@ void mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status)
    auto statusPolicer = status.policer(plain);
    if (!statusPolicer) statusPolicer = status.policerIs(plain);
    mirrorPolicer(*policer, *statusPolicer);
+}
+
+std::optional<Pelko::U32> dropPrecedence(Qos::ClassAction const& action) {
+   auto const a = action.policyAction(Qos::ActionType::actionSetDropPrecedence_);
+   return a ? std::optional<Pelko::U32>(a->value()) : std::nullopt;
+}
+
+}  // namespace
+
+bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status) {
+   auto const dpBefore = dropPrecedence(status);
+   mirrorClass(config, status);
+   return dropPrecedence(status) != dpBefore;
 }
 
 void mirrorClassPriorities(Qos::PolicyMapConfig const* config, Qos::PolicyMapStatus& status) {

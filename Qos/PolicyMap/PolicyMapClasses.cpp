@@ -14,6 +14,18 @@
 
 namespace Qos::Agent {
 
+namespace {
+
+bool hasDropPrecedence(Pelko::Ptr<Qos::ClassAction const> const& action) {
+   return action && action->policyAction(Qos::ActionType::actionSetDropPrecedence_);
+}
+
+void dropPrecedenceChanged(PolicyMapConfigSm const& sm) {
+   if (sm.env().host) sm.env().host->updateServicePolicyDp1Status(sm.mapType(), sm.pmapName());
+}
+
+}  // namespace
+
 void PolicyMapConfigSm::followClasses() {
    auto const config = pmapConfig();
    if (!config) return;
@@ -81,10 +93,12 @@ void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
    auto const config = pmapConfig() ? pmapConfig()->classAction(cmapName) : nullptr;
+   bool dpChanged = false;
    if (config)
-      mirrorClassAction(*config, *status->classActionIs(cmapName));
+      dpChanged = mirrorClassAction(*config, *status->classActionIs(cmapName));
    else
-      status->classActionDel(cmapName);
+      dpChanged = hasDropPrecedence(status->classActionDel(cmapName));
+   if (dpChanged) dropPrecedenceChanged(*this);
    updatePolicyClassSm(cmapName, false);
 }
 
@@ -96,15 +110,18 @@ void PolicyMapConfigSm::handleClassActionDefault() {
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
    auto const config = pmapConfig() ? pmapConfig()->classActionDefault() : nullptr;
+   auto action = status->classActionDefault();
+   bool const dpBefore = hasDropPrecedence(action);
    if (!config) {
       status->classActionDefaultDel();
+      if (dpBefore) dropPrecedenceChanged(*this);
       return;
    }
-   auto action = status->classActionDefault();
    // A status action of another name is replaced by an empty one.
    if (!action || action->actionName() != config->actionName())
       action = status->classActionDefaultIs(config->actionName());
-   mirrorClassAction(*config, *action);
+   if (mirrorClassAction(*config, *action) || dpBefore != hasDropPrecedence(action))
+      dropPrecedenceChanged(*this);
 }
 
 void PolicyMapConfigSm::handleClassPrio() {

@@ -2,6 +2,10 @@
 // their policy actions, the plain policer with its colour actions, the
 // class-default action and the class priorities; at start-up and on every
 // later edit, without a commit of their own.
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Kiv/ReflectionJson.h"
@@ -89,16 +93,40 @@ TEST_F(PolicyMapClassActionTest, AClassReplacedUnderItsNameIsMirroredFromTheNewO
    EXPECT_EQ(sm(Qos::mapQos_, "p")->classActionFollower("c1")->followerCount(), 2u);
 }
 
-TEST_F(PolicyMapClassActionTest, DropPrecedenceBackToZeroIsMirrored) {
+// Every change of a drop-precedence action has the service policies
+// re-evaluate their drop-precedence status, back to 0 included.
+TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
    build();
    auto c = config->classActionIs("c1");
-   policyActionIs(*c, {ActionType::actionSetDropPrecedence_, 1, {}});
-   auto const value = [&] {
-      return st()->classAction("c1")->policyAction(ActionType::actionSetDropPrecedence_)->value();
+   auto const dp = ActionType::actionSetDropPrecedence_;
+   auto const value = [&] { return st()->classAction("c1")->policyAction(dp)->value(); };
+   struct Step {
+      char const* what;
+      std::function<void()> edit;
+      bool reEvaluated;
    };
-   EXPECT_EQ(value(), 1u);
-   c->policyAction(ActionType::actionSetDropPrecedence_)->valueIs(0);
-   EXPECT_EQ(value(), 0u);
+   Step const steps[] = {
+       {"added with 1", [&] { c->policyActionIs(dp)->valueIs(1); }, true},
+       {"1 to 0", [&] { c->policyAction(dp)->valueIs(0); }, true},
+       {"0 again", [&] { c->policyAction(dp)->valueIs(0); }, false},
+       {"another action", [&] { c->policyActionIs(ActionType::actionSetCos_)->valueIs(2); }, false},
+       {"0 to 1", [&] { c->policyAction(dp)->valueIs(1); }, true},
+       {"removed", [&] { c->policyActionDel(dp); }, true},
+       {"back, in the class-default",
+        [&] { config->classActionDefaultIs("class-default")->policyActionIs(dp)->valueIs(0); },
+        true},
+       {"class-default gone", [&] { config->classActionDefaultDel(); }, true},
+       {"added again", [&] { c->policyActionIs(dp)->valueIs(1); }, true},
+       {"class gone", [&] { config->classActionDel("c1"); }, true},
+   };
+   for (auto const& step : steps) {
+      host.calls.clear();
+      step.edit();
+      bool const asked = std::count(host.calls.begin(), host.calls.end(),
+                                    fmt::format("dp1Status {} p", Qos::mapQos_)) != 0;
+      EXPECT_EQ(asked, step.reEvaluated) << step.what;
+      if (std::string_view(step.what) == "1 to 0") EXPECT_EQ(value(), 0u);
+   }
 }
 
 TEST_F(PolicyMapClassActionTest, PolicersOfOtherTypesAreLeftToTheSharedPolicers) {
