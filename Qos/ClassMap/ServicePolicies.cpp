@@ -74,6 +74,13 @@ void ServicePolicies::updateServicePolicyVersion(Qos::MapType type, Pelko::Strin
    });
 }
 
+void ServicePolicies::updateServicePolicyDP1Status(Qos::MapType type,
+                                                   Pelko::String const& pmapName) {
+   machines_.forEach([&](Qos::ServicePolicyKey const& key, ServicePolicyConfigSm& sm) {
+      if (key.type == type && key.pmapName == pmapName) sm.updateServicePolicyDP1Status(false);
+   });
+}
+
 ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& intf,
                                                           Qos::MapType type,
                                                           Qos::Direction direction) const {

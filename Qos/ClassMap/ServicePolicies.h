@@ -59,6 +59,9 @@ public:
    // A policy-map commit: every service policy of that map type and
    // policy-map, whatever its direction, rebuilds its status.
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName);
+   // A policy-map's drop-precedence action came, went or changed: each of
+   // its service policies decides again whether it is listed as yellow.
+   void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& pmapName);
 
    // The neighbours that are called when they exist.
    void counterPollSmIs(PolicyMapCounterClear* poller) { counterPollSm_ = poller; }

@@ -69,6 +69,11 @@ void PolicyMapChildren::updateServicePolicyVersion(Qos::MapType type,
    servicePolicies_.updateServicePolicyVersion(type, pmapName);
 }
 
+void PolicyMapChildren::updateServicePolicyDp1Status(Qos::MapType type,
+                                                     Pelko::String const& pmapName) {
+   servicePolicies_.updateServicePolicyDP1Status(type, pmapName);
+}
+
 void PolicyMapChildren::clearCounters(Qos::MapType, Pelko::String const&) {}
 
 void PolicyMapChildren::updateHwShadow(Qos::MapType, Pelko::String const&) {}

@@ -38,6 +38,7 @@ public:
 
    bool hasServicePolicy(Qos::ServicePolicyKey const& key) const override;
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;
+   void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& pmapName) override;
    void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override;
    void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override;
 

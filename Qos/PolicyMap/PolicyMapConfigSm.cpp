@@ -55,12 +55,16 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
                                 : Qos::mapControlPlane_) {
    subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
                   true);
+   subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, true);
    try {
+      followClasses();
       handleAclSliceHwStatus();
       handleInitialized();
    } catch (...) {
       aclSliceHwStatusDirSub_.unsubscribe();
+      cmapTypeStatusSub_.unsubscribe();
       aclSliceHwStatusSm_.delAll();
+      dropClasses();
       throw;
    }
 }
@@ -70,7 +74,9 @@ PolicyMapConfigSm::~PolicyMapConfigSm() {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       aclSliceHwStatusDirSub_.unsubscribe();
+      cmapTypeStatusSub_.unsubscribe();
       aclSliceHwStatusSm_.delAll();
+      dropClasses();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -101,6 +107,12 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
    subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
                   on);
    aclSliceHwStatusSm_.notificationActiveIs(on);
+   subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, on);
+   classAction_.notificationActiveIs(on);
+   classActionDefault_.notificationActiveIs(on);
+   classPrio_.notificationActiveIs(on);
+   coppStaticClassPrio_.notificationActiveIs(on);
+   pmapClassSm_.notificationActiveIs(on);
 }
 
 void PolicyMapConfigSm::handleInitialized() {
@@ -129,6 +141,13 @@ void PolicyMapConfigSm::handleInitialized() {
          status->cmapCountersIs({BuiltInNames::classDefault, Qos::Direction::directionOutput_});
          break;
    }
+   // The classes, reconciled with what an earlier run left.
+   handleClassActionDefault();
+   if (auto const config = pmapConfig())
+      config->classActionForEach(
+          [&](Pelko::String const& name, auto const&) { handleClassAction(name); });
+   removeStaleClasses(*status);
+   handleClassPrio();
    if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
 }
 
@@ -142,6 +161,8 @@ void PolicyMapConfigSm::doPrepareToDie() {
        "pmapName() != \"copp-system-policy\"");
    PELKO_ASSERT_MSG(!(mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap),
                     "pmapName() != Qos::PolicyMapNames().defaultPdpPmapName()");
+   // The status goes whole: nothing of the classes is committed on the way.
+   dropClasses();
    typeStatus->pmapDel(pmapName());
    updateServicePolicyVersion();
 }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Qos/PolicyMap/AclSliceHwSm.h"
+#include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/PolicyMap/PolicyMapClassSm.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
 #include "Qos/PolicyMap/VersionQueue.h"
 #include "Qos/Sm/ChildSm.h"
@@ -22,7 +24,8 @@ namespace Qos::Agent {
 class PolicyMapTypeConfigSm;
 
 class PolicyMapConfigSm
-    : public ChildSm<PolicyMapConfigSm, Qos::PolicyMapConfig, PolicyMapTypeConfigSm> {
+    : public ChildSm<PolicyMapConfigSm, Qos::PolicyMapConfig, PolicyMapTypeConfigSm>,
+      public ConfigTreeOwner {
 public:
    // Constructs the machine (its start-up replay included) and switches it
    // on.
@@ -87,9 +90,40 @@ public:
    }
    std::size_t aclSliceHwStatusSmSize() const { return aclSliceHwStatusSm_.size(); }
 
+   // The configuration's classes: one follower per class action, the
+   // class-default action and each class priority, each change mirrored
+   // into the status without a commit (the configuration's version
+   // commits).
+   void onClassAction(Pelko::String const& cmapName);
+   void onClassActionDefault();
+   void onClassPrio(Pelko::U32 const& priority);
+   void onCoppStaticClassPrio(Pelko::U32 const& priority);
+   void subtreeChanged(ConfigTreeFollower& top) override;
+   void handleClassAction(Pelko::String const& cmapName);
+   void handleClassActionDefault();
+   void handleClassPrio();
+   ConfigTreeFollower* classActionFollower(Pelko::String const& cmapName) const {
+      return classAction_.find(cmapName);
+   }
+
+   // The class-map statuses the class actions use, each followed for its
+   // version; `commit` commits when a follower goes or is rebound.
+   void handleClassMapStatus(Pelko::String const& cmapName);
+   void updatePolicyClassSm(Pelko::String const& cmapName, bool commit);
+   PolicyMapClassSm* pmapClassSm(Pelko::String const& cmapName) const {
+      return pmapClassSm_.find(cmapName);
+   }
+   std::size_t pmapClassSmSize() const { return pmapClassSm_.size(); }
+
    void onNotificationActive(bool on);
+   void onZombie(bool zombie);
 
 private:
+   void followClasses();
+   void dropClasses();
+   void removeStaleClasses(Qos::PolicyMapStatus& status);
+   static void cmapTypeStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                      Pelko::FieldId attr, void const* key, void const*);
    Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatus() const;
    void publish(Qos::PolicyMapStatus& status, CommitDecision const& decision);
@@ -100,6 +134,13 @@ private:
    Pelko::Ptr<Qos::ClassMapTypeStatus> cmapTypeStatus_;
    Pelko::Subscriber aclSliceHwStatusDirSub_{this, nullptr};
    KeyedChildren<Pelko::String, AclSliceHwStatusSm> aclSliceHwStatusSm_;
+   NestedColl<Pelko::String, ConfigTreeFollower> classAction_;
+   // Under the one key 0.
+   NestedColl<int, ConfigTreeFollower> classActionDefault_;
+   NestedColl<Pelko::U32, ConfigTreeFollower> classPrio_;
+   NestedColl<Pelko::U32, ConfigTreeFollower> coppStaticClassPrio_;
+   Pelko::Subscriber cmapTypeStatusSub_{this, nullptr};
+   NestedColl<Pelko::String, PolicyMapClassSm> pmapClassSm_;
    // The map type of the collection that holds the configuration, which
    // an entry's own type argument cannot contradict.
    Qos::MapType mapType_;

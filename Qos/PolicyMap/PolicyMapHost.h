@@ -16,6 +16,10 @@ public:
    // Every service policy of the map type and policy-map name, whatever its
    // direction, rebuilds its status from the policy-map status.
    virtual void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) = 0;
+   // A drop-precedence action of one of the policy-map's classes came,
+   // went or took another value: every service policy of the policy-map
+   // re-evaluates its drop-precedence status, whichever way it went.
+   virtual void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& pmapName) = 0;
    virtual void clearCounters(Qos::MapType type, Pelko::String const& pmapName) = 0;
    virtual void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) = 0;
 

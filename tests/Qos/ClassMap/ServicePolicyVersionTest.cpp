@@ -189,6 +189,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServicePolicyYellowTest,
                                          ServicePolicyYellowCase{"None", 0, 0, false}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// The policy-map machine mirrors a drop-precedence edit and has its service
+// policies decide again, without waiting for a commit.
+TEST_F(ServicePolicyVersionTest, APolicyMapsDropPrecedenceEditReachesTheYellowListing) {
+   auto const action = pmapConfigIs("pm")->classActionIs("c1");
+   build();
+   EXPECT_FALSE(yellow());
+   dropPrecedenceIs(action, 1);
+   run();
+   EXPECT_TRUE(yellow());
+   dropPrecedenceIs(action, 0);
+   run();
+   EXPECT_FALSE(yellow());
+   dropPrecedenceIs(action, 1);
+   run();
+   action->policyActionDel(Qos::ActionType::actionSetDropPrecedence_);
+   run();
+   EXPECT_FALSE(yellow());
+}
+
 TEST_F(ServicePolicyVersionTest, OnlyQosPoliciesAreListed) {
    auto const cp = spKey(0, 0, "pm");
    attach(cp, {"Ethernet1"});

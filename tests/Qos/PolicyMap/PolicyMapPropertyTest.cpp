@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/Qos/ClassMapEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -19,6 +20,7 @@ using Qos::Direction;
 
 constexpr Qos::MapType mapTypes[] = {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_};
 char const* const names[] = {"a", "b", "c"};
+char const* const classes[] = {"c1", "c2"};
 
 class PolicyMapPropertyTest : public Fixture {
 protected:
@@ -52,10 +54,151 @@ protected:
       pmap.versionIs(pmap.version() + 1);
    }
 
+   static Qos::ActionType actionType(Rng& rng) {
+      // Few types, so that edits meet the entries earlier ones made.
+      return pick(rng, 2) ? Qos::ActionType::actionSetCos_
+                          : Qos::ActionType::actionSetDropPrecedence_;
+   }
+   static void actionEdit(Qos::Action& action, Rng& rng) {
+      switch (pick(rng, 3)) {
+         case 0:
+            action.valueIs(static_cast<Pelko::U32>(pick(rng, 3)));
+            return;
+         case 1:
+            action.rateDel();
+            return;
+         default: {
+            auto rate = action.rateIs();
+            if (pick(rng, 2)) rate->rateUnitIs(static_cast<Qos::RateUnit>(pick(rng, 5)));
+            rate->valIs(static_cast<Pelko::U32>(pick(rng, 100)));
+         }
+      }
+   }
+   static void colourEdit(Qos::PolicerConfig& p, Rng& rng) {
+      auto const type = actionType(rng);
+      int const colour = pick(rng, 3);
+      bool const del = pick(rng, 2) == 0;
+      Pelko::Ptr<Qos::Action> action;
+      if (colour == 0) {
+         if (del)
+            p.greenActionsDel(type);
+         else
+            action = p.greenActionsIs(type);
+      } else if (colour == 1) {
+         if (del)
+            p.yellowActionsDel(type);
+         else
+            action = p.yellowActionsIs(type);
+      } else {
+         if (del)
+            p.redActionsDel(type);
+         else
+            action = p.redActionsIs(type);
+      }
+      if (action) actionEdit(*action, rng);
+   }
+   static void policerEdit(Qos::ClassAction& c, Rng& rng) {
+      // Mostly the plain policer; now and then a shared one.
+      auto const type = static_cast<InterfacePolicing::PolicerType>(pick(rng, 4) == 0 ? 1 : 0);
+      if (pick(rng, 5) == 0) {
+         c.policerDel(type);
+         return;
+      }
+      auto p = c.policerIs(type);
+      switch (pick(rng, 4)) {
+         case 0:
+            p->cirIs(static_cast<Pelko::U64>(pick(rng, 1000)));
+            p->cirUnitIs(static_cast<Qos::RateUnit>(pick(rng, 5)));
+            return;
+         case 1:
+            p->beIs(static_cast<Pelko::U64>(pick(rng, 1000)));
+            p->beUnitIs(static_cast<Qos::BurstUnit>(pick(rng, 4)));
+            p->colorAwareIs(pick(rng, 2));
+            return;
+         default:
+            colourEdit(*p, rng);
+      }
+   }
+   static void classActionEdit(Qos::ClassAction& c, Rng& rng) {
+      switch (pick(rng, 4)) {
+         case 0:
+            c.countIs(pick(rng, 2));
+            return;
+         case 1: {
+            auto const type = actionType(rng);
+            if (pick(rng, 2) == 0)
+               c.policyActionDel(type);
+            else
+               actionEdit(*c.policyActionIs(type), rng);
+            return;
+         }
+         default:
+            policerEdit(c, rng);
+      }
+   }
+   // The classes of a policy-map, edited in place between commits.
+   void classEdit(Qos::PolicyMapConfig& pmap, Rng& rng) {
+      std::string const cmap = classes[pick(rng, 2)];
+      switch (pick(rng, 6)) {
+         case 0:
+            if (pick(rng, 3) == 0)
+               pmap.classActionDel(cmap);
+            else
+               classActionEdit(*pmap.classActionIs(cmap), rng);
+            return;
+         case 1:
+            if (pick(rng, 4) == 0)
+               pmap.classActionDefaultDel();
+            else
+               classActionEdit(*pmap.classActionDefaultIs(pick(rng, 4) ? "class-default" : "cd"),
+                               rng);
+            return;
+         case 2:
+         case 3: {
+            auto const prio = static_cast<Pelko::U32>(pick(rng, 4));
+            bool const copp = pick(rng, 3) == 0;
+            if (pick(rng, 4) == 0) {
+               pmap.classPrioDel(prio);
+               pmap.coppStaticClassPrioDel(prio);
+            } else {
+               (copp ? pmap.coppStaticClassPrioIs(prio) : pmap.classPrioIs(prio))->cmapNameIs(cmap);
+            }
+            return;
+         }
+         case 4: {
+            auto typeStatus = status->cmapType(pmap.type());
+            if (pick(rng, 3) == 0)
+               typeStatus->cmapDel(cmap);
+            else
+               typeStatus->cmapIs(cmap, pmap.type())
+                   ->versionIs(static_cast<Pelko::U32>(pick(rng, 9)));
+            return;
+         }
+         default:
+            classActionEdit(*pmap.classActionIs(cmap), rng);
+      }
+   }
+   // The class-map statuses as the class-map side writes them, on a status
+   // of its own.
+   void cmapStatusesLike(Qos::Status const* from) {
+      for (auto type : mapTypes) {
+         auto typeStatus = status->cmapTypeIs(type);
+         if (!from) continue;
+         from->cmapType(type)->cmapForEach(
+             [&](Pelko::String const& name, auto const&) { typeStatus->cmapIs(name, type); });
+      }
+   }
+
    void edit(Rng& rng) {
       auto const type = mapTypes[pick(rng, 3)];
       std::string const name = names[pick(rng, 3)];
       auto typeConfig = qosAclConfig->pmapType(type);
+      if (pick(rng, 3) != 0) {
+         // Two policy-maps take most class edits, so that they build up.
+         std::string const pmap = names[pick(rng, 2)];
+         classEdit(*typeConfig->pmapIs(pmap, type), rng);
+         return;
+      }
       switch (pick(rng, 7)) {
          case 0:
             typeConfig->pmapDel(name);
@@ -119,6 +262,7 @@ protected:
 
 TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    int heldSeen = 0;
+   int classesSeen = 0;
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(seed);
       Rng rng(seed);
@@ -127,25 +271,30 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       aclSliceDir->entryDelAll();
       aclHwStatus->pmapVersionQueueSupportedIs(true);
       status = Qos::Status::StatusIs("status");
+      cmapStatusesLike(nullptr);
       build();
-      for (int step = 0; step < 60; ++step) {
+      for (int step = 0; step < 120; ++step) {
          edit(rng);
          heldSeen += heldNow();
       }
       settle();
       json const edited = policyMapStatuses();
+      classesSeen += edited.dump().find("greenActions") != std::string::npos;
 
       sm.reset();
       build();
       EXPECT_EQ(edited, policyMapStatuses()) << "a restart on the outputs as they stand";
 
       sm.reset();
+      auto const editedStatus = status;
       status = Qos::Status::StatusIs("fresh");
+      cmapStatusesLike(editedStatus.ptr());
       build();
       EXPECT_EQ(edited, policyMapStatuses());
       sm.reset();
    }
    EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
+   EXPECT_GT(classesSeen, 10) << "the edits reach the colour actions";
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& name) override {
       calls.push_back(fmt::format("servicePolicies {} {}", type, name));
    }
+   void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& name) override {
+      calls.push_back(fmt::format("dp1Status {} {}", type, name));
+   }
    void clearCounters(Qos::MapType type, Pelko::String const& name) override {
       calls.push_back(fmt::format("clearCounters {} {}", type, name));
    }

@@ -1,0 +1,22 @@
+#pragma once
+// What a policy-map status holds of its configuration's classes, as a
+// function of the configuration alone: one idempotent pass that writes only
+// what differs, so that adding, rebinding and start-up reach the same status
+// whatever came before.
+#include "model/Qos/PolicyMapEntities.h"
+
+namespace Qos::Agent {
+
+// The count flag, the policy actions with their values and rates, and the
+// plain policer with its rates, bursts, units, flags and colour actions.
+// Policers of the other types take their values from shared policers and
+// are left to those; status entries the configuration lacks go. True when
+// the drop-precedence policy action came, went or took another value.
+bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status);
+
+// The class priorities: a class-map named under several priorities keeps
+// only the highest of them; the static CoPP priorities are copied as they
+// stand.
+void mirrorClassPriorities(Qos::PolicyMapConfig const* config, Qos::PolicyMapStatus& status);
+
+}  // namespace Qos::Agent

@@ -1,0 +1,96 @@
+#include "Qos/PolicyMap/ConfigTreeFollower.h"
+
+#include <exception>
+#include <set>
+
+#include "platform/Pelko/Assertion.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+class Refollow : public ConfigTreeVisit {
+public:
+   Refollow(NestedColl<std::string, ConfigTreeFollower>& children, ConfigTreeFollower& parent,
+            bool zombie)
+       : children_(children), parent_(parent), zombie_(zombie) {}
+
+   void child(std::string const& key, Pelko::Ptr<Kiv::Entity const> const& entity,
+              ConfigTreeShape const& shape) override {
+      seen.insert(key);
+      followTree(children_, key, entity, &parent_, shape, zombie_);
+   }
+
+   std::set<std::string> seen;
+
+private:
+   NestedColl<std::string, ConfigTreeFollower>& children_;
+   ConfigTreeFollower& parent_;
+   bool zombie_;
+};
+
+}  // namespace
+
+ConfigTreeFollower::ConfigTreeFollower(Pelko::Ptr<Kiv::Entity const> const& entity,
+                                       ConfigTreeOwner* owner, ConfigTreeShape const& shape)
+    : NestedSm(entity, owner), shape_(&shape) {
+   refollow();
+}
+
+ConfigTreeFollower::~ConfigTreeFollower() {
+   try {
+      children_.delAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+void ConfigTreeFollower::onAttribute(Pelko::FieldId, void const*) {
+   if (zombie()) return;
+   Pelko::Ptr<ConfigTreeFollower> const anchor(this);
+   refollow();
+   report();
+}
+
+void ConfigTreeFollower::onNotifier() {
+   Pelko::Ptr<ConfigTreeFollower> const anchor(this);
+   refollow();
+   if (!zombie() && notifier()) report();
+}
+
+void ConfigTreeFollower::report() {
+   if (!zombie() && owner()) owner()->subtreeChanged(*this);
+}
+
+void ConfigTreeFollower::subtreeChanged(ConfigTreeFollower&) {
+   report();
+}
+
+void ConfigTreeFollower::hasNotificationActiveIs(bool active) {
+   NestedSm::hasNotificationActiveIs(active);
+   children_.notificationActiveIs(active);
+}
+
+void ConfigTreeFollower::kivDoZombieReactors(bool zombie) {
+   NestedSm::kivDoZombieReactors(zombie);
+   children_.zombieIs(zombie);
+}
+
+std::size_t ConfigTreeFollower::followerCount() const {
+   std::size_t n = 1;
+   children_.forEach([&](std::string const&, ConfigTreeFollower& c) { n += c.followerCount(); });
+   return n;
+}
+
+void ConfigTreeFollower::refollow() {
+   Pelko::Ptr<Kiv::Entity const> const entity = notifier();
+   Refollow visit(children_, *this, zombie());
+   if (entity) shape_->children(*entity, visit);
+   std::set<std::string> gone;
+   children_.forEach([&](std::string const& key, ConfigTreeFollower&) {
+      if (!visit.seen.count(key)) gone.insert(key);
+   });
+   for (auto const& key : gone) children_.del(key);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,86 @@
+#pragma once
+// Follows one configured entity and, through followers of its own, every
+// entity below it; any change anywhere in the subtree is reported to the
+// owner as a change of the whole subtree, which the owner mirrors again in
+// one idempotent pass. Adding, rebinding and start-up therefore all reach
+// the same mirror, and an entity that arrives already filled is mirrored
+// whole. What lies below an entity is told by its shape.
+#include <cstddef>
+#include <string>
+
+#include "Qos/Sm/SmCollections.h"
+#include "platform/Kiv/Entity.h"
+#include "platform/Pelko/Ptr.h"
+
+namespace Qos::Agent {
+
+class ConfigTreeFollower;
+
+// Receives the changes of a subtree: a parent follower, or the machine for
+// a follower at the top (which it is handed).
+class ConfigTreeOwner {
+public:
+   virtual void subtreeChanged(ConfigTreeFollower& top) = 0;
+
+protected:
+   ~ConfigTreeOwner() = default;
+};
+
+struct ConfigTreeShape;
+
+// Visits the entities right below one entity, each under a key unique
+// among them.
+class ConfigTreeVisit {
+public:
+   virtual void child(std::string const& key, Pelko::Ptr<Kiv::Entity const> const& entity,
+                      ConfigTreeShape const& shape) = 0;
+
+protected:
+   ~ConfigTreeVisit() = default;
+};
+
+struct ConfigTreeShape {
+   void (*children)(Kiv::Entity const& entity, ConfigTreeVisit& visit);
+};
+
+class ConfigTreeFollower : public NestedSm<ConfigTreeOwner, Kiv::Entity>, public ConfigTreeOwner {
+public:
+   ConfigTreeFollower(Pelko::Ptr<Kiv::Entity const> const& entity, ConfigTreeOwner* owner,
+                      ConfigTreeShape const& shape);
+   ~ConfigTreeFollower() override;
+
+   void onAttribute(Pelko::FieldId attr, void const* key) override;
+   void hasNotificationActiveIs(bool active) override;
+   void kivDoZombieReactors(bool zombie) override;
+   void subtreeChanged(ConfigTreeFollower& from) override;
+
+   // The followers of the whole subtree, this one included.
+   std::size_t followerCount() const;
+
+protected:
+   void onNotifier() override;
+
+private:
+   // The child followers follow the entities now below the followed one.
+   void refollow();
+   void report();
+
+   ConfigTreeShape const* shape_;
+   NestedColl<std::string, ConfigTreeFollower> children_;
+};
+
+// The follower of `key` in `coll` follows `entity` (made with `shape` when
+// new); none when the entity is absent.
+template <class Key, class E>
+void followTree(NestedColl<Key, ConfigTreeFollower>& coll, Key const& key,
+                Pelko::Ptr<E const> const& entity, ConfigTreeOwner* owner,
+                ConfigTreeShape const& shape, bool ownerZombie) {
+   if (!entity) {
+      coll.del(key);
+      return;
+   }
+   Pelko::Ptr<Kiv::Entity const> const e(entity);
+   coll.is(key, e, ownerZombie, [&] { return Pelko::make<ConfigTreeFollower>(e, owner, shape); });
+}
+
+}  // namespace Qos::Agent

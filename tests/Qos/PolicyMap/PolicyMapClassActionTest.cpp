@@ -1,0 +1,255 @@
+// What a policy-map status mirrors of its classes: class actions with
+// their policy actions, the plain policer with its colour actions, the
+// class-default action and the class priorities; at start-up and on every
+// later edit, without a commit of their own.
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Kiv/ReflectionJson.h"
+#include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
+
+namespace PolicyMapTest {
+namespace {
+
+using nlohmann::json;
+using Qos::ActionType;
+
+class PolicyMapClassActionTest : public Fixture {
+protected:
+   Pelko::Ptr<Qos::PolicyMapConfig> config = configIs(Qos::mapQos_, "p");
+
+   Pelko::Ptr<Qos::PolicyMapStatus> st() { return statusOf(Qos::mapQos_, "p"); }
+   json statusClass(std::string const& name) {
+      auto c = st()->classAction(name);
+      return c ? Kiv::entityValueJson(*c) : json();
+   }
+   json configClass(std::string const& name) {
+      auto c = config->classAction(name);
+      return c ? Kiv::entityValueJson(*c) : json();
+   }
+   // A class with every kind of policy action and a plain policer with a
+   // colour action of each colour.
+   void fullClass(std::string const& name) {
+      auto c = config->classActionIs(name);
+      c->countIs(true);
+      policyActionIs(*c, {ActionType::actionSetCos_, 3, {}});
+      policyActionIs(*c, {ActionType::actionSetDscp_, 46, RateSpec{Qos::RateUnit::kbps_, 100}});
+      policyActionIs(*c, {ActionType::actionSetTc_, 5, {}});
+      policyActionIs(*c, {ActionType::actionSetExp_, 2, {}});
+      policyActionIs(*c, {ActionType::actionDrop_, 1, {}});
+      policyActionIs(*c, {ActionType::actionSetDropPrecedence_, 1, {}});
+      auto p = c->policerIs(plainPolicer);
+      policerFill(*p, 1000, 64, 2000, 128);
+      actionFill(*colourActionIs(*p, 0, ActionType::actionSetDscp_),
+                 {ActionType::actionSetDscp_, 10, {}});
+      actionFill(*colourActionIs(*p, 1, ActionType::actionSetDropPrecedence_),
+                 {ActionType::actionSetDropPrecedence_, 1, RateSpec{Qos::RateUnit::pps_, 7}});
+      actionFill(*colourActionIs(*p, 2, ActionType::actionDrop_), {ActionType::actionDrop_, 1, {}});
+   }
+};
+
+TEST_F(PolicyMapClassActionTest, AClassIsMirroredWholeAtStartUpAndAsItIsEdited) {
+   fullClass("c1");
+   build();
+   ASSERT_EQ(configClass("c1")["policyAction"].size(), 6u);
+   EXPECT_EQ(statusClass("c1"), configClass("c1")) << "start-up";
+
+   fullClass("c2");
+   EXPECT_EQ(statusClass("c2"), configClass("c2")) << "added at run time";
+
+   auto c = config->classAction("c2");
+   c->countIs(false);
+   c->policyActionDel(ActionType::actionSetTc_);
+   c->policyAction(ActionType::actionSetDscp_)->rateDel();
+   c->policyAction(ActionType::actionSetCos_)->rateIs()->valIs(9);
+   auto p = c->policer(plainPolicer);
+   p->cirIs(1);
+   p->beUnitIs(Qos::BurstUnit::bytes_);
+   p->couplingFlagIs(false);
+   p->greenActionsDel(ActionType::actionSetDscp_);
+   p->yellowActions(ActionType::actionSetDropPrecedence_)->rate()->rateUnitIs(Qos::RateUnit::gbps_);
+   p->redActions(ActionType::actionDrop_)->valueIs(0);
+   EXPECT_EQ(statusClass("c2"), configClass("c2")) << "edited";
+
+   c->policerDel(plainPolicer);
+   EXPECT_EQ(statusClass("c2"), configClass("c2")) << "policer gone";
+
+   config->classActionDel("c2");
+   EXPECT_TRUE(statusClass("c2").is_null());
+   EXPECT_EQ(statusClass("c1"), configClass("c1"));
+}
+
+TEST_F(PolicyMapClassActionTest, AClassReplacedUnderItsNameIsMirroredFromTheNewObject) {
+   fullClass("c1");
+   build();
+   config->classActionDel("c1");
+   auto c = config->classActionIs("c1");
+   policyActionIs(*c, {ActionType::actionSetTc_, 4, {}});
+   EXPECT_EQ(statusClass("c1"), configClass("c1"));
+   // The old object's followers are gone: editing it reaches nothing.
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->classActionFollower("c1")->followerCount(), 2u);
+}
+
+// Every change of a drop-precedence action has the service policies
+// re-evaluate their drop-precedence status, back to 0 included.
+TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
+   build();
+   auto c = config->classActionIs("c1");
+   auto const dp = ActionType::actionSetDropPrecedence_;
+   auto const value = [&] { return st()->classAction("c1")->policyAction(dp)->value(); };
+   struct Step {
+      char const* what;
+      std::function<void()> edit;
+      bool reEvaluated;
+   };
+   Step const steps[] = {
+       {"added with 1", [&] { c->policyActionIs(dp)->valueIs(1); }, true},
+       {"1 to 0", [&] { c->policyAction(dp)->valueIs(0); }, true},
+       {"0 again", [&] { c->policyAction(dp)->valueIs(0); }, false},
+       {"another action", [&] { c->policyActionIs(ActionType::actionSetCos_)->valueIs(2); }, false},
+       {"0 to 1", [&] { c->policyAction(dp)->valueIs(1); }, true},
+       {"removed", [&] { c->policyActionDel(dp); }, true},
+       {"back, in the class-default",
+        [&] { config->classActionDefaultIs("class-default")->policyActionIs(dp)->valueIs(0); },
+        true},
+       {"class-default gone", [&] { config->classActionDefaultDel(); }, true},
+       {"added again", [&] { c->policyActionIs(dp)->valueIs(1); }, true},
+       {"class gone", [&] { config->classActionDel("c1"); }, true},
+   };
+   for (auto const& step : steps) {
+      host.calls.clear();
+      step.edit();
+      bool const asked = std::count(host.calls.begin(), host.calls.end(),
+                                    fmt::format("dp1Status {} p", Qos::mapQos_)) != 0;
+      EXPECT_EQ(asked, step.reEvaluated) << step.what;
+      if (std::string_view(step.what) == "1 to 0") EXPECT_EQ(value(), 0u);
+   }
+}
+
+TEST_F(PolicyMapClassActionTest, PolicersOfOtherTypesAreLeftToTheSharedPolicers) {
+   build();
+   auto c = config->classActionIs("c1");
+   auto shared = c->policerIs(InterfacePolicing::PolicerType{1});
+   shared->cirIs(5);
+   shared->greenActionsIs(ActionType::actionDrop_)->valueIs(1);
+   EXPECT_EQ(st()->classAction("c1")->policerSize(), 0u);
+   // What their own machinery writes stays.
+   st()->classAction("c1")->policerIs(InterfacePolicing::PolicerType{1})->cirIs(77);
+   shared->cirIs(6);
+   EXPECT_EQ(st()->classAction("c1")->policer(InterfacePolicing::PolicerType{1})->cir(), 77u);
+}
+
+TEST_F(PolicyMapClassActionTest, ClassDefaultFollowsItsConfiguredAction) {
+   auto d = config->classActionDefaultIs("class-default");
+   policyActionIs(*d, {ActionType::actionSetCos_, 1, {}});
+   build();
+   auto json = [&](Pelko::Ptr<Qos::ClassAction const> a) {
+      return a ? Kiv::entityValueJson(*a) : nlohmann::json();
+   };
+   EXPECT_EQ(json(st()->classActionDefault()), json(config->classActionDefault()));
+   policerFill(*d->policerIs(plainPolicer), 10, 20, 30, 40);
+   colourActionIs(*d->policer(plainPolicer), 2, ActionType::actionDrop_)->valueIs(1);
+   EXPECT_EQ(json(st()->classActionDefault()), json(config->classActionDefault()));
+
+   // Another name replaces the status action and fills it again.
+   auto renamed = config->classActionDefaultIs("other");
+   policyActionIs(*renamed, {ActionType::actionSetTc_, 2, {}});
+   EXPECT_EQ(st()->classActionDefault()->actionName(), "other");
+   EXPECT_EQ(json(st()->classActionDefault()), json(config->classActionDefault()));
+
+   config->classActionDefaultDel();
+   EXPECT_FALSE(st()->classActionDefault());
+}
+
+TEST_F(PolicyMapClassActionTest, StartUpRemovesWhatTheConfigurationNoLongerHolds) {
+   fullClass("c1");
+   auto s = status->pmapType(Qos::mapQos_)->pmapIs("p");
+   auto stale = s->classActionIs("c1");
+   stale->policyActionIs(ActionType::actionSetExp_)->valueIs(9);
+   stale->policerIs(plainPolicer)->redActionsIs(ActionType::actionSetCos_)->rateIs();
+   s->classActionIs("gone")->countIs(true);
+   s->classActionDefaultIs("class-default");
+   s->classPrioIs(4)->cmapNameIs("gone");
+   s->cmapEnabledIs("gone", true);
+   s->cmapCountersIs({"gone", Qos::Direction::directionInput_});
+   build();
+   EXPECT_EQ(statusClass("c1"), configClass("c1"));
+   EXPECT_TRUE(statusClass("gone").is_null());
+   EXPECT_FALSE(st()->classActionDefault());
+   EXPECT_EQ(st()->classPrioSize(), 0u);
+   EXPECT_FALSE(st()->cmapEnabled("gone"));
+   EXPECT_FALSE(st()->cmapCounters(Qos::CounterKey{"gone", Qos::Direction::directionInput_}));
+}
+
+TEST_F(PolicyMapClassActionTest, ClassEditsWaitForTheVersionToCommit) {
+   build();
+   VersionLog log(st());
+   fullClass("c1");
+   config->classActionDefaultIs("class-default")->countIs(true);
+   config->classPrioIs(1)->cmapNameIs("c1");
+   EXPECT_TRUE(log.versions().empty());
+   commit(*config);
+   EXPECT_EQ(log.versions(), std::vector<Pelko::U32>{1});
+}
+
+// Priorities as a function of the configuration: a class-map named under
+// several priorities stands under the highest one, priority 0 being one
+// like any other, whatever order the entries came in.
+TEST_F(PolicyMapClassActionTest, ClassPrioritiesDependOnTheConfigurationAlone) {
+   using Prios = std::vector<std::pair<Pelko::U32, std::string>>;
+   struct Case {
+      Prios config;
+      Prios expected;
+   };
+   Case const cases[] = {
+       {{{1, "a"}, {2, "b"}}, {{1, "a"}, {2, "b"}}}, {{{1, "a"}, {5, "a"}}, {{5, "a"}}},
+       {{{0, "a"}, {3, "a"}}, {{3, "a"}}},           {{{0, "a"}, {3, "b"}}, {{0, "a"}, {3, "b"}}},
+       {{{2, ""}, {3, ""}}, {{2, ""}, {3, ""}}},
+   };
+   build();
+   auto statusPrios = [&] {
+      Prios out;
+      st()->classPrioForEach(
+          [&](Pelko::U32 p, auto const& e) { out.emplace_back(p, std::string(e->cmapName())); });
+      return out;
+   };
+   for (auto const& c : cases) {
+      for (bool reversed : {false, true}) {
+         config->classPrioDelAll();
+         auto entries = c.config;
+         if (reversed) std::reverse(entries.begin(), entries.end());
+         for (auto const& [p, name] : entries) config->classPrioIs(p)->cmapNameIs(name);
+         EXPECT_EQ(statusPrios(), c.expected)
+             << fmt::format("{} reversed {}", c.config.size(), reversed);
+      }
+   }
+   // The lower priority of a name takes it back once the higher one goes.
+   config->classPrioDelAll();
+   config->classPrioIs(5)->cmapNameIs("a");
+   config->classPrioIs(0)->cmapNameIs("a");
+   config->classPrioDel(5);
+   EXPECT_EQ(statusPrios(), (Prios{{0, "a"}}));
+   // A renamed entry frees its old name.
+   config->classPrioIs(7)->cmapNameIs("a");
+   config->classPrioIs(7)->cmapNameIs("b");
+   EXPECT_EQ(statusPrios(), (Prios{{0, "a"}, {7, "b"}}));
+}
+
+TEST_F(PolicyMapClassActionTest, StaticCoppPrioritiesAreCopiedAsTheyStand) {
+   auto cp = configIs(Qos::mapControlPlane_, "cp");
+   cp->coppStaticClassPrioIs(1)->cmapNameIs("a");
+   build();
+   cp->coppStaticClassPrioIs(2)->cmapNameIs("a");
+   auto s = statusOf(Qos::mapControlPlane_, "cp");
+   ASSERT_EQ(s->coppStaticClassPrioSize(), 2u);
+   EXPECT_EQ(s->coppStaticClassPrio(1)->cmapName(), "a");
+   EXPECT_EQ(s->coppStaticClassPrio(2)->cmapName(), "a");
+   cp->coppStaticClassPrioDel(1);
+   EXPECT_EQ(s->coppStaticClassPrioSize(), 1u);
+}
+
+}  // namespace
+}  // namespace PolicyMapTest

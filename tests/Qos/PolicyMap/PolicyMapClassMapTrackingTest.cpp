@@ -1,0 +1,122 @@
+// A policy-map follows the status of every class-map its class actions
+// use: a version of it commits the policy-map, and its counter entries and
+// enabled flag stand exactly while it is followed.
+#include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
+
+namespace PolicyMapTest {
+namespace {
+
+using Qos::Direction;
+
+class PolicyMapClassMapTrackingTest : public Fixture {
+protected:
+   PolicyMapClassMapTrackingTest() {
+      for (auto type : mapTypes) status->cmapTypeIs(type);
+   }
+   Pelko::Ptr<Qos::ClassMapStatus> cmapStatusIs(Qos::MapType type, std::string const& name) {
+      return status->cmapType(type)->cmapIs(name, type);
+   }
+   // Followed, with its counters and flag, or none of them.
+   void expectFollowed(Qos::MapType type, std::string const& pmap, std::string const& cmap,
+                       bool followed) {
+      auto s = statusOf(type, pmap);
+      EXPECT_EQ(sm(type, pmap)->pmapClassSm(cmap) != nullptr, followed) << cmap;
+      EXPECT_EQ(s->cmapEnabled(cmap) != nullptr, followed) << cmap;
+      EXPECT_EQ(s->cmapCounters(Qos::CounterKey{cmap, Direction::directionInput_}) != nullptr,
+                followed);
+      EXPECT_EQ(s->cmapCounters(Qos::CounterKey{cmap, Direction::directionOutput_}) != nullptr,
+                followed && type != Qos::mapControlPlane_);
+   }
+};
+
+TEST_F(PolicyMapClassMapTrackingTest, FollowedWhileBothTheClassActionAndTheStatusStand) {
+   for (auto type : mapTypes) {
+      auto config = configIs(type, "p");
+      config->classActionIs("c1");
+      cmapStatusIs(type, "c1");
+      cmapStatusIs(type, "unused");
+   }
+   build();
+   for (auto type : mapTypes) {
+      SCOPED_TRACE(fmt::format("{}", type));
+      auto config = qosAclConfig->pmapType(type)->pmap("p");
+      VersionLog log(statusOf(type, "p"));
+      expectFollowed(type, "p", "c1", true);
+      expectFollowed(type, "p", "unused", false);
+
+      config->classActionIs("c2");
+      expectFollowed(type, "p", "c2", false);
+      cmapStatusIs(type, "c2");
+      expectFollowed(type, "p", "c2", true);
+      EXPECT_TRUE(log.versions().empty()) << "a status that comes does not commit";
+
+      config->classActionDel("c2");
+      expectFollowed(type, "p", "c2", false);
+      EXPECT_TRUE(log.versions().empty()) << "nor does a class action that goes";
+   }
+}
+
+TEST_F(PolicyMapClassMapTrackingTest, EveryVersionOfAFollowedStatusCommits) {
+   auto config = configIs(Qos::mapQos_, "p");
+   config->classActionIs("c1");
+   auto c1 = cmapStatusIs(Qos::mapQos_, "c1");
+   auto other = cmapStatusIs(Qos::mapQos_, "other");
+   build();
+   VersionLog log(statusOf(Qos::mapQos_, "p"));
+   c1->versionIs(1);
+   c1->versionIs(2);
+   other->versionIs(1);
+   EXPECT_EQ(log.versions(), (std::vector<Pelko::U32>{1, 2}));
+}
+
+TEST_F(PolicyMapClassMapTrackingTest, AStatusThatGoesCommitsBeforeItsEntriesGo) {
+   auto config = configIs(Qos::mapQos_, "p");
+   config->classActionIs("c1");
+   cmapStatusIs(Qos::mapQos_, "c1");
+   build();
+   auto s = statusOf(Qos::mapQos_, "p");
+   bool enabledAtCommit = false;
+   VersionLog log(s);
+   struct Probe : Pelko::Node {
+      Pelko::Ptr<Qos::PolicyMapStatus> s;
+      bool* seen;
+      Pelko::Subscriber sub{this, &on};
+      static void on(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
+                     void const*, void const*) {
+         auto* p = static_cast<Probe*>(sub->owner());
+         if (attr == Qos::PolicyMapStatus::Attr::version) *p->seen = p->s->cmapEnabled("c1");
+      }
+   };
+   auto probe = Pelko::make<Probe>();
+   probe->s = s;
+   probe->seen = &enabledAtCommit;
+   s->publisher().subscriberAdd(&probe->sub, false);
+   status->cmapType(Qos::mapQos_)->cmapDel("c1");
+   EXPECT_EQ(log.versions(), std::vector<Pelko::U32>{1});
+   EXPECT_TRUE(enabledAtCommit);
+   expectFollowed(Qos::mapQos_, "p", "c1", false);
+   probe->sub.unsubscribe();
+}
+
+TEST_F(PolicyMapClassMapTrackingTest, AStatusReplacedUnderItsNameIsFollowedAnew) {
+   auto config = configIs(Qos::mapQos_, "p");
+   config->classActionIs("c1");
+   auto old = cmapStatusIs(Qos::mapQos_, "c1");
+   build();
+   VersionLog log(statusOf(Qos::mapQos_, "p"));
+   // Made with another map type: the factory replaces the entry.
+   auto typeStatus = status->cmapType(Qos::mapQos_);
+   typeStatus->cmapDel("c1");
+   auto replaced = typeStatus->cmapIs("c1", Qos::mapQos_);
+   ASSERT_NE(old.ptr(), replaced.ptr());
+   auto const afterReplace = log.versions().size();
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->pmapClassSm("c1")->followed().ptr(), replaced.ptr());
+   old->versionIs(7);
+   EXPECT_EQ(log.versions().size(), afterReplace) << "the old object is no longer followed";
+   replaced->versionIs(1);
+   EXPECT_EQ(log.versions().size(), afterReplace + 1);
+   expectFollowed(Qos::mapQos_, "p", "c1", true);
+}
+
+}  // namespace
+}  // namespace PolicyMapTest
