@@ -70,6 +70,7 @@ ConfigSm::~ConfigSm() {
       children_.switchIntfDelAll();
       intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
+      classMaps_.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -93,9 +94,11 @@ void ConfigSm::handleInitialized() {
    globals_.handleEcnAllowNonEctWithDropPrecedence();
    globals_.initPfcGlobals();
    globals_.initQosMaps();
+   classMaps_.initCMapAndPMap();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   classMaps_.resetCmapStatuses();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
          children_.handleEthPhyIntfLagConfig(port);

@@ -9,6 +9,7 @@
 #include <iosfwd>
 
 #include "Qos/Config/BufferProfiles.h"
+#include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigTrace.h"
@@ -162,6 +163,10 @@ public:
    // QoS buffer profiles.
    BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
+   // The class-map type children (cmapTypeConfigSm).
+   ClassMapTypes& classMaps() { return classMaps_; }
+   ClassMapTypes const& classMaps() const { return classMaps_; }
+
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
    // same two is kept, one made with others is replaced.
@@ -191,6 +196,7 @@ private:
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
+   ClassMapTypes classMaps_{in_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);
