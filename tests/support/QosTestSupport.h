@@ -58,37 +58,38 @@ private:
    std::string path_;
 };
 
-class AgentTest : public testing::Test {
-protected:
-   static constexpr char const* rootPath = "agent/Qos";
-   static constexpr Pelko::U16 cell = 3;
-
-   AgentTest() {
-      // The trace file goes into a directory of the test's own.
+// One agent started as the platform does on entities of the caller's own,
+// its trace file in a directory of its own. Tests that compare one run with
+// another (a fresh start) make several, one after the other.
+class AgentRun {
+public:
+   explicit AgentRun(std::string_view rootPath = {}, Pelko::U16 cell = 0) {
+      Kiv::EventLoop::instance().reset();
       zephlogDir_.set(traceDir_.path());
       agent->entityManagerIs(em);
       agent->taskSchedulerIs(scheduler.ptr());
-      agent->cellIdIs(cell);
-      agent->rootPathIs(rootPath);
+      if (cell) agent->cellIdIs(cell);
+      if (!rootPath.empty()) agent->rootPathIs(Pelko::String(rootPath));
    }
-   ~AgentTest() override {
+   ~AgentRun() {
       agent.reset();
       Zephlog::shutdown();  // the trace file before its folder
+      Kiv::EventLoop::instance().reset();
    }
+   AgentRun(AgentRun const&) = delete;
+   AgentRun& operator=(AgentRun const&) = delete;
 
    // doInit, the group served with `status`, the loop run until idle.
    void start(Vantor::MountStatus status = Vantor::mountSuccess_) {
       agent->doInit();
       em->completeMountGroups(status);
-      Kiv::EventLoop::instance().runUntilIdle();
+      run();
    }
+   static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
 
    template <class T>
    Pelko::Ptr<T> at(std::string_view path) const {
       return em->lookup<T>(path);
-   }
-   static std::string under(std::string_view suffix) {
-      return std::string(rootPath) + std::string(suffix);
    }
 
    TempDir traceDir_;
@@ -96,6 +97,19 @@ protected:
    Pelko::Ptr<Vantor::EntityManager> em = Vantor::EntityManager::EntityManagerIs();
    Pelko::Ptr<Runa::TaskScheduler> scheduler = Runa::TaskScheduler::TaskSchedulerIs("Qos");
    Pelko::Ptr<Qos::Agent::Agent> agent = Qos::Agent::agentFactory("Qos");
+};
+
+// The fixture of tests that drive one agent.
+class AgentTest : public testing::Test, public AgentRun {
+protected:
+   static constexpr char const* rootPath = "agent/Qos";
+   static constexpr Pelko::U16 cell = 3;
+
+   AgentTest() : AgentRun(rootPath, cell) {}
+
+   static std::string under(std::string_view suffix) {
+      return std::string(rootPath) + std::string(suffix);
+   }
 };
 
 }  // namespace QosTest

@@ -50,13 +50,9 @@ Qos::QueueThresholdConfig thresholds(int min) {
 }
 
 // One agent started as the platform does, on entities of the caller's own.
-class AgentRun {
+class AgentRun : public QosTest::AgentRun {
 public:
    AgentRun() {
-      Kiv::EventLoop::instance().reset();
-      zephlogDir_.set(traceDir_.path());
-      agent_->entityManagerIs(em);
-      agent_->taskSchedulerIs(scheduler_.ptr());
       em->entityIs("qos/input/config", Kiv::Dir::DirIs("config"));
       auto phy = Interface::AllEthPhyIntfStatusDir::AllEthPhyIntfStatusDirIs("all");
       phy->intfStatusIs(Plexa::IntfId("Ethernet1"))->speedIs(Interface::EthSpeed::speed100Gbps);
@@ -73,35 +69,9 @@ public:
       hw->maxQueueThresholdBytesIs(10'000'000);
       hw->hwInitializedIs(true);
    }
-   ~AgentRun() {
-      agent_.reset();
-      Zephlog::shutdown();
-      Kiv::EventLoop::instance().reset();
-   }
-   AgentRun(AgentRun const&) = delete;
-   AgentRun& operator=(AgentRun const&) = delete;
-
-   void start() {
-      agent_->doInit();
-      em->completeMountGroups(Vantor::mountSuccess_);
-      run();
-   }
-   static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
-
-   template <class T>
-   Pelko::Ptr<T> at(std::string const& path) const {
-      return em->lookup<T>(path);
-   }
    Json dump(std::string const& path) const { return Kiv::entityToJson(*em->entity(path)); }
 
-   Pelko::Ptr<Vantor::EntityManager> em = Vantor::EntityManager::EntityManagerIs();
    Pelko::Ptr<Qos::HwStatus> hw = Qos::HwStatus::HwStatusIs("global");
-
-private:
-   QosTest::TempDir traceDir_;
-   QosTest::EnvGuard zephlogDir_{"ZEPHLOGDIR"};
-   Pelko::Ptr<Runa::TaskScheduler> scheduler_ = Runa::TaskScheduler::TaskSchedulerIs("Qos");
-   Pelko::Ptr<Qos::Agent::Agent> agent_ = Qos::Agent::agentFactory("Qos");
 };
 
 // Random edits of the inputs of a running agent.

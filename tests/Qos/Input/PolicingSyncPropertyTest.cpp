@@ -34,42 +34,16 @@ std::string inputPath(std::string const& name) {
 }
 
 // One agent started as the platform does, on inputs of the caller's own.
-class AgentRun {
+class AgentRun : public QosTest::AgentRun {
 public:
    AgentRun() {
-      Kiv::EventLoop::instance().reset();
-      zephlogDir_.set(traceDir_.path());
-      agent_->entityManagerIs(em);
-      agent_->taskSchedulerIs(scheduler_.ptr());
       em->entityIs("qos/input/config", Kiv::Dir::DirIs("config"));
       em->entityIs("qos/config", Qos::Config::ConfigIs("config"));
    }
-   ~AgentRun() {
-      agent_.reset();
-      Zephlog::shutdown();
-      Kiv::EventLoop::instance().reset();
-   }
-   AgentRun(AgentRun const&) = delete;
-   AgentRun& operator=(AgentRun const&) = delete;
-
-   void start() {
-      agent_->doInit();
-      em->completeMountGroups(Vantor::mountSuccess_);
-      run();
-   }
-   static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
    Pelko::Ptr<Qos::Input::Config> input(std::string const& name) const {
       return em->lookup<Qos::Input::Config>(inputPath(name));
    }
    Json dump(std::string const& path) const { return Kiv::entityToJson(*em->entity(path)); }
-
-   Pelko::Ptr<Vantor::EntityManager> em = Vantor::EntityManager::EntityManagerIs();
-
-private:
-   QosTest::TempDir traceDir_;
-   QosTest::EnvGuard zephlogDir_{"ZEPHLOGDIR"};
-   Pelko::Ptr<Runa::TaskScheduler> scheduler_ = Runa::TaskScheduler::TaskSchedulerIs("Qos");
-   Pelko::Ptr<Qos::Agent::Agent> agent_ = Qos::Agent::agentFactory("Qos");
 };
 
 class Editor {
