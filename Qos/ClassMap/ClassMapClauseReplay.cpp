@@ -107,15 +107,17 @@ void ClassMapConfigSm::replayClause(Option option) {
       v->innerVlanCollForEach(
           [&](Qos::VlanRange const& r) { handleClassMapMatchInnerVlanColl(option, r); });
    if (auto const v = c->cosValue())
-      v->cosCollForEach([&](Qos::CosRange const& r, bool) { handleClassMapMatchCosColl(option, r); });
+      v->cosCollForEach(
+          [&](Qos::CosRange const& r, bool) { handleClassMapMatchCosColl(option, r); });
    if (auto const v = c->innerCosValue())
       v->innerCosCollForEach(
           [&](Qos::InnerCosRange const& r, bool) { handleClassMapMatchInnerCosColl(option, r); });
    if (auto const v = c->dscpEcnValue())
       v->dscpCollForEach([&](Qos::DscpRange const& r, bool) { handleDscpColl(option, r); });
    if (auto const v = c->mplsTrafficClassVal())
-      v->mplsTrafficClassCollForEach(
-          [&](Qos::MplsTrafficClassRange const& r, bool) { handleMplsTrafficClassColl(option, r); });
+      v->mplsTrafficClassCollForEach([&](Qos::MplsTrafficClassRange const& r, bool) {
+         handleMplsTrafficClassColl(option, r);
+      });
 }
 
 }  // namespace Qos::Agent

@@ -26,23 +26,23 @@ void copyInnerCosColl(Qos::ClassMapMatchInnerCos& s, Qos::ClassMapMatchInnerCos 
 }  // namespace
 
 // The VLAN handlers' lines: "ClassMapConfigSm( name, type )::handler( option )".
-#define QOS_CMAP_VLAN_TRACE(handler)                                                            \
+#define QOS_CMAP_VLAN_TRACE(handler)                                                           \
    TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::" #handler "( {} )", cmapName(), \
-            mapType(), option);                                                                 \
-   classMapTracer().record(                                                                     \
+            mapType(), option);                                                                \
+   classMapTracer().record(                                                                    \
        8, "void Qos::Agent::ClassMapConfigSm::" #handler "(Qos::ClassMapMatchOption) {}", option)
 
 // The inner VLAN handlers' lines start with the handler's signature.
-#define QOS_CMAP_INNER_VLAN_TRACE(handler, signature)                                      \
-   TRACE_AT(classMapTracer(), 8, "void Qos::Agent::ClassMapConfigSm::" #handler signature \
-            ":  {}",                                                                     \
-            option);                                                                     \
-   classMapTracer().record(8, "void Qos::Agent::ClassMapConfigSm::" #handler signature ":  {}", option)
+#define QOS_CMAP_INNER_VLAN_TRACE(handler, signature)                                              \
+   TRACE_AT(classMapTracer(), 8, "void Qos::Agent::ClassMapConfigSm::" #handler signature ":  {}", \
+            option);                                                                               \
+   classMapTracer().record(8, "void Qos::Agent::ClassMapConfigSm::" #handler signature ":  {}",    \
+                           option)
 
 // The CoS and DEI handlers' lines: "...::handler ( option )".
 #define QOS_CMAP_COS_TRACE(handler)                                                             \
    TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::" #handler " ( {} )", cmapName(), \
-            mapType(), option);                                                                  \
+            mapType(), option);                                                                 \
    classMapTracer().record(8, "void Qos::Agent::ClassMapConfigSm::" #handler " {}", option)
 
 void ClassMapConfigSm::handleClassMapMatchVlanValue(Option option) {

@@ -57,11 +57,11 @@ void NestedSm_Match::kivDoZombieReactors(bool zombie) {
    zombieFlagIs(zombie);
 }
 
-#define QOS_CMAP_VALUE_HOOK(hook, handler, slot)                                    \
-   void NestedSm_Match::hook() {                                                    \
+#define QOS_CMAP_VALUE_HOOK(hook, handler, slot)                                  \
+   void NestedSm_Match::hook() {                                                  \
       Pelko::AnchorPtr<NestedSm_Match> const held(references() ? this : nullptr); \
-      call(&ClassMapConfigSm::handler);                                             \
-      if (auto const match = followed()) slot##Is(match->slot());                   \
+      call(&ClassMapConfigSm::handler);                                           \
+      if (auto const match = followed()) slot##Is(match->slot());                 \
    }
 QOS_CMAP_VALUE_HOOK(onVlanValue, handleClassMapMatchVlanValue, vlanValue)
 QOS_CMAP_VALUE_HOOK(onInnerVlanValue, handleClassMapMatchInnerVlanValue, innerVlanValue)
@@ -74,17 +74,16 @@ QOS_CMAP_VALUE_HOOK(onMplsTrafficClassVal, handleClassMapMatchMplsTrafficClassVa
 
 void NestedSm_Match::onNotifier() {
    Pelko::AnchorPtr<NestedSm_Match> const held(references() ? this : nullptr);
-   static constexpr std::array replayed{
-       &ClassMapConfigSm::handleClassMapMatchStrValue,
-       &ClassMapConfigSm::handleClassMapMatchIntValue,
-       &ClassMapConfigSm::handleClassMapMatchVlanValue,
-       &ClassMapConfigSm::handleClassMapMatchInnerVlanValue,
-       &ClassMapConfigSm::handleClassMapMatchCosValue,
-       &ClassMapConfigSm::handleClassMapMatchInnerCosValue,
-       &ClassMapConfigSm::handleClassMapMatchDeiValue,
-       &ClassMapConfigSm::handleClassMapMatchDscpEcnValue,
-       &ClassMapConfigSm::handleClassMapMatchMplsTrafficClassVal,
-       &ClassMapConfigSm::handleBuiltInClassMatchValue};
+   static constexpr std::array replayed{&ClassMapConfigSm::handleClassMapMatchStrValue,
+                                        &ClassMapConfigSm::handleClassMapMatchIntValue,
+                                        &ClassMapConfigSm::handleClassMapMatchVlanValue,
+                                        &ClassMapConfigSm::handleClassMapMatchInnerVlanValue,
+                                        &ClassMapConfigSm::handleClassMapMatchCosValue,
+                                        &ClassMapConfigSm::handleClassMapMatchInnerCosValue,
+                                        &ClassMapConfigSm::handleClassMapMatchDeiValue,
+                                        &ClassMapConfigSm::handleClassMapMatchDscpEcnValue,
+                                        &ClassMapConfigSm::handleClassMapMatchMplsTrafficClassVal,
+                                        &ClassMapConfigSm::handleBuiltInClassMatchValue};
    for (auto const handler : replayed) {
       if (!followed()) break;
       call(handler);

@@ -48,7 +48,9 @@ public:
    // The typed hooks of the clause's attributes.
    void onStrValue() { call(&ClassMapConfigSm::handleClassMapMatchStrValue); }
    void onIntValue() { call(&ClassMapConfigSm::handleClassMapMatchIntValue); }
-   void onIntColl(Pelko::U32 const& key) { call(&ClassMapConfigSm::handleClassMapMatchIntColl, key); }
+   void onIntColl(Pelko::U32 const& key) {
+      call(&ClassMapConfigSm::handleClassMapMatchIntColl, key);
+   }
    void onBuiltInClassMatchValue() { call(&ClassMapConfigSm::handleBuiltInClassMatchValue); }
    void onDeiValue() { call(&ClassMapConfigSm::handleClassMapMatchDeiValue); }
    // A value object's handler runs first (it makes or removes the status
@@ -136,7 +138,9 @@ public:
    void onVlan() { call(&ClassMapConfigSm::handleClassMapMatchVlan); }
    void onVlanMask() { call(&ClassMapConfigSm::handleClassMapMatchVlanMask); }
    void onMaskValid() { call(&ClassMapConfigSm::handleClassMapMatchVlanMaskValid); }
-   void onVlanColl(Qos::VlanRange const& r) { call(&ClassMapConfigSm::handleClassMapMatchVlanColl, r); }
+   void onVlanColl(Qos::VlanRange const& r) {
+      call(&ClassMapConfigSm::handleClassMapMatchVlanColl, r);
+   }
    static constexpr std::array replayed{&KivVlanValue::onMaskValid, &KivVlanValue::onVlan,
                                         &KivVlanValue::onVlanMask};
 };
@@ -160,7 +164,9 @@ class ClassMapConfigSm::NestedSm_Match::KivCosValue
     : public ClassMapValueReactor<KivCosValue, Qos::ClassMapMatchCos> {
 public:
    using ClassMapValueReactor::ClassMapValueReactor;
-   void onCosColl(Qos::CosRange const& r) { call(&ClassMapConfigSm::handleClassMapMatchCosColl, r); }
+   void onCosColl(Qos::CosRange const& r) {
+      call(&ClassMapConfigSm::handleClassMapMatchCosColl, r);
+   }
    static constexpr std::array<void (KivCosValue::*)(), 0> replayed{};
 };
 

@@ -22,10 +22,10 @@ void copyMplsColl(Qos::ClassMapMatchMplsTrafficClass& s,
 }  // namespace
 
 // "ClassMapConfigSm( name, type )::handler( option )".
-#define QOS_CMAP_VALUE_TRACE(handler)                                                           \
+#define QOS_CMAP_VALUE_TRACE(handler)                                                          \
    TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::" #handler "( {} )", cmapName(), \
-            mapType(), option);                                                                 \
-   classMapTracer().record(                                                                     \
+            mapType(), option);                                                                \
+   classMapTracer().record(                                                                    \
        8, "void Qos::Agent::ClassMapConfigSm::" #handler "(Qos::ClassMapMatchOption) {}", option)
 
 void ClassMapConfigSm::handleClassMapMatchStrValue(Option option) {
@@ -39,10 +39,13 @@ void ClassMapConfigSm::handleClassMapMatchIntValue(Option option) {
 }
 
 void ClassMapConfigSm::handleClassMapMatchIntColl(Option option, Pelko::U32 key) {
-   TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::handleClassMapMatchIntColl ( {}, {} ) ",
-            cmapName(), mapType(), option, key);
+   TRACE_AT(classMapTracer(), 8,
+            "ClassMapConfigSm( {}, {} )::handleClassMapMatchIntColl ( {}, {} ) ", cmapName(),
+            mapType(), option, key);
    classMapTracer().record(
-       8, "void Qos::Agent::ClassMapConfigSm::handleClassMapMatchIntColl(Qos::ClassMapMatchOption, U32) {} {}",
+       8,
+       "void Qos::Agent::ClassMapConfigSm::handleClassMapMatchIntColl(Qos::ClassMapMatchOption, "
+       "U32) {} {}",
        option, key);
    M::clause(*this, option, [&](auto& s, auto const& c) {
       M::entry(
@@ -52,8 +55,9 @@ void ClassMapConfigSm::handleClassMapMatchIntColl(Option option, Pelko::U32 key)
 
 void ClassMapConfigSm::handleBuiltInClassMatchValue(Option option) {
    QOS_CMAP_VALUE_TRACE(handleBuiltInClassMatchValue);
-   M::clause(*this, option,
-             [](auto& s, auto const& c) { s.builtInClassMatchValueIs(c.builtInClassMatchValue()); });
+   M::clause(*this, option, [](auto& s, auto const& c) {
+      s.builtInClassMatchValueIs(c.builtInClassMatchValue());
+   });
 }
 
 void ClassMapConfigSm::handleClassMapMatchDscpEcnValue(Option option) {

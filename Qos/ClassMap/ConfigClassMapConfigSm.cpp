@@ -122,13 +122,13 @@ Pelko::Ptr<Acl::AclTypeConfig const> ClassMapConfigSm::aclTypeConfigFor(Option o
    return aclConfig_->config(*type);
 }
 
-#define QOS_CMAP_SCALAR_MIRROR(handler, attribute)                                          \
-   void ClassMapConfigSm::handler() {                                                       \
-      TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::" #handler, cmapName(),   \
-               mapType());                                                                  \
-      classMapTracer().record(8, "void Qos::Agent::ClassMapConfigSm::" #handler "()");      \
-      if (!initialized_ || !cmapConfig()) return;                                           \
-      cmapStatus()->attribute##Is(cmapConfig()->attribute());                               \
+#define QOS_CMAP_SCALAR_MIRROR(handler, attribute)                                       \
+   void ClassMapConfigSm::handler() {                                                    \
+      TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::" #handler, cmapName(), \
+               mapType());                                                               \
+      classMapTracer().record(8, "void Qos::Agent::ClassMapConfigSm::" #handler "()");   \
+      if (!initialized_ || !cmapConfig()) return;                                        \
+      cmapStatus()->attribute##Is(cmapConfig()->attribute());                            \
    }
 QOS_CMAP_SCALAR_MIRROR(handleClassMapCpType, cpType)
 QOS_CMAP_SCALAR_MIRROR(handleClassMapCpStaticType, cpStaticType)

@@ -10,10 +10,10 @@
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"
-#include "model/Qos/Ranges.h"
-#include "platform/Acl/AclEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/Ranges.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

@@ -75,8 +75,7 @@ void ClassMapMatchSm::handleInitialized() {
 }
 
 void ClassMapMatchSm::handleStrValue() {
-   TRACE_AT(classMapTracer(), 8, "ClassMapMatchSm( {}, {} )::handleStrValue", option(),
-            cmapName());
+   TRACE_AT(classMapTracer(), 8, "ClassMapMatchSm( {}, {} )::handleStrValue", option(), cmapName());
    classMapTracer().record(8, "void Qos::Agent::ClassMapMatchSm::handleStrValue()");
    updateQosAclConfigSm();
 }
@@ -94,8 +93,9 @@ void ClassMapMatchSm::updateQosAclConfigSm() {
    if (name.empty()) return;
    auto const acl = aclTypeConfig_ ? aclTypeConfig_->acl(name) : nullptr;
    if (!acl) {
-      TRACE_AT(classMapTracer(), 8, "ClassMapMatchSm( {}, {} )::updateQosAclConfigSm acl not present {}",
-               option(), cmapName(), name);
+      TRACE_AT(classMapTracer(), 8,
+               "ClassMapMatchSm( {}, {} )::updateQosAclConfigSm acl not present {}", option(),
+               cmapName(), name);
       return;
    }
    TRACE_AT(classMapTracer(), 8,
@@ -111,8 +111,8 @@ void ClassMapMatchSm::updateQosAclConfigSm() {
 void ClassMapMatchSm::handleQosAclConfig(Pelko::String const& name) {
    TRACE_AT(classMapTracer(), 8, "ClassMapMatchSm( {}, {} )::handleQosAclConfig ( {} ) ", option(),
             cmapName(), name);
-   classMapTracer().record(8, "void Qos::Agent::ClassMapMatchSm::handleQosAclConfig(const Pelko::String&) {}",
-                           name);
+   classMapTracer().record(
+       8, "void Qos::Agent::ClassMapMatchSm::handleQosAclConfig(const Pelko::String&) {}", name);
    if (!cmapMatch() || name != cmapMatch()->strValue()) return;
    auto const acl = aclTypeConfig_ ? aclTypeConfig_->acl(name) : nullptr;
    if (!acl) {
@@ -143,8 +143,7 @@ void ClassMapMatchSm::aclTypeConfigIs(Pelko::Ptr<Acl::AclTypeConfig const> const
             cmapName());
    subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, false);
    aclTypeConfig_ = aclTypeConfig;
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch,
-                  notificationActive());
+   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, notificationActive());
    bool const tracked = qosAclConfigSm() != nullptr;
    updateQosAclConfigSm();
    if (tracked && configSm()) configSm()->updateClassMapStatusVersion();

@@ -8,9 +8,9 @@
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "model/Qos/ClassMapEntities.h"
-#include "platform/Acl/AclEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 
@@ -61,10 +61,9 @@ public:
    void aclTypeConfigIs(Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig);
 
    // The tracker made with these inputs, or a new one in its place.
-   Pelko::Ptr<QosAclConfigSm> qosAclConfigSmIs(Pelko::Ptr<Acl::AclConfig const> const& aclConfig,
-                                               Pelko::Ptr<Qos::Status> const& status,
-                                               Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig,
-                                               ClassMapMatchSm* owner);
+   Pelko::Ptr<QosAclConfigSm> qosAclConfigSmIs(
+       Pelko::Ptr<Acl::AclConfig const> const& aclConfig, Pelko::Ptr<Qos::Status> const& status,
+       Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig, ClassMapMatchSm* owner);
    Pelko::Ptr<QosAclConfigSm> qosAclConfigSmDel() { return qosAclConfigSm_.del(); }
 
 private:

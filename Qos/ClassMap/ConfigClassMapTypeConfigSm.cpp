@@ -75,9 +75,8 @@ void ClassMapTypeConfigSm::onNotificationActive(bool active) {
    zombieFlagIs(wasZombie);
 }
 
-void ClassMapTypeConfigSm::aclConfigDispatch(Pelko::Publisher const*,
-                                             Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                             void const* key, void const*) {
+void ClassMapTypeConfigSm::aclConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                             Pelko::FieldId attr, void const* key, void const*) {
    runGuarded(static_cast<ClassMapTypeConfigSm*>(subscriber->owner()),
               [&](ClassMapTypeConfigSm& sm) {
                  if (sm.zombie()) return;
@@ -89,8 +88,9 @@ void ClassMapTypeConfigSm::aclConfigDispatch(Pelko::Publisher const*,
 void ClassMapTypeConfigSm::handleClassMapConfig(Pelko::String const& name) {
    TRACE_AT(classMapTracer(), 8, "ClassMapTypeConfigSm( {} )::handleClassMapConfig( {} )",
             mapType(), name);
-   classMapTracer().record(8, "void Qos::Agent::ClassMapTypeConfigSm::handleClassMapConfig(const Pelko::String&) {}",
-                           name);
+   classMapTracer().record(
+       8, "void Qos::Agent::ClassMapTypeConfigSm::handleClassMapConfig(const Pelko::String&) {}",
+       name);
    auto const entry = cmapTypeConfig() ? cmapTypeConfig()->cmap(name) : nullptr;
    cmapConfigSm_.follow<CmapRules>(name, entry, *this);
 }
@@ -138,7 +138,8 @@ void ClassMapTypeConfigSm::reversionChangedStatuses(Qos::ClassMapTypeStatus& typ
       auto const configured = cmapTypeConfig() ? cmapTypeConfig()->cmap(name) : nullptr;
       if (!machine || !configured) return;
       Pelko::U64 const current = machine->aclCurrVersion();
-      if (cmapStatus->aclVersion() != current || !(cmapStatus->uniqueId() == configured->uniqueId()))
+      if (cmapStatus->aclVersion() != current ||
+          !(cmapStatus->uniqueId() == configured->uniqueId()))
          cmapStatus->versionIs(cmapStatus->version() + 1);
    });
 }

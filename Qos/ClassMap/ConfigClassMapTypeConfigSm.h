@@ -10,9 +10,9 @@
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"
-#include "platform/Acl/AclEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 

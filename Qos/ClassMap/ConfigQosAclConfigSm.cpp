@@ -45,8 +45,8 @@ void QosAclConfigSm::handleInitialized() {
 // The ACL's content changed: the class-map's status takes a new version
 // with the ACL's.
 void QosAclConfigSm::handleCurrCfg() {
-   TRACE_AT(classMapTracer(), 8, "QosAclConfigSm( {}, {} )::handleCurrCfg",
-            cmapNameOf(cmapConfig_), aclNameOf(aclConfig()));
+   TRACE_AT(classMapTracer(), 8, "QosAclConfigSm( {}, {} )::handleCurrCfg", cmapNameOf(cmapConfig_),
+            aclNameOf(aclConfig()));
    classMapTracer().record(8, "void Qos::Agent::QosAclConfigSm::handleCurrCfg()");
    ClassMapMatchSm* const match = configSm();
    ClassMapConfigSm* const cmap = match ? match->configSm() : nullptr;

@@ -2,9 +2,9 @@
 // Follows the current configuration of the one ACL an access-group clause
 // names: each new current configuration re-versions the class-map's status.
 #include "Qos/Sm/ChildSm.h"
-#include "platform/Acl/AclEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/Acl/AclEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

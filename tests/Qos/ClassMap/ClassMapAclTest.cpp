@@ -63,7 +63,8 @@ TEST_F(ClassMapAclTest, NamingAMissingAclDropsTheTrackerWithoutAVersion) {
    c->strValueIs("b");
    run();
    EXPECT_FALSE(cmapSm("c1")->cmapMatchSm(ipAcl)->qosAclConfigSm());
-   EXPECT_TRUE(trace.has(8, "ClassMapMatchSm( matchIpAccessGroup_, c1 )::updateQosAclConfigSm acl not present b"));
+   EXPECT_TRUE(trace.has(
+       8, "ClassMapMatchSm( matchIpAccessGroup_, c1 )::updateQosAclConfigSm acl not present b"));
    EXPECT_EQ(version(), v);
    // The named ACL coming binds to it; its changes count from then on.
    auto const b = aclConfig->config(Acl::AclType::ip)->aclIs("b");
@@ -84,8 +85,9 @@ TEST_F(ClassMapAclTest, EachAccessGroupFollowsTheAclsOfItsType) {
       Acl::AclType type;
       bool versioned;
    };
-   for (Case const& k : {Case{ipAcl, Acl::AclType::ip, true}, Case{ipv6Acl, Acl::AclType::ipv6, true},
-                         Case{macAcl, Acl::AclType::mac, false}}) {
+   for (Case const& k :
+        {Case{ipAcl, Acl::AclType::ip, true}, Case{ipv6Acl, Acl::AclType::ipv6, true},
+         Case{macAcl, Acl::AclType::mac, false}}) {
       SCOPED_TRACE(static_cast<int>(k.option));
       sm.reset();
       qosAclConfig->cmapType(Qos::mapQos_)->cmapDelAll();

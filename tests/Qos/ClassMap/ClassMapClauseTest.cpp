@@ -167,15 +167,15 @@ TEST_F(ClassMapClauseTest, HandlersWithoutAStatusValueToWriteIntoWriteNothing) {
    s->mplsTrafficClassValDel();
    auto const m = cmapSm("c1");
    using H = void (ClassMapConfigSm::*)(Option);
-   for (H h : {&ClassMapConfigSm::handleClassMapMatchVlan, &ClassMapConfigSm::handleClassMapMatchVlanMask,
-               &ClassMapConfigSm::handleClassMapMatchVlanMaskValid,
-               &ClassMapConfigSm::handleClassMapMatchInnerVlan,
-               &ClassMapConfigSm::handleClassMapMatchInnerVlanMask,
-               &ClassMapConfigSm::handleClassMapMatchInnerVlanMaskValid,
-               &ClassMapConfigSm::handleClassMapMatchDscp, &ClassMapConfigSm::handleClassMapMatchEcn,
-               &ClassMapConfigSm::handleDscpEcnNameValid, &ClassMapConfigSm::handleDscpEcnTosId,
-               &ClassMapConfigSm::handleDscpEcnTosMask,
-               &ClassMapConfigSm::handleMplsTrafficClassIsValid})
+   for (H h :
+        {&ClassMapConfigSm::handleClassMapMatchVlan, &ClassMapConfigSm::handleClassMapMatchVlanMask,
+         &ClassMapConfigSm::handleClassMapMatchVlanMaskValid,
+         &ClassMapConfigSm::handleClassMapMatchInnerVlan,
+         &ClassMapConfigSm::handleClassMapMatchInnerVlanMask,
+         &ClassMapConfigSm::handleClassMapMatchInnerVlanMaskValid,
+         &ClassMapConfigSm::handleClassMapMatchDscp, &ClassMapConfigSm::handleClassMapMatchEcn,
+         &ClassMapConfigSm::handleDscpEcnNameValid, &ClassMapConfigSm::handleDscpEcnTosId,
+         &ClassMapConfigSm::handleDscpEcnTosMask, &ClassMapConfigSm::handleMplsTrafficClassIsValid})
       EXPECT_NO_THROW(((*m).*h)(l2));
    EXPECT_NO_THROW(m->handleClassMapMatchVlanColl(l2, {100, 110}));
    EXPECT_NO_THROW(m->handleClassMapMatchInnerVlanColl(l2, {7, 9}));
@@ -207,11 +207,13 @@ TEST_F(ClassMapClauseTest, ValueReactorsReplayTheirFieldsWhenBoundAndNothingOfTh
    std::vector<std::string> vlanLines;
    for (auto const& l : trace.lines)
       if (l.text.find("handleClassMapMatchVlan") != std::string::npos) vlanLines.push_back(l.text);
-   EXPECT_EQ(vlanLines, (std::vector<std::string>{
-                            "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanValue( matchL2Params_ )",
-                            "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanMaskValid( matchL2Params_ )",
-                            "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlan( matchL2Params_ )",
-                            "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanMask( matchL2Params_ )"}));
+   EXPECT_EQ(
+       vlanLines,
+       (std::vector<std::string>{
+           "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanValue( matchL2Params_ )",
+           "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanMaskValid( matchL2Params_ )",
+           "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlan( matchL2Params_ )",
+           "ClassMapConfigSm( c1, mapQos_ )::handleClassMapMatchVlanMask( matchL2Params_ )"}));
    ASSERT_TRUE(reactor->vlanValue());
    EXPECT_EQ(reactor->vlanValue()->followed(), v);
    // The same object again changes nothing and replays nothing.

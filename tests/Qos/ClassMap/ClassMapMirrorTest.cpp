@@ -83,15 +83,26 @@ std::vector<Kind> const kinds{
     {"cos",
      l2,
      {{"value from text", [](Match& m) { m.cosValueIs("1-3"); }},
-      {"ranges", [](Match& m) { m.cosValue()->cosCollIs({1, 3}, true); }},
+      {"ranges",
+       [](Match& m) {
+          m.cosValue()->cosCollIs({1, 3}, true);
+       }},
       {"value of another text replaces it", [](Match& m) { m.cosValueIs("5"); }},
-      {"range of the new value", [](Match& m) { m.cosValue()->cosCollIs({5, 5}, false); }},
+      {"range of the new value",
+       [](Match& m) {
+          m.cosValue()->cosCollIs({5, 5}, false);
+       }},
       {"value removed", [](Match& m) { m.cosValueDel(); }}}},
     {"innerCos",
      l2,
      {{"value and range",
-       [](Match& m) { m.innerCosValueIs("2")->innerCosCollIs({2, 2}, true); }},
-      {"range removed", [](Match& m) { m.innerCosValue()->innerCosCollDel({2, 2}); }},
+       [](Match& m) {
+          m.innerCosValueIs("2")->innerCosCollIs({2, 2}, true);
+       }},
+      {"range removed",
+       [](Match& m) {
+          m.innerCosValue()->innerCosCollDel({2, 2});
+       }},
       {"value removed", [](Match& m) { m.innerCosValueDel(); }}}},
     {"dei",
      l2,
@@ -115,7 +126,10 @@ std::vector<Kind> const kinds{
           m.dscpEcnValue()->dscpCollIs({10, 12}, true);
           m.dscpEcnValue()->dscpCollIs({20, 20}, false);
        }},
-      {"range removed", [](Match& m) { m.dscpEcnValue()->dscpCollDel({10, 12}); }},
+      {"range removed",
+       [](Match& m) {
+          m.dscpEcnValue()->dscpCollDel({10, 12});
+       }},
       {"value removed", [](Match& m) { m.dscpEcnValueDel(); }}}},
     {"mplsTrafficClass",
      mpls,
@@ -188,7 +202,8 @@ TEST_F(ClassMapScalarTest, ScalarsAreCopiedAtStartUpAndOnEveryWriteAlsoOfTheSame
    c->matchConditionIs(Qos::ClassMapMatchCondition::matchConditionAny_);
    run();
    using A = Qos::ClassMapStatus::Attr;
-   EXPECT_EQ(log.attrs(), (std::vector<Pelko::FieldId>{A::cpType, A::cpStaticType, A::matchCondition}));
+   EXPECT_EQ(log.attrs(),
+             (std::vector<Pelko::FieldId>{A::cpType, A::cpStaticType, A::matchCondition}));
    EXPECT_EQ(s->cpStaticType(), Qos::ClassMapCpStaticType(4));
    EXPECT_EQ(s->matchCondition(), Qos::ClassMapMatchCondition::matchConditionAny_);
 }

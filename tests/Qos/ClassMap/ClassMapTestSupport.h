@@ -76,7 +76,7 @@ protected:
    }
    // A status class-map as an earlier run left it.
    Pelko::Ptr<Qos::ClassMapStatus> staleStatus(std::string const& name,
-                                                Qos::MapType type = Qos::mapQos_) {
+                                               Qos::MapType type = Qos::mapQos_) {
       return status->cmapTypeIs(type)->cmapIs(name, type);
    }
 

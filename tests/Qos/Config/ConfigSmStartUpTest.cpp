@@ -153,6 +153,13 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handlePfcWatchdogOverrideAction",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
+                                           "ConfigSm::initCMapAndPMap",
+                                           "ConfigSm::initCMapAndPMap no class-map type "
+                                           "config mapControlPlane_",
+                                           "ConfigSm::initCMapAndPMap no class-map type "
+                                           "config mapQos_",
+                                           "ConfigSm::initCMapAndPMap no class-map type "
+                                           "config mapPdp_",
                                            "ConfigSm::initIntfConfig",
                                            "ConfigSm::handleDscpRewriteMap",
                                            "ConfigSm::handleTcDpToExpNamedMap",
