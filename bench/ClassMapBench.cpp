@@ -1,11 +1,14 @@
 // Class-map statuses: the start-up of one map type's class-maps on an empty
-// status, which must cost the same per clause at 10 and 1,000 class-maps,
+// status (its tear-down not counted), which must cost the same per clause
+// at 10 and 1,000 class-maps,
 // and one clause change committed by its producer, which must not grow with
 // the number of class-maps. Every class-map holds one clause of each of the
 // seven match options (a class-map holds at most one per option).
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 #include <string>
+#include <vector>
 
 #include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -58,17 +61,33 @@ struct Inputs {
    Pelko::Ptr<Acl::Config> aclConfig = Acl::Config::ConfigIs("aclConfig");
 };
 
+// The agent starts once, on cold caches; so does every start-up measured
+// here, at either size, not on what the previous one left in them.
+void coolCaches() {
+   static std::vector<char> other(std::size_t(64) << 20);
+   for (std::size_t i = 0; i < other.size(); i += 64) other[i] = char(other[i] + 1);
+   benchmark::DoNotOptimize(other.data());
+}
+
 void BM_ClassMapStartUp(benchmark::State& state) {
    Kiv::EventLoop::instance().reset();
    int const cmaps = static_cast<int>(state.range(0));
    Inputs const inputs(cmaps);
    for (auto _ : state) {
-      auto const status = Qos::Status::StatusIs("status");
+      auto status = Qos::Status::StatusIs("status");
       auto sm = inputs.start(status);
       Kiv::EventLoop::instance().runUntilIdle();
+      state.PauseTiming();
       if (status->cmapType(Qos::mapQos_)->cmapSize() != std::size_t(cmaps))
          state.SkipWithError("a class-map has no status");
       sm.reset();
+      status.reset();
+      // The next start-up begins on a settled heap, as the agent's one
+      // start-up does, not on the small free lists this tear-down left
+      // (a large request merges them; the memory stays with the process).
+      ::free(::malloc(1 << 16));
+      coolCaches();
+      state.ResumeTiming();
    }
    // items/s: clauses per second.
    state.SetItemsProcessed(state.iterations() * cmaps * clausesPerCmap);

@@ -104,11 +104,19 @@ Pelko::Ptr<Qos::ClassMapMatch const> ClassMapConfigSm::configMatch(Option option
    return cmapConfig()->match(option);
 }
 
+// Every handler needs it: the one found last is taken while it still hangs
+// where it was found (a removed entry loses its parent), else it is looked
+// up again.
 Pelko::Ptr<Qos::ClassMapStatus> ClassMapConfigSm::cmapStatus() const {
+   if (cmapStatus_ && cmapStatus_->parent() == typeStatus_.ptr() &&
+       typeStatus_->parent() == status_.ptr())
+      return cmapStatus_;
    auto const typeStatus = status_ ? status_->cmapType(mapType()) : nullptr;
    PELKO_ASSERT_MSG(typeStatus, "cmapTypeStatus");
    auto status = typeStatus->cmap(cmapName());
    PELKO_ASSERT_MSG(status, "cmapTypeStatus->cmap( cmapName() )");
+   typeStatus_ = typeStatus;
+   cmapStatus_ = status;
    return status;
 }
 
@@ -197,6 +205,8 @@ void ClassMapConfigSm::doPrepareToDie() {
           [](ClassMapMatchSm& c) { c.configSmIs(nullptr); });
    });
    typeStatus->cmapDel(cmapName());
+   typeStatus_ = nullptr;
+   cmapStatus_ = nullptr;
 }
 
 void ClassMapConfigSm::handleAclTypeConfig(Acl::AclType type) {

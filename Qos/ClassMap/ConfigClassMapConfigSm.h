@@ -154,6 +154,9 @@ private:
    KeyedChildren<Option, ClassMapMatchSm> cmapMatchSm_;
    NestedColl<Option, NestedSm_Match> match_;
    bool initialized_ = false;
+   // The class-map status last found, and the type status it was found in.
+   mutable Pelko::Ptr<Qos::ClassMapTypeStatus> typeStatus_;
+   mutable Pelko::Ptr<Qos::ClassMapStatus> cmapStatus_;
 };
 
 }  // namespace Qos::Agent
