@@ -2,6 +2,8 @@
 // of one attribute change and of one queue change of one interface in one
 // input, which must not grow with the number of interfaces, and the
 // start-up of the selector, whose cost per interface must stay flat.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -101,14 +103,16 @@ void BM_StartUpWithTwoInputs(benchmark::State& state) {
    for (auto _ : state) {
       state.PauseTiming();
       Kiv::EventLoop::instance().reset();
-      Inputs inputs(n);
+      auto inputs = std::make_unique<Inputs>(n);
       state.ResumeTiming();
-      auto sm = inputs.make();
+      auto sm = inputs->make();
       Kiv::EventLoop::instance().runUntilIdle();
       state.PauseTiming();
-      if (inputs.config->intfConfigSize() != static_cast<std::size_t>(n))
+      if (inputs->config->intfConfigSize() != static_cast<std::size_t>(n))
          state.SkipWithError("not every interface was resolved");
+      // Tearing down is not part of start-up.
       sm.reset();
+      inputs.reset();
       state.ResumeTiming();
    }
    state.SetItemsProcessed(state.iterations() * n);

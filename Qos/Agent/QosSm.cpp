@@ -111,7 +111,8 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                                        .intfToSubIntfNumMap = intfToSubIntfNumMap_,
                                        .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
                                        .qosCounterConfig = in_.qosCounterConfig,
-                                       .subIntfStatusDir = subIntfStatusDir_});
+                                       .subIntfStatusDir = subIntfStatusDir_,
+                                       .aclHwStatus = in_.aclHwStatus});
        });
 }
 

@@ -16,17 +16,15 @@ constexpr Qos::MapType mapTypes[] = {Qos::mapControlPlane_, Qos::mapQos_, Qos::m
 
 }  // namespace
 
-void ClassMapTypes::initCMapAndPMap() {
-   TRACE_AT(configTracer(), 8, "ConfigSm::initCMapAndPMap");
-   configTracer().record(8, "void Qos::Agent::ConfigSm::initCMapAndPMap()");
+// The start-up step's own trace line is the policy-map side's, which
+// follows.
+void ClassMapTypes::initClassMapTypes() {
    if (!in_.qosAclConfig || !in_.status) return;
    for (Qos::MapType const type : mapTypes) {
+      in_.status->cmapTypeIs(type);
+      // A map type without configuration has no class-maps to follow.
       auto const typeConfig = in_.qosAclConfig->cmapType(type);
-      if (!typeConfig) {
-         TRACE_AT(configTracer(), 8, "ConfigSm::initCMapAndPMap no class-map type config {}", type);
-         continue;
-      }
-      cmapTypeConfigSmIs(in_.qosAclConfig, in_.status, typeConfig, in_.aclConfig);
+      if (typeConfig) cmapTypeConfigSmIs(in_.qosAclConfig, in_.status, typeConfig, in_.aclConfig);
    }
 }
 

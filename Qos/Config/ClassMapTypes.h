@@ -15,8 +15,9 @@ public:
    ClassMapTypes& operator=(ClassMapTypes const&) = delete;
 
    // Start-up: the class-map type machines of map types 0, 1 and 2, in that
-   // order; a type the QoS ACL configuration lacks gets none.
-   void initCMapAndPMap();
+   // order; a type the QoS ACL configuration lacks gets none. The status
+   // gets the class-map type status of each type it lacks.
+   void initClassMapTypes();
    // The machine made with these inputs, or a new one; a null type
    // configuration and other inputs are refused.
    Pelko::Ptr<ClassMapTypeConfigSm> cmapTypeConfigSmIs(

@@ -47,6 +47,7 @@ struct ConfigInputs {
    Pelko::Ptr<Interface::AllEthPhyIntfStatusDir const> ethPhyIntfStatusDir;
    Pelko::Ptr<Qos::CounterConfig> qosCounterConfig;
    Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir;
+   Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
 };
 
 }  // namespace Qos::Agent

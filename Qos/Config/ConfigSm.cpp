@@ -70,6 +70,7 @@ ConfigSm::~ConfigSm() {
       children_.switchIntfDelAll();
       intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
+      policyMaps_.delAll();
       classMaps_.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
@@ -94,10 +95,12 @@ void ConfigSm::handleInitialized() {
    globals_.handleEcnAllowNonEctWithDropPrecedence();
    globals_.initPfcGlobals();
    globals_.initQosMaps();
-   classMaps_.initCMapAndPMap();
+   classMaps_.initClassMapTypes();
+   policyMaps_.initPolicyMapTypes();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   policyMaps_.resetPmapStatus();
    classMaps_.resetCmapStatuses();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
@@ -149,8 +152,8 @@ void ConfigSm::handleHwStatusInitialized() {
       return;
    }
    // Once the hardware is ready, in this order: every configured
-   // interface's tx-queues again, the interface-policing machines, the
-   // LAG members' policers and the reserved control priority group.
+   // interface's tx-queues again, the LAG members' policer moves and the
+   // reserved control priority group.
    if (in_.config)
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });

@@ -19,6 +19,7 @@
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicyMapChildren.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
@@ -58,6 +59,10 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
       // A known speed re-resolves the port's status.
       void handleSpeed();
+
+   protected:
+      // Re-pointed at another status object of the port: its speed counts.
+      void onNotifier() override;
    };
 
    using Inputs = ConfigInputs;
@@ -166,6 +171,8 @@ public:
    // The class-map type children (cmapTypeConfigSm).
    ClassMapTypes& classMaps() { return classMaps_; }
    ClassMapTypes const& classMaps() const { return classMaps_; }
+   // The policy-map type machines.
+   PolicyMapChildren& policyMaps() { return policyMaps_; }
 
    // QoS ACL flag sync child.
    // Made with both entities (a null one is refused); one made with the
@@ -197,6 +204,7 @@ private:
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
    ClassMapTypes classMaps_{in_};
+   PolicyMapChildren policyMaps_{in_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);

@@ -27,6 +27,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    cliAclConfigSyncSm_.notificationActiveIs(active);
    namedMaps_.notificationActiveIs(active);
    bufferProfiles_.notificationActiveIs(active);
+   policyMaps_.notificationActiveIs(active);
 }
 
 void ConfigSm::inputsFollowedIs(bool on) {

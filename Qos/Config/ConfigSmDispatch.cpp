@@ -41,6 +41,9 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
       case Qos::Config::Attr::ecnIntfCounterConfig:
          ecnCounters_.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
+      case Qos::Config::Attr::servicePolicyConfig:
+         policyMaps_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
+         return;
       case Qos::Config::Attr::cosRewriteEnabled:
          children_.handleCosRewriteEnabled();
          return;

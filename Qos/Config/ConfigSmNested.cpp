@@ -11,9 +11,15 @@ constexpr char owner[] = "Qos::Agent::ConfigSm";
 }  // namespace
 
 // The port's speed (393) reaches handleSpeed here, which re-resolves the
-// port's status; a status object replaced under the port does the same.
+// port's status.
 void ConfigSm::NestedSm_EthPhyIntfStatus::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr == Interface::EthPhyIntfStatus::Attr::speed && !zombie()) handleSpeed();
+}
+
+// A status object replaced under the port is read as a speed change; the
+// first object, set at construction, is not.
+void ConfigSm::NestedSm_EthPhyIntfStatus::onNotifier() {
+   if (followed() && !zombie()) handleSpeed();
 }
 
 Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> ConfigSm::ethPhyIntfStatusIs(

@@ -212,9 +212,8 @@ void IntfStatusRouting::populateUnconfiguredStatus(
          st->txQueueStatusDelAll();
          st->schedulerGroupStatusDelAll();
       }
-      defaultStatusIs(intf);
+      defaultStatusIs(intf, defaultTrust);
       auto const st = in_.status->intfStatus(intf);
-      st->trustModeIs(defaultTrust);
       if (ownPfc)
          pfcPortStatusIs(*st, intf, *ownPfc);
       else
@@ -228,7 +227,7 @@ void IntfStatusRouting::populateUnconfiguredStatus(
          st->schedulerGroupStatusDelAll();
       }
       if (ownPfc) {
-         defaultStatusIs(intf);
+         defaultStatusIs(intf, defaultTrust);
          pfcPortStatusIs(*in_.status->intfStatus(intf), intf, *ownPfc);
       } else {
          in_.status->intfStatusDel(intf);

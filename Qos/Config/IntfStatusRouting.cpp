@@ -52,6 +52,26 @@ void dropMemberSubIntfStatus(ConfigInputs const& in, NumberingMaps& numbering,
    }
 }
 
+// The numbers of the LAG's sub-interfaces that exist for QoS, taken first:
+// re-resolving them may change the set.
+std::vector<Pelko::U32> lagSubIntfNums(ConfigInputs const& in, Plexa::IntfId const& lag) {
+   std::vector<Pelko::U32> nums;
+   auto const entry = in.lagPortToLagSubIntfNumMap
+                          ? in.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag)
+                          : nullptr;
+   if (entry) entry->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+   return nums;
+}
+
+// The numbers of the port's own sub-interfaces that exist for QoS.
+std::vector<Pelko::U32> ownSubIntfNums(ConfigInputs const& in, Plexa::IntfId const& port) {
+   std::vector<Pelko::U32> nums;
+   auto const entry =
+       in.intfToSubIntfNumMap ? in.intfToSubIntfNumMap->intfToSubIntfNumMap(port) : nullptr;
+   if (entry) entry->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
+   return nums;
+}
+
 }  // namespace
 
 // A LAG and a LAG sub-interface have no status of their own: their
@@ -62,6 +82,11 @@ void IntfStatusRouting::updateIntfStatus(Plexa::IntfId intf) {
    configTracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
                          intf.shortName());
    if (Qos::isPeerEthernet(intf)) return;
+   if (!in_.config || !in_.status) {
+      TRACE_AT(configTracer(), 8,
+               "ConfigSm::updateIntfStatus ( {} ) skipped: no configuration or no status", intf);
+      return;
+   }
    bool const sub = Plexa::SubIntfId::isSubIntfId(intf);
    if (Qos::isLagPort(intf)) {
       if (sub)
@@ -98,23 +123,25 @@ void IntfStatusRouting::updateLagSubIntfStatus(Plexa::IntfId const& intf) {
    });
 }
 
+// The members' sub-interfaces of the LAG's sub-interfaces resolve against
+// the LAG's shaping and trust, so they follow the LAG's configuration too.
 void IntfStatusRouting::updateLagStatus(Plexa::IntfId const& lag) {
    auto const [cfg, sw] = configPairOf(in_, lag);
    forEachLagMember(numbering_, lag,
                     [&](Plexa::IntfId const& port) { populateStatus(cfg, sw, port, true); });
+   for (Pelko::U32 k : lagSubIntfNums(in_, lag)) updateIntfStatus(subIntfOf(lag, k));
 }
 
 void IntfStatusRouting::updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
    auto const [cfg, sw] = configPairOf(in_, lag);
    populateStatus(cfg, sw, intf, true);
-   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf))
-      own->subIntfNumForEach([&](Pelko::U32 k) { in_.status->intfStatusDel(subIntfOf(intf, k)); });
-   auto const lagNums = in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag);
-   if (lagNums) {
-      std::vector<Pelko::U32> nums;
-      lagNums->lagSubIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
-      for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
-   }
+   for (Pelko::U32 k : ownSubIntfNums(in_, intf)) in_.status->intfStatusDel(subIntfOf(intf, k));
+   std::vector<Pelko::U32> const nums = lagSubIntfNums(in_, lag);
+   for (Pelko::U32 k : nums) updateIntfStatus(subIntfOf(lag, k));
+   // The LAG's set as the re-resolution left it.
+   auto const lagNums = in_.lagPortToLagSubIntfNumMap
+                            ? in_.lagPortToLagSubIntfNumMap->lagToLagSubIntfMap(lag)
+                            : nullptr;
    dropMemberSubIntfStatus(in_, numbering_, intf,
                            [&](Pelko::U32 k) { return !lagNums || !lagNums->lagSubIntfNum(k); });
 }
@@ -147,13 +174,9 @@ void IntfStatusRouting::updatePortStatus(Plexa::IntfId const& intf) {
    }
    populateStatus(cfg, sw, intf, false);
    dropMemberSubIntfStatus(in_, numbering_, intf, [](Pelko::U32) { return true; });
-   if (auto const own = in_.intfToSubIntfNumMap->intfToSubIntfNumMap(intf)) {
-      std::vector<Pelko::U32> nums;
-      own->subIntfNumForEach([&](Pelko::U32 k) { nums.push_back(k); });
-      for (Pelko::U32 k : nums) {
-         auto const [subCfg, subSw] = configPairOf(in_, subIntfOf(intf, k));
-         populateStatus(subCfg, subSw, subIntfOf(intf, k), false);
-      }
+   for (Pelko::U32 k : ownSubIntfNums(in_, intf)) {
+      auto const [subCfg, subSw] = configPairOf(in_, subIntfOf(intf, k));
+      populateStatus(subCfg, subSw, subIntfOf(intf, k), false);
    }
 }
 

@@ -76,7 +76,7 @@ public:
    }
 
 private:
-   void defaultStatusIs(Plexa::IntfId const& intfId);
+   void defaultStatusIs(Plexa::IntfId const& intfId, Qos::TrustMode trust);
    void updateLagSubIntfStatus(Plexa::IntfId const& intf);
    void updateLagStatus(Plexa::IntfId const& lag);
    void updateLagMemberStatus(Plexa::IntfId const& intf, Plexa::IntfId const& lag);

@@ -28,16 +28,17 @@ void IntfStatusRouting::populateStatusUnconfigured(Plexa::IntfId const& intfId) 
       existing->shapeRateIs(rates_.getParentShapingInfo(intfId));
       existing->unShapedSubinterfaceIs(true);
    } else {
-      defaultStatusIs(intfId);
+      defaultStatusIs(intfId, obtainDefaultTrust(nullptr, nullptr, intfId));
    }
    verifiedIntfStatusIs(intfId, true);
 }
 
-// Default trust, invalid CoS and DSCP, no guarantee and the built-in map
-// names; a sub-interface under default shaping takes its parent's shaping.
-void IntfStatusRouting::defaultStatusIs(Plexa::IntfId const& intfId) {
+// The given default trust, invalid CoS and DSCP, no guarantee and the
+// built-in map names; a sub-interface under default shaping takes its
+// parent's shaping.
+void IntfStatusRouting::defaultStatusIs(Plexa::IntfId const& intfId, Qos::TrustMode trust) {
    auto const st = in_.status->intfStatusIs(intfId);
-   st->trustModeIs(obtainDefaultTrust(nullptr, nullptr, intfId));
+   st->trustModeIs(trust);
    st->defaultCosIs(Qos::Cos(Qos::Cos::invalid));
    st->defaultDscpIs(Qos::Dscp(Qos::Dscp::invalid));
    bool const parentShaped = in_.config && in_.config->subIntfTxQueueAllocationAlways() &&

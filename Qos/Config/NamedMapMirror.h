@@ -6,7 +6,7 @@
 // collection. A family is a traits type (see NamedMaps.h).
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/NamedMapFollowers.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Publisher.h"
 #include "platform/Trace/Trace.h"
@@ -20,17 +20,17 @@ public:
    using Name = typename Family::Name;
    using Key = typename Family::Key;
 
-   // Follows one configured map for its elements.
-   class NestedSm_Map : public NestedSm<NamedMapMirror, Entity> {
-   public:
-      using NestedSm<NamedMapMirror, Entity>::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override {
-         if (attr != Family::elementAttr || this->zombie() || !this->owner()) return;
-         auto const map = this->followed();
-         Name const name = map ? Family::nameOf(*map) : Name("");
-         runGuarded(this->owner(), [&](NamedMapMirror& m) { m.change(name, keyOf<Key>(key)); });
-      }
+   // The followers' view of the family: an element change comes back here.
+   struct Follow {
+      using Map = Entity;
+      using Name = typename Family::Name;
+      using Key = typename Family::Key;
+      static constexpr Pelko::FieldId elementAttr = Family::elementAttr;
+      static Name nameOf(Map const& map) { return Family::nameOf(map); }
+      static void change(NamedMapMirror& m, Name const& name, Key key) { m.change(name, key); }
    };
+   using Followers = NamedMapFollowers<NamedMapMirror, Follow>;
+   using NestedSm_Map = typename Followers::Nested;
 
    explicit NamedMapMirror(ConfigInputs const& in) : in_(in) {}
    NamedMapMirror(NamedMapMirror const&) = delete;
@@ -39,18 +39,10 @@ public:
    // Makes the nested machine of map's name (taking the owner's zombie
    // mark), or re-points the existing one.
    Pelko::Ptr<NestedSm_Map> mapIs(Pelko::Ptr<Entity const> const& map, bool ownerZombie = false) {
-      nonNullArg(map, {Family::collName, "Qos::Agent::ConfigSm"});
-      return maps_.is(Family::nameOf(*map), map, ownerZombie,
-                      [&] { return Pelko::make<NestedSm_Map>(map, this); });
+      return maps_.is(this, map, ownerZombie, {Family::collName, "Qos::Agent::ConfigSm"});
    }
    // Removes the nested machine of name; the map it followed, or null.
-   Pelko::Ptr<Entity const> mapDel(Name const& name) {
-      NestedSm_Map const* const sm = maps_.find(name);
-      if (!sm) return nullptr;
-      Pelko::Ptr<Entity const> followed = sm->followed();
-      maps_.del(name);
-      return followed;
-   }
+   Pelko::Ptr<Entity const> mapDel(Name const& name) { return maps_.del(name); }
    NestedSm_Map* mapSm(Name const& name) const { return maps_.find(name); }
 
    // The status map of name made, refilled or deleted as the configuration
@@ -111,7 +103,7 @@ public:
 
 private:
    ConfigInputs const& in_;
-   NestedColl<Name, NestedSm_Map> maps_;
+   Followers maps_;
 };
 
 }  // namespace Qos::Agent

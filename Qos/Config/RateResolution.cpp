@@ -86,11 +86,17 @@ Pelko::U32 RateResolution::parentKbpsMax(
    Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intfConfig->intfId());
    auto const parentConfig = in_.config->intfConfig(parent);
    if (!parentConfig) return intfLinkSpeed(intfId);
-   Pelko::U32 k = intfKbpsMax(parent, parentConfig);
+   // A LAG has no link of its own: for a member's sub-interface written from
+   // a LAG sub-interface, the LAG's shaping resolves against the member port,
+   // as it does for the member itself.
+   Plexa::IntfId const resolvedAt = Qos::isLagPort(parent) && !Qos::isLagPort(intfId)
+                                        ? Plexa::SubIntfId::parentIntfId(intfId)
+                                        : parent;
+   Pelko::U32 k = intfKbpsMax(resolvedAt, parentConfig);
    auto const& groupName = intfConfig->schedulerGroupName();
    auto const group = groupName.empty() ? nullptr : parentConfig->schedulerGroupConfig(groupName);
    if (group && group->shapeRate().rate.isValid()) {
-      k = configToStatusShapeRate(parent, group->shapeRate(), k).rate.value();
+      k = configToStatusShapeRate(resolvedAt, group->shapeRate(), k).rate.value();
       TRACE_AT(configTracer(), 9,
                "ConfigSm::parentKbpsMax intfId:{} return kbpsMax:{} due to "
                "scheduler group "
@@ -150,10 +156,13 @@ Pelko::U32 RateResolution::intfLinkSpeed(Plexa::IntfId const& intfId) const {
    return Interface::EthSpeedApi::speedKbps(status->speed());
 }
 
+// The parent's published shaping counts when it differs from the unset
+// shape rate in any field, not only in its rate.
 Qos::ShapeRate RateResolution::getParentShapingInfo(Plexa::IntfId const& subIntf) const {
+   TRACE_AT(configTracer(), 8, "ConfigSm::getParentShapingInfo IntfId : {}", subIntf);
    Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(subIntf);
    if (auto const st = in_.status ? in_.status->intfStatus(parent) : nullptr;
-       st && st->shapeRate().rate.isValid())
+       st && st->shapeRate() != Qos::ShapeRate::unset())
       return st->shapeRate();
    Qos::ShapeRate rate;
    rate.rate = Qos::ShapeRateVal(intfLinkSpeed(parent));

@@ -13,7 +13,12 @@
 
 namespace Qos::Agent {
 
+// Without a status there is nothing to allocate into.
 bool Reresolution::allocatesEverySubIntf() const {
+   if (!in_.status) {
+      TRACE_AT(configTracer(), 8, "ConfigSm::allocatesEverySubIntf no status");
+      return false;
+   }
    return in_.config && in_.config->subIntfTxQueueAllocationAlways();
 }
 

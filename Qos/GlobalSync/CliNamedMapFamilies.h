@@ -34,13 +34,13 @@ namespace Qos::Agent::CliNamedMaps {
    }
 
 // The entries of one map.
-#define QOS_NAMED_MAP_ENTRIES(elems)                            \
-   static constexpr Pelko::FieldId elements = Map::Attr::elems; \
-   static decltype(auto) element(Map const& m, Key k) {         \
-      return m.elems(k);                                        \
-   }                                                            \
-   static void elementIs(Map& m, Key k, Value const& v) {       \
-      m.elems##Is(k, v);                                        \
+#define QOS_NAMED_MAP_ENTRIES(elems)                               \
+   static constexpr Pelko::FieldId elementAttr = Map::Attr::elems; \
+   static decltype(auto) element(Map const& m, Key k) {            \
+      return m.elems(k);                                           \
+   }                                                               \
+   static void elementIs(Map& m, Key k, Value const& v) {          \
+      m.elems##Is(k, v);                                           \
    }
 
 #define QOS_NAMED_MAP_KEYED_ENTRIES(elems)                         \

@@ -2,67 +2,27 @@
 // Mirrors one family of named maps from a source holder into a target
 // holder: a map the source has exists in the target with its entries
 // copied by the family's rule, a map it lacks is deleted, and one nested
-// machine per source map copies each entry that changes. The family F is
+// machine per source map (NamedMapFollowers) copies each entry that changes. The family F is
 // one of CliNamedMaps; the owner supplies the handlers the family names.
 #include <utility>
 
 #include "Qos/GlobalSync/CliNamedMapFamilies.h"
-#include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Sm/NamedMapFollowers.h"
 
 namespace Qos::Agent {
 
 template <class Owner, class F>
-class CliNamedMapMirror {
+class CliNamedMapMirror : public NamedMapFollowers<Owner, F> {
 public:
    using Map = typename F::Map;
    using Name = typename F::Name;
    using Key = typename F::Key;
 
-   // Follows one source map; a changed entry goes to the owner's handler
-   // with the map's name.
-   class Nested : public NestedSm<Owner, Map> {
-   public:
-      using NestedSm<Owner, Map>::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override {
-         if (attr != F::elements || this->zombie() || !this->owner()) return;
-         auto const map = this->followed();
-         Name const name = map ? F::nameOf(*map) : Name("");
-         runGuarded(this->owner(), [&](Owner& o) { F::change(o, name, keyOf<Key>(key)); });
-      }
-   };
-
-   // The nested machine of map's name follows map: made (with the owner's
-   // zombie mark) or re-pointed. A null map is the platform's error.
-   Pelko::Ptr<Nested> is(Owner* owner, Pelko::Ptr<Map const> const& map, bool ownerZombie,
-                         ChildAttr const& attr) {
-      nonNullArg(map, attr);
-      auto made = nested_.is(F::nameOf(*map), map, ownerZombie,
-                             [&] { return Pelko::make<Nested>(map, owner); });
-      made->kivDoZombieReactors(ownerZombie);
-      return made;
-   }
-   // Removes the nested machine of name; the map it followed, or null.
-   Pelko::Ptr<Map const> del(Name const& name) {
-      Nested const* const n = nested_.find(name);
-      if (!n) return nullptr;
-      Pelko::Ptr<Map const> followed = n->followed();
-      nested_.del(name);
-      return followed;
-   }
-   void delAll() { nested_.delAll(); }
-   Nested* find(Name const& name) const { return nested_.find(name); }
-   std::size_t size() const { return nested_.size(); }
-
-   void notificationActiveIs(bool on) { nested_.notificationActiveIs(on); }
-   void zombieIs(bool zombie) { nested_.zombieIs(zombie); }
-   void ownerClear() { nested_.ownerClear(); }
-
    // A nested machine for every map of the source.
    template <class Source>
    void follow(Owner* owner, Source const& source, bool ownerZombie, ChildAttr const& attr) {
       F::forEachMap(source, [&](Name const&, auto const& map) {
-         is(owner, Pelko::Ptr<Map const>(map), ownerZombie, attr);
+         this->is(owner, Pelko::Ptr<Map const>(map), ownerZombie, attr);
       });
    }
 
@@ -98,9 +58,6 @@ public:
       auto const to = F::map(target, name);
       if (from && to) F::Rule::template copy<F>(*from, *to, key);
    }
-
-private:
-   NestedColl<Name, Nested> nested_;
 };
 
 }  // namespace Qos::Agent

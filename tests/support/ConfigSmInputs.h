@@ -46,7 +46,8 @@ struct ConfigSmInputs {
                                           .intfToSubIntfNumMap = subIntfNums,
                                           .ethPhyIntfStatusDir = phyDir,
                                           .qosCounterConfig = counterConfig,
-                                          .subIntfStatusDir = subIntfDir});
+                                          .subIntfStatusDir = subIntfDir,
+                                          .aclHwStatus = aclHwStatus});
    }
 
    Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
@@ -74,6 +75,7 @@ struct ConfigSmInputs {
    Pelko::Ptr<Qos::CounterConfig> counterConfig = Qos::CounterConfig::CounterConfigIs("qos");
    Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
        Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
+   Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("aclGlobal");
 };
 
 }  // namespace ConfigSmTest

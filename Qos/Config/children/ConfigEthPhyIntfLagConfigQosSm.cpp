@@ -1,6 +1,6 @@
-// A port's LAG membership: the status re-resolution and the moves of its
-// service-policy and interface-policer associations when it joins, leaves
-// or changes its LAG.
+// A port's LAG membership: the status re-resolution when it joins, leaves
+// or changes its LAG, and the trace of the service-policy and
+// interface-policer associations that move with it.
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 
 #include <optional>

@@ -1,8 +1,9 @@
 #pragma once
 // Follows one port's LAG membership entry. Whenever the port joins, leaves
-// or moves between LAGs it has the port's status re-resolved and moves the
-// port's service-policy and interface-policer associations from its own
-// to its LAG's (or back); the LAG it handled last is cached, and the next
+// or moves between LAGs it has the port's status and ECN counter requests
+// re-resolved and traces which of the port's service-policy and
+// interface-policer associations move from its own to its LAG's (or back);
+// it moves none itself. The LAG it handled last is cached, and the next
 // change is compared against it.
 #include <iosfwd>
 

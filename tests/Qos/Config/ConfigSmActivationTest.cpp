@@ -1,5 +1,6 @@
 // Switching the machine on and off, the zombie mark, the hardware status
 // reactions and the dispatch guard.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,17 +103,29 @@ TEST_F(ConfigSmActivationTest, RemovedNestedMachineIsOffAndAZombieBeforeRelease)
    EXPECT_EQ(port->publisher().subscribers(), 0u);
 }
 
+// The other status's speed counts at once: handleSpeed runs once for it.
 TEST_F(ConfigSmActivationTest, AnotherStatusOfThePortRePointsItsNestedMachine) {
    phyDir->intfStatusIs("Ethernet1");
    build();
+   Trace::CaptureSink capture("QosSm/8");
+   auto const speedRuns = [&] {
+      auto const lines = capture.texts("QosSm");
+      capture.clear();
+      return std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
+         return l.find("handleSpeed( Ethernet1 ) speed") != std::string::npos;
+      });
+   };
    auto* nested = sm->ethPhyIntfStatusSm("Ethernet1");
    auto const old = phyDir->intfStatus("Ethernet1");
    auto const other = Interface::EthPhyIntfStatus::EthPhyIntfStatusIs("Ethernet1");
+   other->speedIs(Interface::EthSpeed::speed100Gbps);
    EXPECT_EQ(sm->ethPhyIntfStatusIs(other).ptr(), nested);
    EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet1"), other.ptr());
+   EXPECT_EQ(speedRuns(), 1);
    EXPECT_EQ(old->publisher().subscribers(), 0u);
    EXPECT_EQ(other->publisher().subscribers(), 1u);
    EXPECT_EQ(sm->ethPhyIntfStatusIs(other).ptr(), nested) << "the same status changes nothing";
+   EXPECT_EQ(speedRuns(), 0);
    EXPECT_THROW(sm->ethPhyIntfStatusIs(nullptr), Pelko::NullPointerException);
 }
 

@@ -1,5 +1,7 @@
 // Construction, the start-up replay and tear-down of the configuration
 // state machine.
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,13 +156,19 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initCMapAndPMap",
-                                           "ConfigSm::initCMapAndPMap no class-map type "
-                                           "config mapControlPlane_",
-                                           "ConfigSm::initCMapAndPMap no class-map type "
-                                           "config mapQos_",
-                                           "ConfigSm::initCMapAndPMap no class-map type "
-                                           "config mapPdp_",
                                            "ConfigSm::initIntfConfig",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapControlPlane_",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapQos_",
+                                           "ConfigSm::initServicePolicyCfg resetting pmapStatus "
+                                           "type mapPdp_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapControlPlane_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapQos_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapPdp_",
                                            "ConfigSm::handleDscpRewriteMap",
                                            "ConfigSm::handleTcDpToExpNamedMap",
                                            "ConfigSm::handleTcToCosNamedMap",
@@ -205,6 +213,61 @@ TEST_F(ConfigSmStartUpTest, AbsentInputsAreSkipped) {
    EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.1")));
    EXPECT_TRUE(sm->getLagIntfId("Ethernet1").empty());
 }
+
+// An absent entity is passed on as null: the machine starts and follows
+// what stands, and nothing reads through the null one.
+struct AbsentCase {
+   char const* name;
+   std::function<void(ConfigSmInputs&)> absent;
+   std::vector<char const*> written;  // the interfaces with a status in the end
+};
+
+class AbsentInputTest : public ConfigSmStartUpTest,
+                        public testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(AbsentInputTest, StartsAndFollowsChangesWithoutIt) {
+   auto const& c = GetParam();
+   config->subIntfTxQueueAllocationAlwaysIs(true);
+   phyDir->intfStatusIs("Ethernet1")->speedIs(Interface::EthSpeed::speed10Gbps);
+   config->intfConfigIs(Plexa::IntfId("Ethernet1"))->shapeRateIs(kbpsRate(1'000'000));
+   config->intfConfigIs(Plexa::IntfId("Ethernet1.3"));
+   config->intfConfigIs(Plexa::IntfId("Port-Channel1"))->shapeRateIs(kbpsRate(2'000'000));
+   config->intfConfigIs(Plexa::IntfId("Port-Channel1.5"));
+   lagMemberIs("Ethernet2", "Port-Channel1");
+   bridging->switchIntfConfigIs("Ethernet4")->switchportModeIs(Bridging::SwitchportMode::routed);
+   subIntfDir->intfStatusIs(Plexa::IntfId("Ethernet1.7"));
+   c.absent(*this);
+   build();
+   ASSERT_TRUE(sm->initialized());
+
+   bridging->switchIntfConfigIs("Ethernet5")->switchportModeIs(Bridging::SwitchportMode::routed);
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   lagConfig->phyIntfDel(Plexa::IntfId("Ethernet1"));
+   subIntfDir->intfStatusIs(Plexa::IntfId("Ethernet1.8"));
+   subIntfDir->intfStatusIs(Plexa::IntfId("Ethernet1.8"));
+   phyDir->intfStatus("Ethernet1")->speedIs(Interface::EthSpeed::speed100Gbps);
+   run();
+   if (!status) return;
+   std::set<std::string> intfs;
+   status->intfStatusForEach(
+       [&](Plexa::IntfId const& intf, auto const&) { intfs.insert(intf.stringValue()); });
+   EXPECT_EQ(intfs, std::set<std::string>(c.written.begin(), c.written.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, AbsentInputTest,
+    testing::Values(
+        AbsentCase{"NoConfiguration", [](ConfigSmInputs& in) { in.config = nullptr; }, {}},
+        AbsentCase{"NoStatus", [](ConfigSmInputs& in) { in.status = nullptr; }, {}},
+        AbsentCase{"NoNumberingMaps",
+                   [](ConfigSmInputs& in) {
+                      in.lagNums = nullptr;
+                      in.subIntfNums = nullptr;
+                      in.intfToLagMap = nullptr;
+                   },
+                   {"Ethernet1", "Ethernet1.3", "Ethernet2", "Ethernet4", "Ethernet1.7",
+                    "Ethernet5", "Ethernet1.8"}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigSmStartUpTest, ConstructionThatThrowsLeavesNoSubscription) {
    phyDir->intfStatusIs("Ethernet1");

@@ -20,7 +20,8 @@ namespace ConfigSmTest {
 using Qos::Agent::ConfigSm;
 
 // Every publication of one entity, as (attribute, key) with the key of the
-// status tables decoded to its slot (-1 for other attributes).
+// status tables decoded to its slot (-1 for other attributes and for
+// entities other than the status).
 class Publications : public Pelko::Node {
 public:
    struct Change {
@@ -29,7 +30,8 @@ public:
       friend bool operator==(Change const&, Change const&) = default;
    };
 
-   explicit Publications(Kiv::Entity const& e) : sub_(this, &record) {
+   explicit Publications(Kiv::Entity const& e)
+       : sub_(this, &record), slots_(dynamic_cast<Qos::Status const*>(&e) != nullptr) {
       e.publisher().subscriberAdd(&sub_, false);
    }
    std::vector<Change> const& changes() const { return changes_; }
@@ -52,10 +54,12 @@ private:
    }
    static void record(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
                       void const* key, void const*) {
-      static_cast<Publications*>(sub->owner())->changes_.push_back({attr, slotOf(attr, key)});
+      auto* self = static_cast<Publications*>(sub->owner());
+      self->changes_.push_back({attr, self->slots_ ? slotOf(attr, key) : -1});
    }
 
    Pelko::Subscriber sub_;
+   bool slots_;
    std::vector<Change> changes_;
 };
 

@@ -299,5 +299,56 @@ INSTANTIATE_TEST_SUITE_P(
         LagCase{"FewerKbpsThanMembers", kbpsRate(2, true), three, "Ethernet1", "Port-Channel1", 1}),
     [](auto const& info) { return std::string(info.param.name); });
 
+// A LAG has no link of its own: the statuses written from a LAG
+// sub-interface onto the members' sub-interfaces resolve the LAG's shaping
+// against each member port, as the members themselves do.
+struct LagSubIntfCase {
+   char const* name;
+   Qos::ShapeRate lagRate;
+   Qos::ShapeRate subRate;  // of Port-Channel1.5
+   bool slicesShare;        // a slice divides shared LAG sub-interface rates
+   Pelko::U32 expected;     // of Ethernet1.5
+};
+
+class IntfStatusLagSubIntfTest : public IntfStatusRatesTest,
+                                 public testing::WithParamInterface<LagSubIntfCase> {};
+
+TEST_P(IntfStatusLagSubIntfTest, ResolvesTheLagsShapingAgainstTheMemberPort) {
+   auto const& c = GetParam();
+   auto const lag = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
+   for (char const* port : {"Ethernet1", "Ethernet2"}) {
+      portSpeedIs(port, E::speed100Gbps);
+      lagMemberIs(port, "Port-Channel1");
+      lag->memberIs(Plexa::IntfId(port));
+   }
+   shaped("Port-Channel1", c.lagRate);
+   shaped("Port-Channel1.5", c.subRate);
+   if (c.slicesShare) {
+      auto const slice = Qos::SliceHwStatus::SliceHwStatusIs("0");
+      slice->shapedLagSubIntfLoadbalanceIs(true);
+      sliceDir->entryIs("0", slice);
+   }
+   build();
+   for (char const* member : {"Ethernet1.5", "Ethernet2.5"}) {
+      auto const st = status->intfStatus(Plexa::IntfId(member));
+      ASSERT_TRUE(st) << member;
+      EXPECT_EQ(st->shapeRate().rate.value(), c.expected) << member;
+      EXPECT_FALSE(st->shapeRate().percent.isValid()) << member;
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lags, IntfStatusLagSubIntfTest,
+    testing::Values(
+        LagSubIntfCase{"PercentOfAPercentLag", percentRate(25), percentRate(50), false, 12'500'000},
+        LagSubIntfCase{"PercentOfAnUnshapedLag", Qos::ShapeRate::unset(), percentRate(50), false,
+                       50'000'000},
+        LagSubIntfCase{"PercentOfAnAbsoluteLag", kbpsRate(40'000'000), percentRate(50), false,
+                       20'000'000},
+        LagSubIntfCase{"AbsoluteUnderAPercentLag", percentRate(25), kbpsRate(1'000), false, 1'000},
+        LagSubIntfCase{"SharedPercentOverTwoMembers", percentRate(25), percentRate(50, true), true,
+                       6'250'000}),
+    [](auto const& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ConfigSmTest

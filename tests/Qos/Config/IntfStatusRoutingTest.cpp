@@ -2,11 +2,13 @@
 // configuration applies, which statuses are written and which withdrawn.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {
@@ -122,6 +124,79 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
    EXPECT_FALSE(statusOf("Ethernet1"));
 }
 
+// The members' sub-interfaces of a LAG sub-interface resolve against the
+// LAG's own shaping, and follow it when it changes or goes.
+TEST_F(IntfStatusRoutingTest, ALagsShapingReachesItsMembersSubIntfs) {
+   for (char const* p : {"Ethernet1", "Ethernet2"}) portSpeedIs(p, E::speed100Gbps);
+   auto const lag = shaped("Port-Channel1", kbpsRate(40'000'000));
+   shaped("Port-Channel1.5", percentRate(50));
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   lagMemberIs("Ethernet2", "Port-Channel1");
+   build();
+   EXPECT_EQ(rateOf("Ethernet1.5"), 20'000'000u);
+
+   lag->shapeRateIs(kbpsRate(80'000'000));
+   run();
+   EXPECT_EQ(rateOf("Ethernet1"), 80'000'000u);
+   EXPECT_EQ(rateOf("Ethernet1.5"), 40'000'000u);
+   EXPECT_EQ(rateOf("Ethernet2.5"), 40'000'000u);
+
+   config->intfConfigDel(Plexa::IntfId("Port-Channel1"));
+   run();
+   EXPECT_FALSE(statusOf("Ethernet1"));
+   EXPECT_EQ(rateOf("Ethernet2.5"), 50'000'000u);
+}
+
+// A LAG member is written from its LAG's configuration, except its PFC port
+// settings, which stay its own.
+struct MemberPfcCase {
+   char const* name;
+   bool lagConfigured;
+   std::optional<bool> ownEnabled;  // none: the member has no PFC settings of its own
+   std::optional<Pelko::U8> expected;
+};
+
+class IntfStatusMemberPfcTest : public IntfStatusRoutingTest,
+                                public testing::WithParamInterface<MemberPfcCase> {};
+
+TEST_P(IntfStatusMemberPfcTest, ALagMemberKeepsItsOwnPfcSettings) {
+   auto const& c = GetParam();
+   config->pfcGlobalEnabledIs(true);
+   if (c.lagConfigured) {
+      auto const lagPfc =
+          shaped("Port-Channel1", kbpsRate(1'000))->pfcPortConfigIs("Port-Channel1");
+      lagPfc->enabledIs(true);
+      lagPfc->prioritiesIs(0x18);
+   }
+   auto const own = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
+   if (c.ownEnabled) {
+      auto const pfc = own->pfcPortConfigIs("Ethernet1");
+      pfc->enabledIs(*c.ownEnabled);
+      pfc->prioritiesIs(0x03);
+   }
+   lagMemberIs("Ethernet1", "Port-Channel1");
+   build();
+   auto const pfcOf = [&]() -> std::optional<Pelko::U8> {
+      auto const st = statusOf("Ethernet1");
+      if (!st || !st->pfcPortStatus()) return std::nullopt;
+      return st->pfcPortStatus()->priorities();
+   };
+   EXPECT_EQ(pfcOf(), c.expected);
+   if (!c.expected) return;
+   // The member's own change is followed while it is a member.
+   own->pfcPortConfig()->prioritiesIs(0x06);
+   run();
+   EXPECT_EQ(pfcOf(), std::optional<Pelko::U8>(0x06));
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, IntfStatusMemberPfcTest,
+                         testing::Values(MemberPfcCase{"OwnSettings", true, true, 0x03},
+                                         MemberPfcCase{"NoneOfItsOwn", true, std::nullopt,
+                                                       std::nullopt},
+                                         MemberPfcCase{"OwnDisabled", true, false, std::nullopt},
+                                         MemberPfcCase{"UnconfiguredLag", false, true, 0x03}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
 struct TrustCase {
    char const* name;
    char const* intf;
@@ -188,10 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    bridging->switchIntfConfigIs("Ethernet3")->switchportModeIs(M::mirrorSource);
    build();
+   ASSERT_TRUE(statusOf("Ethernet3"));
+   Publications written(*statusOf("Ethernet3"));
    sm->updateIntfStatus("Ethernet3");
    auto const st = statusOf("Ethernet3");
    ASSERT_TRUE(st);
    EXPECT_EQ(st->trustMode(), T::untrusted_);
+   EXPECT_EQ(written.count(Qos::IntfStatus::Attr::trustMode), 1u) << "one write of the right value";
    EXPECT_EQ(st->defaultCos(), Qos::Cos(Qos::Cos::invalid));
    EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
    EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
@@ -211,6 +289,26 @@ TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping
    sm->updateIntfStatus("Ethernet1.3");
    EXPECT_EQ(rateOf("Ethernet1.3"), 2'000u);
    EXPECT_FALSE(statusOf("Ethernet1.3")->unShapedSubinterface());
+}
+
+// Every field of the parent's published shaping counts, not only its rate:
+// a packet rate left unset is the parent's shaping all the same.
+TEST_F(IntfStatusRoutingTest, AnUnshapedSubIntfTakesWhateverShapingItsParentPublished) {
+   config->subIntfTxQueueAllocationAlwaysIs(true);
+   portSpeedIs("Ethernet1", E::speed10Gbps);
+   Qos::ShapeRate pps = Qos::ShapeRate::unset();
+   pps.unit = Qos::ShapeRateUnit::shapeRatePps_;
+   shaped("Ethernet1", pps);
+   config->intfConfigIs(Plexa::IntfId("Ethernet1.3"));
+   Trace::CaptureSink capture("QosSm/8");
+   build();
+   ASSERT_TRUE(statusOf("Ethernet1.3"));
+   EXPECT_EQ(statusOf("Ethernet1.3")->shapeRate(), pps);
+   EXPECT_TRUE(statusOf("Ethernet1.3")->unShapedSubinterface());
+   auto const lines = capture.texts("QosSm");
+   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](std::string const& l) {
+      return l.find(" IntfId : Ethernet1.3") != std::string::npos;
+   }));
 }
 
 // Incremental changes end where a fresh start on the final inputs begins.
@@ -242,6 +340,9 @@ TEST_P(IntfStatusIncrementalTest, EndsAsAFreshStart) {
    auto const incremental = snapshot();
    sm.reset();
    status->intfStatusDelAll();
+   intfToLagMap->portToLagDelAll();
+   lagNums->lagToLagSubIntfMapDelAll();
+   subIntfNums->intfToSubIntfNumMapDelAll();
    build();
    EXPECT_EQ(snapshot(), incremental);
    EXPECT_FALSE(incremental.empty());
@@ -258,30 +359,74 @@ void threePorts(IntfStatusRoutingTest& t) {
    f.lagStatusIs("Port-Channel1", {"Ethernet2"});
 }
 
+// Ethernet1 and Ethernet2 in Port-Channel1, whose sub-interfaces resolve
+// against its shaping (Port-Channel1.5) and classify by its trust
+// (Port-Channel1.6).
+void lagWithSubIntfs(IntfStatusRoutingTest& t) {
+   auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+   for (char const* p : {"Ethernet1", "Ethernet2", "Ethernet3"}) f.portSpeedIs(p, E::speed100Gbps);
+   t.hwStatus->trustBasedClassificationSupportedIs(true);
+   f.shaped("Port-Channel1", kbpsRate(40'000'000))->trustModeIs(T::trustCos_);
+   f.shaped("Port-Channel1.5", percentRate(50));
+   auto const sub6 = t.config->intfConfigIs(Plexa::IntfId("Port-Channel1.6"));
+   sub6->cosToTcProfileNameIs(Qos::CosToTcProfileName("P"));
+   sub6->dscpToTcMapNameIs(Qos::DscpToTcMapName("D"));
+   f.lagMemberIs("Ethernet1", "Port-Channel1");
+   f.lagMemberIs("Ethernet2", "Port-Channel1");
+   f.lagStatusIs("Port-Channel1", {"Ethernet1", "Ethernet2"});
+}
+
+Pelko::Ptr<Qos::IntfConfig> pc1Of(IntfStatusRoutingTest& t) {
+   return t.config->intfConfig(Plexa::IntfId("Port-Channel1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequences, IntfStatusIncrementalTest,
-    testing::Values(Sequence{"SpeedChanges", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
-                                f.portSpeedIs("Ethernet2", E::speed40Gbps);
-                                f.portSpeedIs("Ethernet1", E::speed25Gbps);
-                             }},
-                    Sequence{"JoinThenSpeed", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.lagMemberIs("Ethernet1", "Port-Channel1");
-                                f.machine().updateIntfStatus("Ethernet1");
-                                f.portSpeedIs("Ethernet1", E::speed100Gbps);
-                             }},
-                    Sequence{"LeaveAndRejoin", threePorts,
-                             [](IntfStatusRoutingTest& t, bool) {
-                                auto& f = static_cast<IntfStatusIncrementalTest&>(t);
-                                f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
-                                f.machine().updateIntfStatus("Ethernet2");
-                                f.lagMemberIs("Ethernet3", "Port-Channel1");
-                                f.machine().updateIntfStatus("Ethernet3");
-                             }}),
+    testing::Values(
+        Sequence{"SpeedChanges", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                    f.portSpeedIs("Ethernet2", E::speed40Gbps);
+                    f.portSpeedIs("Ethernet1", E::speed25Gbps);
+                 }},
+        Sequence{"JoinThenSpeed", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.lagMemberIs("Ethernet1", "Port-Channel1");
+                    f.machine().updateIntfStatus("Ethernet1");
+                    f.portSpeedIs("Ethernet1", E::speed100Gbps);
+                 }},
+        Sequence{"LeaveAndRejoin", threePorts,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
+                    f.machine().updateIntfStatus("Ethernet2");
+                    f.lagMemberIs("Ethernet3", "Port-Channel1");
+                    f.machine().updateIntfStatus("Ethernet3");
+                 }},
+        Sequence{
+            "LagShapeChanged", lagWithSubIntfs,
+            [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->shapeRateIs(kbpsRate(80'000'000)); }},
+        Sequence{"LagShapedByPercent", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->shapeRateIs(percentRate(25)); }},
+        Sequence{"LagTrustChanged", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) { pc1Of(t)->trustModeIs(T::trustDscp_); }},
+        Sequence{"LagConfigDeleted", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    t.config->intfConfigDel(Plexa::IntfId("Port-Channel1"));
+                 }},
+        Sequence{"LagMembersComeAndGo", lagWithSubIntfs,
+                 [](IntfStatusRoutingTest& t, bool) {
+                    auto& f = static_cast<IntfStatusIncrementalTest&>(t);
+                    pc1Of(t)->shapeRateIs(kbpsRate(40'000'000, true));
+                    t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
+                        ->memberDel(Plexa::IntfId("Ethernet2"));
+                    f.lagMemberIs("Ethernet3", "Port-Channel1");
+                    t.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))
+                        ->memberIs(Plexa::IntfId("Ethernet3"));
+                    f.lags()->phyIntfDel(Plexa::IntfId("Ethernet1"));
+                 }}),
     [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace

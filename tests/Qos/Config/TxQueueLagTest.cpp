@@ -48,10 +48,13 @@ TEST_F(TxQueueLagTest, AQueueChangeRecomputesEveryMember) {
 
    config->intfConfig(lag)->txQueueConfig(txq(7))->shapeRateIs(kbpsRate(2'000'000));
    config->intfConfig(lag)->txQueueConfigDel(txq(6));
+   config->intfConfig(eth1)->txQueueConfig(txq(5))->shapeRateIs(kbpsRate(5'000'000));
+   strictQueue(eth1, 7)->shapeRateIs(kbpsRate(6'000'000));
    run();
    for (auto const& port : {eth1, eth2}) {
       SCOPED_TRACE(port.stringValue());
       EXPECT_EQ(queueStatus(port, 7)->shapeRate(), kbpsRate(2'000'000));
+      EXPECT_FALSE(queueStatus(port, 5));
       // Hardware queue 6 is below the strict-priority boundary now.
       EXPECT_FALSE(queueStatus(port, 6));
    }
@@ -78,10 +81,13 @@ TEST_F(TxQueueLagTest, LagSubInterfaceQueuesLandOnMemberSubInterfaces) {
    Plexa::IntfId const lagSub("Port-Channel1.10");
    config->intfConfigIs(lagSub)->shapeRateIs(kbpsRate(5'000'000));
    strictQueue(lagSub, 7)->shapeRateIs(kbpsRate(1'000'000));
-   // A member's own sub-interface of that number is the LAG's.
+   // A member's own sub-interface of that number is the LAG's; one of
+   // another number gets no status of its own.
    strictQueue(Plexa::IntfId("Ethernet1.10"), 5)->shapeRateIs(kbpsRate(4'000'000));
+   strictQueue(Plexa::IntfId("Ethernet1.20"), 7)->shapeRateIs(kbpsRate(4'000'000));
    build();
    EXPECT_FALSE(status->intfStatus(lagSub));
+   EXPECT_FALSE(status->intfStatus(Plexa::IntfId("Ethernet1.20")));
    for (char const* sub : {"Ethernet1.10", "Ethernet2.10"}) {
       ASSERT_TRUE(queueStatus(Plexa::IntfId(sub), 7)) << sub;
       EXPECT_EQ(queueStatus(Plexa::IntfId(sub), 7)->shapeRate(), kbpsRate(1'000'000));
@@ -95,7 +101,12 @@ TEST_F(TxQueueLagTest, LagSubInterfaceQueuesLandOnMemberSubInterfaces) {
    config->intfConfig(Plexa::IntfId("Ethernet1.10"))
        ->txQueueConfig(txq(5))
        ->shapeRateIs(kbpsRate(3'000'000));
+   config->intfConfig(Plexa::IntfId("Ethernet1.20"))
+       ->txQueueConfig(txq(7))
+       ->shapeRateIs(kbpsRate(3'000'000));
+   strictQueue(Plexa::IntfId("Ethernet1.20"), 6);
    run();
+   EXPECT_FALSE(status->intfStatus(Plexa::IntfId("Ethernet1.20")));
    for (char const* sub : {"Ethernet1.10", "Ethernet2.10"}) {
       EXPECT_EQ(queueStatus(Plexa::IntfId(sub), 7)->shapeRate(), kbpsRate(500'000)) << sub;
       EXPECT_EQ(queueStatus(Plexa::IntfId(sub), 5)->shapeRate(), Qos::ShapeRate::unset()) << sub;

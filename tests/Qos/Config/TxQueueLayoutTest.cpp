@@ -1,6 +1,7 @@
 // The configured tx-queues laid out over the hardware queues: bandwidth
 // shares of the round-robin queues, the strict-priority boundary, the
 // queue rates, and hardware tables that are incomplete or faulty.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,21 +206,27 @@ TEST_F(TxQueueHardwareTest, QueueTheHardwareLacksIsLoggedAndLeftOut) {
 }
 
 // Tables from another agent: an empty slot in the middle, a queue count
-// beyond the table and a hardware queue number beyond it. Nothing breaks.
+// beyond the table and hardware queue numbers beyond it, far beyond and
+// just beyond (the table has one slot more than the queues). Nothing breaks.
 TEST_F(TxQueueHardwareTest, FaultyHardwareTablesAreSkipped) {
    hardwareIs(*hwStatus, 8);
    hwStatus->hwTxQueueIs(Qos::TxQueueId(2), Qos::HwTxQueue());
    hwStatus->numHwTxQueuesIs(40);
    hwStatus->cliTxQueueToHwTxQueueIs(txq(5), Qos::HwTxQueue{200, txq(5), 0});
+   hwStatus->cliTxQueueToHwTxQueueIs(
+       txq(6), Qos::HwTxQueue{static_cast<Pelko::U8>(Qos::TxQueueId::slots), txq(6), 0});
    for (int q : {0, 1, 2, 3}) queueIs(eth1, q, P::priorityRoundRobin_);
    queueIs(eth1, 5, P::priorityStrict_);
    queueIs(eth1, 6, P::priorityStrict_);
    build();
    // Publication reads the hardware table up to its first empty slot.
    EXPECT_EQ(layout(eth1, 8), "RR33 RR33 - - - - - -");
-   ASSERT_FALSE(log.records().empty());
-   for (auto const& r : log.records())
-      EXPECT_EQ(r.text, "Unsupported tx-queue configuration on interface Ethernet1 queue 5");
+   std::set<std::string> texts;
+   for (auto const& r : log.records()) texts.insert(r.text);
+   EXPECT_EQ(texts, (std::set<std::string>{
+                        "Unsupported tx-queue configuration on interface Ethernet1 queue 5",
+                        "Unsupported tx-queue configuration on interface Ethernet1 queue 6"}));
+   EXPECT_FALSE(queueStatus(eth1, 6));
 }
 
 // Hardware queues 15 and 16 are not published.

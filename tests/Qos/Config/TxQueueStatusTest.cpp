@@ -34,7 +34,7 @@ protected:
    }
 };
 
-enum class Read { ecn, wred };
+enum class Read { ecn, wred, nonEct };
 
 struct ThresholdCase {
    char const* name;
@@ -56,7 +56,10 @@ TEST_P(TxQueueThresholdTest, ConvertsAtTheDrainRate) {
    build();
    auto const st = queueStatus();
    ASSERT_TRUE(st);
-   EXPECT_EQ(c.read == Read::ecn ? st->ecnStatus() : st->wredStatus(), c.expected);
+   auto const read = c.read == Read::ecn    ? st->ecnStatus()
+                     : c.read == Read::wred ? st->wredStatus()
+                                            : st->nonEctStatus();
+   EXPECT_EQ(read, c.expected);
 }
 
 using IC = Qos::IntfConfig;
@@ -108,7 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt},
         ThresholdCase{"OtherUnitsPassUnchanged", E::speed10Gbps,
                       [](IC&, QC& q) { q.wredConfigIs(thresholds(3, 9, U::kilobytes_)); },
-                      Read::wred, thresholds(3, 9, U::kilobytes_)}),
+                      Read::wred, thresholds(3, 9, U::kilobytes_)},
+        // WRED and non-ECT thresholds exclude each other: WRED wins.
+        ThresholdCase{"NonEctAlone", E::speed10Gbps,
+                      [](IC&, QC& q) { q.nonEctConfigIs(thresholds(1, 2, U::kilobytes_)); },
+                      Read::nonEct, thresholds(1, 2, U::kilobytes_)},
+        ThresholdCase{"NonEctBesideWred", E::speed10Gbps,
+                      [](IC&, QC& q) {
+                         q.wredConfigIs(thresholds(3, 9, U::kilobytes_));
+                         q.nonEctConfigIs(thresholds(1, 2, U::kilobytes_));
+                      },
+                      Read::nonEct, std::nullopt},
+        ThresholdCase{"NonEctBesideDropPrecedenceWred", E::speed10Gbps,
+                      [](IC&, QC& q) {
+                         q.dpConfigIs()->dpWredConfigIs(1, 5, 6, U::kilobytes_, Qos::Percent(60),
+                                                        2);
+                         q.nonEctConfigIs(thresholds(1, 2, U::kilobytes_));
+                      },
+                      Read::nonEct, std::nullopt}),
     [](auto const& info) { return info.param.name; });
 
 TEST_F(TxQueueStatusTest, DropPrecedenceWredEntriesAreConvertedOneByOne) {
@@ -129,6 +149,29 @@ TEST_F(TxQueueStatusTest, DropPrecedenceWredEntriesAreConvertedOneByOne) {
    EXPECT_FALSE(queueStatus()->nonEctStatus());
    EXPECT_EQ(queueStatus(eth1, 6)->nonEctStatus(), thresholds(1, 2, U::kilobytes_));
 }
+
+// A queue configured with its weight alone is not a default queue: the
+// weight reaches the published status wherever the layout places it.
+class TxQueueWeightTest : public TxQueueStatusTest,
+                          public testing::WithParamInterface<Qos::TxQueuePriority> {};
+
+TEST_P(TxQueueWeightTest, AWeightAloneIsPublished) {
+   hardwareIs(*hwStatus, 8);
+   auto const q = config->intfConfigIs(eth1)->txQueueConfigIs(txq(3));
+   q->priorityIs(GetParam());
+   q->weightConfigIs(5);
+   build();
+   ASSERT_TRUE(queueStatus(eth1, 3));
+   EXPECT_EQ(queueStatus(eth1, 3)->weightStatus(), 5u);
+   q->weightConfigIs(9);
+   run();
+   EXPECT_EQ(queueStatus(eth1, 3)->weightStatus(), 9u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, TxQueueWeightTest,
+                         testing::Values(Qos::TxQueuePriority::priorityUnset_,
+                                         Qos::TxQueuePriority::priorityRoundRobin_,
+                                         Qos::TxQueuePriority::priorityStrict_));
 
 struct DelayEcnCase {
    char const* name;

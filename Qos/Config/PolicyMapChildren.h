@@ -1,0 +1,47 @@
+#pragma once
+// The policy-map type machines of the configuration state machine, one per
+// map type, and what they ask of it: whether a service policy stands for a
+// key, the rebuild of a policy-map's service policies and the counter
+// calls of a commit. At start-up it also settles the policy-map statuses an
+// earlier run left.
+#include "Qos/Config/ConfigInputs.h"
+#include "Qos/PolicyMap/PolicyMapHost.h"
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
+#include "Qos/Sm/SmCollections.h"
+#include "model/Qos/ServicePolicyKey.h"
+
+namespace Qos::Agent {
+
+class PolicyMapChildren : public PolicyMapHost {
+public:
+   explicit PolicyMapChildren(ConfigInputs const& in) : in_(in) {}
+
+   // The type machines of map types 0, 1 and 2, in that order; the status
+   // gets the policy-map type status of each type it lacks.
+   void initPolicyMapTypes();
+   // Every policy-map status with configuration leaves start-up settled
+   // (not in change, the configuration's sharing flag and identity); one of
+   // a built-in policy-map without configuration is only taken out of
+   // change.
+   void resetPmapStatus();
+   // A service policy came or went: a version its policy-map holds may no
+   // longer be queued.
+   void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
+
+   Pelko::Ptr<PolicyMapTypeConfigSm> pmapTypeConfigSm(Qos::MapType type) const {
+      return pmapTypeConfigSm_.find(type);
+   }
+   void notificationActiveIs(bool on) { pmapTypeConfigSm_.notificationActiveIs(on); }
+   void delAll() { pmapTypeConfigSm_.delAll(); }
+
+   bool hasServicePolicy(Qos::ServicePolicyKey const& key) const override;
+   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;
+   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override;
+   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override;
+
+private:
+   ConfigInputs const& in_;
+   KeyedChildren<Qos::MapType, PolicyMapTypeConfigSm> pmapTypeConfigSm_;
+};
+
+}  // namespace Qos::Agent

@@ -1,0 +1,178 @@
+// The policy-map machine: construction, the start-up replay, the ACL-slice
+// machines and tear-down. The commit is in PolicyMapCommit.cpp.
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
+#include "model/Qos/BuiltInNames.h"
+#include "model/Qos/CounterEntities.h"
+#include "platform/Pelko/Assertion.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// A slice machine is named after its directory entry.
+struct SliceOwner {
+   PolicyMapConfigSm& sm;
+   Pelko::String const& sliceName;
+};
+
+struct SliceRules : FollowRules {
+   static constexpr ChildAttr attr{"aclSliceHwStatusSm", "Qos::Agent::PolicyMapConfigSm"};
+   static Pelko::Ptr<AclSliceHwStatusSm> make(Pelko::Ptr<Qos::AclSliceHwStatus const> const& entry,
+                                              SliceOwner& owner) {
+      return AclSliceHwStatusSm::AclSliceHwStatusSmIs(owner.sliceName, entry, &owner.sm);
+   }
+};
+
+}  // namespace
+
+Trace::Facility& policyMapTracer() {
+   static Trace::Facility& f = Trace::facility("QosSm");
+   return f;
+}
+
+std::ostream& operator<<(std::ostream& os, PolicyMapConfigSm const& sm) {
+   return os << sm.prefix();
+}
+
+PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
+                                     PolicyMapTypeConfigSm* pmapTypeConfigSm,
+                                     Pelko::Ptr<Qos::ClassMapTypeStatus> const& cmapTypeStatus,
+                                     Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig)
+    : ChildSm(pmapConfig, pmapTypeConfigSm),
+      env_(env),
+      cmapTypeStatus_(cmapTypeStatus),
+      mapType_(pmapTypeConfigSm ? pmapTypeConfigSm->mapType()
+               : pmapConfig     ? pmapConfig->type()
+                                : Qos::mapControlPlane_) {
+   subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
+                  true);
+   try {
+      handleAclSliceHwStatus();
+      handleInitialized();
+   } catch (...) {
+      aclSliceHwStatusDirSub_.unsubscribe();
+      aclSliceHwStatusSm_.delAll();
+      throw;
+   }
+}
+
+PolicyMapConfigSm::~PolicyMapConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      aclSliceHwStatusDirSub_.unsubscribe();
+      aclSliceHwStatusSm_.delAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+std::string PolicyMapConfigSm::prefix() const {
+   return fmt::format("PolicyMapConfigSm( {}, {} )::", pmapName(), mapType());
+}
+
+Pelko::String PolicyMapConfigSm::pmapName() const {
+   return pmapConfig() ? pmapConfig()->pmapName() : Pelko::String();
+}
+
+Qos::MapType PolicyMapConfigSm::mapType() const {
+   return mapType_;
+}
+
+Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapConfigSm::pmapTypeStatus() const {
+   return env_.status ? env_.status->pmapType(mapType()) : nullptr;
+}
+
+Pelko::Ptr<Qos::PolicyMapStatus> PolicyMapConfigSm::pmapStatus() const {
+   auto const typeStatus = pmapTypeStatus();
+   return typeStatus ? typeStatus->pmap(pmapName()) : nullptr;
+}
+
+void PolicyMapConfigSm::onNotificationActive(bool on) {
+   subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
+                  on);
+   aclSliceHwStatusSm_.notificationActiveIs(on);
+}
+
+void PolicyMapConfigSm::handleInitialized() {
+   TRACE_AT(policyMapTracer(), 8, "{}handleInitialized", prefix());
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleInitialized()");
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+   auto const typeStatus = pmapTypeStatus();
+   PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
+   auto const status = typeStatus->pmapIs(pmapName());
+   PELKO_ASSERT_MSG(status, "pmapStatus");
+   bool const shared = pmapConfig() && pmapConfig()->shared();
+   TRACE_AT(policyMapTracer(), 8,
+            "{}void Qos::Agent::PolicyMapConfigSm::handleInitialized() shared: {}", prefix(),
+            shared);
+   status->sharedIs(shared);
+   if (mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap)
+      status->versionIs(1);
+   switch (mapType()) {
+      case Qos::mapControlPlane_:
+         status->cmapCountersIs({BuiltInNames::coppClassDefault, Qos::Direction::directionInput_});
+         break;
+      case Qos::mapQos_:
+      case Qos::mapPdp_:
+         status->cmapCountersIs({BuiltInNames::classDefault, Qos::Direction::directionInput_});
+         status->cmapCountersIs({BuiltInNames::classDefault, Qos::Direction::directionOutput_});
+         break;
+   }
+   if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
+}
+
+void PolicyMapConfigSm::doPrepareToDie() {
+   TRACE_AT(policyMapTracer(), 8, "{}doPrepareToDie", prefix());
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()");
+   auto const typeStatus = pmapTypeStatus();
+   PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
+   PELKO_ASSERT_MSG(
+       !(mapType() == Qos::mapControlPlane_ && pmapName() == BuiltInNames::coppPolicyMap),
+       "pmapName() != \"copp-system-policy\"");
+   PELKO_ASSERT_MSG(!(mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap),
+                    "pmapName() != Qos::PolicyMapNames().defaultPdpPmapName()");
+   typeStatus->pmapDel(pmapName());
+   updateServicePolicyVersion();
+}
+
+void PolicyMapConfigSm::handleAclSliceHwStatus() {
+   TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwStatus", prefix());
+   if (!env_.aclSliceHwStatusDir) return;
+   env_.aclSliceHwStatusDir->entityPtrIteratorConst(
+       [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) {
+          handleAclSliceHwStatus(name);
+       });
+}
+
+void PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const& sliceName) {
+   TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwStatus( {} )", prefix(), sliceName);
+   Pelko::Ptr<Qos::AclSliceHwStatus const> const slice =
+       env_.aclSliceHwStatusDir
+           ? env_.aclSliceHwStatusDir->entryOf<Qos::AclSliceHwStatus>(sliceName)
+           : nullptr;
+   SliceOwner owner{*this, sliceName};
+   aclSliceHwStatusSm_.follow<SliceRules>(sliceName, slice, owner);
+}
+
+void PolicyMapConfigSm::aclSliceHwStatusDirDispatch(Pelko::Publisher const*,
+                                                    Pelko::Subscriber* subscriber,
+                                                    Pelko::FieldId attr, void const* key,
+                                                    void const*) {
+   runGuarded(static_cast<PolicyMapConfigSm*>(subscriber->owner()), [&](PolicyMapConfigSm& sm) {
+      if (attr != Kiv::Dir::Attr::entry || sm.zombie()) return;
+      sm.handleAclSliceHwStatus(keyOf<std::string>(key));
+   });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,26 @@
+#pragma once
+// What every machine of the policy-map subsystem is made with besides its
+// own followed entity: the owner it calls, the QoS ACL configuration, the
+// status it writes and the hardware status it reads.
+#include "Qos/PolicyMap/PolicyMapHost.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Ptr.h"
+
+namespace Qos::Agent {
+
+struct PolicyMapEnv {
+   PolicyMapHost* host = nullptr;
+   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig;
+   Pelko::Ptr<Qos::Status> status;
+   // "qos/hardware/acl/status/global": the version-queue capability.
+   Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
+   // "qos/hardware/acl/status/slice": what each ACL slice has programmed.
+   Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir;
+
+   friend bool operator==(PolicyMapEnv const&, PolicyMapEnv const&) = default;
+};
+
+}  // namespace Qos::Agent

@@ -1,0 +1,183 @@
+// The policy-map type machine: one policy-map machine and status entry per
+// configured policy-map of its map type.
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
+
+#include <exception>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "model/Qos/BuiltInNames.h"
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/PolicingEntities.h"
+#include "platform/Pelko/Assertion.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+struct PmapRules {
+   static constexpr ChildAttr attr{"pmapConfigSm", "Qos::Agent::PolicyMapTypeConfigSm"};
+};
+
+Pelko::Ptr<Qos::ClassMapTypeStatus> cmapTypeStatusOf(Pelko::Ptr<Qos::Status> const& status,
+                                                     Qos::MapType type) {
+   return status ? status->cmapType(type) : nullptr;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, PolicyMapTypeConfigSm const& sm) {
+   return os << fmt::format("PolicyMapTypeConfigSm( {} )::", sm.mapType());
+}
+
+PolicyMapTypeConfigSm::PolicyMapTypeConfigSm(
+    PolicyMapEnv const& env, Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig)
+    : ChildSm(pmapTypeConfig, env.host), env_(env) {
+   handleInitialized();
+}
+
+PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      aclHwStatusSub_.unsubscribe();
+      // The machines go without preparing to die: their statuses stay.
+      pmapConfigSm_.delAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+Qos::MapType PolicyMapTypeConfigSm::mapType() const {
+   return pmapTypeConfig() ? pmapTypeConfig()->type() : Qos::mapControlPlane_;
+}
+
+bool PolicyMapTypeConfigSm::builtIn(Pelko::String const& name) const {
+   return (mapType() == Qos::mapControlPlane_ && name == BuiltInNames::coppPolicyMap) ||
+          (mapType() == Qos::mapPdp_ && name == BuiltInNames::defaultPdpPolicyMap);
+}
+
+Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() const {
+   return env_.status ? env_.status->pmapType(mapType()) : nullptr;
+}
+
+void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
+   subscriptionIs(aclHwStatusSub_, env_.aclHwStatus, &aclHwStatusDispatch, on);
+   pmapConfigSm_.notificationActiveIs(on);
+}
+
+void PolicyMapTypeConfigSm::handleInitialized() {
+   std::string const head = fmt::format("PolicyMapTypeConfigSm( {} )::", mapType());
+   TRACE_AT(policyMapTracer(), 8, "{}handleInitialized", head);
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapTypeConfigSm::handleInitialized()");
+   PELKO_ASSERT(!initialized());
+   initialized_ = true;
+   PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
+   // The QoS policy-maps register their shared policers with the manager
+   // from their construction on, so it comes first.
+   if (mapType() == Qos::mapQos_)
+      pcnManager_ = Qos::policerChangeNotificationManagerFactory(env_.status->policingStatus(),
+                                                                 env_.status->qosPolicingMap());
+   if (pmapTypeConfig()) {
+      for (Pelko::String const* name = pmapTypeConfig()->pmapFirstKey(); name;) {
+         Pelko::String const current = *name;
+         handlePolicyMapConfig(current);
+         name = pmapTypeConfig()->pmapNextKey(current);
+      }
+   }
+   reconcileStatus();
+}
+
+void PolicyMapTypeConfigSm::reconcileStatus() {
+   std::string const head = fmt::format("PolicyMapTypeConfigSm( {} )::", mapType());
+   auto const typeStatus = pmapTypeStatus();
+   typeStatus->pmapForEach(
+       [&](Pelko::String const& name, Pelko::Ptr<Qos::PolicyMapStatus> const& s) {
+          auto const config = pmapTypeConfig() ? pmapTypeConfig()->pmap(name) : nullptr;
+          if (!config) {
+             // A built-in policy-map's status stands without configuration.
+             if (!builtIn(name)) typeStatus->pmapDel(name);
+             return;
+          }
+          if (config->uniqueId() != s->uniqueId()) {
+             s->cfgChangeIs(true);
+             s->versionIs(s->version() + 1);
+          }
+          TRACE_AT(policyMapTracer(), 8, "{}handleInitialized ( {}, version: {}, uniqueId: {} )",
+                   head, name, s->version(), s->uniqueId());
+       });
+}
+
+void PolicyMapTypeConfigSm::handlePolicyMapConfig(Pelko::String const& name) {
+   TRACE_AT(policyMapTracer(), 8, "PolicyMapTypeConfigSm( {} )::handlePolicyMapConfig( {} )",
+            mapType(), name);
+   auto const typeStatus = pmapTypeStatus();
+   PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
+   Pelko::Ptr<Qos::PolicyMapConfig const> const config =
+       pmapTypeConfig() ? pmapTypeConfig()->pmap(name) : nullptr;
+   if (!config) {
+      if (builtIn(name)) {
+         TRACE_AT(policyMapTracer(), 8,
+                  "PolicyMapTypeConfigSm( {} )::handlePolicyMapConfig( {} ) built-in kept",
+                  mapType(), name);
+         return;
+      }
+      pmapConfigSmDel(name);
+      typeStatus->pmapDel(name);
+      return;
+   }
+   // A configuration entry replaced under its name: the machine of the old
+   // one goes as for a removal, then the new one is made.
+   if (auto const existing = pmapConfigSm_.find(name); existing && existing->pmapConfig() != config)
+      pmapConfigSmDel(name);
+   typeStatus->pmapIs(name);
+   pmapConfigSmIs(config);
+}
+
+void PolicyMapTypeConfigSm::pmapConfigSmIs(Pelko::Ptr<Qos::PolicyMapConfig const> const& config) {
+   auto const cmapTypeStatus = cmapTypeStatusOf(env_.status, mapType());
+   pmapConfigSm_.is(
+       nonNullArg(config, PmapRules::attr)->pmapName(),
+       [&](PolicyMapConfigSm const& sm) {
+          return sm.pmapConfig() == config && sm.cmapTypeStatus() == cmapTypeStatus &&
+                 sm.env() == env_;
+       },
+       [&] { return PolicyMapConfigSm::PolicyMapConfigSmIs(env_, this, cmapTypeStatus, config); },
+       PmapRules::attr);
+}
+
+// A built-in policy-map's machine is kept bound to the configuration it was
+// made with and leaves without preparing to die, so its status stays.
+void PolicyMapTypeConfigSm::pmapConfigSmDel(Pelko::String const& name) {
+   bool const keepStatus = builtIn(name);
+   pmapConfigSm_.retire(
+       name,
+       [&](PolicyMapConfigSm& sm) {
+          if (!keepStatus) sm.doPrepareToDie();
+       },
+       [](PolicyMapConfigSm& sm) { sm.configSmIs(nullptr); });
+}
+
+void PolicyMapTypeConfigSm::handleVersionQueueCapability() {
+   TRACE_AT(policyMapTracer(), 8, "PolicyMapTypeConfigSm( {} )::handleVersionQueueCapability",
+            mapType());
+   pmapConfigSm_.forEach([](Pelko::String const&, PolicyMapConfigSm& sm) {
+      if (!sm.zombie()) sm.handleVersionQueueConditions();
+   });
+}
+
+void PolicyMapTypeConfigSm::aclHwStatusDispatch(Pelko::Publisher const*,
+                                                Pelko::Subscriber* subscriber, Pelko::FieldId attr,
+                                                void const*, void const*) {
+   runGuarded(static_cast<PolicyMapTypeConfigSm*>(subscriber->owner()),
+              [&](PolicyMapTypeConfigSm& sm) {
+                 if (sm.zombie() || attr != Qos::AclHwStatus::Attr::pmapVersionQueueSupported)
+                    return;
+                 sm.handleVersionQueueCapability();
+              });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,86 @@
+#pragma once
+// The policy-maps of one map type: for every policy-map the configuration
+// of the type holds, one policy-map status entry and one policy-map
+// machine, made and removed together; at start-up the status an earlier run
+// left is reconciled with the configuration. The built-in policy-maps
+// ("copp-system-policy" of the control plane, "default-pdp-policy" of PDP)
+// keep their status, and their machine, without configuration.
+#include <iosfwd>
+
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapEnv.h"
+#include "Qos/Sm/ChildSm.h"
+#include "Qos/Sm/SmCollections.h"
+#include "model/Qos/PolicerChangeNotification.h"
+#include "model/Qos/PolicyMapEntities.h"
+
+namespace Qos::Agent {
+
+class PolicyMapTypeConfigSm
+    : public ChildSm<PolicyMapTypeConfigSm, Qos::PolicyMapTypeConfig, PolicyMapHost> {
+public:
+   static Pelko::Ptr<PolicyMapTypeConfigSm> PolicyMapTypeConfigSmIs(
+       PolicyMapEnv const& env, Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig) {
+      return switchedOn(env, pmapTypeConfig);
+   }
+
+   // Follows the type configuration and runs the start-up pass.
+   PolicyMapTypeConfigSm(PolicyMapEnv const& env,
+                         Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig);
+   ~PolicyMapTypeConfigSm() override;
+
+   PolicyMapEnv const& env() const { return env_; }
+   Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig() const { return followed(); }
+   // The map type of the configuration; 0 without one.
+   Qos::MapType mapType() const;
+   bool initialized() const { return initialized_; }
+   // The QoS map type's policer change notification manager; null for the
+   // other types.
+   Pelko::Ptr<Qos::PolicerChangeNotificationManager> const& pcnManager() const {
+      return pcnManager_;
+   }
+
+   Pelko::Ptr<PolicyMapConfigSm> pmapConfigSm(Pelko::String const& name) const {
+      return pmapConfigSm_.find(name);
+   }
+   std::size_t pmapConfigSmSize() const { return pmapConfigSm_.size(); }
+   template <class Fn>
+   void pmapConfigSmForEach(Fn&& fn) const {
+      pmapConfigSm_.forEach(fn);
+   }
+
+   void onPmap(Pelko::String const& name) { handlePolicyMapConfig(name); }
+   void handleInitialized();
+   // The status entry and the machine of one policy-map brought in line
+   // with the configuration. A configuration entry replaced under its name
+   // replaces the machine.
+   void handlePolicyMapConfig(Pelko::String const& name);
+   // The version-queue capability of the hardware changed.
+   void handleVersionQueueCapability();
+
+   void onNotificationActive(bool on);
+
+   // Whether the name is the built-in policy-map of this map type.
+   bool builtIn(Pelko::String const& name) const;
+
+private:
+   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
+   // The policy-map machine of `config`, made when there is none.
+   void pmapConfigSmIs(Pelko::Ptr<Qos::PolicyMapConfig const> const& config);
+   void pmapConfigSmDel(Pelko::String const& name);
+   // Start-up: statuses without configuration go, changed ones are marked.
+   void reconcileStatus();
+   static void aclHwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                   Pelko::FieldId attr, void const* key, void const*);
+
+   PolicyMapEnv env_;
+   KeyedChildren<Pelko::String, PolicyMapConfigSm> pmapConfigSm_;
+   Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
+   Pelko::Subscriber aclHwStatusSub_{this, nullptr};
+   bool initialized_ = false;
+};
+
+// "PolicyMapTypeConfigSm( type )::".
+std::ostream& operator<<(std::ostream& os, PolicyMapTypeConfigSm const& sm);
+
+}  // namespace Qos::Agent

@@ -1,0 +1,226 @@
+// Any sequence of edits of the configuration, the LAG membership, the LAG
+// member lists and the link speeds leaves the interface statuses, their
+// tx-queue statuses and the numbering maps equal to what a fresh start on
+// the final inputs computes. Seeded and bounded: a failure names its seed
+// and its edits.
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/Qos/Config/TxQueueTestSupport.h"
+
+namespace ConfigSmTest {
+namespace {
+
+using E = Interface::EthSpeed;
+using T = Qos::TrustMode;
+using P = Qos::TxQueuePriority;
+
+char const* const ports[] = {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"};
+char const* const lags[] = {"Port-Channel1", "Port-Channel2"};
+// Ports and their sub-interfaces, LAGs and theirs.
+char const* const intfs[] = {"Ethernet1",       "Ethernet2",       "Ethernet3",
+                             "Ethernet1.5",     "Ethernet2.6",     "Ethernet3.5",
+                             "Port-Channel1",   "Port-Channel2",   "Port-Channel1.5",
+                             "Port-Channel1.6", "Port-Channel2.5", "Port-Channel2.6"};
+Qos::ShapeRate const shapes[] = {
+    Qos::ShapeRate::unset(), kbpsRate(1'000'000),        kbpsRate(40'000'000), percentRate(25),
+    percentRate(50),         kbpsRate(40'000'000, true), percentRate(25, true)};
+T const trusts[] = {T::trustCos_, T::trustDscp_, T::untrusted_, T::trustModeUnset_};
+E const speeds[] = {E::speed10Gbps, E::speed25Gbps, E::speed100Gbps};
+int const queues[] = {0, 3, 7};
+
+template <class A, std::size_t N>
+constexpr int countOf(A const (&)[N]) {
+   return static_cast<int>(N);
+}
+
+struct Edit {
+   enum Kind { shape, trust, drop, queue, membership, lagMember, speed, kinds };
+   Kind kind;
+   int a;  // interface, port or LAG
+   int b;  // value, queue or port
+   int c;  // queue setting
+};
+
+std::string describe(Edit const& e) {
+   switch (e.kind) {
+      case Edit::shape:
+         return fmt::format("{} shapeRate {}", intfs[e.a], shapes[e.b]);
+      case Edit::trust:
+         return fmt::format("{} trustMode {}", intfs[e.a], static_cast<int>(trusts[e.b]));
+      case Edit::drop:
+         return fmt::format("{} configuration deleted", intfs[e.a]);
+      case Edit::queue:
+         return fmt::format("{} queue {} setting {}", intfs[e.a], queues[e.b], e.c);
+      case Edit::membership:
+         return fmt::format("{} membership {}", ports[e.a], e.b);
+      case Edit::lagMember:
+         return fmt::format("{} status member {} {}", lags[e.a], ports[e.b % 4],
+                            e.b < 4 ? "+" : "-");
+      case Edit::speed:
+         return fmt::format("{} speed {}", ports[e.a], static_cast<int>(speeds[e.b]));
+      default:
+         return "?";
+   }
+}
+
+Edit randomEdit(std::mt19937& rng) {
+   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+   auto const kind = static_cast<Edit::Kind>(pick(Edit::kinds));
+   switch (kind) {
+      case Edit::shape:
+         return {kind, pick(countOf(intfs)), pick(countOf(shapes)), 0};
+      case Edit::trust:
+         return {kind, pick(countOf(intfs)), pick(countOf(trusts)), 0};
+      case Edit::drop:
+         return {kind, pick(countOf(intfs)), 0, 0};
+      case Edit::queue:
+         return {kind, pick(countOf(intfs)), pick(countOf(queues)), pick(5)};
+      case Edit::membership:
+         return {kind, pick(countOf(ports)), pick(4), 0};
+      case Edit::lagMember:
+         return {kind, pick(countOf(lags)), pick(8), 0};
+      default:
+         return {Edit::speed, pick(countOf(ports)), pick(countOf(speeds)), 0};
+   }
+}
+
+// Queue settings: 0 and 1 the weight alone, 2 a shaped strict-priority
+// queue, 3 a round-robin share, 4 none.
+void queueIs(Qos::IntfConfig& cfg, int q, int setting) {
+   auto const key = txq(q);
+   cfg.txQueueConfigDel(key);
+   if (setting == 4) return;
+   auto const c = cfg.txQueueConfigIs(key);
+   if (setting < 2) {
+      c->weightConfigIs(setting ? 9 : 3);
+   } else if (setting == 2) {
+      c->priorityIs(P::priorityStrict_);
+      c->shapeRateIs(kbpsRate(500'000));
+   } else {
+      c->priorityIs(P::priorityRoundRobin_);
+      c->bandwidthIs(Qos::Percent(30));
+   }
+}
+
+void apply(ConfigSmInputs& in, Edit const& e) {
+   switch (e.kind) {
+      case Edit::shape:
+         in.config->intfConfigIs(Plexa::IntfId(intfs[e.a]))->shapeRateIs(shapes[e.b]);
+         return;
+      case Edit::trust:
+         in.config->intfConfigIs(Plexa::IntfId(intfs[e.a]))->trustModeIs(trusts[e.b]);
+         return;
+      case Edit::drop:
+         in.config->intfConfigDel(Plexa::IntfId(intfs[e.a]));
+         return;
+      case Edit::queue:
+         queueIs(*in.config->intfConfigIs(Plexa::IntfId(intfs[e.a])), queues[e.b], e.c);
+         return;
+      case Edit::membership: {
+         Plexa::IntfId const port(ports[e.a]);
+         if (e.b < 2)
+            in.lagConfig->phyIntfIs(port)->lagIs(Plexa::IntfId(lags[e.b]));
+         else if (e.b == 2 && in.lagConfig->phyIntf(port))
+            in.lagConfig->phyIntf(port)->lagDel();
+         else
+            in.lagConfig->phyIntfDel(port);
+         return;
+      }
+      case Edit::lagMember: {
+         auto const lag = in.lagStatusDir->intfStatus(Plexa::IntfId(lags[e.a]));
+         Plexa::IntfId const port(ports[e.b % 4]);
+         if (e.b < 4)
+            lag->memberIs(port);
+         else
+            lag->memberDel(port);
+         return;
+      }
+      default:
+         in.phyDir->intfStatus(Plexa::IntfId(ports[e.a]))->speedIs(speeds[e.b]);
+         return;
+   }
+}
+
+// Ethernet1 and Ethernet2 in Port-Channel1, whose sub-interfaces are
+// configured; the other ports stand alone.
+void initial(ConfigSmInputs& in) {
+   hardwareIs(*in.hwStatus, 8);
+   in.hwStatus->trustBasedClassificationSupportedIs(true);
+   for (char const* p : ports) in.phyDir->intfStatusIs(Plexa::IntfId(p))->speedIs(E::speed100Gbps);
+   for (char const* l : lags) in.lagStatusDir->intfStatusIs(Plexa::IntfId(l));
+   for (char const* p : {"Ethernet1", "Ethernet2"}) {
+      in.lagConfig->phyIntfIs(Plexa::IntfId(p))->lagIs(Plexa::IntfId("Port-Channel1"));
+      in.lagStatusDir->intfStatus(Plexa::IntfId("Port-Channel1"))->memberIs(Plexa::IntfId(p));
+   }
+   auto const lag = in.config->intfConfigIs(Plexa::IntfId("Port-Channel1"));
+   lag->shapeRateIs(kbpsRate(40'000'000));
+   lag->trustModeIs(T::trustCos_);
+   queueIs(*lag, 3, 0);
+   in.config->intfConfigIs(Plexa::IntfId("Port-Channel1.5"))->shapeRateIs(percentRate(50));
+   auto const sub6 = in.config->intfConfigIs(Plexa::IntfId("Port-Channel1.6"));
+   sub6->cosToTcProfileNameIs(Qos::CosToTcProfileName("P"));
+   sub6->dscpToTcMapNameIs(Qos::DscpToTcMapName("D"));
+   in.config->intfConfigIs(Plexa::IntfId("Ethernet3"))->shapeRateIs(percentRate(25));
+   in.config->intfConfigIs(Plexa::IntfId("Ethernet3.5"))->shapeRateIs(percentRate(50));
+}
+
+// Everything compared, one text per interface status and per map entry.
+std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
+   std::map<std::string, std::string> out;
+   in.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const& st) {
+      out[intf.stringValue()] = fmt::format(
+          "trust={} cos={} dscp={} shape={} gbw={} names={},{},{} unshaped={}\n{}",
+          static_cast<int>(st->trustMode()), st->defaultCos().value(), st->defaultDscp().value(),
+          st->shapeRate(), st->guaranteedBw(), st->cosToTcProfileName().value(),
+          st->expToTcProfileName().value(), st->dscpToTcMapName().value(),
+          st->unShapedSubinterface(), describeTxQueues(*in.status, intf));
+   });
+   in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
+      out["portToLag " + port.stringValue()] = lag.stringValue();
+   });
+   in.lagNums->lagToLagSubIntfMapForEach([&](Plexa::IntfId const& lag, auto const& nums) {
+      nums->lagSubIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("lagSub {}.{}", lag, n)]; });
+   });
+   in.subIntfNums->intfToSubIntfNumMapForEach([&](Plexa::IntfId const& port, auto const& nums) {
+      nums->subIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("sub {}.{}", port, n)]; });
+   });
+   return out;
+}
+
+constexpr int seeds = 40;
+constexpr int editsPerSeed = 30;
+
+class ConfigSmPropertyTest : public Fixture, public testing::WithParamInterface<int> {};
+
+TEST_P(ConfigSmPropertyTest, ChangesEndAsAFreshStart) {
+   std::mt19937 rng(static_cast<std::mt19937::result_type>(GetParam()));
+   std::vector<Edit> edits;
+   for (int i = 0; i < editsPerSeed; ++i) edits.push_back(randomEdit(rng));
+   std::string trail = fmt::format("seed {}:", GetParam());
+   for (auto const& e : edits) trail += "\n  " + describe(e);
+   SCOPED_TRACE(trail);
+
+   initial(*this);
+   build();
+   for (auto const& e : edits) {
+      apply(*this, e);
+      run();
+   }
+   ConfigSmInputs fresh;
+   initial(fresh);
+   for (auto const& e : edits) apply(fresh, e);
+   auto const freshSm = fresh.make();
+   run();
+   EXPECT_EQ(outputs(*this), outputs(fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ConfigSmPropertyTest, testing::Range(0, seeds));
+
+}  // namespace
+}  // namespace ConfigSmTest
