@@ -52,6 +52,13 @@ Pelko::Ptr<ClassMapConfigSm> ClassMapTypes::cmapConfigSm(Qos::MapType type,
    return typeSm ? typeSm->cmapConfigSm(name) : nullptr;
 }
 
+std::optional<Pelko::U64> ClassMapTypes::aclCurrVersion(Qos::MapType type,
+                                                        Pelko::String const& cmapName) const {
+   auto const machine = cmapConfigSm(type, cmapName);
+   if (!machine) return std::nullopt;
+   return machine->aclCurrVersion();
+}
+
 void ClassMapTypes::resetCmapStatuses() {
    if (!in_.status) return;
    in_.status->cmapTypeForEach([&](Qos::MapType type, auto const& typeStatus) {

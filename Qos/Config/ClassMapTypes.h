@@ -2,13 +2,16 @@
 // The class-map side of the configuration state machine: one class-map type
 // machine per map type (0, 1, 2) made at start-up for the machine's whole
 // life, and the start-up stamps of the class-map statuses.
+#include <optional>
+
 #include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {
 
-class ClassMapTypes {
+class ClassMapTypes : public ClassMapAclVersions {
 public:
    explicit ClassMapTypes(ConfigInputs const& in) : in_(in) {}
    ClassMapTypes(ClassMapTypes const&) = delete;
@@ -30,6 +33,11 @@ public:
    }
    // The class-map machine of a class-map; null when there is none.
    Pelko::Ptr<ClassMapConfigSm> cmapConfigSm(Qos::MapType type, Pelko::String const& name) const;
+
+   // What the class-map machine of that class-map has seen of its ACL;
+   // none without a machine.
+   std::optional<Pelko::U64> aclCurrVersion(Qos::MapType type,
+                                            Pelko::String const& cmapName) const override;
 
    // Start-up, once the service policies have compared them: every
    // class-map status with a machine takes its current ACL version and its

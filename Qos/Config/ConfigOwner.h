@@ -3,6 +3,7 @@
 // re-resolutions their changes call for, the LAG of a port, the shared
 // shaping numbers of a LAG and read access to the inputs. Children hold a
 // raw pointer to it, which the owner clears when it lets them go.
+#include "Qos/ClassMap/ServicePolicyFound.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "platform/Pelko/Ptr.h"
 
@@ -24,6 +25,14 @@ public:
    // The LAG's sub-interfaces sharing its shaping; null when none.
    virtual Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const = 0;
+   // The first configured service policy of that map type and direction
+   // that lists the interface.
+   virtual ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
+                                                    Qos::Direction direction) const = 0;
+   // The pair joins (add) or leaves the status of the service policy of
+   // `key`; false when no machine follows that key.
+   virtual bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
+                                    Plexa::IntfId const& lag, bool add) = 0;
 
 protected:
    ~ConfigOwner() = default;

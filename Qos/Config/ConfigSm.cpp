@@ -34,6 +34,7 @@ Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs) {
 // Should any step throw, the members go again: each subscription slot
 // leaves its input and each nested machine its entity.
 ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
+   servicePolicies_.classMapAclVersionsIs(&classMaps_);
    inputsFollowedIs(true);
 
    // The nested machines: port statuses, the named maps of config in the
@@ -65,6 +66,7 @@ ConfigSm::~ConfigSm() {
       reresolution_.inputReactorsUnbind();
       numbering_.delAll();
       children_.lagMembershipDelAll();
+      servicePolicies_.servicePolicyConfigSmDelAll();
       ecnCounters_.ecnIntfCounterConfigSmDelAll();
       children_.intfConfigSmDelAll();
       children_.switchIntfDelAll();
@@ -100,6 +102,7 @@ void ConfigSm::handleInitialized() {
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
+   servicePolicies_.initServicePolicyCfg();
    policyMaps_.resetPmapStatus();
    classMaps_.resetCmapStatuses();
    if (in_.lagInputConfig)

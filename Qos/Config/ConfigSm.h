@@ -8,6 +8,7 @@
 // where the order of writes and traces says.
 #include <iosfwd>
 
+#include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigInputs.h"
@@ -43,7 +44,7 @@ namespace Qos::Agent {
 
 class Root;
 
-class ConfigSm : public Pelko::Node, public ConfigOwner {
+class ConfigSm : public Pelko::Node, public ConfigOwner, public ServicePolicyHost {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
@@ -186,6 +187,17 @@ public:
       return cliAclConfigSyncSm_.get();
    }
 
+   // Service-policy machines.
+   ServicePolicies& servicePolicies() { return servicePolicies_; }
+   ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
+                                            Qos::Direction direction) const override {
+      return servicePolicies_.findIntfServicePolicy(intf, type, direction);
+   }
+   bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
+                            Plexa::IntfId const& lag, bool add) override {
+      return servicePolicies_.servicePolicyIntfIs(key, member, lag, add);
+   }
+
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer() { return configTracer(); }
 
@@ -204,7 +216,14 @@ private:
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
    ClassMapTypes classMaps_{in_};
-   PolicyMapChildren policyMaps_{in_};
+   ServicePolicies servicePolicies_{{.config = in_.config,
+                                     .status = in_.status,
+                                     .qosAclConfig = in_.qosAclConfig,
+                                     .lagInputConfig = in_.lagInputConfig,
+                                     .hwStatus = in_.hwStatus,
+                                     .aclHwStatus = in_.aclHwStatus},
+                                    *this};
+   PolicyMapChildren policyMaps_{in_, servicePolicies_};
    // Routing of each followed input's changes, run under the dispatch
    // functions' guard.
    void onConfig(Pelko::FieldId attr, void const* key);

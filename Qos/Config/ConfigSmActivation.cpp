@@ -25,6 +25,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    intfStatus_.lagShapingSmNotificationActiveIs(active);
    classMaps_.notificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
+   servicePolicies_.notificationActiveIs(active);
    namedMaps_.notificationActiveIs(active);
    bufferProfiles_.notificationActiveIs(active);
    policyMaps_.notificationActiveIs(active);

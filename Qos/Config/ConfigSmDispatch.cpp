@@ -42,6 +42,7 @@ void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
          ecnCounters_.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::servicePolicyConfig:
+         servicePolicies_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
          policyMaps_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:

@@ -64,7 +64,10 @@ bool PolicyMapChildren::hasServicePolicy(Qos::ServicePolicyKey const& key) const
    return in_.config && in_.config->servicePolicyConfig(key);
 }
 
-void PolicyMapChildren::updateServicePolicyVersion(Qos::MapType, Pelko::String const&) {}
+void PolicyMapChildren::updateServicePolicyVersion(Qos::MapType type,
+                                                   Pelko::String const& pmapName) {
+   servicePolicies_.updateServicePolicyVersion(type, pmapName);
+}
 
 void PolicyMapChildren::clearCounters(Qos::MapType, Pelko::String const&) {}
 

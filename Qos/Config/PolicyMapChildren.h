@@ -4,6 +4,7 @@
 // key, the rebuild of a policy-map's service policies and the counter
 // calls of a commit. At start-up it also settles the policy-map statuses an
 // earlier run left.
+#include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/PolicyMap/PolicyMapHost.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
@@ -14,7 +15,8 @@ namespace Qos::Agent {
 
 class PolicyMapChildren : public PolicyMapHost {
 public:
-   explicit PolicyMapChildren(ConfigInputs const& in) : in_(in) {}
+   PolicyMapChildren(ConfigInputs const& in, ServicePolicies& servicePolicies)
+       : in_(in), servicePolicies_(servicePolicies) {}
 
    // The type machines of map types 0, 1 and 2, in that order; the status
    // gets the policy-map type status of each type it lacks.
@@ -41,6 +43,7 @@ public:
 
 private:
    ConfigInputs const& in_;
+   ServicePolicies& servicePolicies_;
    KeyedChildren<Qos::MapType, PolicyMapTypeConfigSm> pmapTypeConfigSm_;
 };
 

@@ -115,11 +115,18 @@ bool EthPhyIntfLagConfigQosSm::membershipMoves(bool keepOldLag, Move&& move) con
    return true;
 }
 
-// Only QoS service policies configured on the port itself move; those of
-// the LAG move whatever their map type.
+// Only QoS service policies configured on the port itself are left on
+// joining; those of the LAG move whatever their map type. A port that leaves
+// a LAG takes back its own control-plane and PDP memberships first, which a
+// policy of its new LAG may displace again.
 void EthPhyIntfLagConfigQosSm::handleMemberSPCfg() {
    TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberSPCfg", intfId());
    tracer().record(8, "handleMemberSPCfg {}", intfId().shortName());
+   if (!cachedLag().empty() && cachedLag() != currentLag()) {
+      for (auto const type : {Qos::MapType::mapControlPlane_, Qos::MapType::mapPdp_})
+         for (auto const dir : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_})
+            handleIntfSPCfgTypeDir(intfId(), type, dir, true);
+   }
    handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionInput_);
    handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionOutput_);
 }
@@ -144,10 +151,10 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
             spIntfId);
    tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
                    static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
-   if (!Qos::isLagPort(spIntfId)) return;
+   if (!Qos::isLagPort(spIntfId)) return handleOwnSPCfg(spIntfId, mapType, direction, add);
    auto const& config = configSm()->inputs().config;
    if (!config) return;
-   config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&, auto const& sp) {
+   config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const& key, auto const& sp) {
       sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
          if (!Qos::isLagPort(listed)) return;
          if (Plexa::SubIntfId::isSubIntfId(listed))
@@ -155,8 +162,30 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
                 tracer(), 8,
                 "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
                 intfId(), listed, ownerOf(listed));
+         if (ownerOf(listed) == spIntfId)
+            configSm()->servicePolicyIntfIs(key, intfId(), listed, add);
       });
    });
+}
+
+// The port's own service policy of that map type and direction, as the
+// pair without LAG part.
+void EthPhyIntfLagConfigQosSm::handleOwnSPCfg(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
+                                              Qos::Direction direction, bool add) {
+   auto const found = configSm()->findIntfServicePolicy(spIntfId, mapType, direction);
+   if (!found) {
+      TRACE_AT(tracer(), 8,
+               "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir ( {} service-policy config "
+               "not found. Nothing to do. )",
+               intfId(), spIntfId);
+      return;
+   }
+   TRACE_AT(tracer(), 8,
+            "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} intf {} service-policy "
+            "config found",
+            intfId(), found.spKey, spIntfId);
+   bool const moved = configSm()->servicePolicyIntfIs(found.spKey, intfId(), Plexa::IntfId(), add);
+   PELKO_ASSERT_MSG(moved, "intfSpCfgSm");
 }
 
 // The moves wait for the hardware; a move skipped before it is ready is

@@ -47,6 +47,8 @@ public:
    void handleMemberSPCfgTypeDir(Qos::MapType mapType, Qos::Direction direction);
    void handleIntfSPCfgTypeDir(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
                                Qos::Direction direction, bool add);
+   void handleOwnSPCfg(Plexa::IntfId const& spIntfId, Qos::MapType mapType,
+                       Qos::Direction direction, bool add);
    // Also run by the owner when the hardware becomes ready.
    void handleMemberIntfPolicingCfg();
    void handleIntfPolicingCfg(Plexa::IntfId const& intfId, bool add);

@@ -157,6 +157,7 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handleDeiToDpMap",
                                            "ConfigSm::initCMapAndPMap",
                                            "ConfigSm::initIntfConfig",
+                                           "ConfigSm::initServicePolicyCfg",
                                            "ConfigSm::initServicePolicyCfg resetting pmapStatus "
                                            "type mapControlPlane_",
                                            "ConfigSm::initServicePolicyCfg resetting pmapStatus "

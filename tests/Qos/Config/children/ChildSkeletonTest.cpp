@@ -38,6 +38,14 @@ public:
        Plexa::IntfId const&) const override {
       return nullptr;
    }
+   Qos::Agent::ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const&, Qos::MapType,
+                                                        Qos::Direction) const override {
+      return {};
+   }
+   bool servicePolicyIntfIs(Qos::ServicePolicyKey const&, Plexa::IntfId const&,
+                            Plexa::IntfId const&, bool) override {
+      return false;
+   }
 
    Calls calls;
 

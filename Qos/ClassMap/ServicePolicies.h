@@ -1,0 +1,103 @@
+#pragma once
+// The configuration state machine's service policies: one machine per
+// service-policy configuration entry, the start-up reconciliation of the
+// statuses an earlier run left, and the finders the machines and the LAG
+// membership children ask which service policy holds an interface.
+#include <cstddef>
+#include <utility>
+
+#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyOwner.h"
+#include "Qos/Sm/SmCollections.h"
+
+namespace Qos::Agent {
+
+// What the owner of the collection answers for it.
+class ServicePolicyHost {
+public:
+   virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+
+protected:
+   ~ServicePolicyHost() = default;
+};
+
+class ServicePolicies : public ServicePolicyOwner {
+public:
+   using Machines = KeyedChildren<Qos::ServicePolicyKey, ServicePolicyConfigSm>;
+
+   ServicePolicies(ServicePolicyInputs in, ServicePolicyHost const& host)
+       : in_(std::move(in)), host_(host) {}
+   ServicePolicies(ServicePolicies const&) = delete;
+   ServicePolicies& operator=(ServicePolicies const&) = delete;
+
+   // One machine per configuration entry, on the activity manager's clock:
+   // made when the entry comes, prepared (its status goes) and retired when
+   // it goes or is replaced by another entity.
+   void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
+   Pelko::Ptr<ServicePolicyConfigSm> servicePolicyConfigSmIs(
+       ServicePolicyOwner* configSm, Qos::ServicePolicyKey const& key,
+       Pelko::Ptr<Qos::ServicePolicyConfig const> const& servicePolicyConfig,
+       Pelko::Ptr<Kiv::Clock const> const& clock);
+   Pelko::Ptr<ServicePolicyConfigSm> servicePolicyConfigSmDel(Qos::ServicePolicyKey const& key) {
+      return machines_.del(key);
+   }
+   std::size_t servicePolicyConfigSmSize() const { return machines_.size(); }
+   Machines const& machines() const { return machines_; }
+
+   // Start-up: the pairs recorded by an earlier run checked against the
+   // LAG and service-policy configuration, the machines made, and the
+   // input version raised where a policy-map's classes or named policers
+   // changed meanwhile.
+   void initServicePolicyCfg();
+
+   // The LAG membership children's moves: the pair joins (add) or leaves
+   // the status of the service policy of `key`; false when no machine
+   // follows that key.
+   bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
+                            Plexa::IntfId const& lag, bool add);
+
+   // A policy-map commit: every service policy of that map type and
+   // policy-map, whatever its direction, rebuilds its status.
+   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName);
+
+   // The neighbours that are called when they exist.
+   void counterPollSmIs(PolicyMapCounterClear* poller) { counterPollSm_ = poller; }
+   void classMapAclVersionsIs(ClassMapAclVersions const* versions) { aclVersions_ = versions; }
+
+   // Switching and tear-down (no machine prepares to die: the statuses
+   // stay for the next start).
+   void notificationActiveIs(bool on) { machines_.notificationActiveIs(on); }
+   void servicePolicyConfigSmDelAll();
+
+   // What the machines ask.
+   ServicePolicyInputs const& servicePolicyInputs() const override { return in_; }
+   ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
+                                            Qos::Direction direction) const override;
+   ServicePolicyFound findServicePolicyStatusWithIntf(Plexa::IntfId const& intf,
+                                                      Plexa::IntfId const& lag, Qos::MapType type,
+                                                      Qos::Direction direction) const override;
+   Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
+      return host_.getLagIntfId(intf);
+   }
+   bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
+                            Qos::Direction direction) const override;
+   ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
+      return machines_.find(key).ptr();
+   }
+   PolicyMapCounterClear* counterPollSm() const override { return counterPollSm_; }
+   ClassMapAclVersions const* classMapAclVersions() const override { return aclVersions_; }
+
+private:
+   // Step 1 of the start-up: the stale pairs and statuses removed.
+   void reconcileStatusIntfs();
+   // Whether the recorded pair still stands; traces the outcome.
+   bool pairStands(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair) const;
+
+   ServicePolicyInputs in_;
+   ServicePolicyHost const& host_;
+   Machines machines_;
+   PolicyMapCounterClear* counterPollSm_ = nullptr;
+   ClassMapAclVersions const* aclVersions_ = nullptr;
+};
+
+}  // namespace Qos::Agent

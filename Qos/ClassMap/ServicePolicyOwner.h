@@ -1,0 +1,88 @@
+#pragma once
+// What a service-policy machine reads and asks of its owner: the entities
+// it works on, the finders over all service policies, a port's LAG, the
+// machine of another service policy, and the two neighbours it calls when
+// they exist (the counter poller's clear, the class-map machines' ACL
+// versions). The machine holds a raw pointer to it, which the owner clears
+// when it lets the machine go.
+#include <optional>
+
+#include "Qos/ClassMap/ServicePolicyFound.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/Enums.h"
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Lag/LagEntities.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+#include "platform/Plexa/IntfId.h"
+
+namespace Qos::Agent {
+
+class ServicePolicyConfigSm;
+
+// The entities every service-policy machine shares.
+struct ServicePolicyInputs {
+   Pelko::Ptr<Qos::Config const> config;
+   Pelko::Ptr<Qos::Status> status;
+   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig;
+   Pelko::Ptr<Lag::Input::Config const> lagInputConfig;
+   Pelko::Ptr<Qos::HwStatus const> hwStatus;
+   Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
+};
+
+// The counter poller's clear of one policy-map's counters: zeroes them and
+// brings their baseline to the hardware's current values.
+class PolicyMapCounterClear {
+public:
+   virtual void clearCounters(Qos::MapType type, Pelko::String const& pmapName) = 0;
+
+protected:
+   ~PolicyMapCounterClear() = default;
+};
+
+// The ACL version each class-map machine has seen of the access list its
+// class-map matches (0 without one); none when no machine follows that
+// class-map.
+class ClassMapAclVersions {
+public:
+   virtual std::optional<Pelko::U64> aclCurrVersion(Qos::MapType type,
+                                                    Pelko::String const& cmapName) const = 0;
+
+protected:
+   ~ClassMapAclVersions() = default;
+};
+
+class ServicePolicyOwner {
+public:
+   virtual ServicePolicyInputs const& servicePolicyInputs() const = 0;
+   // The first configured service policy of that map type and direction
+   // that lists the interface.
+   virtual ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
+                                                    Qos::Direction direction) const = 0;
+   // The first service-policy status of that map type and direction that
+   // holds the pair {intf, lag}.
+   virtual ServicePolicyFound findServicePolicyStatusWithIntf(Plexa::IntfId const& intf,
+                                                              Plexa::IntfId const& lag,
+                                                              Qos::MapType type,
+                                                              Qos::Direction direction) const = 0;
+   // The LAG the port is configured into; the empty id for none.
+   virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // Whether a configured service policy of that map type and direction
+   // lists the LAG or one of its sub-interfaces.
+   virtual bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
+                                    Qos::Direction direction) const = 0;
+   // The machine of a service policy; null when none follows that key.
+   virtual ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const = 0;
+   // Null while there is no counter poller.
+   virtual PolicyMapCounterClear* counterPollSm() const = 0;
+   // Null while no class-map machines report their ACL versions.
+   virtual ClassMapAclVersions const* classMapAclVersions() const = 0;
+
+protected:
+   ~ServicePolicyOwner() = default;
+};
+
+}  // namespace Qos::Agent

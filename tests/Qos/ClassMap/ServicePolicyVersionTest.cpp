@@ -1,0 +1,295 @@
+// A service policy's status lifecycle and versions: created once its
+// policy-map has a status, raised on every change it depends on, committed
+// 0.5 s after the last raise, and the yellow drop-precedence listing.
+#include "model/Qos/PolicyMapEntities.h"
+#include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
+
+namespace SpStatusTest {
+namespace {
+
+class ServicePolicyVersionTest : public Fixture {
+protected:
+   ServicePolicyVersionTest() {
+      attach(key, {"Ethernet1"});
+      pmapStatusIs(1, "pm", {"Ethernet1"});
+   }
+   ~ServicePolicyVersionTest() override { sm.reset(); }
+   void buildWithPoller() {
+      sm = make();
+      sm->servicePolicies().counterPollSmIs(&poller);
+      run();
+   }
+   Pelko::Ptr<Qos::PolicyMapConfig> pmapConfigIs(std::string const& name) {
+      return qosAclConfig->pmapTypeIs(Qos::MapType::mapQos_)->pmapIs(name, Qos::MapType::mapQos_);
+   }
+   static void dropPrecedenceIs(Pelko::Ptr<Qos::ClassAction> const& action, Pelko::U32 value) {
+      action->policyActionIs(Qos::ActionType::actionSetDropPrecedence_)->valueIs(value);
+   }
+   bool yellow() const { return status->servicePolicyDP1Status(key); }
+
+   Qos::ServicePolicyKey const key = spKey(1, 0, "pm");
+   FakeCounterPoll poller;
+};
+
+TEST_F(ServicePolicyVersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit) {
+   qosAclConfig->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
+   status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
+   build();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   // The policy-map comes: its status alone does not make the service
+   // policy's; its first commit does.
+   qosAclConfig->pmapType(Qos::MapType::mapQos_)->pmapIs("pm", Qos::MapType::mapQos_);
+   run();
+   EXPECT_TRUE(status->pmapType(Qos::MapType::mapQos_)->pmap("pm"));
+   EXPECT_EQ(pairs(key), std::nullopt);
+   commitPmap(1, "pm");
+   EXPECT_EQ(pairs(key), StringSet{"Ethernet1"});
+   EXPECT_EQ(inputVersion(key), 0u);
+   // Each later commit raises the input version once.
+   commitPmap(1, "pm");
+   commitPmap(1, "pm");
+   EXPECT_EQ(inputVersion(key), 2u);
+}
+
+TEST_F(ServicePolicyVersionTest, RaisesCloserThanTheDebounceCommitOnce) {
+   build();
+   auto const sp = machine(key);
+   EXPECT_EQ(sp->timeMin(), Pelko::infinity());
+   sp->incrementInputVersion(1);
+   loop().advance(0.2);
+   sp->incrementInputVersion(1);
+   loop().advance(0.2);
+   sp->incrementInputVersion(5);
+   EXPECT_EQ(inputVersion(key), 7u);
+   loop().advance(0.45);
+   EXPECT_EQ(version(key), 0u);
+   loop().advance(0.1);
+   EXPECT_EQ(version(key), 1u);
+   EXPECT_EQ(sp->timeMin(), Pelko::infinity());
+   loop().advance(5);
+   EXPECT_EQ(version(key), 1u);
+}
+
+TEST_F(ServicePolicyVersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
+   hwStatus->servicePolicyDebounceBypassIs(true);
+   build();
+   commitPmap(1, "pm");
+   commitPmap(1, "pm");
+   EXPECT_EQ(inputVersion(key), 2u);
+   EXPECT_EQ(version(key), 2u);
+   EXPECT_EQ(machine(key)->timeMin(), Pelko::infinity());
+}
+
+// The timer is idle once it has fired, also when the status went before.
+TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
+   auto action = pmapConfigIs("pm")->classActionIs("c1");
+   dropPrecedenceIs(action, 1);
+   build();
+   EXPECT_TRUE(yellow());
+   commitPmap(1, "pm");
+   detach(key, "Ethernet1");
+   run();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_FALSE(yellow());
+   loop().advance(1);
+   EXPECT_FALSE(yellow());
+   EXPECT_EQ(machine(key)->timeMin(), Pelko::infinity());
+   EXPECT_EQ(loop().timers(), 0u);
+}
+
+TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
+   build();
+   sm.reset();
+   status->pmapType(Qos::MapType::mapQos_)->pmap("pm")->cfgChangeIs(true);
+   // The machine's own construction raises once and disarms; the
+   // reconciliation raises again and keeps the timer.
+   build();
+   EXPECT_EQ(inputVersion(key), 2u);
+   EXPECT_EQ(version(key), 0u);
+   loop().advance(0.5);
+   EXPECT_EQ(version(key), 1u);
+}
+
+TEST_F(ServicePolicyVersionTest, ASwitchedOffMachineDoesNotFire) {
+   build();
+   machine(key)->incrementInputVersion(1);
+   sm->hasNotificationActiveIs(false);
+   loop().advance(1);
+   EXPECT_EQ(version(key), 0u);
+   sm->hasNotificationActiveIs(true);
+}
+
+// The policy-map status going takes the service policy's status and with
+// it the yellow listing.
+TEST_F(ServicePolicyVersionTest, APolicyMapStatusGoneTakesTheYellowListing) {
+   dropPrecedenceIs(pmapConfigIs("pm")->classActionIs("c1"), 1);
+   build();
+   EXPECT_TRUE(yellow());
+   status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
+   machine(key)->updateServicePolicyVersion();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_FALSE(yellow());
+   machine(key)->doVersionUpdate();
+   EXPECT_FALSE(yellow());
+}
+
+// A machine whose entry went while it was switched off, or whose status is
+// gone, takes the calls of its neighbours as no change.
+TEST_F(ServicePolicyVersionTest, AbsentEntryAndStatusAreNoChange) {
+   build();
+   auto const sp = machine(key);
+   sm->hasNotificationActiveIs(false);
+   config->servicePolicyConfigDel(key);
+   sp->handleIntf(Plexa::IntfId("Ethernet1"));
+   EXPECT_EQ(pairs(key), std::nullopt);
+   sp->updateServicePolicyVersion();
+   sp->incrementInputVersion(1);
+   sp->delIntf(Plexa::IntfId("Ethernet1"), Plexa::IntfId());
+   sp->addIntf(Plexa::IntfId("Ethernet1"), Plexa::IntfId());
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_EQ(sp->timeMin(), Pelko::infinity());
+   sm->hasNotificationActiveIs(true);
+   run();
+}
+
+struct ServicePolicyYellowCase {
+   char const* name;
+   int classValue;    // 0: no drop-precedence action
+   int defaultValue;  // 0: no class-default action
+   bool listed;
+   friend void PrintTo(ServicePolicyYellowCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class ServicePolicyYellowTest : public ServicePolicyVersionTest,
+                                public testing::WithParamInterface<ServicePolicyYellowCase> {};
+
+TEST_P(ServicePolicyYellowTest, AQosPolicyThatMarksYellowIsListedWhileItHasAStatus) {
+   auto const& c = GetParam();
+   auto const pmap = pmapConfigIs("pm");
+   auto const action = pmap->classActionIs("c1");
+   if (c.classValue) dropPrecedenceIs(action, c.classValue);
+   if (c.defaultValue)
+      dropPrecedenceIs(pmap->classActionDefaultIs("class-default"), c.defaultValue);
+   build();
+   EXPECT_EQ(yellow(), c.listed);
+   // Re-evaluated on the policy-map machines' request, from the
+   // configuration as it stands.
+   dropPrecedenceIs(action, 1);
+   machine(key)->updateServicePolicyDP1Status(false);
+   EXPECT_TRUE(yellow());
+   action->policyActionDel(Qos::ActionType::actionSetDropPrecedence_);
+   machine(key)->updateServicePolicyDP1Status(false);
+   EXPECT_EQ(yellow(), c.defaultValue == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServicePolicyYellowTest,
+                         testing::Values(ServicePolicyYellowCase{"ClassYellow", 1, 0, true},
+                                         ServicePolicyYellowCase{"ClassRed", 2, 0, false},
+                                         ServicePolicyYellowCase{"DefaultYellow", 2, 1, true},
+                                         ServicePolicyYellowCase{"None", 0, 0, false}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(ServicePolicyVersionTest, OnlyQosPoliciesAreListed) {
+   auto const cp = spKey(0, 0, "pm");
+   attach(cp, {"Ethernet1"});
+   pmapStatusIs(0, "pm");
+   auto const config0 = qosAclConfig->pmapTypeIs(Qos::MapType::mapControlPlane_)
+                            ->pmapIs("pm", Qos::MapType::mapControlPlane_);
+   dropPrecedenceIs(config0->classActionIs("c1"), 1);
+   build();
+   machine(cp)->updateServicePolicyDP1Status(false);
+   EXPECT_FALSE(status->servicePolicyDP1Status(cp));
+}
+
+TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
+   buildWithPoller();
+   auto const sp = config->servicePolicyConfig(key);
+   sp->clearCountersTimeIs(3.0);
+   sp->clearCountersTimeIs(3.0);
+   run();
+   EXPECT_EQ(poller.clears, (Strings{"1:pm", "1:pm"}));
+   // Without a poller the request is dropped.
+   sm->servicePolicies().counterPollSmIs(nullptr);
+   sp->clearCountersTimeIs(4.0);
+   run();
+   EXPECT_EQ(poller.clears.size(), 2u);
+}
+
+TEST_F(ServicePolicyVersionTest, ARemovedEntryTakesItsStatusAndCounters) {
+   auto action = pmapConfigIs("pm")->classActionIs("c1");
+   dropPrecedenceIs(action, 1);
+   buildWithPoller();
+   EXPECT_TRUE(yellow());
+   config->servicePolicyConfigDel(key);
+   run();
+   EXPECT_EQ(pairs(key), std::nullopt);
+   EXPECT_EQ(counterNames(1, "pm"), StringSet{});
+   EXPECT_EQ(poller.clears, Strings{"1:pm"});
+   EXPECT_FALSE(yellow());
+   EXPECT_FALSE(machine(key));
+}
+
+TEST_F(ServicePolicyVersionTest, AControlPlanePolicyNeedsInterfacesOnlyWhenTheHardwareSaysSo) {
+   auto const cp = spKey(0, 0, "copp");
+   attach(cp, {});
+   pmapStatusIs(0, "copp");
+   build();
+   EXPECT_EQ(pairs(cp), StringSet{});
+   sm.reset();
+   aclHwStatus->cpServicePolicyPerIntfIs(true);
+   build();
+   EXPECT_EQ(pairs(cp), std::nullopt);
+}
+
+class ServicePolicyCfgChangeTest : public ServicePolicyVersionTest {
+protected:
+   ServicePolicyCfgChangeTest() {
+      auto cmapStatus =
+          status->cmapTypeIs(Qos::MapType::mapQos_)->cmapIs("c1", Qos::MapType::mapQos_);
+      cmapStatus->uniqueIdIs(1.0);
+      // What the class-map machine of c1, which names no ACL, reports.
+      cmapStatus->aclVersionIs(0);
+      qosAclConfig->cmapTypeIs(Qos::MapType::mapQos_)
+          ->cmapIs("c1", Qos::MapType::mapQos_)
+          ->uniqueIdIs(1.0);
+   }
+};
+
+TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion) {
+   FakeAclVersions acl;
+   acl.versions["c1"] = 0;
+   build();
+   sm->servicePolicies().classMapAclVersionsIs(&acl);
+   auto const sp = machine(key);
+   EXPECT_FALSE(sp->pmapCmapCfgChange());
+   acl.versions["c1"] = 5;
+   EXPECT_TRUE(sp->pmapCmapCfgChange());
+   acl.versions["c1"] = 0;
+   qosAclConfig->cmapType(Qos::MapType::mapQos_)->cmap("c1")->uniqueIdIs(2.0);
+   EXPECT_TRUE(sp->pmapCmapCfgChange());
+   sp->updateServicePolicyVersion();
+   EXPECT_EQ(inputVersion(key), 1u);
+   sm->servicePolicies().classMapAclVersionsIs(nullptr);
+}
+
+TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {
+   auto const action = pmapConfigIs("pm")->classActionIs("c1");
+   auto const policer = action->policerIs(InterfacePolicing::PolicerType::defaultPolicer_);
+   policer->namedIs(true);
+   policer->policerNameIs(InterfacePolicing::PolicerName("shared1"));
+   qosAclConfig->namedPolicerIs("shared1")->uniqueIdIs(7.0);
+   status->namedPolicerIs("shared1")->uniqueIdIs(7.0);
+   build();
+   auto const sp = machine(key);
+   auto const pmap = status->pmapType(Qos::MapType::mapQos_)->pmap("pm");
+   EXPECT_FALSE(sp->pmapNamedPolicerCfgChange());
+   status->namedPolicer("shared1")->uniqueIdIs(6.0);
+   EXPECT_TRUE(sp->pmapNamedPolicerCfgChange());
+   EXPECT_TRUE(sp->pmapNamedPolicerCfgChange());
+   EXPECT_EQ(pmap->version(), 2u);
+   policer->namedIs(false);
+   EXPECT_FALSE(sp->pmapNamedPolicerCfgChange());
+}
+
+}  // namespace
+}  // namespace SpStatusTest
