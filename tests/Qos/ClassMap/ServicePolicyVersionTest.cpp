@@ -272,6 +272,24 @@ TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesThe
    sm->servicePolicies().classMapAclVersionsIs(nullptr);
 }
 
+// Through the class-map machines themselves: an ACL that changed while the
+// agent was away raises the input version once at start-up, and only then
+// does the class-map status take the ACL's version.
+TEST_F(ServicePolicyCfgChangeTest, AnAclChangedWhileAwayRaisesTheInputVersionOnceAtStartUp) {
+   qosAclConfig->cmapType(Qos::MapType::mapQos_)
+       ->cmap("c1")
+       ->matchIs(Qos::ClassMapMatchOption::matchIpAccessGroup_)
+       ->strValueIs("a");
+   aclConfig->configIs(Acl::AclType::ip)->aclIs("a")->currCfgIs({2, 0, 0});
+   build();
+   EXPECT_EQ(inputVersion(key), 1u);
+   auto const cmapStatus = status->cmapType(Qos::MapType::mapQos_)->cmap("c1");
+   EXPECT_EQ(cmapStatus->aclVersion(), Pelko::U64(2) << 32);
+   sm.reset();
+   build();
+   EXPECT_EQ(inputVersion(key), 1u) << "a restart on the stamped status raises nothing";
+}
+
 TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {
    auto const action = pmapConfigIs("pm")->classActionIs("c1");
    auto const policer = action->policerIs(InterfacePolicing::PolicerType::defaultPolicer_);
