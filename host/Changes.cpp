@@ -1,12 +1,15 @@
 #include "host/Changes.h"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "host/InputError.h"
+#include "host/JsonReader.h"
+#include "host/Options.h"
+#include "host/PlatformInputs.h"
 #include "host/StateFile.h"
 #include "platform/Kiv/Dir.h"
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 
@@ -66,12 +69,62 @@ bool isDirEntry(Kiv::Entity const& e, std::string const& key) {
 
 }  // namespace
 
+namespace {
+
+// A delete that names a value: refused whatever the entity holds then.
+struct ValueDeleteError : Kiv::JsonError {
+   using Kiv::JsonError::JsonError;
+};
+
+// What one step of an attribute path reaches, by the types' reflection: an
+// attribute of an entity, an entry of a collection, or a part of a value.
+struct Step {
+   Kiv::TypeInfo const* type = nullptr;     // the entity the next name is looked up in
+   Kiv::AttrInfo const* keyedBy = nullptr;  // the collection the next name is a key of
+   bool holdsValue = false;                 // the next name is a part of a value
+   bool valueAttr = false;                  // a value attribute: set, never deleted
+   bool valuePart = false;                  // a part of a value: set with the value
+
+   Step next(std::string const& name) const {
+      Step out;
+      if (holdsValue) {
+         out.holdsValue = out.valuePart = true;
+      } else if (keyedBy) {
+         if (keyedBy->kind == Kiv::AttrKind::entities)
+            out.type = Kiv::TypeRegistry::instance().find(keyedBy->valueType);
+         else
+            out.holdsValue = true;
+      } else if (auto const* a = type ? type->attr(name) : nullptr) {
+         switch (a->kind) {
+            case Kiv::AttrKind::value:
+            case Kiv::AttrKind::counter:
+               out.valueAttr = out.holdsValue = true;
+               break;
+            case Kiv::AttrKind::optional:
+               out.holdsValue = true;
+               break;
+            case Kiv::AttrKind::entity:
+               out.type = Kiv::TypeRegistry::instance().find(a->valueType);
+               break;
+            case Kiv::AttrKind::ref:
+               break;
+            default:
+               out.keyedBy = a;
+         }
+      }
+      return out;
+   }
+};
+
+}  // namespace
+
 void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
    if (entryPath.empty()) throw Kiv::JsonError("", "nothing to delete: the path is empty");
    auto const segs = split(entryPath);
    Json const current = attributesOf(e);
    Json const* at = &current;
    std::vector<std::string> keys;
+   Step step{e.typeInfo()};
    for (std::size_t i = 0; i < segs.size();) {
       if (at->is_array())
          throw Kiv::JsonError(joined(keys), "the members of a set cannot be deleted one by one");
@@ -92,10 +145,16 @@ void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
          }
          return;
       }
+      step = step.next(key);
       keys.push_back(key);
       at = &(*at)[key];
       i += used;
    }
+   if (step.valueAttr || step.valuePart)
+      throw ValueDeleteError(
+          joined(keys), step.valueAttr ? "a value is set, not deleted: write it whole in \"value\""
+                                       : "a part of a value is set with the whole value, not "
+                                         "deleted: write the value whole in \"value\"");
    try {
       // null removes an entry, an optional value or a nested entity.
       Kiv::entityFromJson(e, nested(keys, nullptr));
@@ -128,12 +187,24 @@ struct ChangeReader {
       throw InputError(where(line) + ": " + what);
    }
 
+   // Faults inside a line's value are named by its path and attribute.
+   static std::string placeInLine(std::vector<std::string> const& keys, Json const& partial) {
+      if (keys.empty()) return "";
+      if (keys[0] != "value" || keys.size() < 2) return "key " + Kiv::quoted(keys[0]);
+      auto const path =
+          partial.is_object() && partial.contains("path") && partial["path"].is_string()
+              ? partial["path"].get<std::string>()
+              : std::string("?");
+      return placeText("", path, joinedKeys(keys, 1), "");
+   }
+
    Change read(std::string const& text, std::size_t line) {
-      auto j = parseJson(text, where(line));
+      auto j = parseInputJson(text, where(line), placeInLine);
       if (!j.is_object()) fail(line, "expected a JSON object");
       for (auto const& [k, _] : j.items())
          if (k != "at" && k != "path" && k != "type" && k != "value" && k != "delete")
-            fail(line, "unknown key \"" + k + "\" (a change holds at, path, type, value, delete)");
+            fail(line, "unknown key " + Kiv::quoted(k) +
+                           " (a change holds at, path, type, value, delete)");
       Change c;
       c.line = line;
       c.at = timeOf(j, line);
@@ -151,7 +222,7 @@ struct ChangeReader {
       }
       c.type = typeAt(c.path);
       if (auto it = j.find("delete"); it != j.end()) c.deletes = deletesOf(*it, line);
-      if (auto it = j.find("value"); it != j.end()) c.value = *it;
+      if (auto it = j.find("value"); it != j.end()) c.value = std::move(*it);
       if (!c.value && c.deletes.empty()) fail(line, "a change needs a \"value\" or a \"delete\"");
       check(c);
       return c;
@@ -159,8 +230,10 @@ struct ChangeReader {
 
    Pelko::Duration timeOf(Json const& j, std::size_t line) {
       auto it = j.find("at");
-      if (it == j.end() || !it->is_number() || it->get<double>() < 0)
-         fail(line, "\"at\" must be a number of seconds from 0 on");
+      if (it == j.end() || !it->is_number() || it->get<double>() < 0 ||
+          it->get<double>() > maxRunSeconds)
+         fail(line, "\"at\" must be a number of seconds from 0 to " +
+                        std::to_string(static_cast<long long>(maxRunSeconds)));
       auto at = it->get<double>();
       if (at < last)
          fail(line, "\"at\" " + Json(at).dump() + " is before the change above it (" +
@@ -202,9 +275,11 @@ struct ChangeReader {
       if (e && e->typeInfo()->name == c.type) return *e;
       e = Kiv::TypeRegistry::instance().create(c.type, "scratch");
       if (auto it = state.find(c.path); state.is_object() && it != state.end()) {
-         if (it->value("type", Json()) == Json(c.type)) {
+         auto const type = it->find("type");
+         auto const value = it->find("value");
+         if (type != it->end() && *type == c.type && value != it->end()) {
             try {
-               Kiv::entityFromJson(*e, it->value("value", Json::object()));
+               Kiv::entityFromJson(*e, *value);
             } catch (std::exception const&) {
                // the state file reports its own faults
             }
@@ -229,11 +304,18 @@ struct ChangeReader {
             throw InputError(placeText(where(c.line), c.path, first, "unknown attribute"));
          try {
             deleteEntry(e, d);
+         } catch (ValueDeleteError const& err) {
+            throw InputError(placeText(where(c.line), c.path, err.where(), err.reason()));
          } catch (std::exception const&) {
             // what is there to delete is known only when the change runs
          }
       }
-      if (c.value) fillEntity(e, *c.value, where(c.line), c.path);
+      if (!c.value) return;
+      if (auto r = dirEntryRefusal(known, c.path, c.type, *c.value); !r.why.empty())
+         throw InputError(placeText(where(c.line), c.path, r.entry, r.why));
+      fillEntity(e, *c.value, where(c.line), c.path);
+      if (auto r = platformRefusal(e); !r.why.empty())
+         throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
    }
 };
 
@@ -254,11 +336,7 @@ std::vector<Change> parseChanges(std::string const& text, std::string const& fil
 
 std::vector<Change> readChanges(std::string const& file, KnownPaths const& known,
                                 Json const& state) {
-   std::ifstream in(file);
-   if (!in) throw InputError(file + ": cannot be read");
-   std::stringstream text;
-   text << in.rdbuf();
-   return parseChanges(text.str(), file, known, state);
+   return parseChanges(readTextFile(file), file, known, state);
 }
 
 void applyChange(Vantor::EntityManager& em, Change const& c, std::string const& file) {

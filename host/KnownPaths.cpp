@@ -1,6 +1,7 @@
 #include "host/KnownPaths.h"
 
 #include "model/Qos/MountTable.h"
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 
 namespace Host {
@@ -35,9 +36,9 @@ std::optional<std::string> KnownPaths::expectedType(std::string_view path) const
 std::string KnownPaths::refusal(std::string_view path, std::string_view type) const {
    auto expected = expectedType(path);
    if (!expected) return "unknown path: the agent neither mounts it nor finds it in a directory";
-   if (!Kiv::TypeRegistry::instance().find(type)) return "unknown type " + std::string(type);
+   if (!Kiv::TypeRegistry::instance().find(type)) return "unknown type " + Kiv::excerpt(type);
    if (!expected->empty() && !typeIsA(type, *expected))
-      return "type " + std::string(type) + " does not fit the path, which holds a " + *expected;
+      return "type " + Kiv::excerpt(type) + " does not fit the path, which holds a " + *expected;
    return {};
 }
 

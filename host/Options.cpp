@@ -6,6 +6,7 @@
 #include <map>
 
 #include "host/InputError.h"
+#include "platform/Kiv/Excerpt.h"
 
 namespace Host {
 
@@ -16,7 +17,7 @@ Pelko::U16 cellFromText(std::string const& text) {
    auto const* end = text.data() + text.size();
    auto [p, ec] = std::from_chars(text.data(), end, value);
    if (text.empty() || ec != std::errc() || p != end || value > 65535)
-      throw UsageError("--cell-id: expected a number from 0 to 65535, got \"" + text + "\"");
+      throw UsageError("--cell-id: expected a number from 0 to 65535, got " + Kiv::quoted(text));
    return static_cast<Pelko::U16>(value);
 }
 
@@ -28,8 +29,11 @@ Pelko::Duration secondsFromText(std::string const& text) {
    } catch (std::exception const&) {
       used = 0;
    }
-   if (text.empty() || used != text.size() || !std::isfinite(value) || value < 0)
-      throw UsageError("--run-for: expected a number of seconds, got \"" + text + "\"");
+   if (text.empty() || used != text.size() || !std::isfinite(value) || value < 0 ||
+       value > maxRunSeconds)
+      throw UsageError("--run-for: expected a number of seconds from 0 to " +
+                       std::to_string(static_cast<long long>(maxRunSeconds)) + ", got " +
+                       Kiv::quoted(text));
    return value;
 }
 
@@ -67,7 +71,7 @@ Options parseOptions(std::vector<std::string> const& args) {
          name.resize(eq);
       }
       auto it = setters().find(name);
-      if (it == setters().end()) throw UsageError("unknown option \"" + args[i] + "\"");
+      if (it == setters().end()) throw UsageError("unknown option " + Kiv::quoted(args[i]));
       if (!value) {
          if (i + 1 == args.size()) throw UsageError(name + " needs a value");
          value = args[++i];
@@ -97,7 +101,13 @@ std::string usageText() {
           "  --trace F/LEVELS   trace levels of facility F, e.g. QosAgent/0-9 (repeatable)\n"
           "  --agent-lib PATH   the agent plug-in (default: libQosAgent.so next to this\n"
           "                     program, then the build tree's Qos folder)\n"
-          "exit status: 0 done, 1 the agent could not be loaded or failed, 2 bad input\n";
+          "exit status:\n"
+          "  0    done: the dump is on standard output\n"
+          "  1    the agent could not be loaded, or it failed with an error\n"
+          "  2    bad input: the command line, a state, change or toggle file (refused\n"
+          "       before the agent starts), a timed change that finds nothing to change\n"
+          "       when its time comes, or a --dump path that holds nothing\n"
+          "  134  the agent stopped on a fatal assertion (it aborts)\n";
 }
 
 }  // namespace Host

@@ -9,6 +9,10 @@
 
 namespace Host {
 
+// The longest time a change or --run-for may name: a periodic timer (the
+// counter poll every 10 s) fires at most some 100,000 times within it.
+inline constexpr Pelko::Duration maxRunSeconds = 1e6;
+
 struct Options {
    std::string state;
    std::vector<std::string> dumps;  // "qos/status" when none is given

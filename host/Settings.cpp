@@ -1,30 +1,60 @@
 #include "host/Settings.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "host/InputError.h"
 #include "host/StateFile.h"
+#include "model/Qos/AgentSwitches.h"
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/LevelText.h"
 
 namespace Host {
 
+namespace {
+
+bool listed(std::span<std::string_view const> names, std::string_view name) {
+   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string nameList(std::span<std::string_view const> names) {
+   std::string out;
+   for (auto n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+   return out;
+}
+
+}  // namespace
+
 void applyTraces(std::vector<std::string> const& settings) {
    for (auto const& s : settings) {
       try {
-         Trace::levelSettingsFromText(s);
+         for (auto const& item : Trace::levelSettingsFromText(s))
+            if (item.facility != "*" && !listed(Qos::traceFacilityNames(), item.facility))
+               throw InputError(
+                   "--trace " + Kiv::excerpt(s) + ": no facility " + Kiv::quoted(item.facility) +
+                   " (the agent's: " + nameList(Qos::traceFacilityNames()) + ", or *)");
       } catch (Trace::LevelTextError const& e) {
-         throw UsageError("--trace " + s + ": " + e.what());
+         throw UsageError("--trace " + Kiv::excerpt(s) + ": " + Kiv::excerpt(e.what(), 200));
       }
    }
    for (auto const& s : settings) Trace::levelsFromText(s);
 }
 
-void useToggleFile(std::string const& file) {
+std::vector<std::string> useToggleFile(std::string const& file) {
    auto const toggles = readJsonFile(file);
    if (!toggles.is_object()) throw InputError(file + ": expected one JSON object of toggles");
-   for (auto const& [name, on] : toggles.items())
+   std::vector<std::string> warnings;
+   for (auto const& [name, on] : toggles.items()) {
       if (!on.is_boolean())
-         throw InputError(file + ": toggle \"" + name + "\": expected true or false");
+         throw InputError(file + ": toggle " + Kiv::quoted(name) + ": expected true or false");
+      if (!listed(Qos::toggleNames(), name))
+         warnings.push_back(file + ": toggle " + Kiv::quoted(name) + " is none the agent reads (" +
+                            nameList(Qos::toggleNames()) + "); it is ignored");
+   }
    Toggle::fileIs(file);
+   return warnings;
 }
 
 }  // namespace Host

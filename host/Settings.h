@@ -6,12 +6,15 @@
 
 namespace Host {
 
-// Checks every setting first, then applies them in order; a bad one throws
-// UsageError and none is applied.
+// Checks every setting first, then applies them in order; a malformed one
+// throws UsageError, one naming a facility the agent does not trace to
+// InputError, and none is applied.
 void applyTraces(std::vector<std::string> const& settings);
 
 // The toggle file must be readable and one JSON object of names to true or
 // false; otherwise InputError. The platform then reads its toggles there.
-void useToggleFile(std::string const& file);
+// Returns a warning for each toggle the agent does not read (a newer file
+// may name toggles of a newer agent).
+std::vector<std::string> useToggleFile(std::string const& file);
 
 }  // namespace Host

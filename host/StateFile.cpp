@@ -1,9 +1,13 @@
 #include "host/StateFile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/InputError.h"
+#include "host/JsonReader.h"
+#include "host/PlatformInputs.h"
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 
@@ -24,13 +28,27 @@ std::string withoutTag(std::string text) {
    return text;
 }
 
+// A state names the path first, then the attributes under "value".
+std::string statePlace(std::vector<std::string> const& keys, nlohmann::json const&) {
+   if (keys.empty()) return "";
+   bool const attr = keys.size() > 2 && keys[1] == "value";
+   return placeText("", keys[0], attr ? joinedKeys(keys, 2) : "", "");
+}
+
+nlohmann::json const& valueOf(nlohmann::json const& entry) {
+   static nlohmann::json const none = nlohmann::json::object();
+   auto it = entry.find("value");
+   return it == entry.end() ? none : *it;
+}
+
 std::string typeOf(nlohmann::json const& entry, std::string const& file, std::string const& path) {
    if (!entry.is_object())
       throw InputError(placeText(file, path, "", "expected {\"type\": ..., \"value\": {...}}"));
    for (auto const& [key, _] : entry.items())
       if (key != "type" && key != "value")
-         throw InputError(placeText(file, path, "",
-                                    "unknown key \"" + key + "\" (an entry holds type and value)"));
+         throw InputError(
+             placeText(file, path, "",
+                       "unknown key " + Kiv::quoted(key) + " (an entry holds type and value)"));
    auto it = entry.find("type");
    if (it == entry.end() || !it->is_string())
       throw InputError(placeText(file, path, "", "needs a \"type\" string"));
@@ -39,27 +57,62 @@ std::string typeOf(nlohmann::json const& entry, std::string const& file, std::st
 
 }  // namespace
 
+EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
+                             std::string const& type, nlohmann::json const& value) {
+   if (!typeIsA(type, "Kiv::Dir") || !value.is_object()) return {};
+   auto const* info = Kiv::TypeRegistry::instance().find(type);
+   for (auto const& [name, entry] : value.items()) {
+      if ((info && info->attr(name)) || !entry.is_object()) continue;
+      auto it = entry.find("type");
+      if (it == entry.end() || !it->is_string()) continue;  // the directory's reader says why
+      auto const entryPath = path + "/" + name;
+      auto const entryType = it->get<std::string>();
+      for (auto const& [key, _] : entry.items())
+         if (key != "type" && key != "value")
+            return {name, "unknown key " + Kiv::quoted(key) + " (an entry holds type and value)"};
+      if (auto why = known.refusal(entryPath, entryType); !why.empty()) return {name, why};
+      auto const& entryValue = valueOf(entry);
+      if (auto inner = dirEntryRefusal(known, entryPath, entryType, entryValue); !inner.why.empty())
+         return {name + "/" + inner.entry, inner.why};
+   }
+   return {};
+}
+
 std::string placeText(std::string const& file, std::string const& path, std::string const& attr,
                       std::string const& reason) {
-   std::string out = file + ": path \"" + path + "\"";
-   if (!attr.empty()) out += ", attribute \"" + attr + "\"";
-   return out + ": " + reason;
+   std::string out = file.empty() ? "" : file + ": ";
+   out += "path " + Kiv::quoted(path);
+   if (!attr.empty()) out += ", attribute " + Kiv::quoted(attr);
+   return reason.empty() ? out : out + ": " + reason;
 }
 
 nlohmann::json parseJson(std::string const& text, std::string const& file) {
-   try {
-      return nlohmann::json::parse(text);
-   } catch (nlohmann::json::parse_error const& e) {
-      throw InputError(file + ": malformed JSON: " + withoutTag(e.what()));
-   }
+   return parseInputJson(text, file, [](auto const& keys, auto const&) {
+      return keys.empty() ? std::string() : "at " + Kiv::quoted(joinedKeys(keys));
+   });
 }
 
-nlohmann::json readJsonFile(std::string const& file) {
+std::string readTextFile(std::string const& file) {
+   std::error_code ec;
+   if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a directory");
    std::ifstream in(file);
    if (!in) throw InputError(file + ": cannot be read");
    std::stringstream text;
    text << in.rdbuf();
-   return parseJson(text.str(), file);
+   if (in.bad()) throw InputError(file + ": cannot be read");
+   return text.str();
+}
+
+nlohmann::json readJsonFile(std::string const& file) {
+   return parseJson(readTextFile(file), file);
+}
+
+nlohmann::json parseState(std::string const& text, std::string const& file) {
+   return parseInputJson(text, file, statePlace);
+}
+
+nlohmann::json readStateFile(std::string const& file) {
+   return parseState(readTextFile(file), file);
 }
 
 void fillEntity(Kiv::Entity& e, nlohmann::json const& value, std::string const& file,
@@ -76,7 +129,7 @@ void fillEntity(Kiv::Entity& e, nlohmann::json const& value, std::string const& 
 Pelko::Ptr<Kiv::Entity> entityOfType(std::string const& type, std::string const& path,
                                      nlohmann::json const& value, std::string const& file) {
    auto e = Kiv::TypeRegistry::instance().create(type, lastSegment(path));
-   if (!e) throw InputError(placeText(file, path, "", "unknown type " + type));
+   if (!e) throw InputError(placeText(file, path, "", "unknown type " + Kiv::excerpt(type)));
    fillEntity(*e, value, file, path);
    return e;
 }
@@ -90,14 +143,18 @@ std::vector<StateEntity> entitiesFromState(nlohmann::json const& state, std::str
       auto type = typeOf(entry, file, path);
       if (auto why = known.refusal(path, type); !why.empty())
          throw InputError(placeText(file, path, "", why));
-      auto value = entry.value("value", nlohmann::json::object());
-      out.push_back({path, entityOfType(type, path, value, file)});
+      if (auto r = dirEntryRefusal(known, path, type, valueOf(entry)); !r.why.empty())
+         throw InputError(placeText(file, path, r.entry, r.why));
+      auto e = entityOfType(type, path, valueOf(entry), file);
+      if (auto r = platformRefusal(*e); !r.why.empty())
+         throw InputError(placeText(file, path, r.attr, r.why));
+      out.push_back({path, std::move(e)});
    }
    return out;
 }
 
 void loadState(Vantor::EntityManager& em, std::string const& file, KnownPaths const& known) {
-   for (auto const& [path, e] : entitiesFromState(readJsonFile(file), file, known))
+   for (auto const& [path, e] : entitiesFromState(readStateFile(file), file, known))
       em.entityIs(path, e);
 }
 

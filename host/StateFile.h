@@ -14,14 +14,31 @@
 
 namespace Host {
 
-// The JSON of a file; malformed JSON names the line and column.
+// The text of a file; a directory or an unreadable file is an InputError.
+std::string readTextFile(std::string const& file);
+// The JSON of a file (host/JsonReader.h); malformed JSON names the line and
+// column, other faults the keys that lead to them.
 nlohmann::json readJsonFile(std::string const& file);
 nlohmann::json parseJson(std::string const& text, std::string const& file);
+// As readJsonFile, the faults named by the state's path and attribute.
+nlohmann::json readStateFile(std::string const& file);
+nlohmann::json parseState(std::string const& text, std::string const& file);
 
 // "FILE: path \"P\", attribute \"A\": reason" (the attribute only when
-// there is one).
+// there is one, the file and the reason only when given); path and
+// attribute are quoted in short.
 std::string placeText(std::string const& file, std::string const& path, std::string const& attr,
                       std::string const& reason);
+
+// Why an entry that a directory's value holds may not stand there, by the
+// rule of a path of its own (host/KnownPaths.h), the entry's entries too;
+// `why` is empty when every entry fits.
+struct EntryRefusal {
+   std::string entry;  // "cli", "cli/x" for an entry of an entry
+   std::string why;
+};
+EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
+                             std::string const& type, nlohmann::json const& value);
 
 struct StateEntity {
    std::string path;

@@ -1,10 +1,12 @@
 // qos-agent: runs the QoS agent plug-in on a state given as JSON and prints
 // what it wrote. Exit status: 0 done, 1 the agent could not be loaded or
 // failed, 2 bad input (nothing of the agent has run then, unless a timed
-// change turns out not to fit the state when its time comes).
+// change finds its path empty when its time comes, or a --dump path holds
+// nothing), 134 the agent stopped on a fatal assertion (abort).
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,25 @@
 #include "host/Run.h"
 #include "host/Settings.h"
 #include "host/StateFile.h"
+#include "platform/Kiv/Excerpt.h"
 
 namespace {
 
+// One message, short whatever the input: its parts are quoted in short
+// already, this bounds what the libraries' own texts add.
 int fail(int status, std::string const& what) {
-   fmt::print(stderr, "qos-agent: {}\n", what);
+   fmt::print(stderr, "qos-agent: {}\n", Kiv::excerpt(what, 1000));
    return status;
 }
 
 int run(Host::Options const& o) {
    Host::applyTraces(o.traces);
-   if (!o.toggles.empty()) Host::useToggleFile(o.toggles);
+   if (!o.toggles.empty())
+      for (auto const& warning : Host::useToggleFile(o.toggles))
+         fmt::print(stderr, "qos-agent: warning: {}\n", warning);
 
    Host::KnownPaths const known(o.rootPath, o.cellId);
-   auto const state = Host::readJsonFile(o.state);
+   auto const state = Host::readStateFile(o.state);
    auto const entities = Host::entitiesFromState(state, o.state, known);
    std::vector<Host::Change> changes;
    if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
@@ -45,14 +52,21 @@ int run(Host::Options const& o) {
    Host::startAgent(*agent, em, {o.rootPath, o.cellId});
    Host::runChanges(*em, changes, o.runFor, o.changes);
 
-   auto const out = Host::dumpState(*em, o.dumps).dump(2);
-   std::fwrite(out.data(), 1, out.size(), stdout);
-   std::fputc('\n', stdout);
-   std::fflush(stdout);
+   std::optional<std::string> out;
+   std::optional<Host::InputError> fault;
+   try {
+      out = Host::dumpState(*em, o.dumps).dump(2);
+   } catch (Host::InputError const& e) {
+      fault = e;
+   }
    // As the platform does before the process stops; after the dump, which
    // shows the state the agent reached.
    library.cleanup(*agent);
    agent.reset();
+   if (fault) throw *fault;
+   std::fwrite(out->data(), 1, out->size(), stdout);
+   std::fputc('\n', stdout);
+   std::fflush(stdout);
    return 0;
 }
 

@@ -519,18 +519,20 @@ class Emitter:
 
     def read_attr(self, a):
         x, V, K = a.name, a.type, a.key
+        # A duration is a double with its own rules (KivGen::readDuration).
+        read = 'KivGen::readDuration(j)' if V == 'Pelko::Duration' else f'KivGen::read<{V}>(j)'
         if a.kind in ('value', 'counter'):
-            return [f'{I}{x}Is(KivGen::read<{V}>(j));']
+            return [f'{I}{x}Is({read});']
         if a.kind == 'optional':
             return [f'{I}if (j.is_null())', f'{I*2}{x}Del();', f'{I}else',
-                    f'{I*2}{x}Is(KivGen::read<{V}>(j));']
+                    f'{I*2}{x}Is({read});']
         if a.kind in ('table', 'ordered', 'hashed'):
             return [f'{I}KivGen::forEachEntry(j, [&](std::string const& k, nlohmann::json const& e) {{',
                     f'{I*2}auto key = KivGen::key<{K}>(k);',
                     f'{I*2}if (e.is_null())',
                     f'{I*3}{x}Del(key);',
                     f'{I*2}else',
-                    f'{I*3}{x}Is(key, KivGen::read<{V}>(e));',
+                    f'{I*3}{x}Is(key, {read.replace("(j)", "(e)")});',
                     f'{I}}});']
         if a.kind == 'set':
             return [f'{I}KivGen::forEachElement(j, [&](nlohmann::json const& e) {{'

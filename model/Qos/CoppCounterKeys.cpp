@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
 
@@ -65,7 +66,7 @@ void from_json(nlohmann::json const& j, PolicyClassMapTobrinIndex& v) {
    if (!j.is_number_unsigned() && !(j.is_number_integer() && j.get<long long>() >= 0))
       throw Kiv::JsonError("", fmt::format("Qos::PolicyClassMapTobrinIndex: expected an unsigned "
                                            "integer, not {}",
-                                           j.dump()));
+                                           Kiv::jsonExcerpt(j)));
    v = PolicyClassMapTobrinIndex(j.get<Pelko::U64>());
 }
 
@@ -78,7 +79,7 @@ void kivKeyFromText(std::string const& text, PolicyClassMapTobrinIndex& k) {
    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
    if (text.empty() || ec != std::errc() || p != text.data() + text.size())
       throw Kiv::KeyTextError(
-          fmt::format("Qos::PolicyClassMapTobrinIndex: not an index: \"{}\"", text));
+          fmt::format("Qos::PolicyClassMapTobrinIndex: not an index: {}", Kiv::quoted(text)));
    k = PolicyClassMapTobrinIndex(v);
 }
 
@@ -95,7 +96,8 @@ std::string kivKeyToText(PolicyClassMapKey const& k) {
 void kivKeyFromText(std::string const& text, PolicyClassMapKey& k) {
    auto parts = splitEscaped(text);
    if (parts.size() != 6)
-      throw Kiv::KeyTextError(fmt::format("Qos::PolicyClassMapKey: not a key: \"{}\"", text));
+      throw Kiv::KeyTextError(
+          fmt::format("Qos::PolicyClassMapKey: not a key: {}", Kiv::quoted(text)));
    k.pmapName = parts[0];
    k.type = enumFromText<MapType>(parts[1]);
    k.direction = enumFromText<Direction>(parts[2]);

@@ -4,6 +4,8 @@
 #include "model/Qos/ReadSupport.h"
 #include "model/Qos/TypesJson.h"
 
+#include <fmt/format.h>
+
 namespace Qos {
 
 long long enumFromJson(nlohmann::json const& j, char const* typeName) {
@@ -12,6 +14,14 @@ long long enumFromJson(nlohmann::json const& j, char const* typeName) {
 
 long long enumFromKeyText(std::string const& text, char const* typeName) {
    return keyTextInteger(text, typeName, 0, 255);
+}
+
+void noEnumMember(long long v, char const* typeName,
+                  std::vector<std::pair<unsigned, char const*>> const& members) {
+   std::string list;
+   for (auto const& [n, name] : members)
+      list += fmt::format("{}{} {}", list.empty() ? "" : ", ", n, name);
+   throw Kiv::JsonError("", fmt::format("{}: {} names no member ({})", typeName, v, list));
 }
 
 void enumToJson(nlohmann::json& j, unsigned value) {

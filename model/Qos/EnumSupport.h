@@ -2,11 +2,17 @@
 // The support of the 8-bit enumerations of the data model.
 //
 // Text form: the member's name ("mapQos_"), or the number for a value
-// without one (every enumeration is open: values the type does not name
-// pass through unchanged). JSON (model/Qos/EnumSupportJson.h) and
-// collection keys: the number, 0 to 255.
+// without one (inside the agent values the type does not name pass through
+// unchanged). JSON (model/Qos/EnumSupportJson.h) and collection keys: the
+// number. Read from JSON or key text, an enumeration defined with
+// QOS_ENUM_DEFINE takes only its members' numbers, as the platform's writers
+// give no other; one defined with QOS_OPEN_ENUM_DEFINE, whose other numbers
+// carry a meaning of their own (the agent reads them as a default, or copies
+// them), takes every number 0 to 255.
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Qos/ValueSupport.h"
 
@@ -25,27 +31,48 @@ struct EnumName {
 
 long long enumFromKeyText(std::string const& text, char const* typeName);
 
+// Throws Kiv::JsonError: v names none of the members.
+[[noreturn]] void noEnumMember(long long v, char const* typeName,
+                               std::vector<std::pair<unsigned, char const*>> const& members);
+
+template <class E>
+E enumMember(long long v, char const* typeName, bool open,
+             std::initializer_list<EnumName<E>> names) {
+   if (open) return static_cast<E>(v);
+   std::vector<std::pair<unsigned, char const*>> members;
+   for (auto const& n : names) {
+      if (static_cast<long long>(n.value) == v) return n.value;
+      members.emplace_back(static_cast<unsigned>(n.value), n.text);
+   }
+   noEnumMember(v, typeName, members);
+}
+
 }  // namespace Qos
 
 // In a .cpp that includes model/Qos/EnumSupportJson.h, in the enumeration's
 // namespace: the definitions of what QOS_ENUM_SUPPORT and QOS_VALUE_JSON
 // declare, with the names of the members.
-#define QOS_ENUM_DEFINE(E, typeName, ...)                                          \
-   std::string toString(E const& e) {                                              \
-      for (auto const& n : std::initializer_list<::Qos::EnumName<E>>{__VA_ARGS__}) \
-         if (n.value == e) return n.text;                                          \
-      return std::to_string(static_cast<unsigned>(e));                             \
-   }                                                                               \
-   QOS_DEFINE_OSTREAM(E)                                                           \
-   void to_json(nlohmann::json& j, E const& e) {                                   \
-      ::Qos::enumToJson(j, static_cast<unsigned>(e));                              \
-   }                                                                               \
-   void from_json(nlohmann::json const& j, E& e) {                                 \
-      e = static_cast<E>(::Qos::enumFromJson(j, typeName));                        \
-   }                                                                               \
-   std::string kivKeyToText(E const& e) {                                          \
-      return std::to_string(static_cast<unsigned>(e));                             \
-   }                                                                               \
-   void kivKeyFromText(std::string const& text, E& e) {                            \
-      e = static_cast<E>(::Qos::enumFromKeyText(text, typeName));                  \
+#define QOS_ENUM_DEFINE(E, typeName, ...) QOS_ENUM_DEFINE_READING(E, typeName, false, __VA_ARGS__)
+#define QOS_OPEN_ENUM_DEFINE(E, typeName, ...) \
+   QOS_ENUM_DEFINE_READING(E, typeName, true, __VA_ARGS__)
+
+#define QOS_ENUM_DEFINE_READING(E, typeName, open, ...)                                          \
+   std::string toString(E const& e) {                                                            \
+      for (auto const& n : std::initializer_list<::Qos::EnumName<E>>{__VA_ARGS__})               \
+         if (n.value == e) return n.text;                                                        \
+      return std::to_string(static_cast<unsigned>(e));                                           \
+   }                                                                                             \
+   QOS_DEFINE_OSTREAM(E)                                                                         \
+   void to_json(nlohmann::json& j, E const& e) {                                                 \
+      ::Qos::enumToJson(j, static_cast<unsigned>(e));                                            \
+   }                                                                                             \
+   void from_json(nlohmann::json const& j, E& e) {                                               \
+      e = ::Qos::enumMember<E>(::Qos::enumFromJson(j, typeName), typeName, open, {__VA_ARGS__}); \
+   }                                                                                             \
+   std::string kivKeyToText(E const& e) {                                                        \
+      return std::to_string(static_cast<unsigned>(e));                                           \
+   }                                                                                             \
+   void kivKeyFromText(std::string const& text, E& e) {                                          \
+      e = ::Qos::enumMember<E>(::Qos::enumFromKeyText(text, typeName), typeName, open,           \
+                               {__VA_ARGS__});                                                   \
    }

@@ -21,18 +21,18 @@ QOS_ENUM_DEFINE(TxQueuePriority, "Qos::TxQueuePriority",
                 {TxQueuePriority::priorityStrict_, "priorityStrict_"},
                 {TxQueuePriority::priorityUnset_, "priorityUnset_"})
 
-QOS_ENUM_DEFINE(RewriteEnableMode, "Qos::RewriteEnableMode",
-                {RewriteEnableMode::rewriteDynamic_, "rewriteDynamic_"},
-                {RewriteEnableMode::rewriteEnabled_, "rewriteEnabled_"},
-                {RewriteEnableMode::rewriteDisabled_, "rewriteDisabled_"})
+QOS_OPEN_ENUM_DEFINE(RewriteEnableMode, "Qos::RewriteEnableMode",
+                     {RewriteEnableMode::rewriteDynamic_, "rewriteDynamic_"},
+                     {RewriteEnableMode::rewriteEnabled_, "rewriteEnabled_"},
+                     {RewriteEnableMode::rewriteDisabled_, "rewriteDisabled_"})
 
 QOS_ENUM_DEFINE(ShapeRateUnit, "Qos::ShapeRateUnit",
                 {ShapeRateUnit::shapeRateKbps_, "shapeRateKbps_"},
                 {ShapeRateUnit::shapeRatePps_, "shapeRatePps_"})
 
-QOS_ENUM_DEFINE(GuaranteedBwUnit, "Qos::GuaranteedBwUnit",
-                {GuaranteedBwUnit::guaranteedBwKbps_, "guaranteedBwKbps_"},
-                {GuaranteedBwUnit::guaranteedBwPercent_, "guaranteedBwPercent_"})
+QOS_OPEN_ENUM_DEFINE(GuaranteedBwUnit, "Qos::GuaranteedBwUnit",
+                     {GuaranteedBwUnit::guaranteedBwKbps_, "guaranteedBwKbps_"},
+                     {GuaranteedBwUnit::guaranteedBwPercent_, "guaranteedBwPercent_"})
 
 QOS_ENUM_DEFINE(QueueThresholdUnit, "Qos::QueueThresholdUnit",
                 {QueueThresholdUnit::bytes_, "bytes_"},
@@ -88,15 +88,15 @@ QOS_ENUM_DEFINE(ClassMapCpType, "Qos::ClassMapCpType", {ClassMapCpType::cpTypeNo
                 {ClassMapCpType::cpTypeStatic_, "cpTypeStatic_"},
                 {ClassMapCpType::cpTypeDynamic_, "cpTypeDynamic_"})
 
-QOS_ENUM_DEFINE(ClassMapCpStaticType, "Qos::ClassMapCpStaticType",
-                {ClassMapCpStaticType::cpStaticTypeNone_, "cpStaticTypeNone_"})
+QOS_OPEN_ENUM_DEFINE(ClassMapCpStaticType, "Qos::ClassMapCpStaticType",
+                     {ClassMapCpStaticType::cpStaticTypeNone_, "cpStaticTypeNone_"})
 
-QOS_ENUM_DEFINE(ClassMapMatchBuiltIn, "Qos::ClassMapMatchBuiltIn",
-                {ClassMapMatchBuiltIn::builtInNone_, "builtInNone_"})
+QOS_OPEN_ENUM_DEFINE(ClassMapMatchBuiltIn, "Qos::ClassMapMatchBuiltIn",
+                     {ClassMapMatchBuiltIn::builtInNone_, "builtInNone_"})
 
 QOS_ENUM_DEFINE(DeiValue, "Qos::DeiValue", {DeiValue::dei0_, "dei0_"}, {DeiValue::dei1_, "dei1_"})
 
-QOS_ENUM_DEFINE(DscpVal, "Qos::DscpVal")
+QOS_OPEN_ENUM_DEFINE(DscpVal, "Qos::DscpVal")
 
 QOS_ENUM_DEFINE(CustomQosBufferValid, "Qos::CustomQosBufferValid",
                 {CustomQosBufferValid::bufferValidUnknown_, "bufferValidUnknown_"},

@@ -2,8 +2,9 @@
 // The 8-bit enumerations of the QoS data model.
 //
 // Members the agent tests carry their fixed numbers; members that only name
-// further values for readable traces are numbered here, and every type is
-// open: a value without a member passes through (and prints as its number).
+// further values for readable traces are numbered here. Inside the agent a
+// value without a member passes through (and prints as its number); read
+// from a file, only the open types (model/Qos/Enums.cpp) take one.
 #include <cstdint>
 
 #include "model/Qos/EnumSupport.h"
@@ -96,6 +97,8 @@ enum class ClassMapMatchOption : std::uint8_t {
 // Copied from class-map configuration to status unchanged.
 enum class ClassMapMatchCondition : std::uint8_t { matchConditionAny_ = 0, matchConditionAll_ = 1 };
 enum class ClassMapCpType : std::uint8_t { cpTypeNone_ = 0, cpTypeStatic_ = 1, cpTypeDynamic_ = 2 };
+// The static control-plane types and the built-in matches are the hardware's
+// numbers, copied unchanged; only 0, none, has a name.
 enum class ClassMapCpStaticType : std::uint8_t { cpStaticTypeNone_ = 0 };
 enum class ClassMapMatchBuiltIn : std::uint8_t { builtInNone_ = 0 };
 enum class DeiValue : std::uint8_t { dei0_ = 0, dei1_ = 1 };

@@ -9,6 +9,7 @@
 
 #include "model/Qos/ReadSupport.h"
 #include "model/Qos/TypesJson.h"
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos {
@@ -20,7 +21,7 @@ unsigned parseUnsigned(std::string_view s, unsigned limit, char const* typeName,
    unsigned v = 0;
    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v > limit)
-      throw Kiv::KeyTextError(fmt::format("{}: not a range: \"{}\"", typeName, whole));
+      throw Kiv::KeyTextError(fmt::format("{}: not a range: {}", typeName, Kiv::quoted(whole)));
    return v;
 }
 

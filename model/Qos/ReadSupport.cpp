@@ -6,6 +6,7 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Pelko/Exception.h"
 
@@ -20,7 +21,8 @@ long long jsonInteger(nlohmann::json const& j, char const* typeName, long long l
       return static_cast<long long>(v);
    }
    if (!j.is_number_integer())
-      throw Kiv::JsonError("", fmt::format("{}: expected an integer, not {}", typeName, j.dump()));
+      throw Kiv::JsonError(
+          "", fmt::format("{}: expected an integer, not {}", typeName, Kiv::jsonExcerpt(j)));
    auto v = j.get<long long>();
    if (v < lo || v > hi) Pelko::throwRange(typeName);
    return v;
@@ -32,7 +34,7 @@ long long keyTextInteger(std::string const& text, char const* typeName, long lon
    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
    if (ec == std::errc::result_out_of_range) Pelko::throwRange(typeName);
    if (ec != std::errc() || p != text.data() + text.size() || text.empty())
-      throw Kiv::KeyTextError(fmt::format("{}: not a number: \"{}\"", typeName, text));
+      throw Kiv::KeyTextError(fmt::format("{}: not a number: {}", typeName, Kiv::quoted(text)));
    if (v < lo || v > hi) Pelko::throwRange(typeName);
    return v;
 }
@@ -46,12 +48,20 @@ std::string keyTextField(std::string_view& rest, char const* typeName, std::stri
 }
 
 void badKeyText(char const* typeName, std::string_view whole) {
-   throw Kiv::KeyTextError(fmt::format("{}: bad key text \"{}\"", typeName, whole));
+   throw Kiv::KeyTextError(fmt::format("{}: bad key text {}", typeName, Kiv::quoted(whole)));
 }
 
 JsonFields::JsonFields(nlohmann::json const& j, char const* typeName) : j_(j), typeName_(typeName) {
    if (!j.is_object())
-      throw Kiv::JsonError("", fmt::format("{}: expected an object, not {}", typeName, j.dump()));
+      throw Kiv::JsonError(
+          "", fmt::format("{}: expected an object, not {}", typeName, Kiv::jsonExcerpt(j)));
+}
+
+double JsonFields::seconds(char const* name, nlohmann::json const& j) const {
+   if (!j.is_number() || j.get<double>() < 0)
+      throw Kiv::JsonError(name, fmt::format("{}: expected a number of seconds from 0 on, not {}",
+                                             typeName_, Kiv::jsonExcerpt(j)));
+   return j.get<double>();
 }
 
 long long JsonFields::plainInteger(char const* name, nlohmann::json const& j, long long lo,
@@ -64,8 +74,8 @@ long long JsonFields::plainInteger(char const* name, nlohmann::json const& j, lo
       fits = v >= lo && (v < 0 || static_cast<unsigned long long>(v) <= hi);
    }
    if (!fits)
-      throw Kiv::JsonError(
-          name, fmt::format("{}: {} is not an integer from {} to {}", typeName_, j.dump(), lo, hi));
+      throw Kiv::JsonError(name, fmt::format("{}: {} is not an integer from {} to {}", typeName_,
+                                             Kiv::jsonExcerpt(j), lo, hi));
    return j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>())
                                  : j.get<long long>();
 }

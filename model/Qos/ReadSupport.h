@@ -45,8 +45,14 @@ public:
          if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
             v = static_cast<V>(plainInteger(name, *it, std::numeric_limits<V>::min(),
                                             std::numeric_limits<V>::max()));
+         } else if constexpr (std::is_floating_point_v<V>) {
+            v = static_cast<V>(seconds(name, *it));
          } else {
-            it->get_to(v);
+            try {
+               it->get_to(v);
+            } catch (Kiv::JsonError const& e) {
+               throw e.within(name);
+            }
          }
       }
       known_.push_back(name);
@@ -56,6 +62,8 @@ public:
    void done() const;
 
 private:
+   // A floating field of a record is a duration: seconds from 0 on.
+   double seconds(char const* name, nlohmann::json const& j) const;
    // A plain number field must be an integer that fits its type.
    long long plainInteger(char const* name, nlohmann::json const& j, long long lo,
                           unsigned long long hi) const;

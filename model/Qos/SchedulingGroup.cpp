@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Qos::SubIntf {
@@ -20,7 +21,7 @@ void kivKeyFromText(std::string const& text, IntfSchedulingGroup& k) {
    auto colon = text.find(':');
    if (colon == std::string::npos)
       throw Kiv::KeyTextError(
-          fmt::format("Qos::SubIntf::IntfSchedulingGroup: not a key: \"{}\"", text));
+          fmt::format("Qos::SubIntf::IntfSchedulingGroup: not a key: {}", Kiv::quoted(text)));
    k.intfId = Kiv::keyFromText<Plexa::IntfId>(text.substr(0, colon));
    k.group = text.substr(colon + 1);
 }

@@ -7,6 +7,7 @@
 
 #include "model/Qos/ReadSupport.h"
 #include "model/Qos/TypesJson.h"
+#include "platform/Kiv/Excerpt.h"
 
 namespace Qos {
 
@@ -21,7 +22,8 @@ void to_json(nlohmann::json& j, UniqueId const& v) {
 
 void from_json(nlohmann::json const& j, UniqueId& v) {
    if (!j.is_number())
-      throw Kiv::JsonError("", fmt::format("Qos::UniqueId: expected a number, not {}", j.dump()));
+      throw Kiv::JsonError(
+          "", fmt::format("Qos::UniqueId: expected a number, not {}", Kiv::jsonExcerpt(j)));
    v = j.get<double>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 
 namespace Kiv {
@@ -14,14 +15,12 @@ bool CharRange::take(std::string_view prefix) {
 
 void CharRange::expect(std::string_view prefix) {
    if (!take(prefix))
-      throw KeyTextError("expected \"" + std::string(prefix) + "\" at \"" + std::string(rest_) +
-                         "\"");
+      throw KeyTextError("expected \"" + std::string(prefix) + "\" at " + quoted(rest_));
 }
 
 std::string_view CharRange::take(std::size_t n) {
    if (n > rest_.size())
-      throw KeyTextError("expected " + std::to_string(n) + " more characters at \"" +
-                         std::string(rest_) + "\"");
+      throw KeyTextError("expected " + std::to_string(n) + " more characters at " + quoted(rest_));
    std::string_view const out = rest_.substr(0, n);
    rest_.remove_prefix(n);
    return out;
@@ -30,8 +29,7 @@ std::string_view CharRange::take(std::size_t n) {
 std::size_t CharRange::takeNumber() {
    std::size_t digits = 0;
    while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
-   if (digits == 0 || digits > 9)
-      throw KeyTextError("expected a number at \"" + std::string(rest_) + "\"");
+   if (digits == 0 || digits > 9) throw KeyTextError("expected a number at " + quoted(rest_));
    std::size_t n = 0;
    for (char const c : take(digits)) n = n * 10 + static_cast<std::size_t>(c - '0');
    return n;
@@ -44,7 +42,7 @@ std::string_view CharRange::takeSized() {
 }
 
 void CharRange::expectEnd() const {
-   if (!rest_.empty()) throw KeyTextError("unexpected text \"" + std::string(rest_) + "\"");
+   if (!rest_.empty()) throw KeyTextError("unexpected text " + quoted(rest_));
 }
 
 }  // namespace Kiv

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 
@@ -57,7 +58,7 @@ void dirFromJson(Entity& e, nlohmann::json const& in) {
          throw JsonError(n, "a directory entry needs a \"type\" string");
       auto type = v["type"].get<std::string>();
       auto child = TypeRegistry::instance().create(type, n);
-      if (!child) throw JsonError(n, "unknown type " + type);
+      if (!child) throw JsonError(n, "unknown type " + excerpt(type));
       if (v.contains("value")) {
          try {
             entityFromJson(*child, v["value"]);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/Kiv/Excerpt.h"
+#include "platform/Kiv/KeyText.h"
 #include "platform/Pelko/Exception.h"
 
 namespace Plexa {
@@ -41,7 +43,8 @@ KindInfo const& kindInfo(IntfId::Kind kind) {
 }
 
 [[noreturn]] void malformed(std::string_view name) {
-   throw Pelko::RangeException(fmt::format("Plexa::IntfId: malformed interface name \"{}\"", name));
+   throw Pelko::RangeException(
+       fmt::format("Plexa::IntfId: malformed interface name {}", Kiv::quoted(name)));
 }
 
 // Reads a decimal number without leading zeros and at most `maxDigits`
@@ -128,6 +131,16 @@ IntfId EthIntfId::makeSubIntf(IntfId const& port, std::uint32_t number) {
 
 IntfId PortChannelIntfId::makeSubIntf(IntfId const& lag, std::uint32_t number) {
    return makeSub(lag, Kind::portChannel, number);
+}
+
+std::string kivKeyToText(IntfId const& id) {
+   return id.stringValue();
+}
+
+void kivKeyFromText(std::string const& text, IntfId& id) {
+   if (text.empty())
+      throw Kiv::KeyTextError("Plexa::IntfId: the empty name names no interface and is no key");
+   id.handleInitialized(text);
 }
 
 void to_json(nlohmann::json& j, IntfId const& id) {

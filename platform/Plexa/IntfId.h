@@ -136,12 +136,10 @@ public:
 };
 
 // Collection keys: the full name.
-inline std::string kivKeyToText(IntfId const& id) {
-   return id.stringValue();
-}
-inline void kivKeyFromText(std::string const& text, IntfId& id) {
-   id.handleInitialized(text);
-}
+std::string kivKeyToText(IntfId const& id);
+// As a key an identifier names an interface: the empty name is refused
+// (Kiv::KeyTextError).
+void kivKeyFromText(std::string const& text, IntfId& id);
 
 std::ostream& operator<<(std::ostream& os, IntfId const& id);
 

@@ -35,6 +35,12 @@ void readValue(nlohmann::json const& j, T& out) {
       if (!fits)
          throw nlohmann::json::out_of_range::create(406, "number out of range: " + j.dump(), &j);
       out = j.get<T>();
+   } else if constexpr (std::is_floating_point_v<T>) {
+      // The libraries' floating fields are durations: seconds from 0 on.
+      if (!j.is_number() || j.get<double>() < 0)
+         throw nlohmann::json::out_of_range::create(406, "expected a number of seconds from 0 on",
+                                                    &j);
+      out = j.get<T>();
    } else {
       j.get_to(out);
    }

@@ -33,7 +33,7 @@ Pelko::Ptr<Qos::Config> sampleConfig() {
    auto config = Qos::Config::ConfigIs("config");
    Kiv::entityFromJson(*config, Json::parse(R"({
       "intfConfig": {
-         "Ethernet1": {"trustMode": 1, "txQueueConfig": {"3": {}, "4": {}}},
+         "Ethernet1": {"trustMode": 1, "txQueueConfig": {"3:0": {}, "4:0": {}}},
          "Ethernet1/2": {"trustMode": 0}
       },
       "dscpToTcMap": {"46": 5},
@@ -82,8 +82,8 @@ TEST(DeleteEntry, RefusesWhatCannotBeRemovedAndCreatesNothing) {
    EXPECT_EQ(deleteFault(*config, "intfConfig/Ethernet1/txQueueConfig/7:0"),
              "intfConfig/Ethernet1/txQueueConfig/7:0: nothing there to delete");
    EXPECT_EQ(deleteFault(*config, "intfConfig/Ethernet1/trustMode"),
-             "intfConfig/Ethernet1/trustMode: cannot be deleted: only entries, optional values "
-             "and nested entities can be (set a value instead)");
+             "intfConfig/Ethernet1/trustMode: a value is set, not deleted: write it whole in "
+             "\"value\"");
    EXPECT_EQ(config->intfConfig(intf("Ethernet1"))->trustMode(), Qos::TrustMode::trustDscp_);
    EXPECT_EQ(deleteFault(*config, ""), ": nothing to delete: the path is empty");
 
@@ -130,9 +130,9 @@ BadChange const badChanges[] = {
     {"unknown key", R"({"at": 1, "path": "qos/config", "vlaue": {}})",
      "c.txt:1: unknown key \"vlaue\" (a change holds at, path, type, value, delete)"},
     {"no time", R"({"path": "qos/config", "value": {}})",
-     "c.txt:1: \"at\" must be a number of seconds from 0 on"},
+     "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
     {"negative time", R"({"at": -1, "path": "qos/config", "value": {}})",
-     "c.txt:1: \"at\" must be a number of seconds from 0 on"},
+     "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
     {"time going back",
      "{\"at\": 2, \"path\": \"qos/config\", \"value\": {}}\n\n"
      "{\"at\": 1.5, \"path\": \"qos/config\", \"value\": {}}",
@@ -166,6 +166,33 @@ BadChange const badChanges[] = {
      R"({"at": 1, "path": "qos/input/config/other", "value": {}})",
      "c.txt:1: path \"qos/input/config/other\": needs a \"type\": neither the state nor the "
      "agent's mounts give one for this path"},
+    // What the platform never writes, refused before the agent runs.
+    {"time beyond the longest run", R"({"at": 1e7, "path": "qos/config", "value": {}})",
+     "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
+    {"number beyond a double",
+     R"({"at": 1, "path": "qos/config", "value": {"watchdogTimeout": 1e400}})",
+     "c.txt:1: path \"qos/config\", attribute \"watchdogTimeout\": a number beyond the range of a "
+     "double"},
+    {"time beyond a double", R"({"at": 1e400, "path": "qos/config", "value": {}})",
+     "c.txt:1: key \"at\": a number beyond the range of a double"},
+    {"enumeration value that names no member",
+     R"({"at": 1, "path": "qos/config", "value": {"intfConfig": {"Ethernet1": {"trustMode": 9}}}})",
+     "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/trustMode\": Qos::TrustMode: "
+     "9 names no member (0 trustCos_, 1 trustDscp_, 2 untrusted_, 3 trustModeUnset_)"},
+    {"key given twice",
+     R"({"at": 1, "path": "qos/config", "value": {"dscpToTcMap": {"4": 1, "4": 2}}})",
+     "c.txt:1: path \"qos/config\", attribute \"dscpToTcMap/4\": the key \"4\" is given twice"},
+    {"NaN duration", R"({"at": 1, "path": "qos/config", "value": {"watchdogTimeout": "nan"}})",
+     "c.txt:1: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
+     "from 0 on, or \"inf\", got \"nan\""},
+    {"LAG as its own member",
+     R"({"at": 1, "path": "lag/input/config/cli", "value": {"phyIntf": {"Port-Channel1": {}}}})",
+     "c.txt:1: path \"lag/input/config/cli\", attribute \"phyIntf/Port-Channel1\": a LAG member "
+     "is an Ethernet port: not a peer port, a sub-interface or a LAG"},
+    {"directory entry of a type its own path refuses",
+     R"({"at": 1, "path": "qos/input/config", "value": {"cli": {"type": "Qos::Status"}}})",
+     "c.txt:1: path \"qos/input/config\", attribute \"cli\": type Qos::Status does not fit the "
+     "path, which holds a Qos::Input::Config"},
 };
 
 class BadChangeTest : public testing::TestWithParam<BadChange> {};
@@ -181,6 +208,26 @@ INSTANTIATE_TEST_SUITE_P(Changes, BadChangeTest, testing::ValuesIn(badChanges),
                                name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                             return name;
                          });
+
+TEST(Changes, DeletingAValueIsRefusedBeforeTheRun) {
+   auto const state = Json::parse(R"({"qos/config": {"type": "Qos::Config", "value": {
+      "intfConfig": {"Ethernet1": {"shapeRate": {"rate": 5}}},
+      "ecnDelayThreshold": {"unit": 1, "threshold": 10}}}})");
+   EXPECT_EQ(
+       changeFault(
+           R"({"at": 1, "path": "qos/config", "delete": ["intfConfig/Ethernet1/shapeRate"]})",
+           state),
+       "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/shapeRate\": a value is "
+       "set, not deleted: write it whole in \"value\"");
+   EXPECT_EQ(
+       changeFault(R"({"at": 1, "path": "qos/config", "delete": ["ecnDelayThreshold/unit"]})",
+                   state),
+       "c.txt:1: path \"qos/config\", attribute \"ecnDelayThreshold/unit\": a part of a value "
+       "is set with the whole value, not deleted: write the value whole in \"value\"");
+   EXPECT_EQ(
+       changeFault(R"({"at": 1, "path": "qos/config", "delete": ["intfConfig/Ethernet1"]})", state),
+       "no fault");
+}
 
 TEST(Changes, TypeComesFromTheStateOrAnEarlierChange) {
    auto const state =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/Dump.h"
+#include "host/InputError.h"
 #include "host/KnownPaths.h"
 #include "host/StateFile.h"
 #include "model/Qos/ConfigEntities.h"
@@ -46,7 +47,13 @@ TEST(Dump, PrefixTakesWholeSegmentsAndDirectoryEntries) {
              (std::vector<std::string>{"qos/config", "qos/input/config", "qos/status",
                                        "qos/statusExtra"}))
        << "entries come inside their directory";
-   EXPECT_TRUE(Host::dumpState(*em, {"qos/nothing"}).empty());
+   try {
+      Host::dumpState(*em, {"qos/status", "qos/nothing"});
+      ADD_FAILURE() << "a prefix holding nothing is refused";
+   } catch (Host::InputError const& e) {
+      EXPECT_STREQ(e.what(),
+                   "--dump \"qos/nothing\": the state holds nothing at or below this path");
+   }
 }
 
 TEST(Dump, ReadsBackAsTheSameState) {

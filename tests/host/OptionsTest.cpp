@@ -56,8 +56,12 @@ TEST(Options, FaultsNameTheArgument) {
         "--cell-id: expected a number from 0 to 65535, got \"65536\""},
        {{"--state", "s", "--cell-id", "-1"},
         "--cell-id: expected a number from 0 to 65535, got \"-1\""},
-       {{"--state", "s", "--run-for", "1s"}, "--run-for: expected a number of seconds, got \"1s\""},
-       {{"--state", "s", "--run-for", "-2"}, "--run-for: expected a number of seconds, got \"-2\""},
+       {{"--state", "s", "--run-for", "1s"},
+        "--run-for: expected a number of seconds from 0 to 1000000, got \"1s\""},
+       {{"--state", "s", "--run-for", "-2"},
+        "--run-for: expected a number of seconds from 0 to 1000000, got \"-2\""},
+       {{"--state", "s", "--run-for", "1e7"},
+        "--run-for: expected a number of seconds from 0 to 1000000, got \"1e7\""},
        {{"--state", "s", "--agent-name", ""}, "--agent-name: the name must not be empty"},
    };
    for (auto const& b : bad) {

@@ -23,7 +23,7 @@ using Host::KnownPaths;
 std::string faultOf(std::string const& text) {
    KnownPaths const known("", 0);
    try {
-      Host::entitiesFromState(Host::parseJson(text, "s.json"), "s.json", known);
+      Host::entitiesFromState(Host::parseState(text, "s.json"), "s.json", known);
    } catch (InputError const& e) {
       return e.what();
    }
@@ -84,6 +84,107 @@ BadState const badStates[] = {
      "s.json: path \"qos/config\": unknown key \"valeu\" (an entry holds type and value)"},
     {"state that is no object", "[]",
      "s.json: expected one JSON object of paths to {\"type\", \"value\"}"},
+    // What the platform never writes, refused before the agent could trip
+    // over it.
+    {"number beyond a double",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"watchdogTimeout": 1e400}}})",
+     "s.json: path \"qos/config\", attribute \"watchdogTimeout\": a number beyond the range of "
+     "a double"},
+    {"enumeration value that names no member",
+     R"({"qos/config": {"type": "Qos::Config",
+         "value": {"intfConfig": {"Ethernet1": {"trustMode": 9}}}}})",
+     "s.json: path \"qos/config\", attribute \"intfConfig/Ethernet1/trustMode\": Qos::TrustMode: "
+     "9 names no member (0 trustCos_, 1 trustDscp_, 2 untrusted_, 3 trustModeUnset_)"},
+    {"enumeration field of a value that names no member",
+     R"({"qos/config": {"type": "Qos::Config",
+         "value": {"intfConfig": {"Ethernet1": {"shapeRate": {"rate": 5, "unit": 7}}}}}})",
+     "s.json: path \"qos/config\", attribute \"intfConfig/Ethernet1/shapeRate/unit\": "
+     "Qos::ShapeRateUnit: 7 names no member (0 shapeRateKbps_, 1 shapeRatePps_)"},
+    {"enumeration key that names no member",
+     R"({"qos/status": {"type": "Qos::Status", "value": {"pmapType": {"5": {}}}}})",
+     "s.json: path \"qos/status\", attribute \"pmapType/5\": Qos::MapType: 5 names no member (0 "
+     "mapControlPlane_, 1 mapQos_, 2 mapPdp_)"},
+    {"empty interface name as a key",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"intfConfig": {"": {}}}}})",
+     "s.json: path \"qos/config\", attribute \"intfConfig\": Plexa::IntfId: the empty name names "
+     "no interface and is no key"},
+    {"peer port as a LAG member",
+     R"({"lag/input/config/cli": {"type": "Lag::Input::Config",
+         "value": {"phyIntf": {"PeerEthernet1": {"lag": {"intfId": "Port-Channel1"}}}}}})",
+     "s.json: path \"lag/input/config/cli\", attribute \"phyIntf/PeerEthernet1\": a LAG member is "
+     "an Ethernet port: not a peer port, a sub-interface or a LAG"},
+    {"sub-interface as a LAG member",
+     R"({"lag/input/config/cli": {"type": "Lag::Input::Config",
+         "value": {"phyIntf": {"Ethernet1.5": {"lag": {"intfId": "Port-Channel1"}}}}}})",
+     "s.json: path \"lag/input/config/cli\", attribute \"phyIntf/Ethernet1.5\": a LAG member is "
+     "an Ethernet port: not a peer port, a sub-interface or a LAG"},
+    {"LAG as its own member",
+     R"({"interface/status/eth/lag": {"type": "Interface::EthLagIntfStatusDir",
+         "value": {"intfStatus": {"Port-Channel1": {"member": {"Port-Channel1": {}}}}}}})",
+     "s.json: path \"interface/status/eth/lag\", attribute "
+     "\"intfStatus/Port-Channel1/member/Port-Channel1\": a LAG member is an Ethernet port: not a "
+     "peer port, a sub-interface or a LAG"},
+    {"LAG that is an Ethernet port",
+     R"({"lag/input/config/cli": {"type": "Lag::Input::Config",
+         "value": {"phyIntf": {"Ethernet1": {"lag": {"intfId": "Ethernet2"}}}}}})",
+     "s.json: path \"lag/input/config/cli\", attribute \"phyIntf/Ethernet1/lag/intfId\": a LAG is "
+     "a Port-Channel, not a sub-interface or another kind of port"},
+    {"LAG status of a sub-interface",
+     R"({"interface/status/eth/lag": {"type": "Interface::EthLagIntfStatusDir",
+         "value": {"intfStatus": {"Port-Channel1.2": {}}}}})",
+     "s.json: path \"interface/status/eth/lag\", attribute \"intfStatus/Port-Channel1.2\": a LAG's "
+     "status is a Port-Channel's, not a sub-interface's"},
+    {"port status of a sub-interface",
+     R"({"interface/status/eth/phy/all": {"type": "Interface::AllEthPhyIntfStatusDir",
+         "value": {"intfStatus": {"Ethernet1.3": {}}}}})",
+     "s.json: path \"interface/status/eth/phy/all\", attribute \"intfStatus/Ethernet1.3\": an "
+     "Ethernet port's status is an Ethernet or peer port's, not a sub-interface's"},
+    {"sub-interface status of a port",
+     R"({"interface/status/subintf": {"type": "Interface::SubIntfStatusDir",
+         "value": {"intfStatus": {"Ethernet1": {}}}}})",
+     "s.json: path \"interface/status/subintf\", attribute \"intfStatus/Ethernet1\": a "
+     "sub-interface status names a sub-interface (\"Ethernet1.10\")"},
+    {"switched sub-interface",
+     R"({"bridging/config": {"type": "Bridging::Config",
+         "value": {"switchIntfConfig": {"Ethernet1.3": {}}}}})",
+     "s.json: path \"bridging/config\", attribute \"switchIntfConfig/Ethernet1.3\": a switched "
+     "interface is a port or a LAG, not a sub-interface"},
+    {"directory entry of a type its own path refuses",
+     R"({"qos/input/config": {"type": "Kiv::Dir",
+         "value": {"cli": {"type": "Qos::Status", "value": {}}}}})",
+     "s.json: path \"qos/input/config\", attribute \"cli\": type Qos::Status does not fit the "
+     "path, which holds a Qos::Input::Config"},
+    {"key given twice",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"dscpToTcMap": {"4": 1, "4": 2}}}})",
+     "s.json: path \"qos/config\", attribute \"dscpToTcMap/4\": the key \"4\" is given twice"},
+    {"path given twice",
+     R"({"qos/config": {"type": "Qos::Config"}, "qos/config": {"type": "Qos::Config"}})",
+     "s.json: path \"qos/config\": the key \"qos/config\" is given twice"},
+    {"number key with a leading zero",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"dscpToTcMap": {"04": 1}}}})",
+     "s.json: path \"qos/config\", attribute \"dscpToTcMap/04\": the key is written \"4\", not "
+     "\"04\""},
+    {"negative zero key",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"dscpToTcMap": {"-0": 1}}}})",
+     "s.json: path \"qos/config\", attribute \"dscpToTcMap/-0\": the key is written \"0\", not "
+     "\"-0\""},
+    {"composite key with a leading zero",
+     R"({"qos/config": {"type": "Qos::Config",
+         "value": {"intfConfig": {"Ethernet1": {"txQueueConfig": {"03:0": {}}}}}}})",
+     "s.json: path \"qos/config\", attribute \"intfConfig/Ethernet1/txQueueConfig/03:0\": the key "
+     "is written \"3:0\", not \"03:0\""},
+    {"NaN duration",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"watchdogTimeout": "nan"}}})",
+     "s.json: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
+     "from 0 on, or \"inf\", got \"nan\""},
+    {"negative duration",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"watchdogTimeout": -1}}})",
+     "s.json: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
+     "from 0 on, or \"inf\", got -1"},
+    {"minus infinite duration",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"watchdogTimeout": "-inf"}}})",
+     "s.json: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
+     "from 0 on, or \"inf\", got \"-inf\""},
 };
 
 class BadStateTest : public testing::TestWithParam<BadState> {};
@@ -106,6 +207,30 @@ TEST(StateFile, KeyThatDoesNotParseNamesTheKey) {
    EXPECT_TRUE(
        fault.starts_with("s.json: path \"qos/config\", attribute \"intfConfig/Ethernet-x\": "))
        << fault;
+}
+
+TEST(StateFile, HugeInputIsRefusedInShort) {
+   auto const deep = std::string(5000, '[') + std::string(5000, ']');
+   auto const fault =
+       faultOf(R"({"qos/config": {"type": "Qos::Config", "value": {"intfConfig": )" + deep + "}}}");
+   EXPECT_TRUE(fault.starts_with("s.json: path \"qos/config\", attribute \"intfConfig/0/0/0/"))
+       << fault;
+   EXPECT_TRUE(fault.ends_with("...\": nested deeper than 200 levels")) << fault;
+
+   auto const name = "Ethernet" + std::string(1 << 20, '1');
+   auto const longName =
+       faultOf(R"({"qos/config": {"type": "Qos::Config", "value": {"intfConfig": {")" + name +
+               R"(": {}}}}})");
+   EXPECT_LT(longName.size(), 400u) << "a name is quoted by its first characters";
+   EXPECT_TRUE(longName.ends_with("Plexa::IntfId: malformed interface name \"Ethernet" +
+                                  std::string(56, '1') + "...\""))
+       << longName;
+}
+
+TEST(StateFile, InfiniteDurationIsNever) {
+   EXPECT_EQ(faultOf(R"({"qos/config": {"type": "Qos::Config",
+                         "value": {"watchdogTimeout": "inf"}}})"),
+             "no fault");
 }
 
 TEST(StateFile, MalformedJsonNamesLineAndColumn) {

@@ -2,7 +2,6 @@
 // its dump compared whole with the expected output beside it, and bad input
 // stopping it with a message and status 2 before the agent starts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -16,98 +15,33 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/e2e/AgentProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-   int status = -1;
-   std::string out;
-   std::string err;
-};
-
-// One shell word.
-std::string shellWord(std::string const& s) {
-   std::string out = "'";
-   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-   return out + "'";
-}
+using QosTest::readFile;
+using QosTest::shellWord;
 
 class EndToEnd : public testing::Test {
 protected:
-   fs::path dir;
-
-   void SetUp() override {
-      std::string templ = (fs::temp_directory_path() / "qos-agent-e2e-XXXXXX").string();
-      ASSERT_TRUE(mkdtemp(templ.data()));
-      dir = templ;
-   }
-   void TearDown() override { fs::remove_all(dir); }
+   QosTest::AgentFolder folder;
 
    fs::path write(std::string const& name, std::string const& text) const {
-      std::ofstream(dir / name) << text;
-      return dir / name;
+      return folder.write(name, text);
    }
-
-   // Runs qos-agent with its binary trace file kept in the test's folder.
-   Result run(std::string const& args) const {
-      auto const err = dir / "stderr";
-      std::string const cmd = "ZEPHLOGDIR=" + shellWord(dir.string()) + " " +
-                              shellWord(QOS_AGENT_EXE) + " " + args + " 2>" +
-                              shellWord(err.string());
-      Result r;
-      FILE* pipe = popen(cmd.c_str(), "r");
-      if (!pipe) return r;
-      char buf[4096];
-      for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-      int const raw = pclose(pipe);
-      r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      std::ifstream in(err);
-      std::stringstream text;
-      text << in.rdbuf();
-      r.err = text.str();
-      return r;
-   }
+   QosTest::AgentResult run(std::string const& args) const { return folder.run(args); }
 };
 
-fs::path const examplesDir = fs::path(QOS_SOURCE_DIR) / "examples";
+using QosTest::examplesDir;
+using QosTest::extraArguments;
 std::string const agentLib = QOS_AGENT_LIB;
-
-std::string readFile(fs::path const& path) {
-   std::ifstream in(path);
-   std::stringstream text;
-   text << in.rdbuf();
-   return text.str();
-}
-
-// Every examples/<name>.json but the expected outputs beside them.
-std::vector<std::string> exampleNames() {
-   std::vector<std::string> names;
-   for (auto const& entry : fs::directory_iterator(examplesDir)) {
-      auto const file = entry.path().filename().string();
-      if (file.ends_with(".json") && !file.ends_with(".expected.json"))
-         names.push_back(file.substr(0, file.size() - 5));
-   }
-   std::sort(names.begin(), names.end());
-   return names;
-}
-
-// The example's extra arguments: its changes file and the words of its
-// .args file, when they exist.
-std::string extraArguments(fs::path const& base) {
-   std::string args;
-   if (auto const changes = fs::path(base.string() + ".changes"); fs::exists(changes))
-      args += " --changes " + shellWord(changes.string());
-   std::istringstream words(readFile(base.string() + ".args"));
-   for (std::string word; words >> word;) args += " " + shellWord(word);
-   return args;
-}
 
 class ExampleRun : public EndToEnd, public testing::WithParamInterface<std::string> {};
 
 TEST_P(ExampleRun, DumpIsTheExpectedOutput) {
    if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
-   auto const base = examplesDir / GetParam();
+   auto const base = examplesDir() / GetParam();
    auto const expectedFile = fs::path(base.string() + ".expected.json");
    ASSERT_TRUE(fs::exists(expectedFile))
        << "every example has its expected output beside it: " << expectedFile.string();
@@ -129,7 +63,7 @@ TEST_P(ExampleRun, DumpIsTheExpectedOutput) {
    EXPECT_EQ(again.status, 0) << again.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, testing::ValuesIn(exampleNames()),
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, testing::ValuesIn(QosTest::exampleNames()),
                          [](auto const& info) {
                             std::string name;
                             for (char c : info.param)
@@ -167,6 +101,61 @@ TEST_F(EndToEnd, TypeThatIsNoStringStopsBeforeTheAgentLoads) {
    EXPECT_EQ(r.out, "");
    EXPECT_EQ(r.err,
              "qos-agent: " + state.string() + ": path \"qos/config\": needs a \"type\" string\n");
+}
+
+// Each refusal of the command line or of a file it names: status 2, one
+// message, nothing on stdout. "@" stands for the test's folder.
+TEST_F(EndToEnd, EveryBadArgumentGetsItsOwnMessage) {
+   if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
+   write("ok.json", readFile(examplesDir() / "basic.json"));
+   write("toggles.json", R"({"TxQueueShapeRateAdaptive": 1e400})");
+   std::filesystem::create_directory(folder.dir() / "sub");
+   struct Bad {
+      std::string args;
+      std::string message;
+   };
+   Bad const bad[] = {
+       {"--state @/sub", "@/sub: is a directory"},
+       {"--state @/ok.json --changes @/sub", "@/sub: is a directory"},
+       {"--state @/ok.json --dump qos/statsu",
+        "--dump \"qos/statsu\": the state holds nothing at or below this path"},
+       {"--state @/ok.json --trace Qos/0-9",
+        "--trace Qos/0-9: no facility \"Qos\" (the agent's: QosAgent, QosSm, "
+        "QosTimestampConfigSm, Toggle, or *)"},
+       {"--state @/ok.json --toggles @/toggles.json",
+        "@/toggles.json: at \"TxQueueShapeRateAdaptive\": a number beyond the range of a double"},
+   };
+   for (auto const& b : bad) {
+      auto args = b.args;
+      for (auto at = args.find('@'); at != std::string::npos; at = args.find('@'))
+         args.replace(at, 1, folder.dir().string());
+      auto message = b.message;
+      for (auto at = message.find('@'); at != std::string::npos; at = message.find('@'))
+         message.replace(at, 1, folder.dir().string());
+      auto const r = run(args + " --agent-lib " + shellWord(agentLib));
+      EXPECT_EQ(r.status, 2) << args;
+      EXPECT_EQ(r.out, "") << args;
+      EXPECT_EQ(r.err, "qos-agent: " + message + "\n") << args;
+   }
+}
+
+TEST_F(EndToEnd, UnknownToggleIsReportedAndTheRunGoesOn) {
+   if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
+   auto const toggles = write("toggles.json", R"({"SomeNewerToggle": true})");
+   auto const r =
+       run("--state " + shellWord((examplesDir() / "basic.json").string()) + " --toggles " +
+           shellWord(toggles.string()) + " --agent-lib " + shellWord(agentLib));
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_TRUE(r.err.starts_with("qos-agent: warning: " + toggles.string() +
+                                 ": toggle \"SomeNewerToggle\" is none the agent reads"))
+       << r.err;
+}
+
+TEST_F(EndToEnd, HelpListsEveryExitStatus) {
+   auto const r = run("--help");
+   EXPECT_EQ(r.status, 0);
+   for (auto const* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  134 "})
+      EXPECT_NE(r.out.find(status), std::string::npos) << status << " in\n" << r.out;
 }
 
 TEST_F(EndToEnd, MissingPluginAndMissingStateOption) {

@@ -1,0 +1,23 @@
+#include "model/Qos/AgentSwitches.h"
+
+namespace Qos {
+
+namespace {
+
+// The platform's "Toggle" facility reports on the toggle file.
+constexpr std::string_view facilities[] = {"QosAgent", "QosSm", "QosTimestampConfigSm", "Toggle"};
+
+constexpr std::string_view toggles[] = {"PmapVersionQueue", "SharedShapingOnLagSubIntf",
+                                        "TxQueueShapeRateAdaptive", "jvdPriorityGroupPolicer"};
+
+}  // namespace
+
+std::span<std::string_view const> traceFacilityNames() {
+   return facilities;
+}
+
+std::span<std::string_view const> toggleNames() {
+   return toggles;
+}
+
+}  // namespace Qos
