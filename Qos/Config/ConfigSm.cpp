@@ -34,6 +34,7 @@ Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs) {
 // Should any step throw, the members go again: each subscription slot
 // leaves its input and each nested machine its entity.
 ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
+   servicePolicies_.classMapAclVersionsIs(&classMaps_);
    inputsFollowedIs(true);
 
    // The nested machines: port statuses, the named maps of config in the
@@ -72,6 +73,7 @@ ConfigSm::~ConfigSm() {
       intfStatus_.lagShapingSmDelAll();
       cliAclConfigSyncSmDel();
       policyMaps_.delAll();
+      classMaps_.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -92,12 +94,14 @@ void ConfigSm::handleInitialized() {
    globals_.handleEcnAllowNonEctWithDropPrecedence();
    globals_.initPfcGlobals();
    globals_.initQosMaps();
-   // Without either entity there is nothing to copy the flags from or to.
+   classMaps_.initClassMapTypes();
    policyMaps_.initPolicyMapTypes();
+   // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
    servicePolicies_.initServicePolicyCfg();
    policyMaps_.resetPmapStatus();
+   classMaps_.resetCmapStatuses();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
          children_.handleEthPhyIntfLagConfig(port);

@@ -10,6 +10,7 @@
 
 #include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/BufferProfiles.h"
+#include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigTrace.h"
@@ -170,6 +171,9 @@ public:
    // QoS buffer profiles.
    BufferProfiles& bufferProfiles() { return bufferProfiles_; }
 
+   // The class-map type children (cmapTypeConfigSm).
+   ClassMapTypes& classMaps() { return classMaps_; }
+   ClassMapTypes const& classMaps() const { return classMaps_; }
    // The policy-map type machines.
    PolicyMapChildren& policyMaps() { return policyMaps_; }
 
@@ -213,6 +217,7 @@ private:
    IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
    NamedMaps namedMaps_{in_};
    Reresolution reresolution_{in_, numbering_, txQueues_, *this};
+   ClassMapTypes classMaps_{in_};
    ServicePolicies servicePolicies_{{.config = in_.config,
                                      .status = in_.status,
                                      .qosAclConfig = in_.qosAclConfig,

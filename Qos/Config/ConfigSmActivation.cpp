@@ -23,6 +23,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    children_.switchIntfNotificationActiveIs(active);
    ethPhyIntfStatus_.notificationActiveIs(active);
    intfStatus_.lagShapingSmNotificationActiveIs(active);
+   classMaps_.notificationActiveIs(active);
    cliAclConfigSyncSm_.notificationActiveIs(active);
    servicePolicies_.notificationActiveIs(active);
    namedMaps_.notificationActiveIs(active);

@@ -266,7 +266,8 @@ protected:
       auto cmapStatus =
           status->cmapTypeIs(Qos::MapType::mapQos_)->cmapIs("c1", Qos::MapType::mapQos_);
       cmapStatus->uniqueIdIs(1.0);
-      cmapStatus->aclVersionIs(4);
+      // What the class-map machine of c1, which names no ACL, reports.
+      cmapStatus->aclVersionIs(0);
       qosAclConfig->cmapTypeIs(Qos::MapType::mapQos_)
           ->cmapIs("c1", Qos::MapType::mapQos_)
           ->uniqueIdIs(1.0);
@@ -275,19 +276,37 @@ protected:
 
 TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion) {
    FakeAclVersions acl;
-   acl.versions["c1"] = 4;
+   acl.versions["c1"] = 0;
    build();
    sm->servicePolicies().classMapAclVersionsIs(&acl);
    auto const sp = machine(key);
    EXPECT_FALSE(sp->pmapCmapCfgChange());
    acl.versions["c1"] = 5;
    EXPECT_TRUE(sp->pmapCmapCfgChange());
-   acl.versions["c1"] = 4;
+   acl.versions["c1"] = 0;
    qosAclConfig->cmapType(Qos::MapType::mapQos_)->cmap("c1")->uniqueIdIs(2.0);
    EXPECT_TRUE(sp->pmapCmapCfgChange());
    sp->updateServicePolicyVersion();
    EXPECT_EQ(inputVersion(key), 1u);
    sm->servicePolicies().classMapAclVersionsIs(nullptr);
+}
+
+// Through the class-map machines themselves: an ACL that changed while the
+// agent was away raises the input version once at start-up, and only then
+// does the class-map status take the ACL's version.
+TEST_F(ServicePolicyCfgChangeTest, AnAclChangedWhileAwayRaisesTheInputVersionOnceAtStartUp) {
+   qosAclConfig->cmapType(Qos::MapType::mapQos_)
+       ->cmap("c1")
+       ->matchIs(Qos::ClassMapMatchOption::matchIpAccessGroup_)
+       ->strValueIs("a");
+   aclConfig->configIs(Acl::AclType::ip)->aclIs("a")->currCfgIs({2, 0, 0});
+   build();
+   EXPECT_EQ(inputVersion(key), 1u);
+   auto const cmapStatus = status->cmapType(Qos::MapType::mapQos_)->cmap("c1");
+   EXPECT_EQ(cmapStatus->aclVersion(), Pelko::U64(2) << 32);
+   sm.reset();
+   build();
+   EXPECT_EQ(inputVersion(key), 1u) << "a restart on the stamped status raises nothing";
 }
 
 TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyMapVersion) {

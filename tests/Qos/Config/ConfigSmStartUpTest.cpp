@@ -164,6 +164,12 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "type mapQos_",
                                            "ConfigSm::initServicePolicyCfg resetting pmapStatus "
                                            "type mapPdp_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapControlPlane_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapQos_",
+                                           "ConfigSm::initServicePolicyCfg resetting cmapStatus "
+                                           "type mapPdp_",
                                            "ConfigSm::handleDscpRewriteMap",
                                            "ConfigSm::handleTcDpToExpNamedMap",
                                            "ConfigSm::handleTcToCosNamedMap",
