@@ -8,6 +8,7 @@
 #include "Qos/PolicyMap/ClassActionTree.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "model/Qos/BuiltInNames.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
@@ -99,6 +100,10 @@ void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
    else
       dpChanged = hasDropPrecedence(status->classActionDel(cmapName));
    if (dpChanged) dropPrecedenceChanged(*this);
+   if (config)
+      handleSharedPolicers(cmapName, false);
+   else
+      deleteCmapAllPolicerChangeNotifiees(cmapName);
    updatePolicyClassSm(cmapName, false);
 }
 
@@ -113,6 +118,8 @@ void PolicyMapConfigSm::handleClassActionDefault() {
    auto action = status->classActionDefault();
    bool const dpBefore = hasDropPrecedence(action);
    if (!config) {
+      // Its notifiees go with it: a notification would find no policer.
+      deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
       status->classActionDefaultDel();
       if (dpBefore) dropPrecedenceChanged(*this);
       return;
@@ -122,6 +129,7 @@ void PolicyMapConfigSm::handleClassActionDefault() {
       action = status->classActionDefaultIs(config->actionName());
    if (mirrorClassAction(*config, *action) || dpBefore != hasDropPrecedence(action))
       dropPrecedenceChanged(*this);
+   handleSharedPolicers(BuiltInNames::classDefault, true);
 }
 
 void PolicyMapConfigSm::handleClassPrio() {
@@ -212,6 +220,8 @@ void PolicyMapConfigSm::onZombie(bool zombie) {
    classPrio_.zombieIs(zombie);
    coppStaticClassPrio_.zombieIs(zombie);
    pmapClassSm_.zombieIs(zombie);
+   namedPolicerStatus_.zombieIs(zombie);
+   notifieeSm_.zombieIs(zombie);
 }
 
 }  // namespace Qos::Agent

@@ -52,17 +52,24 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
       cmapTypeStatus_(cmapTypeStatus),
       mapType_(pmapTypeConfigSm ? pmapTypeConfigSm->mapType()
                : pmapConfig     ? pmapConfig->type()
-                                : Qos::mapControlPlane_) {
+                                : Qos::mapControlPlane_),
+      pcnManager_(pmapTypeConfigSm ? pmapTypeConfigSm->pcnManager() : nullptr) {
    subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
                   true);
    subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, true);
+   subscriptionIs(statusSub_, env_.status, &statusDispatch, true);
    try {
+      followNamedPolicers();
       followClasses();
       handleAclSliceHwStatus();
       handleInitialized();
    } catch (...) {
+      // Nothing registered by a machine that never came to be stays behind.
+      deleteAllPolicerChangeNotifiees();
       aclSliceHwStatusDirSub_.unsubscribe();
       cmapTypeStatusSub_.unsubscribe();
+      statusSub_.unsubscribe();
+      namedPolicerStatus_.delAll();
       aclSliceHwStatusSm_.delAll();
       dropClasses();
       throw;
@@ -73,8 +80,11 @@ PolicyMapConfigSm::~PolicyMapConfigSm() {
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
+      deleteAllPolicerChangeNotifiees();
       aclSliceHwStatusDirSub_.unsubscribe();
       cmapTypeStatusSub_.unsubscribe();
+      statusSub_.unsubscribe();
+      namedPolicerStatus_.delAll();
       aclSliceHwStatusSm_.delAll();
       dropClasses();
    } catch (std::exception const& e) {
@@ -113,6 +123,9 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
    classPrio_.notificationActiveIs(on);
    coppStaticClassPrio_.notificationActiveIs(on);
    pmapClassSm_.notificationActiveIs(on);
+   subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
+   namedPolicerStatus_.notificationActiveIs(on);
+   notifieeSm_.notificationActiveIs(on);
 }
 
 void PolicyMapConfigSm::handleInitialized() {
@@ -162,6 +175,8 @@ void PolicyMapConfigSm::doPrepareToDie() {
    PELKO_ASSERT_MSG(!(mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap),
                     "pmapName() != Qos::PolicyMapNames().defaultPdpPmapName()");
    // The status goes whole: nothing of the classes is committed on the way.
+   deleteAllPolicerChangeNotifiees();
+   namedPolicerStatus_.delAll();
    dropClasses();
    typeStatus->pmapDel(pmapName());
    updateServicePolicyVersion();

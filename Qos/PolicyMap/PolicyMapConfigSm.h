@@ -6,16 +6,19 @@
 // holds a new version back until the ACL-slice hardware reports the current
 // one programmed (the version queue).
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "Qos/PolicyMap/AclSliceHwSm.h"
 #include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/PolicyMap/PolicerNotifieeSm.h"
 #include "Qos/PolicyMap/PolicyMapClassSm.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
 #include "Qos/PolicyMap/VersionQueue.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/PolicerChangeNotification.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Pelko/Publisher.h"
 
@@ -115,10 +118,46 @@ public:
    }
    std::size_t pmapClassSmSize() const { return pmapClassSm_.size(); }
 
+   // The shared policers (types 1 to 3) of one class: its notifiee in
+   // the registry follows the configured identity, and the status policer
+   // holds the profile's values exactly while the registry resolves one.
+   void handlePolicingPolicers(Pelko::String const& cmapName, bool isClassDefault,
+                               InterfacePolicing::PolicerType policerType);
+   void handleSharedPolicers(Pelko::String const& cmapName, bool isClassDefault);
+   void handlePolicerChangeNotifieeVersion(Pelko::String const& cmapName, bool isClassDefault,
+                                           Qos::PolicerChangeNotifieeKey const& notifieeKey);
+   std::optional<Qos::PolicerChangeNotifieeKey> createPolicerChangeNotifieeKey(
+       Pelko::String const& cmapName, bool isClassDefault,
+       InterfacePolicing::PolicerType policerType) const;
+   Pelko::Ptr<Qos::PolicerChangeNotifiee> getPolicerChangeNotifiee(
+       Pelko::String const& cmapName, InterfacePolicing::PolicerType policerType) const;
+   void deleteCmapAllPolicerChangeNotifiees(Pelko::String const& cmapName);
+   Pelko::Ptr<Qos::PolicyMapNotifiee const> policyMapNotifiee() const { return policyMapNotifiee_; }
+   Qos::PolicerChangeNotificationRegistry* registry() const;
+
+   // The named policers of the status, each followed for its version.
+   bool isNamedPolicerInUse(Pelko::String const& policerName) const;
+   std::size_t namedPolicerStatusSize() const { return namedPolicerStatus_.size(); }
+
    void onNotificationActive(bool on);
    void onZombie(bool zombie);
 
 private:
+   void addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
+                                 Qos::PolicerChangeNotifieeKey const& key);
+   void deletePolicerChangeNotifiee(Pelko::String const& cmapName,
+                                    Pelko::Ptr<Qos::PolicerChangeNotifiee> const& notifiee);
+   void deleteAllPolicerChangeNotifiees();
+   void updatePmapStatusPolicersFromRegistry(Pelko::String const& cmapName, bool isClassDefault,
+                                             InterfacePolicing::PolicerType policerType,
+                                             Pelko::Ptr<Qos::PolicerConfig const> const& profile);
+   Pelko::Ptr<Qos::ClassAction const> configuredClassAction(Pelko::String const& cmapName,
+                                                            bool isClassDefault) const;
+   void followNamedPolicers();
+   void handleNamedPolicerStatus(Pelko::String const& policerName);
+   static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                              Pelko::FieldId attr, void const* key, void const*);
+
    void followClasses();
    void dropClasses();
    void removeStaleClasses(Qos::PolicyMapStatus& status);
@@ -144,6 +183,11 @@ private:
    // The map type of the collection that holds the configuration, which
    // an entry's own type argument cannot contradict.
    Qos::MapType mapType_;
+   Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
+   Pelko::Ptr<Qos::PolicyMapNotifiee> policyMapNotifiee_;
+   NestedColl<Qos::PolicerChangeNotifieeKey, PolicerNotifieeSm> notifieeSm_;
+   Pelko::Subscriber statusSub_{this, nullptr};
+   NestedColl<Pelko::String, NamedPolicerStatusSm> namedPolicerStatus_;
    HeldVersion held_;
    bool initialized_ = false;
 };

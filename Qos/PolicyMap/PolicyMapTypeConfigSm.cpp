@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "Qos/PolicyMap/PolicingStatusTree.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -46,6 +47,7 @@ PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
       aclHwStatusSub_.unsubscribe();
       // The machines go without preparing to die: their statuses stay.
       pmapConfigSm_.delAll();
+      policingStatus_.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
@@ -67,6 +69,15 @@ Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() con
 void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
    subscriptionIs(aclHwStatusSub_, env_.aclHwStatus, &aclHwStatusDispatch, on);
    pmapConfigSm_.notificationActiveIs(on);
+   policingStatus_.notificationActiveIs(on);
+}
+
+void PolicyMapTypeConfigSm::onZombie(bool zombie) {
+   policingStatus_.zombieIs(zombie);
+}
+
+void PolicyMapTypeConfigSm::subtreeChanged(ConfigTreeFollower&) {
+   if (!zombie() && pcnManager_) pcnManager_->registry().policingStatusChanged();
 }
 
 void PolicyMapTypeConfigSm::handleInitialized() {
@@ -81,6 +92,9 @@ void PolicyMapTypeConfigSm::handleInitialized() {
    if (mapType() == Qos::mapQos_)
       pcnManager_ = Qos::policerChangeNotificationManagerFactory(env_.status->policingStatus(),
                                                                  env_.status->qosPolicingMap());
+   if (pcnManager_)
+      followTree(policingStatus_, 0, pcnManager_->policingStatus(), this, policingStatusShape(),
+                 zombie());
    if (pmapTypeConfig()) {
       for (Pelko::String const* name = pmapTypeConfig()->pmapFirstKey(); name;) {
          Pelko::String const current = *name;

@@ -7,6 +7,7 @@
 // keep their status, and their machine, without configuration.
 #include <iosfwd>
 
+#include "Qos/PolicyMap/ConfigTreeFollower.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
 #include "Qos/Sm/ChildSm.h"
@@ -17,7 +18,8 @@
 namespace Qos::Agent {
 
 class PolicyMapTypeConfigSm
-    : public ChildSm<PolicyMapTypeConfigSm, Qos::PolicyMapTypeConfig, PolicyMapHost> {
+    : public ChildSm<PolicyMapTypeConfigSm, Qos::PolicyMapTypeConfig, PolicyMapHost>,
+      public ConfigTreeOwner {
 public:
    static Pelko::Ptr<PolicyMapTypeConfigSm> PolicyMapTypeConfigSmIs(
        PolicyMapEnv const& env, Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig) {
@@ -59,6 +61,10 @@ public:
    void handleVersionQueueCapability();
 
    void onNotificationActive(bool on);
+   void onZombie(bool zombie);
+   // A change anywhere in the followed policing status reaches the
+   // notifiees of the shared policers it concerns.
+   void subtreeChanged(ConfigTreeFollower& top) override;
 
    // Whether the name is the built-in policy-map of this map type.
    bool builtIn(Pelko::String const& name) const;
@@ -76,6 +82,8 @@ private:
    PolicyMapEnv env_;
    KeyedChildren<Pelko::String, PolicyMapConfigSm> pmapConfigSm_;
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
+   // Under the one key 0: the manager's policing status.
+   NestedColl<int, ConfigTreeFollower> policingStatus_;
    Pelko::Subscriber aclHwStatusSub_{this, nullptr};
    bool initialized_ = false;
 };

@@ -63,11 +63,11 @@ TEST_F(ToggleFile, UnknownTogglesAreReportedAndBadFilesRefused) {
    std::ofstream(file) << R"({"TxQueueShapeRateAdaptive": true, "SomeNewerToggle": false})";
    auto const warnings = Host::useToggleFile(file.string());
    ASSERT_EQ(warnings.size(), 1u);
-   EXPECT_EQ(warnings[0],
-             file.string() +
-                 ": toggle \"SomeNewerToggle\" is none the agent reads "
-                 "(PmapVersionQueue, SharedShapingOnLagSubIntf, TxQueueShapeRateAdaptive, "
-                 "jvdPriorityGroupPolicer); it is ignored");
+   EXPECT_EQ(warnings[0], file.string() +
+                              ": toggle \"SomeNewerToggle\" is none the agent reads "
+                              "(PmapVersionQueue, QosPMapJvdPriorityGroupPolicer, "
+                              "SharedShapingOnLagSubIntf, TxQueueShapeRateAdaptive, "
+                              "jvdPriorityGroupPolicer); it is ignored");
 
    EXPECT_EQ(faultOf(R"({"TxQueueShapeRateAdaptive": 1e400})"),
              ": at \"TxQueueShapeRateAdaptive\": a number beyond the range of a double");

@@ -129,17 +129,14 @@ TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
    }
 }
 
-TEST_F(PolicyMapClassActionTest, PolicersOfOtherTypesAreLeftToTheSharedPolicers) {
+TEST_F(PolicyMapClassActionTest, PolicersOfOtherTypesAreNotMirroredFromTheConfiguration) {
    build();
    auto c = config->classActionIs("c1");
    auto shared = c->policerIs(InterfacePolicing::PolicerType{1});
    shared->cirIs(5);
    shared->greenActionsIs(ActionType::actionDrop_)->valueIs(1);
+   // Its values come from the shared policer it names, and it names none.
    EXPECT_EQ(st()->classAction("c1")->policerSize(), 0u);
-   // What their own machinery writes stays.
-   st()->classAction("c1")->policerIs(InterfacePolicing::PolicerType{1})->cirIs(77);
-   shared->cirIs(6);
-   EXPECT_EQ(st()->classAction("c1")->policer(InterfacePolicing::PolicerType{1})->cir(), 77u);
 }
 
 TEST_F(PolicyMapClassActionTest, ClassDefaultFollowsItsConfiguredAction) {

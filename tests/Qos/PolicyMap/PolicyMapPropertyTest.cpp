@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -21,6 +23,7 @@ using Qos::Direction;
 constexpr Qos::MapType mapTypes[] = {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_};
 char const* const names[] = {"a", "b", "c"};
 char const* const classes[] = {"c1", "c2"};
+char const* const shared[] = {"s1", "s2"};
 
 class PolicyMapPropertyTest : public Fixture {
 protected:
@@ -99,9 +102,20 @@ protected:
    }
    static void policerEdit(Qos::ClassAction& c, Rng& rng) {
       // Mostly the plain policer; now and then a shared one.
-      auto const type = static_cast<InterfacePolicing::PolicerType>(pick(rng, 4) == 0 ? 1 : 0);
+      auto const type =
+          static_cast<InterfacePolicing::PolicerType>(pick(rng, 2) ? 0 : pick(rng, 4));
       if (pick(rng, 5) == 0) {
          c.policerDel(type);
+         return;
+      }
+      if (type != InterfacePolicing::PolicerType::defaultPolicer_ && pick(rng, 2)) {
+         // Its identity, now and then of another type or without a name.
+         auto p = c.policerIs(type);
+         auto const named = static_cast<InterfacePolicing::PolicerType>(
+             pick(rng, 5) == 0 ? pick(rng, 4) : static_cast<int>(type));
+         std::string const name = pick(rng, 6) == 0 ? "" : shared[pick(rng, 2)];
+         p->policerNameIs(name);
+         p->policerTypeInfoIs(Qos::PolicerTypeInfo(named, name, pick(rng, 3)));
          return;
       }
       auto p = c.policerIs(type);
@@ -178,6 +192,59 @@ protected:
             classActionEdit(*pmap.classActionIs(cmap), rng);
       }
    }
+   // The interface-policing side: profiles, instances and priority-group
+   // instances come, go and change.
+   void policingEdit(Rng& rng) {
+      auto const ps = status->policingStatus();
+      std::string const name = shared[pick(rng, 2)];
+      std::string const profile = shared[pick(rng, 2)];
+      bool const del = pick(rng, 4) == 0;
+      switch (pick(rng, 3)) {
+         case 0:
+            if (del) {
+               ps->profileDel(name);
+            } else {
+               auto p = ps->profileIs(name);
+               auto c = p->profileConfig() ? p->profileConfig() : p->profileConfigIs();
+               c->cirIs(static_cast<Pelko::U64>(pick(rng, 4)));
+               c->pirIs(static_cast<Pelko::U64>(pick(rng, 4)));
+            }
+            return;
+         case 1:
+            if (del)
+               ps->policerInstanceDel(name);
+            else
+               ps->policerInstanceIs(name)->profileNameIs(profile);
+            return;
+         default:
+            if (del)
+               ps->priorityGroupInstanceDel(name);
+            else
+               ps->priorityGroupInstanceIs(name)->profileIs(pick(rng, 3), profile);
+      }
+   }
+   // The policing status of `from` on this status.
+   void policingLike(Qos::Status const* from) {
+      auto const ps = status->policingStatusIs();
+      if (!from || !from->policingStatus()) return;
+      auto const& src = *from->policingStatus();
+      src.profileForEach([&](auto const& name, auto const& p) {
+         auto c = ps->profileIs(name)->profileConfigIs();
+         if (auto const sc = p->profileConfig()) {
+            c->cirIs(sc->cir());
+            c->pirIs(sc->pir());
+         }
+      });
+      src.policerInstanceForEach([&](auto const& name, auto const& i) {
+         ps->policerInstanceIs(name)->profileNameIs(i->profileName());
+      });
+      src.priorityGroupInstanceForEach([&](auto const& name, auto const& g) {
+         auto to = ps->priorityGroupInstanceIs(name);
+         g->profile().forEach(
+             [&](auto const& prio, auto const& prof) { to->profileIs(prio, prof); });
+      });
+   }
+
    // The class-map statuses as the class-map side writes them, on a status
    // of its own.
    void cmapStatusesLike(Qos::Status const* from) {
@@ -193,6 +260,10 @@ protected:
       auto const type = mapTypes[pick(rng, 3)];
       std::string const name = names[pick(rng, 3)];
       auto typeConfig = qosAclConfig->pmapType(type);
+      if (pick(rng, 8) == 0) {
+         policingEdit(rng);
+         return;
+      }
       if (pick(rng, 3) != 0) {
          // Two policy-maps take most class edits, so that they build up.
          std::string const pmap = names[pick(rng, 2)];
@@ -263,6 +334,7 @@ protected:
 TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    int heldSeen = 0;
    int classesSeen = 0;
+   int sharedSeen = 0;
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(seed);
       Rng rng(seed);
@@ -272,6 +344,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       aclHwStatus->pmapVersionQueueSupportedIs(true);
       status = Qos::Status::StatusIs("status");
       cmapStatusesLike(nullptr);
+      policingLike(nullptr);
       build();
       for (int step = 0; step < 120; ++step) {
          edit(rng);
@@ -280,6 +353,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       settle();
       json const edited = policyMapStatuses();
       classesSeen += edited.dump().find("greenActions") != std::string::npos;
+      sharedSeen += edited.dump().find("\"policerName\":\"s") != std::string::npos;
 
       sm.reset();
       build();
@@ -289,12 +363,14 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       auto const editedStatus = status;
       status = Qos::Status::StatusIs("fresh");
       cmapStatusesLike(editedStatus.ptr());
+      policingLike(editedStatus.ptr());
       build();
       EXPECT_EQ(edited, policyMapStatuses());
       sm.reset();
    }
    EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
    EXPECT_GT(classesSeen, 10) << "the edits reach the colour actions";
+   EXPECT_GT(sharedSeen, 5) << "the edits reach the shared policers";
 }
 
 }  // namespace
