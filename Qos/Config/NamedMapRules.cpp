@@ -159,7 +159,7 @@ void handleDscpToTcMapChange(ConfigInputs const& in, Qos::DscpToTcMapName const&
    maps.status->dscpToTcDpNamedMapIs(dscp, maps.configured->dscpToTcDpNamedMap(dscp));
 }
 
-void copyDscpToTcNamedMap(ConfigInputs const& in, Qos::DscpToTcMapName const&,
+void copyDscpToTcNamedMap(ConfigInputs const&, Qos::DscpToTcMapName const&,
                           Qos::DscpToTcNamedMap const&) {}
 
 void handleDscpToDscpMapChange(ConfigInputs const& in, Qos::DscpToDscpMapName const& name,
@@ -171,7 +171,7 @@ void handleDscpToDscpMapChange(ConfigInputs const& in, Qos::DscpToDscpMapName co
    maps.status->inDscpToOutDscpMapIs(dscp, maps.configured->inDscpToOutDscpMap(dscp));
 }
 
-void copyDscpToDscpNamedMap(ConfigInputs const& in, Qos::DscpToDscpMapName const&,
+void copyDscpToDscpNamedMap(ConfigInputs const&, Qos::DscpToDscpMapName const&,
                             Qos::DscpToDscpNamedMap const&) {}
 
 #undef QOS_CONFIG_SM_MAP_PAIR

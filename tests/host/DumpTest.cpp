@@ -97,7 +97,7 @@ TEST(Dump, StreamedTextIsTheTreesText) {
       "qos/status": {"type": "Qos::Status", "value": {}}
    })");
    auto const em = managerOf(state);
-   for (std::vector<std::string> const prefixes :
+   for (std::vector<std::string> const& prefixes :
         {std::vector<std::string>{""}, {"qos/config"}, {"qos/config", "qos/status"}}) {
       std::ostringstream streamed;
       Host::writeState(streamed, *em, prefixes);

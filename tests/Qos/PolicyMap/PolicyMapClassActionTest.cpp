@@ -125,7 +125,9 @@ TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
       bool const asked = std::count(host.calls.begin(), host.calls.end(),
                                     fmt::format("dp1Status {} p", Qos::mapQos_)) != 0;
       EXPECT_EQ(asked, step.reEvaluated) << step.what;
-      if (std::string_view(step.what) == "1 to 0") EXPECT_EQ(value(), 0u);
+      if (std::string_view(step.what) == "1 to 0") {
+         EXPECT_EQ(value(), 0u);
+      }
    }
 }
 
