@@ -122,10 +122,6 @@ protected:
 
    // What the outputs say, without the clear requests (events, not state)
    // and the status's adaptive shape-rate switch (taken at its start-up).
-   struct Outputs {
-      json config;
-      json status;
-   };
    Outputs outputs() const {
       Outputs o{dump(*config), dump(*status)};
       for (char const* clear :
@@ -148,37 +144,16 @@ protected:
       if (j.value("e2eccConfig", json()) == json{{"globalEnabled", false}}) j.erase("e2eccConfig");
       return j;
    }
-   void restart() {
-      sm.reset();
-      sync.reset();
-      start();
-   }
 };
 
 TEST_F(CliSyncPropertyTest, AnySequenceOfEditsEndsAsAStartOnTheFinalInput) {
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       Rng rng(seed);
-      cliConfig = Qos::Input::Config::ConfigIs("cli");
-      config = Qos::Config::ConfigIs("config");
-      status = Qos::Status::StatusIs("status");
       hwStatus->numTrafficClassesIs(8);
       hwStatus->txQueueSchedulerProfileSupportedIs(true);
-      restart();
-      for (int step = 0; step < 30; ++step) edit(rng);
-      Outputs const edited = outputs();
-
-      restart();
-      Outputs const restarted = outputs();
-      EXPECT_EQ(restarted.config, edited.config);
-      EXPECT_EQ(restarted.status, edited.status);
-
-      config = Qos::Config::ConfigIs("config");
-      status = Qos::Status::StatusIs("status");
-      restart();
-      Outputs const fresh = outputs();
-      EXPECT_EQ(normalized(fresh.config), normalized(edited.config));
-      EXPECT_EQ(normalized(fresh.status), normalized(edited.status));
+      editsEndAsAStart(
+          30, [&] { edit(rng); }, [&] { return outputs(); }, &normalized);
       if (HasFailure()) break;
    }
 }

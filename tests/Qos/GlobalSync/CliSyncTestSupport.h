@@ -59,6 +59,41 @@ protected:
    // An entity's attributes as the host prints them.
    static nlohmann::json dump(Kiv::Entity const& e) { return Kiv::entityToJson(e)["value"]; }
 
+   void restart() {
+      sm.reset();
+      sync.reset();
+      start();
+   }
+   // What the property tests compare.
+   struct Outputs {
+      nlohmann::json config;
+      nlohmann::json status;
+   };
+   // From an empty input and empty outputs, edit() `steps` times; the
+   // outputs read() then gives must equal those of a restart on them and,
+   // up to normalized(), those of a fresh start on the final input.
+   template <class Edit, class Read, class Normalize>
+   void editsEndAsAStart(int steps, Edit&& edit, Read&& read, Normalize&& normalized) {
+      cliConfig = Qos::Input::Config::ConfigIs("cli");
+      config = Qos::Config::ConfigIs("config");
+      status = Qos::Status::StatusIs("status");
+      restart();
+      for (int step = 0; step < steps; ++step) edit();
+      Outputs const edited = read();
+
+      restart();
+      Outputs const restarted = read();
+      EXPECT_EQ(restarted.config, edited.config);
+      EXPECT_EQ(restarted.status, edited.status);
+
+      config = Qos::Config::ConfigIs("config");
+      status = Qos::Status::StatusIs("status");
+      restart();
+      Outputs const fresh = read();
+      EXPECT_EQ(normalized(fresh.config), normalized(edited.config));
+      EXPECT_EQ(normalized(fresh.status), normalized(edited.status));
+   }
+
    Pelko::Ptr<Interface::GlobalIntfConfig> globalIntfConfig =
        Interface::GlobalIntfConfig::GlobalIntfConfigIs("global");
    Pelko::Ptr<CliInputToQosConfigSyncSm> sync;

@@ -99,10 +99,6 @@ protected:
                  AllFamilies{});
    }
 
-   struct Outputs {
-      json config;
-      json status;
-   };
    Outputs outputs() const { return {dump(*config), dump(*status)}; }
 
    // An entry of a profile or map that is never removed says, holding the
@@ -121,11 +117,6 @@ protected:
       }
       return j;
    }
-   void restart() {
-      sm.reset();
-      sync.reset();
-      start();
-   }
 };
 
 TEST_F(NamedMapSyncPropertyTest, AnySequenceOfMapEditsEndsAsAStartOnTheFinalInput) {
@@ -133,24 +124,8 @@ TEST_F(NamedMapSyncPropertyTest, AnySequenceOfMapEditsEndsAsAStartOnTheFinalInpu
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       Rng rng(seed);
-      cliConfig = Qos::Input::Config::ConfigIs("cli");
-      config = Qos::Config::ConfigIs("config");
-      status = Qos::Status::StatusIs("status");
-      restart();
-      for (int step = 0; step < 60; ++step) edit(rng);
-      Outputs const edited = outputs();
-
-      restart();
-      Outputs const restarted = outputs();
-      EXPECT_EQ(restarted.config, edited.config);
-      EXPECT_EQ(restarted.status, edited.status);
-
-      config = Qos::Config::ConfigIs("config");
-      status = Qos::Status::StatusIs("status");
-      restart();
-      Outputs const fresh = outputs();
-      EXPECT_EQ(normalized(fresh.config), normalized(edited.config));
-      EXPECT_EQ(normalized(fresh.status), normalized(edited.status));
+      editsEndAsAStart(
+          60, [&] { edit(rng); }, [&] { return outputs(); }, &normalized);
       if (HasFailure()) break;
    }
 }
