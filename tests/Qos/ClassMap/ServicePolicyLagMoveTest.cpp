@@ -79,11 +79,7 @@ TEST_F(ServicePolicyLagMoveTest, CachedAndCurrentLagGiveTheMovesInOrder) {
        {"", {}},
    };
    for (auto const& s : steps) {
-      auto const entry = lagConfig->phyIntf(eth1);
-      if (*s.lag)
-         entry->lagIs(Plexa::IntfId(s.lag));
-      else
-         entry->lagDel();
+      lagMemberIs(eth1, s.lag);
       run();
       EXPECT_EQ(calls(), s.expected) << "to '" << s.lag << "'";
    }

@@ -120,12 +120,8 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
                break;
             }
             default: {
-               auto const entry = lagConfig->phyIntf(Plexa::IntfId(pick(ports)));
-               auto const& lag = pick(lags);
-               if (lag.empty())
-                  entry->lagDel();
-               else
-                  entry->lagIs(Plexa::IntfId(lag));
+               auto const port = Plexa::IntfId(pick(ports));
+               lagMemberIs(port, pick(lags));
             }
          }
          run();

@@ -100,10 +100,13 @@ protected:
    static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
 
    // Port `port` is configured into `lag` ("" for a membership entry
-   // without a LAG).
+   // without a LAG: a LAG it had goes).
    void lagMemberIs(Plexa::IntfId const& port, std::string const& lag) {
       auto entry = lagConfig->phyIntfIs(port);
-      if (!lag.empty()) entry->lagIs(Plexa::IntfId(lag));
+      if (!lag.empty())
+         entry->lagIs(Plexa::IntfId(lag));
+      else if (entry->lag())
+         entry->lagDel();
    }
    Pelko::Ptr<Qos::IntfConfig> shaped(std::string const& intf, Qos::ShapeRate const& rate) {
       auto c = config->intfConfigIs(Plexa::IntfId(intf));
