@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/IntfStatusRouting.h"
 #include "platform/Kiv/EventLoop.h"
 #include "tests/support/ConfigSmInputs.h"
 
@@ -77,7 +78,7 @@ void BM_OneShapeRateChange(benchmark::State& state) {
    for (auto _ : state) {
       percent = percent == 10 ? 20 : 10;
       cfg->shapeRateIs(ConfigSmTest::percentRate(percent));
-      sm->updateIntfStatus(port);
+      sm->intfStatus().updateIntfStatus(port);
       Kiv::EventLoop::instance().runUntilIdle();
    }
    if (inputs.status->intfStatus(port)->shapeRate().rate.value() != 1'000'000u * percent)

@@ -8,6 +8,7 @@
 
 #include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyOwner.h"
+#include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {
@@ -21,7 +22,7 @@ protected:
    ~ServicePolicyHost() = default;
 };
 
-class ServicePolicies : public ServicePolicyOwner {
+class ServicePolicies final : public ServicePolicyOwner, public ServicePolicyUpdates {
 public:
    using Machines = KeyedChildren<Qos::ServicePolicyKey, ServicePolicyConfigSm>;
 
@@ -56,12 +57,8 @@ public:
    bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
                             Plexa::IntfId const& lag, bool add);
 
-   // A policy-map commit: every service policy of that map type and
-   // policy-map, whatever its direction, rebuilds its status.
-   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName);
-   // A policy-map's drop-precedence action came, went or changed: each of
-   // its service policies decides again whether it is listed as yellow.
-   void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& pmapName);
+   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;
+   void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& pmapName) override;
 
    // The neighbours that are called when they exist.
    void counterPollSmIs(PolicyMapCounterClear* poller) { counterPollSm_ = poller; }

@@ -1,6 +1,6 @@
 // The configuration state machine: construction, the start-up replay, the
 // reactions to the hardware status and tear-down.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigCollaborators.h"
 
 #include <exception>
 #include <ostream>
@@ -33,91 +33,97 @@ Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs) {
 
 // Should any step throw, the members go again: each subscription slot
 // leaves its input and each nested machine its entity.
-ConfigSm::ConfigSm(Inputs const& inputs) : in_(inputs) {
-   servicePolicies_.classMapAclVersionsIs(&classMaps_);
+ConfigSm::ConfigSm(Inputs const& inputs)
+    : in_(inputs), parts_(std::make_unique<Collaborators>(*this)) {
+   Collaborators& p = *parts_;
+   p.servicePolicies.classMapAclVersionsIs(&p.classMaps);
    inputsFollowedIs(true);
 
    // The nested machines: port statuses, the named maps of config in the
    // order of their collections, the custom buffer profiles.
    if (in_.ethPhyIntfStatusDir)
-      in_.ethPhyIntfStatusDir->intfStatusForEach(
-          [&](Plexa::IntfId const&, auto const& status) { ethPhyIntfStatusIs(status); });
-   namedMaps_.make(zombie());
+      in_.ethPhyIntfStatusDir->intfStatusForEach([&](Plexa::IntfId const&, auto const& status) {
+         p.portSpeeds.ethPhyIntfStatusIs(status, zombie());
+      });
+   p.namedMaps.make(zombie());
    if (in_.qosCliConfig)
       in_.qosCliConfig->customQosBufferProfileForEach(
           [&](Pelko::String const&, auto const& profile) {
-             bufferProfiles_.customQosBufferProfileIs(profile, zombie());
+             p.bufferProfiles.customQosBufferProfileIs(profile, zombie());
           });
 
    handleInitialized();
    // The traffic-manager mapping and slice hardware status reactors are
    // bound after the replay and run once for what they find.
-   reresolution_.inputReactorsBind();
+   p.reresolution.inputReactorsBind();
 }
 
 ConfigSm::~ConfigSm() {
+   Collaborators& p = *parts_;
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       inputsFollowedIs(false);  // also when the machine was never switched on
-      ethPhyIntfStatus_.ownerClear();
-      namedMaps_.ownerClear();
-      bufferProfiles_.ownerClear();
-      reresolution_.inputReactorsUnbind();
-      numbering_.delAll();
-      children_.lagMembershipDelAll();
-      servicePolicies_.servicePolicyConfigSmDelAll();
-      ecnCounters_.ecnIntfCounterConfigSmDelAll();
-      children_.intfConfigSmDelAll();
-      children_.switchIntfDelAll();
-      intfStatus_.lagShapingSmDelAll();
-      cliAclConfigSyncSmDel();
-      policyMaps_.delAll();
-      classMaps_.delAll();
+      p.portSpeeds.ownerClear();
+      p.namedMaps.ownerClear();
+      p.bufferProfiles.ownerClear();
+      p.reresolution.inputReactorsUnbind();
+      p.numbering.delAll();
+      p.children.lagMembershipDelAll();
+      p.servicePolicies.servicePolicyConfigSmDelAll();
+      p.ecnCounters.ecnIntfCounterConfigSmDelAll();
+      p.children.intfConfigSmDelAll();
+      p.children.switchIntfDelAll();
+      p.intfStatus.lagShapingSmDelAll();
+      p.cliAclConfigSyncSm.del();
+      p.policyMaps.delAll();
+      p.classMaps.delAll();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
 }
 
 void ConfigSm::handleInitialized() {
+   Collaborators& p = *parts_;
    TRACE_AT(tracer(), 8, "ConfigSm::handleInitialized");
    tracer().record(8, "void Qos::Agent::ConfigSm::handleInitialized()");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   globals_.handleClearHwStatusErrorRequestTime();
-   children_.handleCosRewriteEnabled();
-   globals_.initRewriteSwitches();
+   p.globals.handleClearHwStatusErrorRequestTime();
+   p.children.handleCosRewriteEnabled();
+   p.globals.initRewriteSwitches();
    handleEcnDelayThreshold();
-   globals_.handleGlobalEcnConfig();
-   globals_.handleEcnAllowNonEct();
-   globals_.handleWredAllowEct();
-   globals_.handleEcnAllowNonEctWithDropPrecedence();
-   globals_.initPfcGlobals();
-   globals_.initQosMaps();
-   classMaps_.initClassMapTypes();
-   policyMaps_.initPolicyMapTypes();
+   p.globals.handleGlobalEcnConfig();
+   p.globals.handleEcnAllowNonEct();
+   p.globals.handleWredAllowEct();
+   p.globals.handleEcnAllowNonEctWithDropPrecedence();
+   p.globals.initPfcGlobals();
+   p.globals.initQosMaps();
+   p.classMaps.initClassMapTypes();
+   p.policyMaps.initPolicyMapTypes();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
-   servicePolicies_.initServicePolicyCfg();
-   policyMaps_.resetPmapStatus();
-   classMaps_.resetCmapStatuses();
+   p.servicePolicies.initServicePolicyCfg();
+   p.policyMaps.resetPmapStatus();
+   p.classMaps.resetCmapStatuses();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
-         children_.handleEthPhyIntfLagConfig(port);
+         p.children.handleEthPhyIntfLagConfig(port);
       });
-   namedMaps_.replay();
-   globals_.handleConfigVersionUpdateTime();
-   globals_.handleTxQueueShapeRateAdaptive();
-   globals_.handleReservedControlPg();
+   p.namedMaps.replay();
+   p.globals.handleConfigVersionUpdateTime();
+   p.globals.handleTxQueueShapeRateAdaptive();
+   p.globals.handleReservedControlPg();
    if (in_.hwStatus && (in_.hwStatus->txQueueSchedulerProfileSupported() ||
                         in_.hwStatus->perTxQueueSchedulerProfileSupported()))
-      globals_.initializeTxQueueToSchedulerProfile();
-   bufferProfiles_.updateAppliedQosBufferProfileStatus();
-   reresolution_.handleSubIntfAllocationForDefaultShape();
+      p.globals.initializeTxQueueToSchedulerProfile();
+   p.bufferProfiles.updateAppliedQosBufferProfileStatus();
+   p.reresolution.handleSubIntfAllocationForDefaultShape();
 }
 
 void ConfigSm::initIntfConfig() {
+   Collaborators& p = *parts_;
    TRACE_AT(tracer(), 8, "ConfigSm::initIntfConfig");
    tracer().record(8, "void Qos::Agent::ConfigSm::initIntfConfig()");
    // The interface, ECN counter and switch-interface children are made
@@ -126,24 +132,25 @@ void ConfigSm::initIntfConfig() {
    // Every child's start-up asks for the CoS rewrite switch, which walks the
    // interface configurations; one pass after them all writes the same
    // status without a walk per interface.
-   children_.cosRewriteHeldIs(true);
+   p.children.cosRewriteHeldIs(true);
    if (in_.config)
       in_.config->intfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { children_.handleIntfConfig(intf); });
+          [&](Plexa::IntfId const& intf, auto const&) { p.children.handleIntfConfig(intf); });
    if (in_.config)
       in_.config->ecnIntfCounterConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
-         ecnCounters_.handleEcnCounterIntfConfig(intf);
+         p.ecnCounters.handleEcnCounterIntfConfig(intf);
       });
    if (in_.bridgingConfig)
       in_.bridgingConfig->switchIntfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { children_.handleSwitchIntfConfig(intf); });
-   children_.cosRewriteHeldIs(false);
+          [&](Plexa::IntfId const& intf, auto const&) { p.children.handleSwitchIntfConfig(intf); });
+   p.children.cosRewriteHeldIs(false);
    in_.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const&) {
-      if (!intfStatus_.verifiedIntfStatus(intf)) intfStatus_.populateStatusUnconfigured(intf);
+      if (!p.intfStatus.verifiedIntfStatus(intf)) p.intfStatus.populateStatusUnconfigured(intf);
    });
 }
 
 void ConfigSm::handleHwStatusInitialized() {
+   Collaborators& p = *parts_;
    TRACE_AT(tracer(), 8, "ConfigSm::handleHwStatusInitialized");
    tracer().record(8, "void Qos::Agent::ConfigSm::handleHwStatusInitialized()");
    if (!in_.hwStatus || !in_.hwStatus->hwInitialized()) {
@@ -154,10 +161,11 @@ void ConfigSm::handleHwStatusInitialized() {
    // interface's tx-queues again, the LAG members' policer moves and the
    // reserved control priority group.
    if (in_.config)
-      in_.config->intfConfigForEach(
-          [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
-   children_.handleMemberIntfPolicingCfg();
-   globals_.handleReservedControlPg();
+      in_.config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
+         parts_->txQueues.handleLagForTxQueues(intf);
+      });
+   p.children.handleMemberIntfPolicingCfg();
+   p.globals.handleReservedControlPg();
 }
 
 void ConfigSm::handleEcnDelayThreshold() {
@@ -165,8 +173,52 @@ void ConfigSm::handleEcnDelayThreshold() {
    tracer().record(8, "void Qos::Agent::ConfigSm::handleEcnDelayThreshold()");
    if (!in_.config || !in_.status) return;
    in_.status->ecnDelayThresholdIs(in_.config->ecnDelayThreshold());
-   in_.config->intfConfigForEach(
-       [&](Plexa::IntfId const& intf, auto const&) { handleLagForTxQueues(intf); });
+   in_.config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
+      parts_->txQueues.handleLagForTxQueues(intf);
+   });
+}
+
+ConfigOwner* ConfigSm::childrenOwner() {
+   return parts_.get();
+}
+NumberingMaps& ConfigSm::numbering() {
+   return parts_->numbering;
+}
+PortSpeeds& ConfigSm::portSpeeds() {
+   return parts_->portSpeeds;
+}
+IntfChildren& ConfigSm::children() {
+   return parts_->children;
+}
+Reresolution& ConfigSm::reresolution() {
+   return parts_->reresolution;
+}
+EcnCounters& ConfigSm::ecnCounters() {
+   return parts_->ecnCounters;
+}
+RateResolution const& ConfigSm::rates() {
+   return parts_->rates;
+}
+IntfStatusRouting& ConfigSm::intfStatus() {
+   return parts_->intfStatus;
+}
+TxQueueResolution& ConfigSm::txQueues() {
+   return parts_->txQueues;
+}
+NamedMaps& ConfigSm::namedMaps() {
+   return parts_->namedMaps;
+}
+BufferProfiles& ConfigSm::bufferProfiles() {
+   return parts_->bufferProfiles;
+}
+ClassMapTypes& ConfigSm::classMaps() {
+   return parts_->classMaps;
+}
+PolicyMapChildren& ConfigSm::policyMaps() {
+   return parts_->policyMaps;
+}
+ServicePolicies& ConfigSm::servicePolicies() {
+   return parts_->servicePolicies;
 }
 
 }  // namespace Qos::Agent

@@ -4,68 +4,46 @@
 // sub-interface status, into the QoS status. It is the coordinator of that
 // work: it keeps the inputs, the subscriptions, the routing of changes, the
 // start-up replay order, activation and zombie spreading and the tear-down
-// order; each concern lives in a collaborator it holds by value and calls
-// where the order of writes and traces says.
+// order; each concern lives in a collaborator it holds by value
+// (ConfigCollaborators.h, which only its own units include) and calls where
+// the order of writes and traces says.
 #include <iosfwd>
+#include <memory>
 
-#include "Qos/ClassMap/ServicePolicies.h"
-#include "Qos/Config/BufferProfiles.h"
-#include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigInputs.h"
-#include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/EcnCounters.h"
-#include "Qos/Config/GlobalMirrors.h"
-#include "Qos/Config/IntfChildren.h"
-#include "Qos/Config/IntfStatusRouting.h"
-#include "Qos/Config/NamedMaps.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/PolicyMapChildren.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/Reresolution.h"
-#include "Qos/Config/TxQueueResolution.h"
-#include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
-#include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
-#include "Qos/Sm/SmCollections.h"
-#include "model/Qos/NumberingEntities.h"
-#include "model/Qos/PolicyMapEntities.h"
-#include "model/Qos/StatusEntities.h"
-#include "platform/Interface/InterfaceEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
-namespace Trace {
-class Facility;
-}
+namespace Qos {
+class QosAclConfig;
+class Status;
+}  // namespace Qos
 
 namespace Qos::Agent {
 
-class Root;
+class BufferProfiles;
+class ClassMapTypes;
+class CliAclConfigSyncSm;
+class ConfigOwner;
+class EcnCounters;
+class IntfChildren;
+class IntfStatusRouting;
+class NamedMaps;
+class NumberingMaps;
+class PolicyMapChildren;
+class PortSpeeds;
+class RateResolution;
+class Reresolution;
+class ServicePolicies;
+class TxQueueResolution;
 
-class ConfigSm : public Pelko::Node, public ConfigOwner, public ServicePolicyHost {
+class ConfigSm : public Pelko::Node {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
    };
-
-   using Dispatch = void(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                         Pelko::FieldId attr, void const* key, void const* value);
-
-   // Follows one Ethernet port's status for the port's link speed.
-   class NestedSm_EthPhyIntfStatus : public NestedSm<ConfigSm, Interface::EthPhyIntfStatus> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-      // A known speed re-resolves the port's status.
-      void handleSpeed();
-
-   protected:
-      // Re-pointed at another status object of the port: its speed counts.
-      void onNotifier() override;
-   };
-
    using Inputs = ConfigInputs;
 
    // Constructs the machine and switches it on.
@@ -77,7 +55,7 @@ public:
    ~ConfigSm() override;
 
    // The inputs and outputs it was made with.
-   Inputs const& inputs() const override { return in_; }
+   Inputs const& inputs() const { return in_; }
    bool initialized() const { return initialized_; }
 
    // Start-up: the one-time replay (a second run is a fatal assertion) and
@@ -92,16 +70,6 @@ public:
    // keep their own mark.
    void kivDoZombieReactors(bool zombie) override;
 
-   // The dispatch functions of the followed inputs.
-   static Dispatch configDispatch;
-   static Dispatch qosCliConfigDispatch;
-   static Dispatch hwConfigDispatch;
-   static Dispatch hwStatusDispatch;
-   static Dispatch ethPhyIntfStatusDirDispatch;
-   static Dispatch lagStatusDirDispatch;
-   static Dispatch lagInputConfigDispatch;
-   static Dispatch subIntfStatusDirDispatch;
-   static Dispatch bridgingConfigDispatch;
    // The sub-interface status directory's own attribute that re-runs the
    // default shaping of sub-interfaces; the platform's type does not name it.
    static constexpr Pelko::FieldId subIntfStatusDirAttr = 258;
@@ -109,150 +77,52 @@ public:
    // A LAG's status added, changed or removed re-resolves its members; a
    // removed one also drops the LAG's shaping child.
    void handleLagIntfStatus(Plexa::IntfId const& lag);
-
-   // Reactions to the hardware status.
+   // Reactions to the hardware status and the configuration's ECN delay.
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
 
-   // The collaborators, and the calls of the children that they answer.
-   // The LAG and sub-interface numbering.
-   NumberingMaps& numbering() { return numbering_; }
-   NumberingMaps const& numbering() const { return numbering_; }
-   void lagInputPortChanged(Plexa::IntfId port) override { numbering_.lagInputPortChanged(port); }
-   Plexa::IntfId getLagIntfId(Plexa::IntfId intfId) const override {
-      return numbering_.getLagIntfId(intfId);
-   }
-   Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
-       Plexa::IntfId const& lagIntfId) const override {
-      return numbering_.lagToSharedShapingLagSubIntfMap(lagIntfId);
-   }
+   // What the machine's children call; they are made with it as owner.
+   ConfigOwner* childrenOwner();
 
-   // Nested machines: factories (re-pointing an existing one) and removers,
-   // and the entity a nested machine follows (null when there is none).
-   Pelko::Ptr<NestedSm_EthPhyIntfStatus> ethPhyIntfStatusIs(
-       Pelko::Ptr<Interface::EthPhyIntfStatus const> const& status);
-   void ethPhyIntfStatusDel(Plexa::IntfId const& intfId) { ethPhyIntfStatus_.del(intfId); }
-   void ethPhyIntfStatusDelAll() { ethPhyIntfStatus_.delAll(); }
-   Interface::EthPhyIntfStatus const* ethPhyIntfStatus(Plexa::IntfId const& intfId) const;
-   NestedSm_EthPhyIntfStatus* ethPhyIntfStatusSm(Plexa::IntfId const& intfId) const {
-      return ethPhyIntfStatus_.find(intfId);
-   }
+   // The collaborators.
+   NumberingMaps& numbering();          // LAG and sub-interface numbering
+   PortSpeeds& portSpeeds();            // Ethernet ports' link speeds
+   IntfChildren& children();            // interface, LAG-membership, switch-port children
+   Reresolution& reresolution();        // re-resolution on other inputs
+   EcnCounters& ecnCounters();          // ECN counter requests
+   RateResolution const& rates();       // rates against an interface's ceilings
+   IntfStatusRouting& intfStatus();     // interface status routing and population
+   TxQueueResolution& txQueues();       // scratch status, layout, publication
+   NamedMaps& namedMaps();              // named maps and profiles
+   BufferProfiles& bufferProfiles();    // QoS buffer profiles
+   ClassMapTypes& classMaps();          // class-map type children
+   PolicyMapChildren& policyMaps();     // policy-map type machines
+   ServicePolicies& servicePolicies();  // service-policy machines
 
-   // The interface, LAG membership and switch-port children.
-   IntfChildren& children() { return children_; }
-   IntfChildren const& children() const { return children_; }
-   void updateCosRewrite() override { children_.updateCosRewrite(); }
-   void handlePfcPortConfigDeletion(Plexa::IntfId intf) override {
-      intfStatus_.handlePfcPortConfigDeletion(intf);
-   }
-   void handleSchedulerCompensation(Plexa::IntfId intf) override;
-
-   // Re-resolution on inputs other than the configuration.
-   Reresolution& reresolution() { return reresolution_; }
-
-   // ECN counter requests.
-   EcnCounters& ecnCounters() { return ecnCounters_; }
-   // Rate resolution against an interface's ceilings.
-   RateResolution const& rates() const { return rates_; }
-   // Interface status routing and population.
-   IntfStatusRouting& intfStatus() { return intfStatus_; }
-   void updateIntfStatus(Plexa::IntfId intf) override { intfStatus_.updateIntfStatus(intf); }
-   // Tx-queue resolution: scratch status, layout, publication.
-   TxQueueResolution& txQueues() { return txQueues_; }
-   void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues_.handleLagForTxQueues(intf); }
-   void txQueuesHeldIs(bool held) override { txQueues_.txQueuesHeldIs(held); }
-   void updateEcnCounterIntfStatus(Plexa::IntfId intf) override {
-      ecnCounters_.updateEcnCounterIntfStatus(intf);
-   }
-
-   // Named maps and profiles.
-   NamedMaps& namedMaps() { return namedMaps_; }
-
-   // QoS buffer profiles.
-   BufferProfiles& bufferProfiles() { return bufferProfiles_; }
-
-   // The class-map type children (cmapTypeConfigSm).
-   ClassMapTypes& classMaps() { return classMaps_; }
-   ClassMapTypes const& classMaps() const { return classMaps_; }
-   // The policy-map type machines.
-   PolicyMapChildren& policyMaps() { return policyMaps_; }
-
-   // QoS ACL flag sync child.
-   // Made with both entities (a null one is refused); one made with the
-   // same two is kept, one made with others is replaced.
+   // QoS ACL flag sync child. Made with both entities (a null one is
+   // refused); one made with the same two is kept, one made with others is
+   // replaced. The remover takes it out, switched off and a zombie; null
+   // when none.
    Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmIs(
        Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
        Pelko::Ptr<Qos::Status> const& status);
-   // Takes the child out, switched off and a zombie; null when none.
-   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel() { return cliAclConfigSyncSm_.del(); }
-   Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const {
-      return cliAclConfigSyncSm_.get();
-   }
-
-   // Service-policy machines.
-   ServicePolicies& servicePolicies() { return servicePolicies_; }
-   ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
-                                            Qos::Direction direction) const override {
-      return servicePolicies_.findIntfServicePolicy(intf, type, direction);
-   }
-   bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
-                            Plexa::IntfId const& lag, bool add) override {
-      return servicePolicies_.servicePolicyIntfIs(key, member, lag, add);
-   }
+   Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmDel();
+   Pelko::Ptr<CliAclConfigSyncSm> const& cliAclConfigSyncSm() const;
 
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer() { return configTracer(); }
 
 private:
-   Inputs in_;
-   // The collaborators, each made with what it reads and calls; one that
-   // refers to another comes after it.
-   NumberingMaps numbering_{in_};
-   GlobalMirrors globals_{in_};
-   BufferProfiles bufferProfiles_{in_};
-   EcnCounters ecnCounters_{in_, numbering_, *this};
-   RateResolution rates_{in_};
-   IntfChildren children_{in_, *this};
-   TxQueueResolution txQueues_{in_, numbering_, rates_, children_.intfConfigSms()};
-   IntfStatusRouting intfStatus_{in_, numbering_, rates_, txQueues_, *this};
-   NamedMaps namedMaps_{in_};
-   Reresolution reresolution_{in_, numbering_, txQueues_, *this};
-   ClassMapTypes classMaps_{in_};
-   ServicePolicies servicePolicies_{{.config = in_.config,
-                                     .status = in_.status,
-                                     .qosAclConfig = in_.qosAclConfig,
-                                     .lagInputConfig = in_.lagInputConfig,
-                                     .hwStatus = in_.hwStatus,
-                                     .aclHwStatus = in_.aclHwStatus},
-                                    *this};
-   PolicyMapChildren policyMaps_{in_, servicePolicies_};
-   // Routing of each followed input's changes, run under the dispatch
-   // functions' guard.
-   void onConfig(Pelko::FieldId attr, void const* key);
-   void onQosCliConfig(Pelko::FieldId attr, void const* key);
-   void onHwConfig(Pelko::FieldId attr, void const* key);
-   void onHwStatus(Pelko::FieldId attr, void const* key);
-   void onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key);
-   void onLagStatusDir(Pelko::FieldId attr, void const* key);
-   void onLagInputConfig(Pelko::FieldId attr, void const* key);
-   void onSubIntfStatusDir(Pelko::FieldId attr, void const* key);
-   void onBridgingConfig(Pelko::FieldId attr, void const* key);
+   struct Collaborators;
+   // The dispatch functions and the routing of each followed input's
+   // changes (ConfigSmDispatch.cpp).
+   friend struct ConfigRouting;
    // Subscribes to (on) or leaves (off) every followed input, in order.
    void inputsFollowedIs(bool on);
 
-   Pelko::Subscriber configSub_{this, nullptr};
-   Pelko::Subscriber qosCliConfigSub_{this, nullptr};
-   Pelko::Subscriber hwConfigSub_{this, nullptr};
-   Pelko::Subscriber hwStatusSub_{this, nullptr};
-   Pelko::Subscriber lagStatusDirSub_{this, nullptr};
-   Pelko::Subscriber ethPhyIntfStatusDirSub_{this, nullptr};
-   Pelko::Subscriber lagInputConfigSub_{this, nullptr};
-   Pelko::Subscriber subIntfStatusDirSub_{this, nullptr};
-   Pelko::Subscriber bridgingConfigSub_{this, nullptr};
-   NestedColl<Plexa::IntfId, NestedSm_EthPhyIntfStatus> ethPhyIntfStatus_;
+   Inputs in_;
+   std::unique_ptr<Collaborators> const parts_;
    bool initialized_ = false;
-   // QoS ACL flag sync child.
-   ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm_;
 };
 
 // The printed form at the head of the machine's trace lines: "ConfigSm::".

@@ -1,11 +1,12 @@
 // Switching the configuration state machine and everything it owns on and
 // off, and the zombie mark of its nested machines.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigCollaborators.h"
 
 namespace Qos::Agent {
 
 void ConfigSm::hasNotificationActiveIs(bool active) {
    if (active == notificationActive()) return;
+   Collaborators& p = *parts_;
    notificationActiveFlagIs(active);
    bool const wasZombie = zombie();
    zombieFlagIs(true);
@@ -16,43 +17,30 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    } const restore{this, wasZombie};
 
    inputsFollowedIs(active);
-   children_.lagMembershipNotificationActiveIs(active);
-   ecnCounters_.notificationActiveIs(active);
-   children_.intfNotificationActiveIs(active);
+   p.children.lagMembershipNotificationActiveIs(active);
+   p.ecnCounters.notificationActiveIs(active);
+   p.children.intfNotificationActiveIs(active);
 
-   children_.switchIntfNotificationActiveIs(active);
-   ethPhyIntfStatus_.notificationActiveIs(active);
-   intfStatus_.lagShapingSmNotificationActiveIs(active);
-   classMaps_.notificationActiveIs(active);
-   cliAclConfigSyncSm_.notificationActiveIs(active);
-   servicePolicies_.notificationActiveIs(active);
-   namedMaps_.notificationActiveIs(active);
-   bufferProfiles_.notificationActiveIs(active);
-   policyMaps_.notificationActiveIs(active);
-}
-
-void ConfigSm::inputsFollowedIs(bool on) {
-   subscriptionIs(configSub_, in_.config, &configDispatch, on);
-   subscriptionIs(qosCliConfigSub_, in_.qosCliConfig, &qosCliConfigDispatch, on);
-   subscriptionIs(hwConfigSub_, in_.hwConfig, &hwConfigDispatch, on);
-   subscriptionIs(hwStatusSub_, in_.hwStatus, &hwStatusDispatch, on);
-   subscriptionIs(lagInputConfigSub_, in_.lagInputConfig, &lagInputConfigDispatch, on);
-   numbering_.lagInputFollowedIs(on);
-   subscriptionIs(lagStatusDirSub_, in_.lagStatusDir, &lagStatusDirDispatch, on);
-   subscriptionIs(subIntfStatusDirSub_, in_.subIntfStatusDir, &subIntfStatusDirDispatch, on);
-   subscriptionIs(bridgingConfigSub_, in_.bridgingConfig, &bridgingConfigDispatch, on);
-   subscriptionIs(ethPhyIntfStatusDirSub_, in_.ethPhyIntfStatusDir, &ethPhyIntfStatusDirDispatch,
-                  on);
+   p.children.switchIntfNotificationActiveIs(active);
+   p.portSpeeds.notificationActiveIs(active);
+   p.intfStatus.lagShapingSmNotificationActiveIs(active);
+   p.classMaps.notificationActiveIs(active);
+   p.cliAclConfigSyncSm.notificationActiveIs(active);
+   p.servicePolicies.notificationActiveIs(active);
+   p.namedMaps.notificationActiveIs(active);
+   p.bufferProfiles.notificationActiveIs(active);
+   p.policyMaps.notificationActiveIs(active);
 }
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
+   Collaborators& p = *parts_;
    // Entries added meanwhile have no membership child to report their
    // LAG's changes: the index starts afresh.
-   if (!zombie && notificationActive()) numbering_.lagInputFollowedIs(true);
-   ethPhyIntfStatus_.zombieIs(zombie);
-   namedMaps_.zombieIs(zombie);
-   bufferProfiles_.zombieIs(zombie);
+   if (!zombie && notificationActive()) p.numbering.lagInputFollowedIs(true);
+   p.portSpeeds.zombieIs(zombie);
+   p.namedMaps.zombieIs(zombie);
+   p.bufferProfiles.zombieIs(zombie);
    zombieFlagIs(zombie);
 }
 

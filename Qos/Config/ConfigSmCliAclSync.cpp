@@ -1,5 +1,5 @@
 // The configuration state machine's QoS ACL flag sync child.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigCollaborators.h"
 
 namespace Qos::Agent {
 
@@ -15,11 +15,19 @@ Pelko::Ptr<CliAclConfigSyncSm> ConfigSm::cliAclConfigSyncSmIs(
    // The child reads and writes both without testing them.
    nonNullArg(qosAclConfig, cliAclConfigSyncSmAttr);
    nonNullArg(status, cliAclConfigSyncSmAttr);
-   return cliAclConfigSyncSm_.is(
+   return parts_->cliAclConfigSyncSm.is(
        [&](CliAclConfigSyncSm const& c) {
           return c.qosAclConfig() == qosAclConfig && c.status() == status;
        },
        [&] { return CliAclConfigSyncSm::CliAclConfigSyncSmIs(qosAclConfig, status); });
+}
+
+Pelko::Ptr<CliAclConfigSyncSm> ConfigSm::cliAclConfigSyncSmDel() {
+   return parts_->cliAclConfigSyncSm.del();
+}
+
+Pelko::Ptr<CliAclConfigSyncSm> const& ConfigSm::cliAclConfigSyncSm() const {
+   return parts_->cliAclConfigSyncSm.get();
 }
 
 }  // namespace Qos::Agent

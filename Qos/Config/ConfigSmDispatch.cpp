@@ -1,125 +1,165 @@
-// The dispatch functions of the configuration state machine: each routes
-// the changes of one followed input to their handlers, keeps the machine
+// What the configuration state machine follows and where each change goes:
+// the subscriptions of its inputs and their dispatch functions, each of
+// which routes one input's changes to their handlers, keeps the machine
 // alive for the call and ends the process on an exception that escapes.
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/ConfigCollaborators.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
 
-#define QOS_CONFIG_SM_DISPATCH(dispatch, route)                                    \
-   void ConfigSm::dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, \
-                           Pelko::FieldId attr, void const* key, void const*) {    \
-      runGuarded(static_cast<ConfigSm*>(subscriber->owner()),                      \
-                 [&](ConfigSm& sm) { sm.route(attr, key); });                      \
+struct ConfigRouting {
+   using Collaborators = ConfigSm::Collaborators;
+   using Route = void (*)(ConfigSm&, Collaborators&, Pelko::FieldId, void const*);
+
+   template <Route route>
+   static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, Pelko::FieldId attr,
+                        void const* key, void const*) {
+      runGuarded(static_cast<ConfigSm*>(subscriber->owner()),
+                 [&](ConfigSm& sm) { route(sm, *sm.parts_, attr, key); });
    }
 
-QOS_CONFIG_SM_DISPATCH(configDispatch, onConfig)
-QOS_CONFIG_SM_DISPATCH(qosCliConfigDispatch, onQosCliConfig)
-QOS_CONFIG_SM_DISPATCH(hwConfigDispatch, onHwConfig)
-QOS_CONFIG_SM_DISPATCH(hwStatusDispatch, onHwStatus)
-QOS_CONFIG_SM_DISPATCH(ethPhyIntfStatusDirDispatch, onEthPhyIntfStatusDir)
-QOS_CONFIG_SM_DISPATCH(lagStatusDirDispatch, onLagStatusDir)
-QOS_CONFIG_SM_DISPATCH(lagInputConfigDispatch, onLagInputConfig)
-QOS_CONFIG_SM_DISPATCH(subIntfStatusDirDispatch, onSubIntfStatusDir)
-QOS_CONFIG_SM_DISPATCH(bridgingConfigDispatch, onBridgingConfig)
-#undef QOS_CONFIG_SM_DISPATCH
+   static void onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                        void const* key);
+   static void onQosCliConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                              void const* key);
+   static void onHwConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                          void const* key);
+   static void onHwStatus(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                          void const* key);
+   static void onEthPhyIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                     void const* key);
+   static void onLagStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                              void const* key);
+   static void onLagInputConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                void const* key);
+   static void onSubIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                  void const* key);
+   static void onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                void const* key);
+};
+
+void ConfigSm::inputsFollowedIs(bool on) {
+   Collaborators& p = *parts_;
+   using R = ConfigRouting;
+   subscriptionIs(p.configSub, in_.config, &R::dispatch<&R::onConfig>, on);
+   subscriptionIs(p.qosCliConfigSub, in_.qosCliConfig, &R::dispatch<&R::onQosCliConfig>, on);
+   subscriptionIs(p.hwConfigSub, in_.hwConfig, &R::dispatch<&R::onHwConfig>, on);
+   subscriptionIs(p.hwStatusSub, in_.hwStatus, &R::dispatch<&R::onHwStatus>, on);
+   subscriptionIs(p.lagInputConfigSub, in_.lagInputConfig, &R::dispatch<&R::onLagInputConfig>, on);
+   p.numbering.lagInputFollowedIs(on);
+   subscriptionIs(p.lagStatusDirSub, in_.lagStatusDir, &R::dispatch<&R::onLagStatusDir>, on);
+   subscriptionIs(p.subIntfStatusDirSub, in_.subIntfStatusDir, &R::dispatch<&R::onSubIntfStatusDir>,
+                  on);
+   subscriptionIs(p.bridgingConfigSub, in_.bridgingConfig, &R::dispatch<&R::onBridgingConfig>, on);
+   subscriptionIs(p.ethPhyIntfStatusDirSub, in_.ethPhyIntfStatusDir,
+                  &R::dispatch<&R::onEthPhyIntfStatusDir>, on);
+}
 
 // The named maps' nested machines follow their maps also while the
 // machine is a zombie; the global mirrors take their rows first.
-void ConfigSm::onConfig(Pelko::FieldId attr, void const* key) {
-   if (namedMaps_.onConfig(attr, key, zombie())) return;
-   if (zombie()) return;
-   if (globals_.onConfig(attr, key)) return;
+void ConfigRouting::onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                             void const* key) {
+   if (p.namedMaps.onConfig(attr, key, sm.zombie())) return;
+   if (sm.zombie()) return;
+   if (p.globals.onConfig(attr, key)) return;
    switch (attr) {
       case Qos::Config::Attr::pfcGlobalEnabled:
-         reresolution_.handlePfcGlobalEnabled();
+         p.reresolution.handlePfcGlobalEnabled();
          return;
       case Qos::Config::Attr::intfConfig:
-         children_.handleIntfConfig(keyOf<Plexa::IntfId>(key));
+         p.children.handleIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::ecnIntfCounterConfig:
-         ecnCounters_.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
+         p.ecnCounters.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
          return;
       case Qos::Config::Attr::servicePolicyConfig:
-         servicePolicies_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
-         policyMaps_.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
+         p.servicePolicies.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
+         p.policyMaps.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
          return;
       case Qos::Config::Attr::cosRewriteEnabled:
-         children_.handleCosRewriteEnabled();
+         p.children.handleCosRewriteEnabled();
          return;
 
       case Qos::Config::Attr::ecnDelayThreshold:
-         handleEcnDelayThreshold();
+         sm.handleEcnDelayThreshold();
          return;
       default:
          return;
    }
 }
 
-void ConfigSm::onQosCliConfig(Pelko::FieldId attr, void const* key) {
+void ConfigRouting::onQosCliConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                   void const* key) {
    using A = Qos::Input::Config::Attr;
    if (attr == A::customQosBufferProfile)
-      bufferProfiles_.handleCustomQosBufferProfile(keyOf<Pelko::String>(key), zombie());
-   else if (zombie())
+      p.bufferProfiles.handleCustomQosBufferProfile(keyOf<Pelko::String>(key), sm.zombie());
+   else if (sm.zombie())
       return;
    else if (attr == A::appliedQosBufferProfile)
-      bufferProfiles_.handleAppliedQosBufferProfile();
+      p.bufferProfiles.handleAppliedQosBufferProfile();
    else if (attr == A::appliedQosBufferProfilePerLinecard)
-      bufferProfiles_.handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
+      p.bufferProfiles.handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
 }
 
-void ConfigSm::onHwConfig(Pelko::FieldId attr, void const*) {
-   if (zombie()) return;
+void ConfigRouting::onHwConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                               void const*) {
+   if (sm.zombie()) return;
    if (attr == Qos::HwConfig::Attr::clearHwStatusErrorRequestTime)
-      globals_.handleClearHwStatusErrorRequestTime();
+      p.globals.handleClearHwStatusErrorRequestTime();
 }
 
-void ConfigSm::onHwStatus(Pelko::FieldId attr, void const*) {
-   if (zombie()) return;
+void ConfigRouting::onHwStatus(ConfigSm& sm, ConfigSm::Collaborators&, Pelko::FieldId attr,
+                               void const*) {
+   if (sm.zombie()) return;
    if (attr == Qos::HwStatus::Attr::hwInitialized)
-      handleHwStatusInitialized();
+      sm.handleHwStatusInitialized();
    else if (attr == Qos::HwStatus::Attr::ecnDelayCapability)
-      handleEcnDelayThreshold();
+      sm.handleEcnDelayThreshold();
 }
 
-void ConfigSm::onEthPhyIntfStatusDir(Pelko::FieldId attr, void const* key) {
-   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !in_.ethPhyIntfStatusDir)
+void ConfigRouting::onEthPhyIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p,
+                                          Pelko::FieldId attr, void const* key) {
+   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !sm.in_.ethPhyIntfStatusDir)
       return;
    // Nested machines follow the port statuses whether or not the machine is
    // a zombie.
    auto const& intf = keyOf<Plexa::IntfId>(key);
-   if (auto const status = in_.ethPhyIntfStatusDir->intfStatus(intf))
-      ethPhyIntfStatusIs(status);
+   if (auto const status = sm.in_.ethPhyIntfStatusDir->intfStatus(intf))
+      p.portSpeeds.ethPhyIntfStatusIs(status, sm.zombie());
    else
-      ethPhyIntfStatusDel(intf);
+      p.portSpeeds.ethPhyIntfStatusDel(intf);
 }
 
-void ConfigSm::onLagStatusDir(Pelko::FieldId attr, void const* key) {
-   if (zombie() || attr != Interface::EthLagIntfStatusDir::Attr::intfStatus) return;
-   handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
+void ConfigRouting::onLagStatusDir(ConfigSm& sm, ConfigSm::Collaborators&, Pelko::FieldId attr,
+                                   void const* key) {
+   if (sm.zombie() || attr != Interface::EthLagIntfStatusDir::Attr::intfStatus) return;
+   sm.handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
 }
 
 // The LAG index hears of an entry before anything can ask it, whatever the
 // mark.
-void ConfigSm::onLagInputConfig(Pelko::FieldId attr, void const* key) {
+void ConfigRouting::onLagInputConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                     void const* key) {
    if (attr != Lag::Input::Config::Attr::phyIntf) return;
-   numbering_.lagInputPortChanged(keyOf<Plexa::IntfId>(key));
-   if (zombie()) return;
-   children_.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
+   p.numbering.lagInputPortChanged(keyOf<Plexa::IntfId>(key));
+   if (sm.zombie()) return;
+   p.children.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
 }
 
-void ConfigSm::onSubIntfStatusDir(Pelko::FieldId attr, void const* key) {
-   if (zombie()) return;
-   if (attr == subIntfStatusDirAttr)
-      reresolution_.handleSubIntStatusDir();
+void ConfigRouting::onSubIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p,
+                                       Pelko::FieldId attr, void const* key) {
+   if (sm.zombie()) return;
+   if (attr == ConfigSm::subIntfStatusDirAttr)
+      p.reresolution.handleSubIntStatusDir();
    else if (attr == Interface::SubIntfStatusDir::Attr::intfStatus)
-      reresolution_.handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
+      p.reresolution.handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
 }
 
-void ConfigSm::onBridgingConfig(Pelko::FieldId attr, void const* key) {
-   if (zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
-   children_.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
+void ConfigRouting::onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                     void const* key) {
+   if (sm.zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
+   p.children.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
 }
 
 }  // namespace Qos::Agent

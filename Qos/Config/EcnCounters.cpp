@@ -4,7 +4,7 @@
 #include "Qos/Config/EcnCounters.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/Numbering.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Trace/Trace.h"
 

@@ -10,11 +10,11 @@
 
 namespace Qos::Agent {
 
-class NumberingMaps;
+class Numbering;
 
 class EcnCounters {
 public:
-   EcnCounters(ConfigInputs const& in, NumberingMaps const& numbering, ConfigOwner& owner)
+   EcnCounters(ConfigInputs const& in, Numbering const& numbering, ConfigOwner& owner)
        : in_(in), numbering_(numbering), owner_(owner) {}
    EcnCounters(EcnCounters const&) = delete;
    EcnCounters& operator=(EcnCounters const&) = delete;
@@ -50,7 +50,7 @@ public:
 
 private:
    ConfigInputs const& in_;
-   NumberingMaps const& numbering_;
+   Numbering const& numbering_;
    ConfigOwner& owner_;
    KeyedChildren<Plexa::IntfId, EcnIntfCounterConfigSm> ecnIntfCounterConfigSm_;
 };

@@ -3,8 +3,8 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/IntfRates.h"
 #include "Qos/Config/RateMath.h"
-#include "Qos/Config/RateResolution.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 

@@ -6,8 +6,8 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/TxQueueResolution.h"
+#include "Qos/Config/IntfRates.h"
+#include "Qos/Config/TxQueuePopulation.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"

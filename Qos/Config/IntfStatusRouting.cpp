@@ -5,7 +5,7 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/Numbering.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
@@ -31,14 +31,14 @@ ConfigPair configPairOf(ConfigInputs const& in, Plexa::IntfId const& intf) {
 
 // The ports configured into a LAG, in the input's order.
 template <class Fn>
-void forEachLagMember(NumberingMaps const& numbering, Plexa::IntfId const& lag, Fn&& fn) {
+void forEachLagMember(Numbering const& numbering, Plexa::IntfId const& lag, Fn&& fn) {
    for (auto const& port : numbering.lagInputPorts(lag, "!isPeerEthernet( iter.key() )")) fn(port);
 }
 
 // Removes the statuses a port's sub-interfaces got from its LAG's
 // sub-interfaces, for the numbers `stale` picks.
 template <class Stale>
-void dropMemberSubIntfStatus(ConfigInputs const& in, NumberingMaps& numbering,
+void dropMemberSubIntfStatus(ConfigInputs const& in, Numbering& numbering,
                              Plexa::IntfId const& intf, Stale&& stale) {
    auto const member = numbering.intfToLagSubIntfNumMap(intf);
    if (!member) return;

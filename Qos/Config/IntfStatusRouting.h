@@ -16,14 +16,14 @@
 
 namespace Qos::Agent {
 
-class NumberingMaps;
-class RateResolution;
-class TxQueueResolution;
+class Numbering;
+class IntfRates;
+class TxQueuePopulation;
 
 class IntfStatusRouting {
 public:
-   IntfStatusRouting(ConfigInputs const& in, NumberingMaps& numbering, RateResolution const& rates,
-                     TxQueueResolution& txQueues, ConfigOwner& owner)
+   IntfStatusRouting(ConfigInputs const& in, Numbering& numbering, IntfRates const& rates,
+                     TxQueuePopulation& txQueues, ConfigOwner& owner)
        : in_(in), numbering_(numbering), rates_(rates), txQueues_(txQueues), owner_(owner) {}
    IntfStatusRouting(IntfStatusRouting const&) = delete;
    IntfStatusRouting& operator=(IntfStatusRouting const&) = delete;
@@ -92,9 +92,9 @@ private:
    Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
 
    ConfigInputs const& in_;
-   NumberingMaps& numbering_;
-   RateResolution const& rates_;
-   TxQueueResolution& txQueues_;
+   Numbering& numbering_;
+   IntfRates const& rates_;
+   TxQueuePopulation& txQueues_;
    ConfigOwner& owner_;
    KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;

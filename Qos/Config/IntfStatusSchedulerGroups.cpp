@@ -5,8 +5,8 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/IntfRates.h"
+#include "Qos/Config/Numbering.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -52,10 +52,9 @@ void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const
    for (auto const& name : gone) {
       // The walk may remove the entry it stands on.
       numbering_.intfSchGroupToSubIntfNumMapForEach(
-          [&](NumberingMaps::IntfSchedulingGroup const& key, auto const& entry) {
+          [&](Numbering::IntfSchedulingGroup const& key, auto const& entry) {
              if (key.intfId != intf || key.group != name) return;
-             NumberingMaps::IntfSchedulingGroup const held =
-                 key;  // the stored key goes with its entry
+             Numbering::IntfSchedulingGroup const held = key;  // the stored key goes with its entry
              entry->subIntfNumDelAll();
              numbering_.intfSchGroupToSubIntfNumMapDel(held);
           });

@@ -4,8 +4,8 @@
 #include "Qos/Config/IntfStatusRouting.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/IntfRates.h"
+#include "Qos/Config/Numbering.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
 

@@ -4,7 +4,7 @@
 // key, the rebuild of a policy-map's service policies and the counter
 // calls of a commit. At start-up it also settles the policy-map statuses an
 // earlier run left.
-#include "Qos/ClassMap/ServicePolicies.h"
+#include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/PolicyMap/PolicyMapHost.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
@@ -15,7 +15,7 @@ namespace Qos::Agent {
 
 class PolicyMapChildren : public PolicyMapHost {
 public:
-   PolicyMapChildren(ConfigInputs const& in, ServicePolicies& servicePolicies)
+   PolicyMapChildren(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies)
        : in_(in), servicePolicies_(servicePolicies) {}
 
    // The type machines of map types 0, 1 and 2, in that order; the status
@@ -44,7 +44,7 @@ public:
 
 private:
    ConfigInputs const& in_;
-   ServicePolicies& servicePolicies_;
+   ServicePolicyUpdates& servicePolicies_;
    KeyedChildren<Qos::MapType, PolicyMapTypeConfigSm> pmapTypeConfigSm_;
 };
 

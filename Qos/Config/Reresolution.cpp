@@ -5,8 +5,8 @@
 #include "Qos/Config/Reresolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
-#include "Qos/Config/TxQueueResolution.h"
+#include "Qos/Config/Numbering.h"
+#include "Qos/Config/TxQueuePopulation.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"

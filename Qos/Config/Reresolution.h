@@ -14,8 +14,8 @@
 
 namespace Qos::Agent {
 
-class NumberingMaps;
-class TxQueueResolution;
+class Numbering;
+class TxQueuePopulation;
 
 class Reresolution {
 public:
@@ -35,7 +35,7 @@ public:
       void onAttribute(Pelko::FieldId attr, void const* key) override;
    };
 
-   Reresolution(ConfigInputs const& in, NumberingMaps const& numbering, TxQueueResolution& txQueues,
+   Reresolution(ConfigInputs const& in, Numbering const& numbering, TxQueuePopulation& txQueues,
                 ConfigOwner& owner)
        : in_(in), numbering_(numbering), txQueues_(txQueues), owner_(owner) {}
    Reresolution(Reresolution const&) = delete;
@@ -68,8 +68,8 @@ private:
    bool allocatesEverySubIntf() const;
 
    ConfigInputs const& in_;
-   NumberingMaps const& numbering_;
-   TxQueueResolution& txQueues_;
+   Numbering const& numbering_;
+   TxQueuePopulation& txQueues_;
    ConfigOwner& owner_;
    Pelko::Ptr<TmMappingReactor> tmMappingReactor_;
    Pelko::Ptr<SliceHwStatusDirReactor> sliceHwStatusDirReactor_;

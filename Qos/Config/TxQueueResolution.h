@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
+#include "Qos/Config/TxQueuePopulation.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -14,17 +15,17 @@
 namespace Qos::Agent {
 
 class IntfConfigSm;
-class NumberingMaps;
-class RateResolution;
+class Numbering;
+class IntfRates;
 template <class Key, class Child>
 class KeyedChildren;
 
-class TxQueueResolution {
+class TxQueueResolution final : public TxQueuePopulation {
 public:
    using IntfChildren = KeyedChildren<Plexa::IntfId, IntfConfigSm>;
 
-   TxQueueResolution(ConfigInputs const& in, NumberingMaps const& numbering,
-                     RateResolution const& rates, IntfChildren const& intfChildren)
+   TxQueueResolution(ConfigInputs const& in, Numbering const& numbering, IntfRates const& rates,
+                     IntfChildren const& intfChildren)
        : in_(in), numbering_(numbering), rates_(rates), intfChildren_(intfChildren) {}
    TxQueueResolution(TxQueueResolution const&) = delete;
    TxQueueResolution& operator=(TxQueueResolution const&) = delete;
@@ -33,7 +34,8 @@ public:
    // of an interface's queues and the computation of their published
    // status.
    void handleLagForTxQueues(Plexa::IntfId intf);
-   void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId intf);
+   void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                         Plexa::IntfId intf) override;
    // While held, handleLagForTxQueues collects what it is asked (each
    // interface once, in the order first asked) and the last hold's end
    // runs it.
@@ -99,8 +101,8 @@ private:
                               Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
 
    ConfigInputs const& in_;
-   NumberingMaps const& numbering_;
-   RateResolution const& rates_;
+   Numbering const& numbering_;
+   IntfRates const& rates_;
    IntfChildren const& intfChildren_;
 };
 

@@ -10,9 +10,9 @@
 #include "Qos/Config/TxQueueResolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/IntfRates.h"
+#include "Qos/Config/Numbering.h"
 #include "Qos/Config/RateMath.h"
-#include "Qos/Config/RateResolution.h"
 #include "Qos/Config/children/ConfigIntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"

@@ -47,8 +47,8 @@ TEST_F(ConfigSmActivationTest, SwitchingSubscribesExactlyOncePerInput) {
    sm->hasNotificationActiveIs(true);
    EXPECT_EQ(subscribers(), each(1));
    EXPECT_EQ(port.publisher().subscribers(), 1u);
-   ASSERT_TRUE(sm->ethPhyIntfStatusSm("Ethernet1"));
-   EXPECT_TRUE(sm->ethPhyIntfStatusSm("Ethernet1")->notificationActive());
+   ASSERT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
+   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1")->notificationActive());
    EXPECT_FALSE(sm->zombie());
    config->configVersionUpdateTimeIs(10.0);
    EXPECT_EQ(status->configVersionUpdateTime(), 10.0);
@@ -59,7 +59,7 @@ TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) 
    build();
    sm->kivDoZombieReactors(true);
    EXPECT_TRUE(sm->zombie());
-   EXPECT_TRUE(sm->ethPhyIntfStatusSm("Ethernet1")->zombie());
+   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1")->zombie());
    Publications written(*status);
 
    config->configVersionUpdateTimeIs(3.0);
@@ -74,17 +74,18 @@ TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) 
    phyDir->intfStatusIs("Ethernet2");
    cliConfig->customQosBufferProfileIs("p1");
    run();
-   ASSERT_TRUE(sm->ethPhyIntfStatusSm("Ethernet2"));
-   EXPECT_TRUE(sm->ethPhyIntfStatusSm("Ethernet2")->zombie()) << "a new one takes the mark";
+   ASSERT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2"));
+   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2")->zombie())
+       << "a new one takes the mark";
    ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
    EXPECT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1")->zombie());
    phyDir->intfStatusDel("Ethernet1");
    cliConfig->customQosBufferProfileDel("p1");
-   EXPECT_FALSE(sm->ethPhyIntfStatusSm("Ethernet1"));
+   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
    EXPECT_FALSE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
 
    sm->kivDoZombieReactors(false);
-   EXPECT_FALSE(sm->ethPhyIntfStatusSm("Ethernet2")->zombie());
+   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2")->zombie());
    EXPECT_EQ(phyDir->intfStatus("Ethernet2")->publisher().subscribers(), 1u);
    config->configVersionUpdateTimeIs(3.0);
    EXPECT_EQ(status->configVersionUpdateTime(), 3.0);
@@ -93,10 +94,11 @@ TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) 
 TEST_F(ConfigSmActivationTest, RemovedNestedMachineIsOffAndAZombieBeforeRelease) {
    phyDir->intfStatusIs("Ethernet1");
    build();
-   Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> held(sm->ethPhyIntfStatusSm("Ethernet1"));
+   Pelko::Ptr<Qos::Agent::PortSpeeds::NestedSm_EthPhyIntfStatus> held(
+       sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
    auto const port = phyDir->intfStatus("Ethernet1");
    phyDir->intfStatusDel("Ethernet1");
-   EXPECT_FALSE(sm->ethPhyIntfStatusSm("Ethernet1"));
+   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
    EXPECT_TRUE(held->zombie());
    EXPECT_FALSE(held->notificationActive());
    EXPECT_EQ(held->owner(), nullptr);
@@ -115,18 +117,20 @@ TEST_F(ConfigSmActivationTest, AnotherStatusOfThePortRePointsItsNestedMachine) {
          return l.find("handleSpeed( Ethernet1 ) speed") != std::string::npos;
       });
    };
-   auto* nested = sm->ethPhyIntfStatusSm("Ethernet1");
+   auto* nested = sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1");
    auto const old = phyDir->intfStatus("Ethernet1");
    auto const other = Interface::EthPhyIntfStatus::EthPhyIntfStatusIs("Ethernet1");
    other->speedIs(Interface::EthSpeed::speed100Gbps);
-   EXPECT_EQ(sm->ethPhyIntfStatusIs(other).ptr(), nested);
-   EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet1"), other.ptr());
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatusIs(other, sm->zombie()).ptr(), nested);
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet1"), other.ptr());
    EXPECT_EQ(speedRuns(), 1);
    EXPECT_EQ(old->publisher().subscribers(), 0u);
    EXPECT_EQ(other->publisher().subscribers(), 1u);
-   EXPECT_EQ(sm->ethPhyIntfStatusIs(other).ptr(), nested) << "the same status changes nothing";
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatusIs(other, sm->zombie()).ptr(), nested)
+       << "the same status changes nothing";
    EXPECT_EQ(speedRuns(), 0);
-   EXPECT_THROW(sm->ethPhyIntfStatusIs(nullptr), Pelko::NullPointerException);
+   EXPECT_THROW(sm->portSpeeds().ethPhyIntfStatusIs(nullptr, sm->zombie()),
+                Pelko::NullPointerException);
 }
 
 TEST_F(ConfigSmActivationTest, HardwareReadinessRunsItsReactionOnEveryChange) {

@@ -26,7 +26,7 @@ protected:
    }
    std::set<Pelko::U32> sharedShaping(Plexa::IntfId const& lag) const {
       std::set<Pelko::U32> out;
-      if (auto e = sm->lagToSharedShapingLagSubIntfMap(lag))
+      if (auto e = sm->numbering().lagToSharedShapingLagSubIntfMap(lag))
          e->lagSubIntfNumForEach([&](Pelko::U32 n) { out.insert(n); });
       return out;
    }
@@ -106,11 +106,11 @@ TEST_F(ConfigSmNumberingTest, SharedShapingFollowsTheSharedFlagWhileTheToggleIsO
    sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 3, true, false);
    EXPECT_EQ(sharedShaping("Port-Channel1"), (std::set<Pelko::U32>{4})) << "added unshared";
    sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 4, false, true);
-   EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
+   EXPECT_FALSE(sm->numbering().lagToSharedShapingLagSubIntfMap("Port-Channel1"));
 
    Toggle::overrideIs("SharedShapingOnLagSubIntf", false);
    sm->numbering().updateLagToSharedShapingLagSubIntfMap("Port-Channel1", 5, true, true);
-   EXPECT_FALSE(sm->lagToSharedShapingLagSubIntfMap("Port-Channel1"));
+   EXPECT_FALSE(sm->numbering().lagToSharedShapingLagSubIntfMap("Port-Channel1"));
    EXPECT_EQ(fatal([&] {
                 sm->numbering().updateLagToSharedShapingLagSubIntfMap("Ethernet1", 5, true, true);
              }),
@@ -145,10 +145,11 @@ TEST_F(ConfigSmNumberingTest, UpdatesRefuseInterfacesOfTheWrongKind) {
 TEST_F(ConfigSmNumberingTest, LagOfAPortIsItsMembershipEntrysLag) {
    lagMemberIs("Ethernet1", "Port-Channel1");
    lagMemberIs("Ethernet2", "");
-   EXPECT_EQ(sm->getLagIntfId("Ethernet1"), Plexa::IntfId("Port-Channel1"));
-   EXPECT_TRUE(sm->getLagIntfId("Ethernet2").empty()) << "entry without a LAG";
-   EXPECT_TRUE(sm->getLagIntfId("Ethernet1.5").empty()) << "only the port itself is looked up";
-   EXPECT_TRUE(sm->getLagIntfId("Ethernet3").empty());
+   EXPECT_EQ(sm->numbering().getLagIntfId("Ethernet1"), Plexa::IntfId("Port-Channel1"));
+   EXPECT_TRUE(sm->numbering().getLagIntfId("Ethernet2").empty()) << "entry without a LAG";
+   EXPECT_TRUE(sm->numbering().getLagIntfId("Ethernet1.5").empty())
+       << "only the port itself is looked up";
+   EXPECT_TRUE(sm->numbering().getLagIntfId("Ethernet3").empty());
 }
 
 TEST_F(ConfigSmNumberingTest, SubInterfaceOfAMemberIsPresentAsTheLagsSubInterface) {

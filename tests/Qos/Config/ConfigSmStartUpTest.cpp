@@ -195,9 +195,9 @@ TEST_F(ConfigSmStartUpTest, NestedMachinesFollowWhatExistsAtConstruction) {
    phyDir->intfStatusIs("Ethernet2");
    cliConfig->customQosBufferProfileIs("p1");
    build();
-   EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet1"), phyDir->intfStatus("Ethernet1").ptr());
-   EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet2"), phyDir->intfStatus("Ethernet2").ptr());
-   EXPECT_EQ(sm->ethPhyIntfStatus("Ethernet3"), nullptr);
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet1"), phyDir->intfStatus("Ethernet1").ptr());
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet2"), phyDir->intfStatus("Ethernet2").ptr());
+   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet3"), nullptr);
    ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
    EXPECT_EQ(sm->bufferProfiles().customQosBufferProfileSm("p1")->owner(), &sm->bufferProfiles());
    EXPECT_EQ(phyDir->intfStatus("Ethernet1")->publisher().subscribers(), 1u);
@@ -212,7 +212,7 @@ TEST_F(ConfigSmStartUpTest, AbsentInputsAreSkipped) {
    build();
    EXPECT_TRUE(sm->initialized());
    EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.1")));
-   EXPECT_TRUE(sm->getLagIntfId("Ethernet1").empty());
+   EXPECT_TRUE(sm->numbering().getLagIntfId("Ethernet1").empty());
 }
 
 // An absent entity is passed on as null: the machine starts and follows
@@ -288,7 +288,8 @@ TEST_F(ConfigSmStartUpTest, TearDownLeavesEveryInputAndNestedMachine) {
    cliConfig->customQosBufferProfileIs("p1");
    build();
    sm->numbering().intfSchGroupToSubIntfNumMapIs({"Ethernet1", "g"});
-   Pelko::Ptr<ConfigSm::NestedSm_EthPhyIntfStatus> nested(sm->ethPhyIntfStatusSm("Ethernet1"));
+   Pelko::Ptr<Qos::Agent::PortSpeeds::NestedSm_EthPhyIntfStatus> nested(
+       sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
    sm.reset();
    for (Kiv::Entity const* e : std::vector<Kiv::Entity const*>{
             config.ptr(), cliConfig.ptr(), hwConfig.ptr(), hwStatus.ptr(), phyDir.ptr(),

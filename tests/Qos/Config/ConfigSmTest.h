@@ -8,7 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include "Qos/Config/ConfigSm.h"
+#include "Qos/ClassMap/ServicePolicies.h"
+#include "Qos/Config/BufferProfiles.h"
+#include "Qos/Config/ClassMapTypes.h"
+#include "Qos/Config/EcnCounters.h"
+#include "Qos/Config/GlobalMirrors.h"
+#include "Qos/Config/IntfChildren.h"
+#include "Qos/Config/IntfStatusRouting.h"
+#include "Qos/Config/NamedMaps.h"
+#include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicyMapChildren.h"
+#include "Qos/Config/PortSpeeds.h"
+#include "Qos/Config/RateResolution.h"
+#include "Qos/Config/Reresolution.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Toggle/Toggle.h"

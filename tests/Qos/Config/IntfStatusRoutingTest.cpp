@@ -79,7 +79,7 @@ TEST_F(IntfStatusRoutingTest, LagMemberSubIntfAndPeerEthernetGetNoStatus) {
    ASSERT_TRUE(nums);
    EXPECT_TRUE(nums->subIntfNum(5));
    auto const before = snapshot();
-   sm->updateIntfStatus("PeerEthernet3");
+   sm->intfStatus().updateIntfStatus("PeerEthernet3");
    EXPECT_EQ(snapshot(), before);
    EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("PeerEthernet3")));
 }
@@ -99,7 +99,7 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    // Joining: the LAG's configuration applies, its own sub-interfaces go and
    // the LAG's sub-interfaces land on it.
    lagMemberIs("Ethernet1", "Port-Channel1");
-   sm->updateIntfStatus("Ethernet1");
+   sm->intfStatus().updateIntfStatus("Ethernet1");
    EXPECT_EQ(rateOf("Ethernet1"), 7'000'000u);
    EXPECT_FALSE(statusOf("Ethernet1.5"));
    EXPECT_EQ(rateOf("Ethernet1.8"), 3'000'000u);
@@ -108,7 +108,7 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    // Leaving: its own configuration again, the member sub-interface goes
    // and its own sub-interface comes back.
    lagConfig->phyIntf(Plexa::IntfId("Ethernet1"))->lagDel();
-   sm->updateIntfStatus("Ethernet1");
+   sm->intfStatus().updateIntfStatus("Ethernet1");
    EXPECT_EQ(rateOf("Ethernet1"), 5'000'000u);
    EXPECT_FALSE(statusOf("Ethernet1.8"));
    EXPECT_EQ(rateOf("Ethernet1.5"), 1'000'000u);
@@ -154,7 +154,7 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
    lagMemberIs("Ethernet1", "Port-Channel1");
    build();
    status->intfStatusIs(Plexa::IntfId("Ethernet1"));
-   sm->updateIntfStatus("Port-Channel1");
+   sm->intfStatus().updateIntfStatus("Port-Channel1");
    EXPECT_FALSE(statusOf("Ethernet1"));
 }
 
@@ -299,7 +299,7 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    build();
    ASSERT_TRUE(statusOf("Ethernet3"));
    Publications written(*statusOf("Ethernet3"));
-   sm->updateIntfStatus("Ethernet3");
+   sm->intfStatus().updateIntfStatus("Ethernet3");
    auto const st = statusOf("Ethernet3");
    ASSERT_TRUE(st);
    EXPECT_EQ(st->trustMode(), T::untrusted_);
@@ -320,7 +320,7 @@ TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping
    EXPECT_EQ(rateOf("Ethernet1.3"), 10'000'000u);
    EXPECT_TRUE(statusOf("Ethernet1.3")->unShapedSubinterface());
    sub->shapeRateIs(kbpsRate(2'000));
-   sm->updateIntfStatus("Ethernet1.3");
+   sm->intfStatus().updateIntfStatus("Ethernet1.3");
    EXPECT_EQ(rateOf("Ethernet1.3"), 2'000u);
    EXPECT_FALSE(statusOf("Ethernet1.3")->unShapedSubinterface());
 }
@@ -428,16 +428,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](IntfStatusRoutingTest& t, bool) {
                     auto& f = static_cast<IntfStatusIncrementalTest&>(t);
                     f.lagMemberIs("Ethernet1", "Port-Channel1");
-                    f.machine().updateIntfStatus("Ethernet1");
+                    f.machine().intfStatus().updateIntfStatus("Ethernet1");
                     f.portSpeedIs("Ethernet1", E::speed100Gbps);
                  }},
         Sequence{"LeaveAndRejoin", threePorts,
                  [](IntfStatusRoutingTest& t, bool) {
                     auto& f = static_cast<IntfStatusIncrementalTest&>(t);
                     f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
-                    f.machine().updateIntfStatus("Ethernet2");
+                    f.machine().intfStatus().updateIntfStatus("Ethernet2");
                     f.lagMemberIs("Ethernet3", "Port-Channel1");
-                    f.machine().updateIntfStatus("Ethernet3");
+                    f.machine().intfStatus().updateIntfStatus("Ethernet3");
                  }},
         Sequence{
             "LagShapeChanged", lagWithSubIntfs,

@@ -129,7 +129,7 @@ TEST_F(SchedulerGroupTest, RebuildUpdatesKeptGroupsAndDropsRemovedOnes) {
    eth1->schedulerGroupConfigDel("silver");
    eth1->schedulerGroupConfigDel("bronze");
    run();
-   sm->updateIntfStatus("Ethernet1");
+   sm->intfStatus().updateIntfStatus("Ethernet1");
 
    EXPECT_EQ(group("Ethernet1", "gold"), gold) << "a kept group keeps its entry";
    EXPECT_EQ(gold->shapeRate().rate.value(), 10'000'000u);

@@ -176,7 +176,7 @@ TEST_F(TxQueueLayoutTest, ScalesTemporalDropThresholdsByTheShare) {
    auto const weighted = config->intfConfig(eth1)->txQueueConfig(txq(0));
    weighted->bandwidthWeightIs(1);
    config->intfConfig(eth1)->txQueueConfig(txq(1))->bandwidthWeightIs(4);
-   sm->handleLagForTxQueues(eth1);
+   sm->txQueues().handleLagForTxQueues(eth1);
    EXPECT_EQ(bytes(0), 25'000u);
 }
 

@@ -215,7 +215,7 @@ TEST_F(TxQueueStatusTest, CapabilitiesGateProfilesAndDelayStatus) {
 
    hwStatus->perTxQueueSchedulerProfileSupportedIs(true);
    hwStatus->ecnDelayConfigSupportedIs(true);
-   sm->handleLagForTxQueues(eth1);
+   sm->txQueues().handleLagForTxQueues(eth1);
    EXPECT_EQ(queueStatus()->schedulerProfile(), Qos::TxQueueSchedulerProfileName("p1"));
    EXPECT_EQ(queueStatus()->ecnDelayStatus(), thresholds(1, 2, U::microseconds_));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "tests/Qos/Config/ConfigSmTest.h"

@@ -181,10 +181,11 @@ TEST_F(EcnIntfCounterTest, EntryReplacedUnseenRetiresTheOldMachine) {
    EXPECT_EQ(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1")->ecnCliIntfCounterConfig(),
              replacement);
    EXPECT_EQ(request("Ethernet1"), "5");
-   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(
-                    sm.ptr(), Qos::EcnIntfCounterConfig::EcnIntfCounterConfigIs("Ethernet1")),
-                Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(sm.ptr(), nullptr),
+   EXPECT_THROW(
+       sm->ecnCounters().ecnIntfCounterConfigSmIs(
+           sm->childrenOwner(), Qos::EcnIntfCounterConfig::EcnIntfCounterConfigIs("Ethernet1")),
+       Pelko::ReinstantiationException);
+   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(sm->childrenOwner(), nullptr),
                 Pelko::NullPointerException);
 }
 

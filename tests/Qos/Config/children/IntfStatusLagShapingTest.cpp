@@ -49,7 +49,7 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    auto const replaced = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
    replaced->memberIs(Plexa::IntfId("Ethernet1"));
-   sm->updateIntfStatus("Port-Channel1");
+   sm->intfStatus().updateIntfStatus("Port-Channel1");
    ASSERT_TRUE(sm->intfStatus().lagShapingSm("Port-Channel1"));
    EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), replaced);
    EXPECT_EQ(rateOf("Ethernet1"), 40'000'000u);
@@ -60,7 +60,7 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
 
    // No status: the child goes and every member gets the rate undivided.
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
-   sm->updateIntfStatus("Port-Channel1");
+   sm->intfStatus().updateIntfStatus("Port-Channel1");
    EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
    EXPECT_EQ(rateOf("Ethernet2"), 40'000'000u);
 }

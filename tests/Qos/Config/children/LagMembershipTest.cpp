@@ -193,11 +193,11 @@ TEST_F(LagMembershipTest, ChildFactoryRules) {
    build();
    auto const entry = lagConfig->phyIntf(eth1);
    auto const child = sm->children().ethPhyIntfLagConfigSm(eth1);
-   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSmIs(entry, sm.ptr()), child);
+   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSmIs(entry, sm->childrenOwner()), child);
    auto const other = Lag::Input::Config::ConfigIs("other")->phyIntfIs(eth1);
-   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(other, sm.ptr()),
+   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(other, sm->childrenOwner()),
                 Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(nullptr, sm.ptr()),
+   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(nullptr, sm->childrenOwner()),
                 Pelko::NullPointerException);
    EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1), child);
 

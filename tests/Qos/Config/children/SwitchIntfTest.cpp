@@ -75,12 +75,12 @@ TEST_F(SwitchIntfTest, EntriesPresentAtStartUpGetTheirChildren) {
    EXPECT_EQ(trustOf(eth2), T::untrusted_);
 
    auto const entry = bridging->switchIntfConfig(eth1);
-   EXPECT_EQ(sm->children().switchIntfConfigSmIs(sm.ptr(), entry),
+   EXPECT_EQ(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), entry),
              sm->children().switchIntfConfigSm(eth1));
    auto const other = Bridging::Config::ConfigIs("other")->switchIntfConfigIs(eth1);
-   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm.ptr(), other),
+   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), other),
                 Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm.ptr(), nullptr),
+   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), nullptr),
                 Pelko::NullPointerException);
 }
 

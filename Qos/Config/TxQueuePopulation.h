@@ -1,0 +1,18 @@
+#pragma once
+// What the collaborators that write interface statuses ask of the tx-queue
+// resolution (TxQueueResolution answers): an interface's queue statuses
+// built again from its configuration.
+#include "model/Qos/ConfigEntities.h"
+
+namespace Qos::Agent {
+
+class TxQueuePopulation {
+public:
+   virtual void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                 Plexa::IntfId intf) = 0;
+
+protected:
+   ~TxQueuePopulation() = default;
+};
+
+}  // namespace Qos::Agent
