@@ -6,6 +6,7 @@
 
 #include "Qos/PolicyMap/ClassDefaultReactor.h"
 #include "platform/Kiv/ReflectionJson.h"
+#include "tests/Qos/ClassMap/ClassMapTestSupport.h"
 #include "tests/Qos/ClassMap/MatchKinds.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
 
@@ -210,6 +211,26 @@ TEST_F(PolicyMapClassDefaultTest, AMachineMadeOnAFilledClassDefaultWritesItOnlyT
    c->match(Option::matchDscpEcn_)->dscpEcnValue()->tosIdIs(2);
    c->match(Option::matchIpAccessGroup_)->intCollDel(7);
    expectMirrored("edited");
+}
+
+TEST_F(PolicyMapClassDefaultTest, HandlersTraceTheirEntryInTheirForms) {
+   build();
+   ClassMapTest::TraceCapture trace(8);
+   auto const m = classDefaultIs()->matchIs(Option::matchL2Params_);
+   m->vlanValueIs();
+   m->innerVlanValueIs();
+   m->cosValueIs("1");
+   m->intCollIs(3, 4);
+   for (auto const* line :
+        {"PolicyMapConfigSm( p, mapQos_ )::handleClassDefault",
+         "PolicyMapConfigSm( p, mapQos_ )::handleClassDefaultDisabled",
+         "PolicyMapConfigSm( p, mapQos_ )::handleClassDefaultMatch( matchL2Params_ )",
+         "PolicyMapConfigSm( p, mapQos_ )::handleClassDefMatchVlanValue( matchL2Params_ )",
+         "void Qos::Agent::PolicyMapConfigSm::handleClassDefMatchInnerVlanValue("
+         "Qos::ClassMapMatchOption):  matchL2Params_",
+         "PolicyMapConfigSm( p, mapQos_ )::handleClassDefMatchCosValue ( matchL2Params_ )",
+         "PolicyMapConfigSm( p, mapQos_ )::handleClassDefMatchIntColl( matchL2Params_, 3 )"})
+      EXPECT_TRUE(trace.has(8, line)) << line;
 }
 
 }  // namespace
