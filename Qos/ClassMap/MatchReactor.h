@@ -6,10 +6,19 @@
 // clause holds, each following its object; binding a reactor to another
 // entity replays the handlers of its plain attributes.
 //
-// Written once for every machine that mirrors match clauses. `Hooks` says
-// who owns the reactor, how the machine is reached from the owner (null
-// when the owner has let go of it) and which handler of the machine serves
-// each attribute (MatchHooks.h lists them).
+// Written once for every machine that mirrors match clauses. `Hooks` names
+// the owner (`Owner`) and the machine (`Machine`), reaches the machine from
+// the owner (`machine(owner)`, null once the owner has let go of it), says
+// whether the machine is initialized and where its configured and status
+// clauses of an option are (`initialized`, `configMatch`, `statusMatch`),
+// and gives the machine's handler of each attribute as a constant named
+// after it: strValue, intValue, intColl, builtIn, dei, vlanValue, vlan,
+// vlanMask, vlanMaskValid, vlanColl, innerVlanValue, innerVlan,
+// innerVlanMask, innerVlanMaskValid, innerVlanColl, cosValue, cosColl,
+// innerCosValue, innerCosColl, dscpEcnValue, dscp, ecn, dscpNameValid,
+// tosId, tosMask, dscpColl, mplsValue, mplsIsValid, mplsColl. The copy
+// rules (ClassMapMirror.h) and the whole-clause mirror (ClauseMirror.h)
+// take the same table.
 #include <array>
 #include <utility>
 
