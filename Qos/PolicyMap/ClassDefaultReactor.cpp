@@ -109,10 +109,6 @@ Pelko::Ptr<Qos::ClassMapMatch const> KivClassDefault::matchDel(Option option) {
    return followed;
 }
 
-void KivClassDefault::matchDelAll() {
-   match_.delAll();
-}
-
 void PolicyMapConfigSm::onClassDefault() {
    handleClassDefault();
    classDefaultIs(pmapConfig() ? pmapConfig()->classDefault() : nullptr);

@@ -34,7 +34,6 @@ public:
    // The match reactors, one per configured match.
    Pelko::Ptr<NestedSm_Match> matchIs(Pelko::Ptr<Qos::ClassMapMatch const> const& match);
    Pelko::Ptr<Qos::ClassMapMatch const> matchDel(Option option);
-   void matchDelAll();
    NestedSm_Match* match(Option option) const { return match_.find(option); }
    std::size_t matchSize() const { return match_.size(); }
 
