@@ -1,29 +1,13 @@
 // The layer-2 values of a clause mirrored into its status clause: VLAN,
 // inner VLAN, CoS, inner CoS and DEI.
+#include "Qos/ClassMap/ClassMapMatchReactor.h"
 #include "Qos/ClassMap/ClassMapMirror.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
-namespace M = ClassMapMirror;
-
-namespace {
-
-void copyVlanColl(Qos::ClassMapMatchVlan& s, Qos::ClassMapMatchVlan const& c) {
-   c.vlanCollForEach([&](Qos::VlanRange const& r, bool v) { s.vlanCollIs(r, v); });
-}
-void copyInnerVlanColl(Qos::ClassMapMatchInnerVlan& s, Qos::ClassMapMatchInnerVlan const& c) {
-   c.innerVlanCollForEach([&](Qos::VlanRange const& r) { s.innerVlanCollIs(r); });
-}
-void copyCosColl(Qos::ClassMapMatchCos& s, Qos::ClassMapMatchCos const& c) {
-   c.cosCollForEach([&](Qos::CosRange const& r, bool v) { s.cosCollIs(r, v); });
-}
-void copyInnerCosColl(Qos::ClassMapMatchInnerCos& s, Qos::ClassMapMatchInnerCos const& c) {
-   c.innerCosCollForEach([&](Qos::InnerCosRange const& r, bool v) { s.innerCosCollIs(r, v); });
-}
-
-}  // namespace
+using Rules = ClassMapMirror::Rules<ClassMapMatchHooks>;
 
 // The VLAN handlers' lines: "ClassMapConfigSm( name, type )::handler( option )".
 #define QOS_CMAP_VLAN_TRACE(handler)                                                           \
@@ -47,54 +31,47 @@ void copyInnerCosColl(Qos::ClassMapMatchInnerCos& s, Qos::ClassMapMatchInnerCos 
 
 void ClassMapConfigSm::handleClassMapMatchVlanValue(Option option) {
    QOS_CMAP_VLAN_TRACE(handleClassMapMatchVlanValue);
-   M::value<M::Vlan>(*this, option, copyVlanColl);
+   Rules::vlanValue(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchVlan(Option option) {
    QOS_CMAP_VLAN_TRACE(handleClassMapMatchVlan);
-   M::field<M::Vlan>(*this, option, [](auto& s, auto const& c) { s.vlanIs(c.vlan()); });
+   Rules::vlan(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchVlanMask(Option option) {
    QOS_CMAP_VLAN_TRACE(handleClassMapMatchVlanMask);
-   M::field<M::Vlan>(*this, option, [](auto& s, auto const& c) { s.vlanMaskIs(c.vlanMask()); });
+   Rules::vlanMask(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchVlanMaskValid(Option option) {
    QOS_CMAP_VLAN_TRACE(handleClassMapMatchVlanMaskValid);
-   M::field<M::Vlan>(*this, option, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+   Rules::vlanMaskValid(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchVlanColl(Option option, Qos::VlanRange range) {
    QOS_CMAP_VLAN_TRACE(handleClassMapMatchVlanColl);
-   M::field<M::Vlan>(*this, option, [&](auto& s, auto const& c) {
-      M::entry(
-          c.vlanColl(range), [&](bool v) { s.vlanCollIs(range, v); },
-          [&] { s.vlanCollDel(range); });
-   });
+   Rules::vlanColl(*this, option, range);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerVlanValue(Option option) {
    QOS_CMAP_INNER_VLAN_TRACE(handleClassMapMatchInnerVlanValue, "(Qos::ClassMapMatchOption)");
-   M::value<M::InnerVlan>(*this, option, copyInnerVlanColl);
+   Rules::innerVlanValue(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerVlan(Option option) {
    QOS_CMAP_INNER_VLAN_TRACE(handleClassMapMatchInnerVlan, "(Qos::ClassMapMatchOption)");
-   M::field<M::InnerVlan>(*this, option,
-                          [](auto& s, auto const& c) { s.innerVlanIs(c.innerVlan()); });
+   Rules::innerVlan(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerVlanMask(Option option) {
    QOS_CMAP_INNER_VLAN_TRACE(handleClassMapMatchInnerVlanMask, "(Qos::ClassMapMatchOption)");
-   M::field<M::InnerVlan>(*this, option,
-                          [](auto& s, auto const& c) { s.innerVlanMaskIs(c.innerVlanMask()); });
+   Rules::innerVlanMask(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerVlanMaskValid(Option option) {
    QOS_CMAP_INNER_VLAN_TRACE(handleClassMapMatchInnerVlanMaskValid, "(Qos::ClassMapMatchOption)");
-   M::field<M::InnerVlan>(*this, option,
-                          [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+   Rules::innerVlanMaskValid(*this, option);
 }
 
 // An inner VLAN range is mirrored as membership only.
@@ -107,49 +84,32 @@ void ClassMapConfigSm::handleClassMapMatchInnerVlanColl(Option option, Qos::Vlan
                            "void Qos::Agent::ClassMapConfigSm::handleClassMapMatchInnerVlanColl("
                            "Qos::ClassMapMatchOption, Qos::VlanRange): option: {}",
                            option);
-   M::field<M::InnerVlan>(*this, option, [&](auto& s, auto const& c) {
-      if (c.innerVlanColl(range))
-         s.innerVlanCollIs(range);
-      else
-         s.innerVlanCollDel(range);
-   });
+   Rules::innerVlanColl(*this, option, range);
 }
 
 void ClassMapConfigSm::handleClassMapMatchCosValue(Option option) {
    QOS_CMAP_COS_TRACE(handleClassMapMatchCosValue);
-   M::value<M::Cos>(*this, option, copyCosColl);
+   Rules::cosValue(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchCosColl(Option option, Qos::CosRange range) {
    QOS_CMAP_COS_TRACE(handleClassMapMatchCosColl);
-   M::field<M::Cos>(*this, option, [&](auto& s, auto const& c) {
-      M::entry(
-          c.cosColl(range), [&](bool v) { s.cosCollIs(range, v); }, [&] { s.cosCollDel(range); });
-   });
+   Rules::cosColl(*this, option, range);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerCosValue(Option option) {
    QOS_CMAP_COS_TRACE(handleClassMapMatchInnerCosValue);
-   M::value<M::InnerCos>(*this, option, copyInnerCosColl);
+   Rules::innerCosValue(*this, option);
 }
 
 void ClassMapConfigSm::handleClassMapMatchInnerCosColl(Option option, Qos::InnerCosRange range) {
    QOS_CMAP_COS_TRACE(handleClassMapMatchInnerCosColl);
-   M::field<M::InnerCos>(*this, option, [&](auto& s, auto const& c) {
-      M::entry(
-          c.innerCosColl(range), [&](bool v) { s.innerCosCollIs(range, v); },
-          [&] { s.innerCosCollDel(range); });
-   });
+   Rules::innerCosColl(*this, option, range);
 }
 
 void ClassMapConfigSm::handleClassMapMatchDeiValue(Option option) {
    QOS_CMAP_COS_TRACE(handleClassMapMatchDeiValue);
-   M::clause(*this, option, [](Qos::ClassMapMatch& s, Qos::ClassMapMatch const& c) {
-      if (c.deiValue())
-         s.deiValueIs(*c.deiValue());
-      else
-         s.deiValueDel();
-   });
+   Rules::dei(*this, option);
 }
 
 }  // namespace Qos::Agent

@@ -1,14 +1,16 @@
 #pragma once
-// What the value handlers of the class-map machine share: each reads the
-// configured clause at the time of the call and makes the status clause
-// equal to it for its one attribute, without comparing first. A handler
-// that finds no status clause or no status value object to write into
-// writes nothing. One traits type per value object says how it is found,
-// made from its construction values and removed.
+// What the value handlers of every machine that mirrors match clauses
+// share: each reads the configured clause at the time of the call and makes
+// the status clause equal to it for its one attribute, without comparing
+// first. A handler that finds no status clause or no status value object to
+// write into writes nothing. One traits type per value object says how it
+// is found, made from its construction values and removed; `Rules<Hooks>`
+// holds one rule per mirrored attribute, for the machine of `Hooks`
+// (MatchReactor.h), which finds the clauses.
 #include <utility>
 
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/Ranges.h"
 
 namespace Qos::Agent::ClassMapMirror {
 
@@ -28,6 +30,9 @@ struct Vlan {
       if (v->vlanMask() != c.vlanMask()) v->vlanMaskIs(c.vlanMask());
    }
    static void del(Match& s) { s.vlanValueDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.vlanCollForEach([&](Qos::VlanRange const& r, bool v) { s.vlanCollIs(r, v); });
+   }
 };
 
 struct InnerVlan {
@@ -40,6 +45,9 @@ struct InnerVlan {
       if (v->innerVlanMask() != c.innerVlanMask()) v->innerVlanMaskIs(c.innerVlanMask());
    }
    static void del(Match& s) { s.innerVlanValueDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.innerVlanCollForEach([&](Qos::VlanRange const& r) { s.innerVlanCollIs(r); });
+   }
 };
 
 struct Cos {
@@ -48,6 +56,9 @@ struct Cos {
    static Pelko::Ptr<Value> of(Match& m) { return m.cosValue(); }
    static void make(Match& s, Value const& c) { s.cosValueIs(c.text()); }
    static void del(Match& s) { s.cosValueDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.cosCollForEach([&](Qos::CosRange const& r, bool v) { s.cosCollIs(r, v); });
+   }
 };
 
 struct InnerCos {
@@ -56,6 +67,9 @@ struct InnerCos {
    static Pelko::Ptr<Value> of(Match& m) { return m.innerCosValue(); }
    static void make(Match& s, Value const& c) { s.innerCosValueIs(c.text()); }
    static void del(Match& s) { s.innerCosValueDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.innerCosCollForEach([&](Qos::InnerCosRange const& r, bool v) { s.innerCosCollIs(r, v); });
+   }
 };
 
 struct DscpEcn {
@@ -68,6 +82,9 @@ struct DscpEcn {
       if (v->ecn() != c.ecn()) v->ecnIs(c.ecn());
    }
    static void del(Match& s) { s.dscpEcnValueDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.dscpCollForEach([&](Qos::DscpRange const& r, bool v) { s.dscpCollIs(r, v); });
+   }
 };
 
 struct MplsTrafficClass {
@@ -76,46 +93,11 @@ struct MplsTrafficClass {
    static Pelko::Ptr<Value> of(Match& m) { return m.mplsTrafficClassVal(); }
    static void make(Match& s, Value const& c) { s.mplsTrafficClassValIs(c.text()); }
    static void del(Match& s) { s.mplsTrafficClassValDel(); }
+   static void copyEntries(Value& s, Value const& c) {
+      c.mplsTrafficClassCollForEach(
+          [&](Qos::MplsTrafficClassRange const& r, bool v) { s.mplsTrafficClassCollIs(r, v); });
+   }
 };
-
-// copy(status clause, configured clause), for a clause-level attribute.
-template <class Copy>
-void clause(ClassMapConfigSm const& sm, Option option, Copy&& copy) {
-   if (!sm.initialized()) return;
-   auto const status = sm.statusMatch(option);
-   auto const configured = sm.configMatch(option);
-   if (!status || !configured) return;
-   copy(*status, *configured);
-}
-
-// The status clause's value object made from the configured one's
-// construction values, or removed with it. A status object made afresh here
-// also takes the configured object's entries, which no reactor replays.
-template <class Kind, class CopyEntries>
-void value(ClassMapConfigSm const& sm, Option option, CopyEntries&& copyEntries) {
-   clause(sm, option, [&](Match& status, Match const& configured) {
-      auto const c = Kind::of(configured);
-      if (!c) {
-         Kind::del(status);
-         return;
-      }
-      auto const before = Kind::of(status);
-      Kind::make(status, *c);
-      auto const after = Kind::of(status);
-      if (after && after != before) copyEntries(*after, *c);
-   });
-}
-
-// copy(status object, configured object), for a field or collection entry
-// of a value object; nothing without the configured object.
-template <class Kind, class Copy>
-void field(ClassMapConfigSm const& sm, Option option, Copy&& copy) {
-   clause(sm, option, [&](Match& status, Match const& configured) {
-      auto const c = Kind::of(configured);
-      if (!c) return;
-      if (auto const s = Kind::of(status)) copy(*s, *c);
-   });
-}
 
 // One collection entry written as configured, or removed when the
 // configuration lacks it.
@@ -126,5 +108,172 @@ void entry(V const* configured, Put&& put, Erase&& erase) {
    else
       erase();
 }
+
+template <class Hooks>
+struct Rules {
+   using Sm = typename Hooks::Machine;
+
+   // copy(status clause, configured clause), for a clause-level attribute.
+   template <class Copy>
+   static void clause(Sm const& sm, Option option, Copy&& copy) {
+      if (!Hooks::initialized(sm)) return;
+      auto const status = Hooks::statusMatch(sm, option);
+      auto const configured = Hooks::configMatch(sm, option);
+      if (!status || !configured) return;
+      copy(*status, *configured);
+   }
+
+   // The status clause's value object made from the configured one's
+   // construction values, or removed with it. A status object made afresh
+   // here also takes the configured object's entries, which no reactor
+   // replays.
+   template <class Kind>
+   static void value(Sm const& sm, Option option) {
+      clause(sm, option, [&](Match& status, Match const& configured) {
+         auto const c = Kind::of(configured);
+         if (!c) {
+            Kind::del(status);
+            return;
+         }
+         auto const before = Kind::of(status);
+         Kind::make(status, *c);
+         auto const after = Kind::of(status);
+         if (after && after != before) Kind::copyEntries(*after, *c);
+      });
+   }
+
+   // copy(status object, configured object), for a field or collection
+   // entry of a value object; nothing without the configured object.
+   template <class Kind, class Copy>
+   static void field(Sm const& sm, Option option, Copy&& copy) {
+      clause(sm, option, [&](Match& status, Match const& configured) {
+         auto const c = Kind::of(configured);
+         if (!c) return;
+         if (auto const s = Kind::of(status)) copy(*s, *c);
+      });
+   }
+
+   // Clause-level values.
+   static void strValue(Sm const& sm, Option o) {
+      clause(sm, o, [](Match& s, Match const& c) { s.strValueIs(c.strValue()); });
+   }
+   static void intValue(Sm const& sm, Option o) {
+      clause(sm, o, [](Match& s, Match const& c) { s.intValueIs(c.intValue()); });
+   }
+   static void intColl(Sm const& sm, Option o, Pelko::U32 key) {
+      clause(sm, o, [&](Match& s, Match const& c) {
+         entry(
+             c.intColl(key), [&](Pelko::U32 v) { s.intCollIs(key, v); },
+             [&] { s.intCollDel(key); });
+      });
+   }
+   static void builtIn(Sm const& sm, Option o) {
+      clause(sm, o, [](Match& s, Match const& c) {
+         s.builtInClassMatchValueIs(c.builtInClassMatchValue());
+      });
+   }
+   static void dei(Sm const& sm, Option o) {
+      clause(sm, o, [](Match& s, Match const& c) {
+         if (c.deiValue())
+            s.deiValueIs(*c.deiValue());
+         else
+            s.deiValueDel();
+      });
+   }
+
+   // VLAN and inner VLAN.
+   static void vlanValue(Sm const& sm, Option o) { value<Vlan>(sm, o); }
+   static void vlan(Sm const& sm, Option o) {
+      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanIs(c.vlan()); });
+   }
+   static void vlanMask(Sm const& sm, Option o) {
+      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanMaskIs(c.vlanMask()); });
+   }
+   static void vlanMaskValid(Sm const& sm, Option o) {
+      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+   }
+   static void vlanColl(Sm const& sm, Option o, Qos::VlanRange range) {
+      field<Vlan>(sm, o, [&](auto& s, auto const& c) {
+         entry(
+             c.vlanColl(range), [&](bool v) { s.vlanCollIs(range, v); },
+             [&] { s.vlanCollDel(range); });
+      });
+   }
+   static void innerVlanValue(Sm const& sm, Option o) { value<InnerVlan>(sm, o); }
+   static void innerVlan(Sm const& sm, Option o) {
+      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.innerVlanIs(c.innerVlan()); });
+   }
+   static void innerVlanMask(Sm const& sm, Option o) {
+      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.innerVlanMaskIs(c.innerVlanMask()); });
+   }
+   static void innerVlanMaskValid(Sm const& sm, Option o) {
+      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+   }
+   // An inner VLAN range is mirrored as membership only.
+   static void innerVlanColl(Sm const& sm, Option o, Qos::VlanRange range) {
+      field<InnerVlan>(sm, o, [&](auto& s, auto const& c) {
+         if (c.innerVlanColl(range))
+            s.innerVlanCollIs(range);
+         else
+            s.innerVlanCollDel(range);
+      });
+   }
+
+   // CoS and inner CoS.
+   static void cosValue(Sm const& sm, Option o) { value<Cos>(sm, o); }
+   static void cosColl(Sm const& sm, Option o, Qos::CosRange range) {
+      field<Cos>(sm, o, [&](auto& s, auto const& c) {
+         entry(
+             c.cosColl(range), [&](bool v) { s.cosCollIs(range, v); },
+             [&] { s.cosCollDel(range); });
+      });
+   }
+   static void innerCosValue(Sm const& sm, Option o) { value<InnerCos>(sm, o); }
+   static void innerCosColl(Sm const& sm, Option o, Qos::InnerCosRange range) {
+      field<InnerCos>(sm, o, [&](auto& s, auto const& c) {
+         entry(
+             c.innerCosColl(range), [&](bool v) { s.innerCosCollIs(range, v); },
+             [&] { s.innerCosCollDel(range); });
+      });
+   }
+
+   // DSCP/ECN.
+   static void dscpEcnValue(Sm const& sm, Option o) { value<DscpEcn>(sm, o); }
+   static void dscp(Sm const& sm, Option o) {
+      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.dscpIs(c.dscp()); });
+   }
+   static void ecn(Sm const& sm, Option o) {
+      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.ecnIs(c.ecn()); });
+   }
+   static void dscpNameValid(Sm const& sm, Option o) {
+      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.dscpNameValidIs(c.dscpNameValid()); });
+   }
+   static void tosId(Sm const& sm, Option o) {
+      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosIdIs(c.tosId()); });
+   }
+   static void tosMask(Sm const& sm, Option o) {
+      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosMaskIs(c.tosMask()); });
+   }
+   static void dscpColl(Sm const& sm, Option o, Qos::DscpRange range) {
+      field<DscpEcn>(sm, o, [&](auto& s, auto const& c) {
+         entry(
+             c.dscpColl(range), [&](bool v) { s.dscpCollIs(range, v); },
+             [&] { s.dscpCollDel(range); });
+      });
+   }
+
+   // MPLS traffic class.
+   static void mplsValue(Sm const& sm, Option o) { value<MplsTrafficClass>(sm, o); }
+   static void mplsIsValid(Sm const& sm, Option o) {
+      field<MplsTrafficClass>(sm, o, [](auto& s, auto const& c) { s.isValidIs(c.isValid()); });
+   }
+   static void mplsColl(Sm const& sm, Option o, Qos::MplsTrafficClassRange range) {
+      field<MplsTrafficClass>(sm, o, [&](auto& s, auto const& c) {
+         entry(
+             c.mplsTrafficClassColl(range), [&](bool v) { s.mplsTrafficClassCollIs(range, v); },
+             [&] { s.mplsTrafficClassCollDel(range); });
+      });
+   }
+};
 
 }  // namespace Qos::Agent::ClassMapMirror

@@ -144,8 +144,6 @@ private:
    // The status clause made equal to the configured one: stale contents
    // removed, then every value written.
    void mirrorClause(Option option);
-   void removeStaleContents(Option option);
-   void replayClause(Option option);
    void traceFirstClause() const;
 
    Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;

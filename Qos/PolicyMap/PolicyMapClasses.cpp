@@ -6,6 +6,7 @@
 
 #include "Qos/PolicyMap/ClassActionMirror.h"
 #include "Qos/PolicyMap/ClassActionTree.h"
+#include "Qos/PolicyMap/ClassDefaultReactor.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
@@ -31,6 +32,7 @@ void PolicyMapConfigSm::followClasses() {
    auto const config = pmapConfig();
    if (!config) return;
    config->classActionForEach([&](Pelko::String const& name, auto const&) { onClassAction(name); });
+   classDefaultIs(config->classDefault());
    onClassActionDefault();
    config->classPrioForEach([&](Pelko::U32 const& p, auto const&) { onClassPrio(p); });
    config->coppStaticClassPrioForEach(
@@ -39,6 +41,7 @@ void PolicyMapConfigSm::followClasses() {
 
 void PolicyMapConfigSm::dropClasses() {
    classAction_.delAll();
+   classDefaultDel();
    classActionDefault_.delAll();
    classPrio_.delAll();
    coppStaticClassPrio_.delAll();
@@ -216,6 +219,7 @@ void PolicyMapConfigSm::cmapTypeStatusDispatch(Pelko::Publisher const*,
 
 void PolicyMapConfigSm::onZombie(bool zombie) {
    classAction_.zombieIs(zombie);
+   if (classDefault_) classDefault_->kivDoZombieReactors(zombie);
    classActionDefault_.zombieIs(zombie);
    classPrio_.zombieIs(zombie);
    coppStaticClassPrio_.zombieIs(zombie);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "Qos/PolicyMap/ClassDefaultReactor.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/BuiltInNames.h"
@@ -119,6 +120,7 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
    aclSliceHwStatusSm_.notificationActiveIs(on);
    subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, on);
    classAction_.notificationActiveIs(on);
+   if (classDefault_) classDefault_->hasNotificationActiveIs(on);
    classActionDefault_.notificationActiveIs(on);
    classPrio_.notificationActiveIs(on);
    coppStaticClassPrio_.notificationActiveIs(on);
@@ -162,6 +164,13 @@ void PolicyMapConfigSm::handleInitialized() {
    removeStaleClasses(*status);
    handleClassPrio();
    if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
+   // The class-default class-map, reconciled match by match.
+   handleClassDefault();
+   handleClassDefaultCpType();
+   handleClassDefaultCpStaticType();
+   handleClassDefaultMatchCondition();
+   handleClassDefaultDisabled();
+   mirrorClassDefaultMatches();
 }
 
 void PolicyMapConfigSm::doPrepareToDie() {

@@ -20,6 +20,7 @@
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicerChangeNotification.h"
 #include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/Ranges.h"
 #include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
@@ -109,6 +110,63 @@ public:
       return classAction_.find(cmapName);
    }
 
+   // The class-default class-map, mirrored into the status class-default
+   // with its matches value by value; nothing of it commits.
+   class KivClassDefault;
+   using Option = Qos::ClassMapMatchOption;
+   void onClassDefault();
+   // The reactor follows `classMap` (made, re-bound, or dropped for null).
+   void classDefaultIs(Pelko::Ptr<Qos::ClassMapConfig const> const& classMap);
+   Pelko::Ptr<Qos::ClassMapConfig const> classDefaultDel();
+   KivClassDefault* classDefault() const { return classDefault_.ptr(); }
+   void handleClassDefault();
+   void handleClassDefaultCpType();
+   void handleClassDefaultCpStaticType();
+   void handleClassDefaultMatchCondition();
+   void handleClassDefaultDisabled();
+   // The match of `option` made or removed in the status class-default;
+   // one that comes already holding values, or replaces another, is
+   // mirrored whole.
+   void handleClassDefaultMatch(Option option);
+   // Every match of the status class-default made equal to the configured
+   // class-default's: those it lacks removed, the others mirrored whole.
+   void mirrorClassDefaultMatches();
+   // The values of one match.
+   void handleClassDefMatchVlanValue(Option option);
+   void handleClassDefMatchVlan(Option option);
+   void handleClassDefMatchVlanMask(Option option);
+   void handleClassDefMatchVlanMaskValid(Option option);
+   void handleClassDefMatchVlanColl(Option option, Qos::VlanRange range);
+   void handleClassDefMatchInnerVlanValue(Option option);
+   void handleClassDefMatchInnerVlan(Option option);
+   void handleClassDefMatchInnerVlanMask(Option option);
+   void handleClassDefMatchInnerVlanMaskValid(Option option);
+   void handleClassDefMatchInnerVlanColl(Option option, Qos::VlanRange range);
+   void handleClassDefMatchMplsTrafficClassVal(Option option);
+   void handleMplsTrafficClassIsValid(Option option);
+   void handleMplsTrafficClassColl(Option option, Qos::MplsTrafficClassRange range);
+   void handleClassDefMatchDscpEcnValue(Option option);
+   void handleClassDefMatchDscp(Option option);
+   void handleClassDefMatchEcn(Option option);
+   void handleDscpEcnNameValid(Option option);
+   void handleDscpEcnTosId(Option option);
+   void handleDscpEcnTosMask(Option option);
+   void handleDscpColl(Option option, Qos::DscpRange range);
+   void handleClassDefMatchCosValue(Option option);
+   void handleClassDefMatchInnerCosValue(Option option);
+   void handleClassDefMatchCosColl(Option option, Qos::CosRange range);
+   void handleClassDefMatchInnerCosColl(Option option, Qos::InnerCosRange range);
+   void handleClassDefMatchDeiValue(Option option);
+   void handleBuiltInClassMatchValue(Option option);
+   void handleClassDefMatchIntValue(Option option);
+   void handleClassDefMatchStrValue(Option option);
+   void handleClassDefMatchIntColl(Option option, Pelko::U32 key);
+   // The configured class-default's match of `option`, and the status
+   // class-default's (the map type status and the policy-map status must
+   // exist); null when either side has none.
+   Pelko::Ptr<Qos::ClassMapMatch const> classDefaultConfigMatch(Option option) const;
+   Pelko::Ptr<Qos::ClassMapMatch> classDefaultStatusMatch(Option option) const;
+
    // The class-map statuses the class actions use, each followed for its
    // version; `commit` commits when a follower goes or is rebound.
    void handleClassMapStatus(Pelko::String const& cmapName);
@@ -178,6 +236,7 @@ private:
    NestedColl<int, ConfigTreeFollower> classActionDefault_;
    NestedColl<Pelko::U32, ConfigTreeFollower> classPrio_;
    NestedColl<Pelko::U32, ConfigTreeFollower> coppStaticClassPrio_;
+   Pelko::Ptr<KivClassDefault> classDefault_;
    Pelko::Subscriber cmapTypeStatusSub_{this, nullptr};
    NestedColl<Pelko::String, PolicyMapClassSm> pmapClassSm_;
    // The map type of the collection that holds the configuration, which

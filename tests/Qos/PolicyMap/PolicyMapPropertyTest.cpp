@@ -1,8 +1,9 @@
-// Any sequence of policy-map, service-policy and hardware edits, once the
-// hardware has caught up, leaves the policy-map statuses as a fresh start
-// on the final inputs writes them, and so does a restart on the statuses as
-// the edits left them, apart from the version counters, which count the
-// commits of the run.
+// Any sequence of policy-map (their class-default class-maps included),
+// service-policy and hardware edits, once the hardware has caught up,
+// leaves the policy-map statuses as a fresh start on the final inputs
+// writes them, and so does a restart on the statuses as the edits left
+// them, apart from the version counters, which count the commits of the
+// run.
 #include <random>
 #include <string>
 
@@ -149,6 +150,114 @@ protected:
          default:
             policerEdit(c, rng);
       }
+   }
+   template <class R>
+   static R range(Rng& rng) {
+      using Rep = decltype(R::minimum);
+      auto const lo = pick(rng, 3);
+      return R{static_cast<Rep>(lo), static_cast<Rep>(lo + 1)};
+   }
+   // One entry of a range collection set (to a random flag) or removed.
+   template <class R, class Put, class Erase>
+   static void rangeEdit(Rng& rng, Put&& put, Erase&& erase) {
+      auto const r = range<R>(rng);
+      if (pick(rng, 3) == 0)
+         erase(r);
+      else
+         put(r, pick(rng, 2) == 1);
+   }
+   static void matchValueEdit(Qos::ClassMapMatch& m, Rng& rng) {
+      bool const del = pick(rng, 5) == 0;
+      switch (pick(rng, 8)) {
+         case 0:
+            m.strValueIs(pick(rng, 2) ? "acl-a" : "");
+            m.intValueIs(static_cast<Pelko::U32>(pick(rng, 3)));
+            m.builtInClassMatchValueIs(Qos::ClassMapMatchBuiltIn(pick(rng, 2)));
+            return;
+         case 1: {
+            auto const key = static_cast<Pelko::U32>(pick(rng, 3));
+            if (del)
+               m.intCollDel(key);
+            else
+               m.intCollIs(key, static_cast<Pelko::U32>(pick(rng, 3)));
+            return;
+         }
+         case 2: {
+            if (del) return void(m.vlanValueDel());
+            auto v = m.vlanValue() ? m.vlanValue() : m.vlanValueIs();
+            v->vlanIs(static_cast<Pelko::U16>(pick(rng, 3)));
+            v->maskValidIs(pick(rng, 2));
+            rangeEdit<Qos::VlanRange>(
+                rng, [&](auto r, bool b) { v->vlanCollIs(r, b); },
+                [&](auto r) { v->vlanCollDel(r); });
+            return;
+         }
+         case 3: {
+            if (del) return void(m.innerVlanValueDel());
+            auto v = m.innerVlanValue() ? m.innerVlanValue() : m.innerVlanValueIs();
+            v->innerVlanMaskIs(static_cast<Pelko::U16>(pick(rng, 3)));
+            rangeEdit<Qos::VlanRange>(
+                rng, [&](auto r, bool) { v->innerVlanCollIs(r); },
+                [&](auto r) { v->innerVlanCollDel(r); });
+            return;
+         }
+         case 4: {
+            if (del) return void(m.cosValueDel());
+            auto v = m.cosValueIs(pick(rng, 2) ? "1" : "2-3");
+            rangeEdit<Qos::CosRange>(
+                rng, [&](auto r, bool b) { v->cosCollIs(r, b); },
+                [&](auto r) { v->cosCollDel(r); });
+            return;
+         }
+         case 5: {
+            if (del) return void(m.dscpEcnValueDel());
+            auto v = m.dscpEcnValue() ? m.dscpEcnValue() : m.dscpEcnValueIs();
+            v->dscpIs(Qos::DscpVal(static_cast<Pelko::U8>(pick(rng, 3))));
+            v->tosIdIs(static_cast<Pelko::U8>(pick(rng, 3)));
+            rangeEdit<Qos::DscpRange>(
+                rng, [&](auto r, bool b) { v->dscpCollIs(r, b); },
+                [&](auto r) { v->dscpCollDel(r); });
+            return;
+         }
+         case 6: {
+            if (del) return void(m.mplsTrafficClassValDel());
+            auto v = m.mplsTrafficClassValIs(pick(rng, 2) ? "3" : "4-5");
+            v->isValidIs(pick(rng, 2));
+            rangeEdit<Qos::MplsTrafficClassRange>(
+                rng, [&](auto r, bool b) { v->mplsTrafficClassCollIs(r, b); },
+                [&](auto r) { v->mplsTrafficClassCollDel(r); });
+            return;
+         }
+         default:
+            if (del)
+               m.deiValueDel();
+            else
+               m.deiValueIs(pick(rng, 2) ? Qos::DeiValue::dei1_ : Qos::DeiValue::dei0_);
+      }
+   }
+   // The class-default class-map: now and then removed or replaced by one
+   // of another name, mostly its attributes and matches edited.
+   static void classDefaultEdit(Qos::PolicyMapConfig& pmap, Rng& rng) {
+      if (pick(rng, 8) == 0) {
+         pmap.classDefaultDel();
+         return;
+      }
+      auto cd = pmap.classDefaultIs(pick(rng, 6) ? "class-default" : "cd-other", pmap.type());
+      if (pick(rng, 4) == 0) {
+         cd->isDisabledIs(pick(rng, 2));
+         cd->cpTypeIs(static_cast<Qos::ClassMapCpType>(pick(rng, 3)));
+         cd->matchConditionIs(static_cast<Qos::ClassMapMatchCondition>(pick(rng, 2)));
+         return;
+      }
+      constexpr Qos::ClassMapMatchOption options[] = {
+          Qos::ClassMapMatchOption::matchIpAccessGroup_, Qos::ClassMapMatchOption::matchL2Params_,
+          Qos::ClassMapMatchOption::matchDscpEcn_,
+          Qos::ClassMapMatchOption::matchMplsTrafficClass_};
+      auto const option = options[pick(rng, 4)];
+      if (pick(rng, 8) == 0)
+         cd->matchDel(option);
+      else
+         matchValueEdit(*cd->matchIs(option), rng);
    }
    // The classes of a policy-map, edited in place between commits.
    void classEdit(Qos::PolicyMapConfig& pmap, Rng& rng) {
@@ -335,6 +444,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    int heldSeen = 0;
    int classesSeen = 0;
    int sharedSeen = 0;
+   int classDefaultSeen = 0;
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(seed);
       Rng rng(seed);
@@ -346,14 +456,23 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       cmapStatusesLike(nullptr);
       policingLike(nullptr);
       build();
+      // The class-default edits draw from a stream of their own, so that
+      // the other edits run as they would without them.
+      Rng classDefaultRng(seed + 1000);
       for (int step = 0; step < 120; ++step) {
          edit(rng);
+         if (pick(classDefaultRng, 3) == 0) {
+            auto const type = mapTypes[pick(classDefaultRng, 3)];
+            std::string const pmap = names[pick(classDefaultRng, 2)];
+            classDefaultEdit(*qosAclConfig->pmapType(type)->pmapIs(pmap, type), classDefaultRng);
+         }
          heldSeen += heldNow();
       }
       settle();
       json const edited = policyMapStatuses();
       classesSeen += edited.dump().find("greenActions") != std::string::npos;
       sharedSeen += edited.dump().find("\"policerName\":\"s") != std::string::npos;
+      classDefaultSeen += edited.dump().find("\"dscpColl\":{\"") != std::string::npos;
 
       sm.reset();
       build();
@@ -371,6 +490,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
    EXPECT_GT(classesSeen, 10) << "the edits reach the colour actions";
    EXPECT_GT(sharedSeen, 5) << "the edits reach the shared policers";
+   EXPECT_GT(classDefaultSeen, 5) << "the edits reach the class-default's range collections";
 }
 
 }  // namespace

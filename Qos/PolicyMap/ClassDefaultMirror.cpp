@@ -1,0 +1,105 @@
+// The class-default class-map mirrored into the status class-default: the
+// status class-default itself, its four plain attributes and its matches.
+// None of it commits: the policy-map's next version carries it.
+#include <vector>
+
+#include "Qos/ClassMap/ClauseMirror.h"
+#include "Qos/PolicyMap/ClassDefaultReactor.h"
+#include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "platform/Pelko/Assertion.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// The status policy-map of an initialized machine, which must exist.
+Pelko::Ptr<Qos::PolicyMapStatus> requiredStatus(Pelko::Ptr<Qos::PolicyMapTypeStatus> const& type,
+                                                Pelko::String const& name) {
+   PELKO_ASSERT_MSG(type, "pmapTypeStatus");
+   auto status = type->pmap(name);
+   PELKO_ASSERT_MSG(status, "pmapStatus");
+   return status;
+}
+
+}  // namespace
+
+Pelko::Ptr<Qos::ClassMapMatch const> PolicyMapConfigSm::classDefaultConfigMatch(
+    Option option) const {
+   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   return classMap ? classMap->match(option) : nullptr;
+}
+
+Pelko::Ptr<Qos::ClassMapMatch> PolicyMapConfigSm::classDefaultStatusMatch(Option option) const {
+   auto const classDefault = requiredStatus(pmapTypeStatus(), pmapName())->classDefault();
+   return classDefault ? classDefault->match(option) : nullptr;
+}
+
+// "PolicyMapConfigSm( name, type )::handler".
+#define QOS_PMAP_CLASS_DEFAULT_TRACE(handler)               \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler, prefix()); \
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler "()")
+
+void PolicyMapConfigSm::handleClassDefault() {
+   QOS_PMAP_CLASS_DEFAULT_TRACE(handleClassDefault);
+   if (!initialized()) return;
+   auto const status = requiredStatus(pmapTypeStatus(), pmapName());
+   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   if (classMap)
+      status->classDefaultIs(classMap->cmapName(), classMap->type());
+   else
+      status->classDefaultDel();
+}
+
+#define QOS_PMAP_CLASS_DEFAULT_ATTR(handler, attribute)                                 \
+   void PolicyMapConfigSm::handler() {                                                  \
+      QOS_PMAP_CLASS_DEFAULT_TRACE(handler);                                            \
+      if (!initialized()) return;                                                       \
+      auto const status = requiredStatus(pmapTypeStatus(), pmapName());                 \
+      auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;      \
+      auto const classDefault = status->classDefault();                                 \
+      if (classMap && classDefault) classDefault->attribute##Is(classMap->attribute()); \
+   }
+QOS_PMAP_CLASS_DEFAULT_ATTR(handleClassDefaultCpType, cpType)
+QOS_PMAP_CLASS_DEFAULT_ATTR(handleClassDefaultCpStaticType, cpStaticType)
+QOS_PMAP_CLASS_DEFAULT_ATTR(handleClassDefaultMatchCondition, matchCondition)
+QOS_PMAP_CLASS_DEFAULT_ATTR(handleClassDefaultDisabled, isDisabled)
+#undef QOS_PMAP_CLASS_DEFAULT_ATTR
+#undef QOS_PMAP_CLASS_DEFAULT_TRACE
+
+// A match that comes already holding values (a class-default set whole, a
+// match replaced under its option) has no value handler of its own to
+// bring them, so the whole match is mirrored here.
+void PolicyMapConfigSm::handleClassDefaultMatch(Option option) {
+   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefaultMatch( {} )", prefix(), option);
+   policyMapTracer().record(
+       8,
+       "void Qos::Agent::PolicyMapConfigSm::handleClassDefaultMatch(Qos::ClassMapMatchOption) {}",
+       option);
+   if (!initialized()) return;
+   auto const status = requiredStatus(pmapTypeStatus(), pmapName());
+   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   auto const classDefault = status->classDefault();
+   if (!classMap || !classDefault) return;
+   if (!classMap->match(option)) {
+      classDefault->matchDel(option);
+      return;
+   }
+   classDefault->matchIs(option);
+   ClauseMirror::mirror<ClassDefaultMatchHooks>(*this, option);
+}
+
+void PolicyMapConfigSm::mirrorClassDefaultMatches() {
+   if (!initialized()) return;
+   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   auto const classDefault = requiredStatus(pmapTypeStatus(), pmapName())->classDefault();
+   if (!classMap || !classDefault) return;
+   std::vector<Option> stale;
+   classDefault->matchForEach([&](Option option, auto const&) {
+      if (!classMap->match(option)) stale.push_back(option);
+   });
+   for (auto const option : stale) handleClassDefaultMatch(option);
+   classMap->matchForEach([&](Option option, auto const&) { handleClassDefaultMatch(option); });
+}
+
+}  // namespace Qos::Agent

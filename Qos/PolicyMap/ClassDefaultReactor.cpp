@@ -1,0 +1,148 @@
+// The class-default reactor tree and the machine's slot of it.
+#include "Qos/PolicyMap/ClassDefaultReactor.h"
+
+#include <array>
+#include <exception>
+#include <vector>
+
+#include "platform/Pelko/Assertion.h"
+
+namespace Qos::Agent {
+
+using KivClassDefault = PolicyMapConfigSm::KivClassDefault;
+
+KivClassDefault::KivClassDefault(Pelko::Ptr<Qos::ClassMapConfig const> const& classMap,
+                                 PolicyMapConfigSm* owner)
+    : NestedSm(classMap, owner) {
+   followMatches();
+}
+
+KivClassDefault::~KivClassDefault() {
+   try {
+      hasNotificationActiveIs(false);
+      kivDoZombieReactors(true);
+      match_.ownerClear();
+      match_.delAll();
+   } catch (std::exception const& e) {
+      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   }
+}
+
+// A match change reaches its handler first (the status side), then the
+// match reactors follow, also while a zombie.
+void KivClassDefault::onAttribute(Pelko::FieldId attr, void const* key) {
+   Pelko::AnchorPtr<KivClassDefault> const held(references() ? this : nullptr);
+   if (attr == Qos::ClassMapConfig::Attr::match) {
+      Option const option = keyOf<Option>(key);
+      call(&PolicyMapConfigSm::handleClassDefaultMatch, option);
+      followMatch(option);
+      return;
+   }
+   if (!zombie()) Qos::ClassMapConfig::kivDispatch(*this, attr, key);
+}
+
+// Bound to another class-map: its plain attributes, then every match, each
+// mirrored whole; the matches of the class-map bound before that it lacks
+// go.
+void KivClassDefault::onNotifier() {
+   Pelko::AnchorPtr<KivClassDefault> const held(references() ? this : nullptr);
+   if (followed()) {
+      static constexpr std::array replayed{&PolicyMapConfigSm::handleClassDefaultDisabled,
+                                           &PolicyMapConfigSm::handleClassDefaultCpType,
+                                           &PolicyMapConfigSm::handleClassDefaultCpStaticType,
+                                           &PolicyMapConfigSm::handleClassDefaultMatchCondition,
+                                           &PolicyMapConfigSm::mirrorClassDefaultMatches};
+      for (auto const handler : replayed) {
+         if (zombie()) break;
+         call(handler);
+      }
+   }
+   followMatches();
+}
+
+void KivClassDefault::hasNotificationActiveIs(bool active) {
+   if (active == notificationActive()) return;
+   Kiv::NotifieeConst::hasNotificationActiveIs(active);
+   match_.notificationActiveIs(active);
+}
+
+void KivClassDefault::kivDoZombieReactors(bool zombie) {
+   if (zombie == this->zombie()) return;
+   if (notifier()) hasNotificationActiveIs(!zombie);
+   match_.zombieIs(zombie);
+   zombieFlagIs(zombie);
+}
+
+void KivClassDefault::followMatch(Option option) {
+   auto const classMap = followed();
+   auto const configured = classMap ? classMap->match(option) : nullptr;
+   if (configured)
+      matchIs(configured);
+   else
+      matchDel(option);
+}
+
+void KivClassDefault::followMatches() {
+   auto const classMap = followed();
+   if (classMap) classMap->matchForEach([&](Option, auto const& m) { matchIs(m); });
+   std::vector<Option> gone;
+   match_.forEach([&](Option option, NestedSm_Match&) {
+      if (!classMap || !classMap->match(option)) gone.push_back(option);
+   });
+   for (auto const option : gone) matchDel(option);
+}
+
+Pelko::Ptr<KivClassDefault::NestedSm_Match> KivClassDefault::matchIs(
+    Pelko::Ptr<Qos::ClassMapMatch const> const& match) {
+   nonNullArg(match, {"match", "Qos::Agent::PolicyMapConfigSm::KivClassDefault"});
+   auto reactor = match_.is(match->option(), match, zombie(),
+                            [&] { return Pelko::make<NestedSm_Match>(match, this); });
+   reactor->kivDoZombieReactors(zombie());
+   return reactor;
+}
+
+Pelko::Ptr<Qos::ClassMapMatch const> KivClassDefault::matchDel(Option option) {
+   NestedSm_Match const* const reactor = match_.find(option);
+   if (!reactor) return nullptr;
+   Pelko::Ptr<Qos::ClassMapMatch const> followed = reactor->followed();
+   match_.del(option);
+   return followed;
+}
+
+void PolicyMapConfigSm::onClassDefault() {
+   handleClassDefault();
+   classDefaultIs(pmapConfig() ? pmapConfig()->classDefault() : nullptr);
+}
+
+// A reactor made or re-bound under a zombie machine is a zombie before it
+// binds, so that its replay calls nothing.
+void PolicyMapConfigSm::classDefaultIs(Pelko::Ptr<Qos::ClassMapConfig const> const& classMap) {
+   Pelko::Ptr<KivClassDefault> const previous = classDefault_;
+   if (previous && previous->followed() == classMap) return;
+   if (!classMap) {
+      if (!previous) return;
+      classDefault_ = nullptr;
+      previous->kivDoZombieReactors(true);
+      previous->ownerIs(nullptr);
+      return;
+   }
+   if (!previous) {
+      classDefault_ = Pelko::make<KivClassDefault>(nullptr, this);
+      classDefault_->hasNotificationActiveIs(true);
+   }
+   Pelko::Ptr<KivClassDefault> const current = classDefault_;
+   current->kivDoZombieReactors(zombie());
+   current->notifierIs(classMap);
+}
+
+Pelko::Ptr<Qos::ClassMapConfig const> PolicyMapConfigSm::classDefaultDel() {
+   Pelko::Ptr<KivClassDefault> const previous = std::move(classDefault_);
+   classDefault_ = nullptr;
+   if (!previous) return nullptr;
+   previous->kivDoZombieReactors(true);
+   previous->ownerIs(nullptr);
+   previous->hasNotificationActiveIs(false);
+   return previous->followed();
+}
+
+}  // namespace Qos::Agent
