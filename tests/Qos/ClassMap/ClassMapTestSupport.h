@@ -17,6 +17,7 @@
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
+#include "tests/support/PublicationLog.h"
 
 namespace ClassMapTest {
 
@@ -147,23 +148,7 @@ private:
    Pelko::Subscriber sub_;
 };
 
-// Every publication of one entity, by attribute id, in order.
-class WriteLog : public Pelko::Node {
-public:
-   explicit WriteLog(Kiv::Entity const& e) : sub_(this, &record) {
-      e.publisher().subscriberAdd(&sub_, false);
-   }
-   std::vector<Pelko::FieldId> const& attrs() const { return attrs_; }
-   void clear() { attrs_.clear(); }
-
-private:
-   static void record(Pelko::Publisher const*, Pelko::Subscriber* s, Pelko::FieldId attr,
-                      void const*, void const*) {
-      static_cast<WriteLog*>(s->owner())->attrs_.push_back(attr);
-   }
-   std::vector<Pelko::FieldId> attrs_;
-   Pelko::Subscriber sub_;
-};
+using WriteLog = QosTest::PublicationLog;
 
 // The "QosSm" lines written while it lives, at the levels it turns on.
 class TraceCapture : public Trace::Sink {

@@ -13,34 +13,14 @@
 #include "platform/Log/LogHandle.h"
 #include "platform/Log/LogSink.h"
 #include "platform/Pelko/Assert.h"
+#include "tests/support/PublicationLog.h"
 
 namespace PfcTest {
 
 using Qos::Agent::IntfPfcStatusSm;
 using Qos::Agent::PfcStatusSm;
 
-// Counts the publications of one entity by attribute.
-class Publications : public Pelko::Node {
-public:
-   explicit Publications(Kiv::Entity const& e) : sub_(this, &record) {
-      e.publisher().subscriberAdd(&sub_, false);
-   }
-   std::size_t count(Pelko::FieldId attr) const {
-      std::size_t n = 0;
-      for (auto a : attrs_) n += a == attr;
-      return n;
-   }
-   std::size_t total() const { return attrs_.size(); }
-   void clear() { attrs_.clear(); }
-
-private:
-   static void record(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
-                      void const*, void const*) {
-      static_cast<Publications*>(sub->owner())->attrs_.push_back(attr);
-   }
-   Pelko::Subscriber sub_;
-   std::vector<Pelko::FieldId> attrs_;
-};
+using Publications = QosTest::PublicationLog;
 
 // One watchdog configuration as the tables give it.
 struct Timers {

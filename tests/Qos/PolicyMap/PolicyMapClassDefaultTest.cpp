@@ -16,22 +16,7 @@ namespace {
 using nlohmann::json;
 using Option = Qos::ClassMapMatchOption;
 
-// Every publication of one entity, by attribute id, in order.
-class WriteLog : public Pelko::Node {
-public:
-   explicit WriteLog(Kiv::Entity const& e) : sub_(this, &record) {
-      e.publisher().subscriberAdd(&sub_, false);
-   }
-   std::vector<Pelko::FieldId> const& attrs() const { return attrs_; }
-
-private:
-   static void record(Pelko::Publisher const*, Pelko::Subscriber* s, Pelko::FieldId attr,
-                      void const*, void const*) {
-      static_cast<WriteLog*>(s->owner())->attrs_.push_back(attr);
-   }
-   std::vector<Pelko::FieldId> attrs_;
-   Pelko::Subscriber sub_;
-};
+using ClassMapTest::WriteLog;
 
 class PolicyMapClassDefaultTest : public Fixture {
 protected:
