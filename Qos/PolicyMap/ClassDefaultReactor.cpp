@@ -120,10 +120,7 @@ void PolicyMapConfigSm::classDefaultIs(Pelko::Ptr<Qos::ClassMapConfig const> con
    Pelko::Ptr<KivClassDefault> const previous = classDefault_;
    if (previous && previous->followed() == classMap) return;
    if (!classMap) {
-      if (!previous) return;
-      classDefault_ = nullptr;
-      previous->kivDoZombieReactors(true);
-      previous->ownerIs(nullptr);
+      classDefaultDel();
       return;
    }
    if (!previous) {

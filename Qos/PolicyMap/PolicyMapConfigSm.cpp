@@ -66,13 +66,7 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
       handleInitialized();
    } catch (...) {
       // Nothing registered by a machine that never came to be stays behind.
-      deleteAllPolicerChangeNotifiees();
-      aclSliceHwStatusDirSub_.unsubscribe();
-      cmapTypeStatusSub_.unsubscribe();
-      statusSub_.unsubscribe();
-      namedPolicerStatus_.delAll();
-      aclSliceHwStatusSm_.delAll();
-      dropClasses();
+      release();
       throw;
    }
 }
@@ -81,16 +75,20 @@ PolicyMapConfigSm::~PolicyMapConfigSm() {
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
-      deleteAllPolicerChangeNotifiees();
-      aclSliceHwStatusDirSub_.unsubscribe();
-      cmapTypeStatusSub_.unsubscribe();
-      statusSub_.unsubscribe();
-      namedPolicerStatus_.delAll();
-      aclSliceHwStatusSm_.delAll();
-      dropClasses();
+      release();
    } catch (std::exception const& e) {
       Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
    }
+}
+
+void PolicyMapConfigSm::release() {
+   deleteAllPolicerChangeNotifiees();
+   aclSliceHwStatusDirSub_.unsubscribe();
+   cmapTypeStatusSub_.unsubscribe();
+   statusSub_.unsubscribe();
+   namedPolicerStatus_.delAll();
+   aclSliceHwStatusSm_.delAll();
+   dropClasses();
 }
 
 std::string PolicyMapConfigSm::prefix() const {

@@ -201,6 +201,9 @@ public:
    void onZombie(bool zombie);
 
 private:
+   // Everything the machine registered or follows let go, in this order:
+   // by the destructor and by a constructor that fails.
+   void release();
    void addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
                                  Qos::PolicerChangeNotifieeKey const& key);
    void deletePolicerChangeNotifiee(Pelko::String const& cmapName,
