@@ -245,11 +245,7 @@ Pelko::Ptr<ClassMapConfigSm::NestedSm_Match> ClassMapConfigSm::matchIs(
 }
 
 Pelko::Ptr<Qos::ClassMapMatch const> ClassMapConfigSm::matchDel(Option option) {
-   NestedSm_Match const* const reactor = match_.find(option);
-   if (!reactor) return nullptr;
-   Pelko::Ptr<Qos::ClassMapMatch const> followed = reactor->followed();
-   match_.del(option);
-   return followed;
+   return match_.take(option);
 }
 
 }  // namespace Qos::Agent

@@ -163,11 +163,7 @@ Pelko::Ptr<InputConfigSm::NestedSm_IntfConfig> InputConfigSm::intfConfigIs(
 }
 
 Pelko::Ptr<Qos::IntfConfig const> InputConfigSm::intfConfigDel(Plexa::IntfId const& intf) {
-   NestedSm_IntfConfig* const reactor = intfConfig_.find(intf);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   intfConfig_.del(intf);
-   return followed;
+   return intfConfig_.take(intf);
 }
 
 void InputConfigSm::intfConfigDelAll() {

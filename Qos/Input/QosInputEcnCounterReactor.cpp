@@ -101,11 +101,7 @@ Pelko::Ptr<QueueReactor> EcnReactor::ecnTxQueueCounterConfigIs(
 
 Pelko::Ptr<Qos::EcnTxQueueCounterConfig const> EcnReactor::ecnTxQueueCounterConfigDel(
     Qos::TxQueue const& txQueue) {
-   QueueReactor* const reactor = ecnTxQueueCounterConfig_.find(txQueue);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   ecnTxQueueCounterConfig_.del(txQueue);
-   return followed;
+   return ecnTxQueueCounterConfig_.take(txQueue);
 }
 
 void EcnReactor::ecnTxQueueCounterConfigDelAll() {
@@ -134,11 +130,7 @@ Pelko::Ptr<EcnReactor> InputConfigSm::ecnIntfCounterConfigIs(
 
 Pelko::Ptr<Qos::EcnIntfCounterConfig const> InputConfigSm::ecnIntfCounterConfigDel(
     Plexa::IntfId const& intf) {
-   EcnReactor* const reactor = ecnIntfCounterConfig_.find(intf);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   ecnIntfCounterConfig_.del(intf);
-   return followed;
+   return ecnIntfCounterConfig_.take(intf);
 }
 
 void InputConfigSm::ecnIntfCounterConfigDelAll() {

@@ -131,11 +131,7 @@ Pelko::Ptr<TxQueueReactor> IntfReactor::txQueueConfigIs(
 }
 
 Pelko::Ptr<Qos::TxQueueConfig const> IntfReactor::txQueueConfigDel(Qos::TxQueue const& txQueue) {
-   TxQueueReactor* const reactor = txQueueConfig_.find(txQueue);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   txQueueConfig_.del(txQueue);
-   return followed;
+   return txQueueConfig_.take(txQueue);
 }
 
 void IntfReactor::txQueueConfigDelAll() {
@@ -158,11 +154,7 @@ Pelko::Ptr<IntfReactor::NestedSm_SchedulerGroupConfig> IntfReactor::schedulerGro
 
 Pelko::Ptr<Qos::SchedulerGroupConfig const> IntfReactor::schedulerGroupConfigDel(
     std::string const& name) {
-   auto* const reactor = schedulerGroupConfig_.find(name);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   schedulerGroupConfig_.del(name);
-   return followed;
+   return schedulerGroupConfig_.take(name);
 }
 
 void IntfReactor::schedulerGroupConfigDelAll() {

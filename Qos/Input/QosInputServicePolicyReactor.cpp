@@ -85,11 +85,7 @@ Pelko::Ptr<InputConfigSm::NestedSm_ServicePolicyConfig> InputConfigSm::servicePo
 
 Pelko::Ptr<Qos::ServicePolicyConfig const> InputConfigSm::servicePolicyConfigDel(
     Qos::ServicePolicyKey const& key) {
-   NestedSm_ServicePolicyConfig* const reactor = servicePolicyConfig_.find(key);
-   if (!reactor) return nullptr;
-   auto followed = reactor->followed();
-   servicePolicyConfig_.del(key);
-   return followed;
+   return servicePolicyConfig_.take(key);
 }
 
 void InputConfigSm::servicePolicyConfigDelAll() {

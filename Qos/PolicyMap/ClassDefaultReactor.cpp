@@ -102,11 +102,7 @@ Pelko::Ptr<KivClassDefault::NestedSm_Match> KivClassDefault::matchIs(
 }
 
 Pelko::Ptr<Qos::ClassMapMatch const> KivClassDefault::matchDel(Option option) {
-   NestedSm_Match const* const reactor = match_.find(option);
-   if (!reactor) return nullptr;
-   Pelko::Ptr<Qos::ClassMapMatch const> followed = reactor->followed();
-   match_.del(option);
-   return followed;
+   return match_.take(option);
 }
 
 void PolicyMapConfigSm::onClassDefault() {

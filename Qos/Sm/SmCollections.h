@@ -122,6 +122,14 @@ public:
       n.hasNotificationActiveIs(false);
       return true;
    }
+   // Removes the reactor of `key` as del() does and gives the entity it
+   // followed; null when there was no reactor or it followed nothing.
+   auto take(Key const& key) {
+      Nested* const n = find(key);
+      decltype(n->followed()) followed = n ? n->followed() : nullptr;
+      del(key);
+      return followed;
+   }
    void delAll() {
       while (Key const* k = coll_.firstKey()) {
          Key const key = *k;
