@@ -29,9 +29,17 @@ TEST_F(ClassMapTypeTest, AnEmptyStatusGetsItsTypeStatusesAndOneStatusPerClassMap
    cmap("c1")->cpTypeIs(Qos::ClassMapCpType::cpTypeStatic_);
    cmap("c1")->uniqueIdIs(7.5);
    cmap("cp", Qos::mapControlPlane_);
+   TraceCapture trace(8);
    build();
    for (auto type : {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_})
       ASSERT_TRUE(status->cmapType(type)) << type;
+   auto const first = [&](std::string const& prefix) {
+      for (std::size_t i = 0; i < trace.lines.size(); ++i)
+         if (trace.lines[i].text.starts_with(prefix)) return i;
+      return trace.lines.size();
+   };
+   EXPECT_LT(first("ConfigSm::initCMapAndPMap"), first("ClassMapTypeConfigSm("))
+       << "the start-up step's entry comes before its machines";
    ASSERT_TRUE(cmapStatus("c1"));
    EXPECT_EQ(cmapStatus("c1")->cpType(), Qos::ClassMapCpType::cpTypeStatic_);
    EXPECT_EQ(cmapStatus("c1")->uniqueId(), Qos::UniqueId(7.5)) << "stamped at start-up";

@@ -1,7 +1,11 @@
 // Start-up: the pairs an earlier run recorded are checked against the LAG
 // and service-policy configuration now present, and incremental edits end
 // where a fresh start on the final inputs begins.
+#include <algorithm>
 #include <random>
+#include <string>
+
+#include "platform/Trace/CaptureSink.h"
 
 #include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
@@ -41,7 +45,18 @@ TEST_F(ServicePolicyStartUpTest, StalePairsAndStatusesAreRemoved) {
    staleIs(cp, {});
    staleIs(q, {{"Ethernet3", "Port-Channel1"}});
    status->servicePolicyDP1StatusIs(gone);
+   Trace::CaptureSink capture("QosSm/8");
    sm = make();
+   // The notes of a removal name the pair, and the policy that lists its
+   // interface now.
+   auto const traced = [&](std::string const& text) {
+      auto const lines = capture.texts("QosSm");
+      return std::find(lines.begin(), lines.end(), "ConfigSm::initServicePolicyCfg " + text) !=
+             lines.end();
+   };
+   EXPECT_TRUE(traced(
+       "( 1:0:pm Ethernet5 ) - contains 3 intfs after removing intf after change to 1:0:pmQ"));
+   EXPECT_TRUE(traced("( 1:1:pmGone Ethernet1 ) - remove service-policy status"));
    EXPECT_EQ(pairs(p), (StringSet{"Ethernet1", "Ethernet2:Port-Channel1", "Ethernet4:Port-Channel1",
                                   "Ethernet2:Port-Channel1.5", "Ethernet4:Port-Channel1.5"}));
    EXPECT_EQ(pairs(gone), std::nullopt);
