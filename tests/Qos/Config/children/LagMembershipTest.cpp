@@ -247,6 +247,9 @@ TEST_F(LagMembershipTest, IncrementalChangesEndAsAFreshStart) {
    auto const incremental = snapshot();
 
    sm.reset();
+   build();
+   EXPECT_EQ(snapshot(), incremental) << "a restart on the outputs as left";
+   sm.reset();
    status->intfStatusDelAll();
    intfToLagMap->portToLagDelAll();
    lagNums->lagToLagSubIntfMapDelAll();
