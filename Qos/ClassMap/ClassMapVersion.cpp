@@ -1,6 +1,5 @@
 // The class-map status version: the current version of the ACL a class-map
-// matches, and the new version the status takes, always after the data it
-// covers.
+// matches, and the new version the status takes with its stamps.
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "Qos/ClassMap/ConfigClassMapConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -48,8 +47,9 @@ void ClassMapConfigSm::handleClassMapConfigVersion() {
    updateClassMapStatusVersion();
 }
 
-// The data first and the marker last: a reader that sees the new version
-// sees the ACL version and unique id it covers.
+// The class-map status takes its new version first, then the ACL version
+// and unique id; the match data it covers came through their own handlers
+// before the configuration's commit marker.
 void ClassMapConfigSm::updateClassMapStatusVersion() {
    TRACE_AT(classMapTracer(), 8, "ClassMapConfigSm( {}, {} )::updateClassMapStatusVersion",
             cmapName(), mapType());
@@ -58,9 +58,9 @@ void ClassMapConfigSm::updateClassMapStatusVersion() {
    PELKO_ASSERT_MSG(typeStatus, "cmapTypeStatus");
    auto const cmapStatus = typeStatus->cmap(cmapName());
    PELKO_ASSERT_MSG(cmapStatus, "cmapTypeStatus->cmapHas( cmapName() )");
+   cmapStatus->versionIs(cmapStatus->version() + 1);
    cmapStatus->aclVersionIs(aclCurrVersion());
    cmapStatus->uniqueIdIs(cmapConfig() ? cmapConfig()->uniqueId() : Qos::UniqueId());
-   cmapStatus->versionIs(cmapStatus->version() + 1);
    TRACE_AT(classMapTracer(), 8,
             "updateClassMapStatusVersion( {}, version: {}, uniqueId: {}, aclVersion: {} )",
             cmapName(), cmapStatus->version(), cmapStatus->uniqueId(), cmapStatus->aclVersion());

@@ -40,11 +40,13 @@ void traceUnknownOption(ClassMapConfigSm const& sm, Qos::ClassMapMatchOption opt
 ClassMapConfigSm::ClassMapConfigSm(Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
                                    Pelko::Ptr<Qos::Status> const& status,
                                    Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig,
-                                   Pelko::Ptr<Acl::Config const> const& aclConfig)
+                                   Pelko::Ptr<Acl::Config const> const& aclConfig,
+                                   Qos::MapType mapType)
     : ChildSm(cmapConfig, nullptr),
       qosAclConfig_(qosAclConfig),
       status_(status),
-      aclConfig_(aclConfig) {
+      aclConfig_(aclConfig),
+      mapType_(mapType) {
    if (cmapConfig)
       cmapConfig->matchForEach([&](Option option, auto const& clause) {
          if (isKnownMatchOption(option)) matchIs(clause);
@@ -67,10 +69,6 @@ ClassMapConfigSm::~ClassMapConfigSm() {
 
 Pelko::String ClassMapConfigSm::cmapName() const {
    return cmapConfig() ? cmapConfig()->cmapName() : Pelko::String();
-}
-
-Qos::MapType ClassMapConfigSm::mapType() const {
-   return cmapConfig() ? cmapConfig()->type() : Qos::mapControlPlane_;
 }
 
 void ClassMapConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
@@ -177,6 +175,10 @@ void ClassMapConfigSm::handleInitialized() {
    initialized_ = true;
    auto const typeStatus = status_ ? status_->cmapType(mapType()) : nullptr;
    PELKO_ASSERT_MSG(typeStatus, "cmapTypeStatus");
+   // A status an earlier run left under this name with another type is
+   // stale: it is replaced.
+   if (auto const left = typeStatus->cmap(cmapName()); left && left->type() != mapType())
+      typeStatus->cmapDel(cmapName());
    auto const status = typeStatus->cmapIs(cmapName(), mapType());
    handleClassMapCpType();
    handleClassMapCpStaticType();

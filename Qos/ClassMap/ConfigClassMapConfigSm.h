@@ -1,11 +1,12 @@
 #pragma once
 // The state machine of one class-map: mirrors its configuration (an entry
 // of the agent-local QoS ACL configuration) into the class-map status of
-// the same name and map type: the three scalars and every match clause,
-// value by value. Per clause it keeps an ACL-tracking child and a nested
+// the same name under the map type of its type machine (the collection it
+// was found in, whatever type the entry itself names): the three scalars
+// and every match clause, value by value. Per clause it keeps an ACL-tracking child and a nested
 // match reactor that routes the clause's value changes to the value
 // handlers below. The status version moves on the configuration's commit
-// marker and on changes of a tracked ACL, always after the data it covers.
+// marker and on changes of a tracked ACL.
 #include "Qos/ClassMap/ConfigClassMapMatchSm.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
@@ -27,16 +28,16 @@ public:
        Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
        Pelko::Ptr<Qos::Status> const& status,
        Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig,
-       Pelko::Ptr<Acl::Config const> const& aclConfig) {
-      return switchedOn(qosAclConfig, status, cmapConfig, aclConfig);
+       Pelko::Ptr<Acl::Config const> const& aclConfig, Qos::MapType mapType) {
+      return switchedOn(qosAclConfig, status, cmapConfig, aclConfig, mapType);
    }
 
    // Follows the configuration, makes the reactors of its clauses and runs
-   // the start-up reconciliation.
+   // the start-up reconciliation; `mapType` is its type machine's.
    ClassMapConfigSm(Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
                     Pelko::Ptr<Qos::Status> const& status,
                     Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig,
-                    Pelko::Ptr<Acl::Config const> const& aclConfig);
+                    Pelko::Ptr<Acl::Config const> const& aclConfig, Qos::MapType mapType);
    ~ClassMapConfigSm() override;
 
    Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
@@ -44,7 +45,7 @@ public:
    Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig() const { return followed(); }
    Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_; }
    Pelko::String cmapName() const;
-   Qos::MapType mapType() const;
+   Qos::MapType mapType() const { return mapType_; }
    bool initialized() const { return initialized_; }
 
    // Changes of the configuration: the typed hooks, and `match`, which adds
@@ -71,8 +72,8 @@ public:
    // The current version of the ACL that the first clause names (IPv4 and
    // IPv6 access groups only); 0 without one.
    Pelko::U64 aclCurrVersion() const;
-   // The status takes the current ACL version and unique id, then a new
-   // version.
+   // The status takes a new version, then the current ACL version and
+   // unique id.
    void updateClassMapStatusVersion();
    void handleClassMapConfigVersion();
    // The ACL type's entry of the ACL configuration came, went or was
@@ -149,6 +150,7 @@ private:
    Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
    Pelko::Ptr<Qos::Status> status_;
    Pelko::Ptr<Acl::Config const> aclConfig_;
+   Qos::MapType mapType_;
    KeyedChildren<Option, ClassMapMatchSm> cmapMatchSm_;
    NestedColl<Option, NestedSm_Match> match_;
    bool initialized_ = false;

@@ -24,7 +24,7 @@ struct CmapRules : FollowRules {
    static Pelko::Ptr<ClassMapConfigSm> make(Pelko::Ptr<Qos::ClassMapConfig const> const& entry,
                                             ClassMapTypeConfigSm& owner) {
       return ClassMapConfigSm::ClassMapConfigSmIs(owner.qosAclConfig(), owner.status(), entry,
-                                                  owner.aclConfig());
+                                                  owner.aclConfig(), owner.mapType());
    }
    static void prepare(ClassMapConfigSm& c) { c.doPrepareToDie(); }
 };
@@ -161,7 +161,8 @@ Pelko::Ptr<ClassMapConfigSm> ClassMapTypeConfigSm::cmapConfigSmIs(
                  c.cmapConfig() == cmapConfig && c.aclConfig() == aclConfig;
        },
        [&] {
-          return ClassMapConfigSm::ClassMapConfigSmIs(qosAclConfig, status, cmapConfig, aclConfig);
+          return ClassMapConfigSm::ClassMapConfigSmIs(qosAclConfig, status, cmapConfig, aclConfig,
+                                                      mapType());
        },
        cmapConfigSmAttr);
 }

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include <ostream>
-#include <vector>
 
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "platform/Pelko/Assert.h"
@@ -96,18 +95,10 @@ void ServicePolicyConfigSm::handleClearCountersForPMap() {
    poller->clearCounters(key_.type, key_.pmapName);
 }
 
-// The LAG members the status held return to the policies configured on
-// themselves, as a fresh start without this policy has them.
 void ServicePolicyConfigSm::doPrepareToDie() {
    TRACE_AT(spTracer(), 8, "{}doPrepareToDie", printedForm(*this));
    spTracer().record(8, "ServicePolicyConfigSm doPrepareToDie");
-   if (!configSm()) return;
-   std::vector<Plexa::IntfId> members;
-   if (auto const status = spStatus())
-      for (auto const& [pair, _] : status->intfIds())
-         if (!pair.lagIntf.empty()) members.push_back(pair.memberIntf);
-   deleteServicePolicyStatus();
-   for (auto const& port : members) reclaimStandalone(port);
+   if (configSm()) deleteServicePolicyStatus();
 }
 
 Pelko::Ptr<Qos::ServicePolicyStatus> ServicePolicyConfigSm::spStatus() const {

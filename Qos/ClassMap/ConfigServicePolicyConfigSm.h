@@ -3,7 +3,8 @@
 // the member/LAG pairs of the interfaces it is attached to (a LAG stands as
 // its configured ports, a LAG member configured on its own into a QoS
 // policy follows its LAG instead, and into a control-plane or PDP policy
-// stands on its own only while no policy of that kind takes its LAG), the
+// stands on its own only while no status of such a policy of its LAG holds
+// it), the
 // status's creation once the policy-map has a status and its deletion, the
 // input version raised on every change it depends on and the committed
 // version that follows it 0.5 s after the last raise, and the listing of
@@ -101,8 +102,7 @@ private:
    void walkConfiguredIntfs(bool walkIntfs);
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatus() const;
    Pelko::Ptr<Qos::PolicyMapConfig const> pmapConfig() const;
-   // Takes the pairs that match out of another service policy's status,
-   // through that policy's machine where there is one.
+   // Takes the pairs that match out of another service policy's status.
    template <class Match>
    void removeFromOther(Qos::ServicePolicyKey const& other, Match&& match);
    bool yellowMarked() const;

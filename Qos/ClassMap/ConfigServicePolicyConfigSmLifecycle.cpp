@@ -2,6 +2,8 @@
 // its configuration lists an interface that counts (a control-plane policy
 // may go without); an existing status whose policy-map moved on underneath
 // it has its input version raised.
+#include <vector>
+
 #include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -94,12 +96,18 @@ bool ServicePolicyConfigSm::needsIntf() const {
 }
 
 // Every key the yellow listing holds has a status: the key leaves the
-// listing with the status, whatever else is left out.
+// listing with the status, whatever else is left out. The LAG members a
+// control-plane or PDP status held return to the policies configured on
+// themselves, as a start without this status has them.
 void ServicePolicyConfigSm::deleteServicePolicyStatus() {
    TRACE_AT(spTracer(), 8, "{}deleteServicePolicyStatus", printedForm(*this));
    spTracer().record(8, "ServicePolicyConfigSm deleteServicePolicyStatus");
    if (!configSm()) return;
    auto const& status = in().status;
+   std::vector<Plexa::IntfId> members;
+   if (auto const held = spStatus())
+      for (auto const& [pair, _] : held->intfIds())
+         if (!pair.lagIntf.empty()) members.push_back(pair.memberIntf);
    if (status && status->servicePolicyStatusDel(key_)) {
       auto const pmap = pmapStatus();
       bool const controlPlane = key_.type == Qos::MapType::mapControlPlane_;
@@ -116,6 +124,7 @@ void ServicePolicyConfigSm::deleteServicePolicyStatus() {
       }
    }
    updateServicePolicyDP1Status(true);
+   for (auto const& port : members) reclaimStandalone(port);
 }
 
 bool ServicePolicyConfigSm::pmapCmapCfgChange() {

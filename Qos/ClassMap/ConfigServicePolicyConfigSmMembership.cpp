@@ -37,16 +37,16 @@ void ServicePolicyConfigSm::handleIntf(Plexa::IntfId const& intf) {
       return;
    }
    TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) - Physical port ", printedForm(*this), intf);
-   // A member that a policy of its LAG (or of a LAG sub-interface) takes
-   // does not stand on its own as well, whichever was configured first.
+   // A member that the status of a policy of its LAG (or of a LAG
+   // sub-interface) holds does not stand on its own as well, whichever was
+   // configured first; one whose LAG's policy has no status yet keeps its
+   // own.
    bool const takenByLag =
-       !lag.empty() && configSm()->lagHasServicePolicy(lag, key_.type, key_.direction);
+       !lag.empty() && configSm()->lagStatusHolds(intf, lag, key_.type, key_.direction);
    listed && !takenByLag ? addIntf(intf, Plexa::IntfId()) : delIntf(intf, Plexa::IntfId());
 }
 
-// A LAG (or LAG sub-interface) stands as each port configured into it. The
-// ports it lets go return to the control-plane or PDP policy configured on
-// themselves, unless another policy of their LAG takes them.
+// A LAG (or LAG sub-interface) stands as each port configured into it.
 void ServicePolicyConfigSm::handleLagIntf(Plexa::IntfId const& intf, bool listed) {
    Plexa::IntfId owner = intf;
    if (Plexa::SubIntfId::isSubIntfId(intf)) {
@@ -55,21 +55,14 @@ void ServicePolicyConfigSm::handleLagIntf(Plexa::IntfId const& intf, bool listed
    }
    auto const& lagInput = in().lagInputConfig;
    if (!lagInput) return;
-   std::vector<Plexa::IntfId> released;
    lagInput->phyIntfForEach([&](Plexa::IntfId const& port, auto const& member) {
       PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( i.key() )");
       auto const lag = member->lag();
       if (!lag || lag->intfId() != owner) return;
-      if (listed) {
-         addIntf(port, intf);
-      } else {
-         delIntf(port, intf);
-         released.push_back(port);
-      }
+      listed ? addIntf(port, intf) : delIntf(port, intf);
       TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) Updated intfStatus for Member {}",
                printedForm(*this), intf, port);
    });
-   for (auto const& port : released) reclaimStandalone(port);
 }
 
 void ServicePolicyConfigSm::reclaimStandalone(Plexa::IntfId const& port) {
@@ -79,9 +72,8 @@ void ServicePolicyConfigSm::reclaimStandalone(Plexa::IntfId const& port) {
    if (sm) sm->handleIntf(port);
 }
 
-// The pairs go through the other policy's own delIntf, so that its
-// per-interface counters are cleaned and a status left empty goes; only a
-// status that no machine follows is reduced directly.
+// The other policy's status is written directly: its counters stay, and so
+// does the status when it is left empty.
 template <class Match>
 void ServicePolicyConfigSm::removeFromOther(Qos::ServicePolicyKey const& other, Match&& match) {
    auto const& status = in().status;
@@ -90,13 +82,7 @@ void ServicePolicyConfigSm::removeFromOther(Qos::ServicePolicyKey const& other, 
    std::vector<Qos::IntfPairKey> pairs;
    for (auto const& [pair, _] : otherStatus->intfIds())
       if (match(pair)) pairs.push_back(pair);
-   ServicePolicyConfigSm* const otherSm = configSm()->servicePolicyConfigSm(other);
-   for (auto const& pair : pairs) {
-      if (otherSm)
-         otherSm->delIntf(pair.memberIntf, pair.lagIntf);
-      else
-         otherStatus->intfIdsDel(pair);
-   }
+   for (auto const& pair : pairs) otherStatus->intfIdsDel(pair);
 }
 
 void ServicePolicyConfigSm::addIntf(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
@@ -104,6 +90,13 @@ void ServicePolicyConfigSm::addIntf(Plexa::IntfId const& intf, Plexa::IntfId con
    spTracer().record(8, "ServicePolicyConfigSm addIntf {} {}", intf.shortName(), lag.shortName());
    if (!configSm()) return;
    Plexa::IntfId const none;
+   // A control-plane or PDP policy of the LAG takes a member from the
+   // policy configured on the member itself only when it can hold it: till
+   // then the member stands on its own.
+   if (!lag.empty() && !memberFollowsLag(key_.type)) {
+      if (!spStatus()) createServicePolicyStatus(false);
+      if (!spStatus()) return;
+   }
    if (!lag.empty()) {
       auto const found = configSm()->findIntfServicePolicy(intf, key_.type, key_.direction);
       TRACE_AT(spTracer(), 8, "{}addIntf( {} {}, - found {} )", printedForm(*this), intf, lag,
@@ -139,9 +132,9 @@ void ServicePolicyConfigSm::addIntf(Plexa::IntfId const& intf, Plexa::IntfId con
    status->intfIdsIs(Qos::IntfPairKey(intf, lag), true);
 }
 
-// The counters of a LAG pair are named after the LAG part, which every
-// member shares: they go with the last member only. A control-plane status
-// that needs no interfaces stays when its last one goes.
+// A control-plane status that needs no interfaces stays when its last one
+// goes. A member that a control-plane or PDP policy of its LAG lets go
+// returns to the policy configured on itself.
 void ServicePolicyConfigSm::delIntf(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
    TRACE_AT(spTracer(), 8, "{}delIntf( {} {} )", printedForm(*this), intf, lag);
    spTracer().record(8, "ServicePolicyConfigSm delIntf {} {}", intf.shortName(), lag.shortName());
@@ -152,27 +145,26 @@ void ServicePolicyConfigSm::delIntf(Plexa::IntfId const& intf, Plexa::IntfId con
                lag);
       return;
    }
-   status->intfIdsDel(Qos::IntfPairKey(intf, lag));
-   bool shared = false;
-   if (!lag.empty())
-      for (auto const& [p, _] : status->intfIds())
-         if ((shared = p.lagIntf == lag)) break;
-   auto const pmap = pmapStatus();
-   if (pmap && !shared) {
+   Qos::IntfPairKey const pair(intf, lag);
+   bool const held = status->intfIds(pair) != nullptr;
+   status->intfIdsDel(pair);
+   if (auto const pmap = pmapStatus()) {
       Pelko::String const name = lag.empty() ? intf.stringValue() : lag.stringValue();
       pmap->cmapCountersForEach([&](Qos::CounterKey const&, auto const& counter) {
          counter->policerStatusDel(name);
          counter->counterIntfStatusDel(name);
       });
    }
-   if (!needsIntf()) return;
-   if (!listsAnyIntf()) {
-      TRACE_AT(spTracer(), 8, "{}delIntf - no intf present in cfg", printedForm(*this));
-      deleteServicePolicyStatus();
-   } else if (status->intfIdsSize() == 0) {
-      TRACE_AT(spTracer(), 8, "{}delIntf - no intf present in status", printedForm(*this));
-      deleteServicePolicyStatus();
+   if (needsIntf()) {
+      if (!listsAnyIntf()) {
+         TRACE_AT(spTracer(), 8, "{}delIntf - no intf present in cfg", printedForm(*this));
+         deleteServicePolicyStatus();
+      } else if (status->intfIdsSize() == 0) {
+         TRACE_AT(spTracer(), 8, "{}delIntf - no intf present in status", printedForm(*this));
+         deleteServicePolicyStatus();
+      }
    }
+   if (held && !lag.empty()) reclaimStandalone(intf);
 }
 
 }  // namespace Qos::Agent

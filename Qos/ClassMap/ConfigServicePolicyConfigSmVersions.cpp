@@ -35,16 +35,15 @@ void ServicePolicyConfigSm::incrementInputVersion(Pelko::U32 n) {
    timeMinIs(Kiv::System::currentTime() + debounce);
 }
 
-// The timer is idle afterwards, also when there was no status to commit.
 void ServicePolicyConfigSm::doVersionUpdate() {
    TRACE_AT(spTracer(), 8, "{}doVersionUpdate", printedForm(*this));
    spTracer().record(8, "ServicePolicyConfigSm doVersionUpdate");
-   timeMinIs(Pelko::infinity());
    if (!configSm()) return;
    if (auto const status = spStatus()) {
       status->versionInc(1);
       TRACE_AT(spTracer(), 8, "{}inputVersion: {} version: {}", printedForm(*this),
                status->inputVersion(), status->version());
+      timeMinIs(Pelko::infinity());
    }
    updateServicePolicyDP1Status(false);
 }

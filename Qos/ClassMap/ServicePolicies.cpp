@@ -3,11 +3,15 @@
 // statuses an earlier run left.
 #include "Qos/ClassMap/ServicePolicies.h"
 
+#include <fmt/format.h>
+
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "model/Qos/IntfClassification.h"
+#include "model/Qos/PolicyMapEntities.h"
 
 namespace Qos::Agent {
 
@@ -95,17 +99,19 @@ ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& i
    return {};
 }
 
-bool ServicePolicies::lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
-                                          Qos::Direction direction) const {
-   if (!in_.config) return false;
+bool ServicePolicies::lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag,
+                                     Qos::MapType type, Qos::Direction direction) const {
+   if (!in_.config || !in_.status) return false;
    for (auto k = in_.config->servicePolicyConfigFirstKey(); k;
         k = in_.config->servicePolicyConfigNextKey(*k)) {
       if (k->type != type || k->direction != direction) continue;
-      auto const entry = in_.config->servicePolicyConfig(*k);
-      if (entry->intfIds(lag)) return true;
-      for (auto const& [intf, _] : entry->intfIds())
+      auto const status = in_.status->servicePolicyStatus(*k);
+      if (!status) continue;
+      if (status->intfIds(Qos::IntfPairKey(member, lag))) return true;
+      for (auto const& [intf, _] : in_.config->servicePolicyConfig(*k)->intfIds())
          if (Plexa::SubIntfId::isSubIntfId(intf) && Qos::isLagPort(intf) &&
-             Plexa::SubIntfId::parentIntfId(intf) == lag)
+             Plexa::SubIntfId::parentIntfId(intf) == lag &&
+             status->intfIds(Qos::IntfPairKey(member, intf)))
             return true;
    }
    return false;
@@ -139,8 +145,9 @@ void ServicePolicies::initServicePolicyCfg() {
    });
 }
 
-bool ServicePolicies::pairStands(Qos::ServicePolicyKey const& key,
-                                 Qos::IntfPairKey const& pair) const {
+ServicePolicies::PairOutcome ServicePolicies::pairStands(Qos::ServicePolicyKey const& key,
+                                                         Qos::IntfPairKey const& pair,
+                                                         ServicePolicyFound& found) const {
    Plexa::IntfId const cur = getLagIntfId(pair.memberIntf);
    Plexa::IntfId cmp = pair.lagIntf;
    if (Qos::isLagPort(cmp) && Plexa::SubIntfId::isSubIntfId(cmp)) {
@@ -153,16 +160,16 @@ bool ServicePolicies::pairStands(Qos::ServicePolicyKey const& key,
                "ConfigSm::initServicePolicyCfg ( {} {} ) - port-channel changed to {} remove "
                "intf {}",
                key, pair, cur, pair);
-      return false;
+      return PairOutcome::lagChanged;
    }
    Plexa::IntfId const& configured = pair.lagIntf.empty() ? pair.memberIntf : pair.lagIntf;
-   auto const found = findIntfServicePolicy(configured, key.type, key.direction);
+   found = findIntfServicePolicy(configured, key.type, key.direction);
    if (!found) {
       TRACE_AT(spTracer(), 8,
                "ConfigSm::initServicePolicyCfg ( {} {} ) - service-policy config doesnot exists, "
                "remove intf",
                key, pair);
-      return false;
+      return PairOutcome::unlisted;
    }
    TRACE_AT(spTracer(), 8, "ConfigSm::initServicePolicyCfg ( {} {} ) - service-policy config exist",
             key, pair);
@@ -171,36 +178,50 @@ bool ServicePolicies::pairStands(Qos::ServicePolicyKey const& key,
                "ConfigSm::initServicePolicyCfg ( {} {} ) - service-policy config not changed - "
                "nothing to do ",
                key, pair);
-      return true;
+      return PairOutcome::stands;
    }
    TRACE_AT(spTracer(), 8,
             "ConfigSm::initServicePolicyCfg ( {} {} ) - service-policy changed to {} remove intf "
             "{}",
             key, pair, found.spKey, pair);
-   return false;
+   return PairOutcome::moved;
 }
 
-// A status whose configuration is gone goes too, also one without pairs;
-// a yellow listing without status is dropped.
+// A status left without pairs by a removal goes at once. One whose
+// configuration is gone goes too, also when it had no pairs to remove, and
+// a yellow listing without status is dropped: no machine would take either
+// away.
 void ServicePolicies::reconcileStatusIntfs() {
    if (!in_.status) return;
    in_.status->servicePolicyStatusForEach([&](Qos::ServicePolicyKey const& key, auto const& s) {
-      std::vector<Qos::IntfPairKey> stale;
-      s->intfIdsForEach([&](Qos::IntfPairKey const& pair, bool) {
-         if (!pairStands(key, pair)) stale.push_back(pair);
-      });
-      for (auto const& pair : stale) s->intfIdsDel(pair);
-      bool const configured = in_.config && in_.config->servicePolicyConfig(key);
-      if ((!stale.empty() || !configured) && s->intfIdsSize() == 0) {
+      std::vector<Qos::IntfPairKey> pairs;
+      s->intfIdsForEach([&](Qos::IntfPairKey const& pair, bool) { pairs.push_back(pair); });
+      for (auto const& pair : pairs) {
+         ServicePolicyFound found;
+         PairOutcome const outcome = pairStands(key, pair, found);
+         if (outcome == PairOutcome::stands) continue;
+         s->intfIdsDel(pair);
+         // The trace notes name the policy that lists the interface now.
+         std::string const after = outcome == PairOutcome::moved
+                                       ? fmt::format(" after change to {}", found.spKey)
+                                       : std::string();
+         if (s->intfIdsSize() == 0) {
+            TRACE_AT(spTracer(), 8,
+                     "ConfigSm::initServicePolicyCfg ( {} {} ) - remove service-policy status{}",
+                     key, pair, after);
+            in_.status->servicePolicyStatusDel(key);
+            return;
+         }
+         if (outcome != PairOutcome::lagChanged)
+            TRACE_AT(spTracer(), 8,
+                     "ConfigSm::initServicePolicyCfg ( {} {} ) - contains {} intfs after removing "
+                     "intf{}",
+                     key, pair, s->intfIdsSize(), after);
+      }
+      if (!in_.config || !in_.config->servicePolicyConfig(key)) {
          TRACE_AT(spTracer(), 8,
-                  "ConfigSm::initServicePolicyCfg ( {} ) - remove service-policy "
-                  "status",
-                  key);
+                  "ConfigSm::initServicePolicyCfg ( {} ) - remove service-policy status", key);
          in_.status->servicePolicyStatusDel(key);
-      } else if (!stale.empty()) {
-         TRACE_AT(spTracer(), 8,
-                  "ConfigSm::initServicePolicyCfg ( {} ) - contains {} intfs after removing intf",
-                  key, s->intfIdsSize());
       }
    });
    std::vector<Qos::ServicePolicyKey> unlisted;
@@ -208,6 +229,16 @@ void ServicePolicies::reconcileStatusIntfs() {
       if (!in_.status->servicePolicyStatus(key)) unlisted.push_back(key);
    });
    for (auto const& key : unlisted) in_.status->servicePolicyDP1StatusDel(key);
+}
+
+void ServicePolicies::resetNamedPolicerStatuses() {
+   if (!in_.status || !in_.qosAclConfig) return;
+   in_.status->namedPolicerForEach([&](Pelko::String const& name, auto const& policerStatus) {
+      TRACE_AT(spTracer(), 8, "ConfigSm::initServicePolicyCfg resetting namedPolicerStatus name {}",
+               name);
+      if (auto const config = in_.qosAclConfig->namedPolicer(name))
+         policerStatus->uniqueIdIs(config->uniqueId());
+   });
 }
 
 }  // namespace Qos::Agent

@@ -50,6 +50,9 @@ public:
    // input version raised where a policy-map's classes or named policers
    // changed meanwhile.
    void initServicePolicyCfg();
+   // Start-up, last: every named-policer status with configuration takes
+   // the configuration's unique id.
+   void resetNamedPolicerStatuses();
 
    // The LAG membership children's moves: the pair joins (add) or leaves
    // the status of the service policy of `key`; false when no machine
@@ -79,8 +82,8 @@ public:
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return host_.getLagIntfId(intf);
    }
-   bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
-                            Qos::Direction direction) const override;
+   bool lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag, Qos::MapType type,
+                       Qos::Direction direction) const override;
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }
@@ -90,8 +93,12 @@ public:
 private:
    // Step 1 of the start-up: the stale pairs and statuses removed.
    void reconcileStatusIntfs();
-   // Whether the recorded pair still stands; traces the outcome.
-   bool pairStands(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair) const;
+   // Whether the recorded pair still stands, and else why not; `found`
+   // names the service policy that lists its interface now. Traces the
+   // outcome.
+   enum class PairOutcome { stands, lagChanged, unlisted, moved };
+   PairOutcome pairStands(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair,
+                          ServicePolicyFound& found) const;
 
    ServicePolicyInputs in_;
    ServicePolicyHost const& host_;

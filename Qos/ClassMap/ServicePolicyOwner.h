@@ -70,10 +70,11 @@ public:
                                                               Qos::Direction direction) const = 0;
    // The LAG the port is configured into; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
-   // Whether a configured service policy of that map type and direction
-   // lists the LAG or one of its sub-interfaces.
-   virtual bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType type,
-                                    Qos::Direction direction) const = 0;
+   // Whether the status of a service policy of that map type and direction
+   // that lists the LAG or one of its sub-interfaces holds the member
+   // through it.
+   virtual bool lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag,
+                               Qos::MapType type, Qos::Direction direction) const = 0;
    // The machine of a service policy; null when none follows that key.
    virtual ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const = 0;
    // Null while there is no counter poller.

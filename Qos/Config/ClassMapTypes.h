@@ -1,11 +1,13 @@
 #pragma once
 // The class-map side of the configuration state machine: one class-map type
-// machine per map type (0, 1, 2) made at start-up for the machine's whole
-// life, and the start-up stamps of the class-map statuses.
+// machine per map type (0, 1, 2), made at start-up (or when its type's
+// configuration appears later) for the machine's whole life, and the stamps
+// of the class-map statuses.
 #include <optional>
 
 #include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyOwner.h"
+#include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/SmCollections.h"
 
@@ -13,14 +15,20 @@ namespace Qos::Agent {
 
 class ClassMapTypes : public ClassMapAclVersions {
 public:
-   explicit ClassMapTypes(ConfigInputs const& in) : in_(in) {}
+   ClassMapTypes(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies)
+       : in_(in), servicePolicies_(servicePolicies) {}
    ClassMapTypes(ClassMapTypes const&) = delete;
    ClassMapTypes& operator=(ClassMapTypes const&) = delete;
 
    // Start-up: the class-map type machines of map types 0, 1 and 2, in that
-   // order; a type the QoS ACL configuration lacks gets none. The status
-   // gets the class-map type status of each type it lacks.
+   // order; a type the QoS ACL configuration lacks gets none until its
+   // configuration appears.
    void initClassMapTypes();
+   // The QoS ACL configuration's type entry of `type` came, went or was
+   // replaced: a new entry gets a machine of its own, as at a start on it,
+   // whose class-map statuses are stamped and whose stale class-maps' policy-maps
+   // are committed again; a machine stays when its entry goes.
+   void handleCmapTypeConfig(Qos::MapType type);
    // The machine made with these inputs, or a new one; a null type
    // configuration and other inputs are refused.
    Pelko::Ptr<ClassMapTypeConfigSm> cmapTypeConfigSmIs(
@@ -48,7 +56,12 @@ public:
    void delAll() { cmapTypeConfigSm_.delAll(); }
 
 private:
+   Pelko::Ptr<ClassMapTypeConfigSm> typeMachineIs(
+       Pelko::Ptr<Qos::ClassMapTypeConfig const> const& typeConfig);
+   void stampCmapStatuses(Qos::MapType type, Qos::ClassMapTypeStatus& typeStatus);
+
    ConfigInputs const& in_;
+   ServicePolicyUpdates& servicePolicies_;
    KeyedChildren<Qos::MapType, ClassMapTypeConfigSm> cmapTypeConfigSm_;
 };
 

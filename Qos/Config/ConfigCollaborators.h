@@ -77,7 +77,6 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    IntfStatusRouting intfStatus{in, numbering, rates, txQueues, *this};
    NamedMaps namedMaps{in};
    Reresolution reresolution{in, numbering, txQueues, *this};
-   ClassMapTypes classMaps{in};
    ServicePolicies servicePolicies{{.config = in.config,
                                     .status = in.status,
                                     .qosAclConfig = in.qosAclConfig,
@@ -85,6 +84,7 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                     .hwStatus = in.hwStatus,
                                     .aclHwStatus = in.aclHwStatus},
                                    *this};
+   ClassMapTypes classMaps{in, servicePolicies};
    PolicyMapChildren policyMaps{in, servicePolicies};
 
    // The followed inputs' subscriptions; their deliveries reach the
@@ -98,6 +98,7 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    Pelko::Subscriber lagInputConfigSub{&machine, nullptr};
    Pelko::Subscriber subIntfStatusDirSub{&machine, nullptr};
    Pelko::Subscriber bridgingConfigSub{&machine, nullptr};
+   Pelko::Subscriber qosAclConfigSub{&machine, nullptr};
    PortSpeeds portSpeeds{*this};
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm;

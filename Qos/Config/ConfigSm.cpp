@@ -99,14 +99,14 @@ void ConfigSm::handleInitialized() {
    p.globals.handleEcnAllowNonEctWithDropPrecedence();
    p.globals.initPfcGlobals();
    p.globals.initQosMaps();
-   p.classMaps.initClassMapTypes();
-   p.policyMaps.initPolicyMapTypes();
+   initCMapAndPMap();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
    initIntfConfig();
    p.servicePolicies.initServicePolicyCfg();
    p.policyMaps.resetPmapStatus();
    p.classMaps.resetCmapStatuses();
+   p.servicePolicies.resetNamedPolicerStatuses();
    if (in_.lagInputConfig)
       in_.lagInputConfig->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) {
          p.children.handleEthPhyIntfLagConfig(port);
@@ -120,6 +120,21 @@ void ConfigSm::handleInitialized() {
       p.globals.initializeTxQueueToSchedulerProfile();
    p.bufferProfiles.updateAppliedQosBufferProfileStatus();
    p.reresolution.handleSubIntfAllocationForDefaultShape();
+}
+
+// A class-map or policy-map may name another map type than the collection
+// it stands in: every type status is there before the first machine looks
+// one up.
+void ConfigSm::initCMapAndPMap() {
+   TRACE_AT(tracer(), 8, "ConfigSm::initCMapAndPMap");
+   tracer().record(8, "void Qos::Agent::ConfigSm::initCMapAndPMap()");
+   if (in_.status)
+      for (Qos::MapType const type : {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_}) {
+         in_.status->cmapTypeIs(type);
+         in_.status->pmapTypeIs(type);
+      }
+   parts_->classMaps.initClassMapTypes();
+   parts_->policyMaps.initPolicyMapTypes();
 }
 
 void ConfigSm::initIntfConfig() {

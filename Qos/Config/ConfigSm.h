@@ -62,6 +62,9 @@ public:
    // its per-interface part.
    void handleInitialized();
    void initIntfConfig();
+   // The class-map and policy-map type machines, after every type status
+   // they may look up.
+   void initCMapAndPMap();
 
    // Switches the subscriptions and everything the machine owns on or off;
    // nothing when the machine is in that state already.

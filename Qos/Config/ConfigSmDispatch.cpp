@@ -37,6 +37,8 @@ struct ConfigRouting {
                                   void const* key);
    static void onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
                                 void const* key);
+   static void onQosAclConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                              void const* key);
 };
 
 void ConfigSm::inputsFollowedIs(bool on) {
@@ -54,6 +56,7 @@ void ConfigSm::inputsFollowedIs(bool on) {
    subscriptionIs(p.bridgingConfigSub, in_.bridgingConfig, &R::dispatch<&R::onBridgingConfig>, on);
    subscriptionIs(p.ethPhyIntfStatusDirSub, in_.ethPhyIntfStatusDir,
                   &R::dispatch<&R::onEthPhyIntfStatusDir>, on);
+   subscriptionIs(p.qosAclConfigSub, in_.qosAclConfig, &R::dispatch<&R::onQosAclConfig>, on);
 }
 
 // The named maps' nested machines follow their maps also while the
@@ -160,6 +163,13 @@ void ConfigRouting::onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, P
                                      void const* key) {
    if (sm.zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
    p.children.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
+}
+
+// Only the class-map types: everything else in it has machines of its own.
+void ConfigRouting::onQosAclConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
+                                   void const* key) {
+   if (sm.zombie() || attr != Qos::QosAclConfig::Attr::cmapType) return;
+   p.classMaps.handleCmapTypeConfig(keyOf<Qos::MapType>(key));
 }
 
 }  // namespace Qos::Agent

@@ -14,8 +14,6 @@ constexpr ChildAttr pmapTypeConfigSmAttr{"pmapTypeConfigSm", "Qos::Agent::Config
 }  // namespace
 
 void PolicyMapChildren::initPolicyMapTypes() {
-   TRACE_AT(configTracer(), 8, "ConfigSm::initCMapAndPMap");
-   configTracer().record(8, "void Qos::Agent::ConfigSm::initCMapAndPMap()");
    if (!in_.qosAclConfig || !in_.status) return;
    PolicyMapEnv const env{.host = this,
                           .qosAclConfig = in_.qosAclConfig,

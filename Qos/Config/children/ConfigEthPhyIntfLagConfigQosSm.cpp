@@ -1,6 +1,6 @@
 // A port's LAG membership: the status re-resolution when it joins, leaves
-// or changes its LAG, and the trace of the service-policy and
-// interface-policer associations that move with it.
+// or changes its LAG, and the moves of its service-policy memberships (the
+// interface-policer associations that move with it are traced only).
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 
 #include <optional>
@@ -116,17 +116,13 @@ bool EthPhyIntfLagConfigQosSm::membershipMoves(bool keepOldLag, Move&& move) con
 }
 
 // Only QoS service policies configured on the port itself are left on
-// joining; those of the LAG move whatever their map type. A port that leaves
-// a LAG takes back its own control-plane and PDP memberships first, which a
-// policy of its new LAG may displace again.
+// joining and taken back on leaving; those of the LAG and its
+// sub-interfaces move whatever their map type. A control-plane or PDP
+// policy of the LAG takes the port from the one configured on the port
+// itself, and gives it back, as it adds and removes the port's pair.
 void EthPhyIntfLagConfigQosSm::handleMemberSPCfg() {
    TRACE_AT(tracer(), 8, "EthPhyIntfLagConfigQosSm( {} )::handleMemberSPCfg", intfId());
    tracer().record(8, "handleMemberSPCfg {}", intfId().shortName());
-   if (!cachedLag().empty() && cachedLag() != currentLag()) {
-      for (auto const type : {Qos::MapType::mapControlPlane_, Qos::MapType::mapPdp_})
-         for (auto const dir : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_})
-            handleIntfSPCfgTypeDir(intfId(), type, dir, true);
-   }
    handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionInput_);
    handleMemberSPCfgTypeDir(Qos::MapType::mapQos_, Qos::Direction::directionOutput_);
 }

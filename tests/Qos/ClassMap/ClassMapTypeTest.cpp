@@ -29,9 +29,17 @@ TEST_F(ClassMapTypeTest, AnEmptyStatusGetsItsTypeStatusesAndOneStatusPerClassMap
    cmap("c1")->cpTypeIs(Qos::ClassMapCpType::cpTypeStatic_);
    cmap("c1")->uniqueIdIs(7.5);
    cmap("cp", Qos::mapControlPlane_);
+   TraceCapture trace(8);
    build();
    for (auto type : {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_})
       ASSERT_TRUE(status->cmapType(type)) << type;
+   auto const first = [&](std::string const& prefix) {
+      for (std::size_t i = 0; i < trace.lines.size(); ++i)
+         if (trace.lines[i].text.starts_with(prefix)) return i;
+      return trace.lines.size();
+   };
+   EXPECT_LT(first("ConfigSm::initCMapAndPMap"), first("ClassMapTypeConfigSm("))
+       << "the start-up step's entry comes before its machines";
    ASSERT_TRUE(cmapStatus("c1"));
    EXPECT_EQ(cmapStatus("c1")->cpType(), Qos::ClassMapCpType::cpTypeStatic_);
    EXPECT_EQ(cmapStatus("c1")->uniqueId(), Qos::UniqueId(7.5)) << "stamped at start-up";
@@ -125,6 +133,60 @@ TEST_F(ClassMapTypeTest, AChangedStatusTakesOneNewVersionAndFreshStamps) {
       EXPECT_EQ(s->aclVersion(), current);
       EXPECT_EQ(s->uniqueId(), Qos::UniqueId(5.0));
    }
+}
+
+// A class-map found in one type's collection belongs to that type, whatever
+// type it names itself; a status of its name that an earlier run left with
+// another type is stale and replaced.
+TEST_F(ClassMapTypeTest, AClassMapBelongsToTheTypeItIsFoundUnder) {
+   auto const named = qosAclConfig->cmapTypeIs(Qos::mapQos_)->cmapIs("cm-mac", Qos::mapPdp_);
+   named->matchIs(dscpEcn)->dscpEcnValueIs()->dscpIs(Qos::DscpVal(46));
+   clause("cm-left", l2);
+   status->cmapTypeIs(Qos::mapQos_)->cmapIs("cm-left", Qos::mapPdp_)->versionIs(9);
+   build();
+   ASSERT_TRUE(cmapStatus("cm-mac"));
+   EXPECT_EQ(cmapStatus("cm-mac")->type(), Qos::mapQos_);
+   expectMirrored("cm-mac", dscpEcn);
+   EXPECT_FALSE(cmapStatus("cm-mac", Qos::mapPdp_));
+   EXPECT_EQ(cmapStatus("cm-left")->type(), Qos::mapQos_);
+   EXPECT_EQ(cmapStatus("cm-left")->version(), 0u);
+   expectMirrored("cm-left", l2);
+   named->versionIs(1);
+   run();
+   EXPECT_EQ(cmapStatus("cm-mac")->version(), 1u);
+}
+
+// A type configuration missing at start-up is followed once it appears,
+// ending as a start on it does; one that goes leaves its machine, and one
+// that replaces it gets a machine of its own.
+TEST_F(ClassMapTypeTest, ATypeConfigurationThatAppearsLaterIsFollowed) {
+   qosAclConfig->cmapTypeDel(Qos::mapPdp_);
+   staleStatus("gone", Qos::mapPdp_);
+   auto const pd = policyMap("pd", Qos::mapPdp_, 3, true, {"gone"});
+   build();
+   EXPECT_FALSE(typeSm(Qos::mapPdp_));
+   EXPECT_TRUE(cmapStatus("gone", Qos::mapPdp_)) << "nothing follows its type yet";
+
+   Pelko::U32 const before = pd->version();
+   cmap("c", Qos::mapPdp_)->uniqueIdIs(4.0);
+   commit("c", Qos::mapPdp_);
+   run();
+   ASSERT_TRUE(typeSm(Qos::mapPdp_));
+   EXPECT_FALSE(cmapStatus("gone", Qos::mapPdp_));
+   EXPECT_GT(pd->version(), before) << "its stale class-map went";
+   EXPECT_FALSE(pd->cfgChange()) << "settled as at a start";
+   ASSERT_TRUE(cmapStatus("c", Qos::mapPdp_));
+   EXPECT_EQ(cmapStatus("c", Qos::mapPdp_)->uniqueId(), Qos::UniqueId(4.0));
+
+   auto const machine = typeSm(Qos::mapPdp_);
+   qosAclConfig->cmapTypeDel(Qos::mapPdp_);
+   run();
+   EXPECT_EQ(typeSm(Qos::mapPdp_), machine);
+   EXPECT_TRUE(cmapStatus("c", Qos::mapPdp_));
+   qosAclConfig->cmapTypeIs(Qos::mapPdp_);
+   run();
+   EXPECT_NE(typeSm(Qos::mapPdp_), machine);
+   EXPECT_FALSE(cmapStatus("c", Qos::mapPdp_)) << "the new configuration has no such class-map";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A port joining, leaving or moving between LAGs moves its service-policy
 // pairs: the LAG's policies (and its sub-interfaces') of every map type
 // take it as a member, its own QoS policies let it go and take it back,
-// and its own control-plane policy takes it back when it leaves.
+// and its own control-plane policy takes it back when the LAG's lets it go.
 #include <regex>
 
 #include "platform/Trace/CaptureSink.h"
@@ -59,14 +59,18 @@ TEST_F(ServicePolicyLagMoveTest, CachedAndCurrentLagGiveTheMovesInOrder) {
    join.insert(join.end(), joinWalk.begin(), joinWalk.end());
    join.push_back("pm-out-Ethernet1");
    join.insert(join.end(), joinWalk.begin(), joinWalk.end());
-   Strings const leave1 = {"cp-lag1-Ethernet1 Port-Channel1", "pm-lag1-Ethernet1 Port-Channel1",
-                           "pm-sub1-Ethernet1 Port-Channel1.5"};
-   Strings toLag2 = {"cp-own+Ethernet1"};
+   // Moving on: the old LAG's policies let the member go (its own
+   // control-plane policy takes it back as the first does), then the new
+   // LAG's take it; the port's own QoS policies are not touched.
+   Strings toLag2;
    for (int i = 0; i < 2; ++i) {
-      toLag2.insert(toLag2.end(), leave1.begin(), leave1.end());
-      toLag2.insert(toLag2.end(), {"pm-lag2+Ethernet1 Port-Channel2", "pm-in-Ethernet1"});
+      toLag2.push_back("cp-lag1-Ethernet1 Port-Channel1");
+      if (i == 0) toLag2.push_back("cp-own+Ethernet1");
+      toLag2.insert(toLag2.end(),
+                    {"pm-lag1-Ethernet1 Port-Channel1", "pm-sub1-Ethernet1 Port-Channel1.5",
+                     "pm-lag2+Ethernet1 Port-Channel2", "pm-in-Ethernet1"});
    }
-   Strings const toNone = {"cp-own+Ethernet1", "pm-lag2-Ethernet1 Port-Channel2", "pm-in+Ethernet1",
+   Strings const toNone = {"pm-lag2-Ethernet1 Port-Channel2", "pm-in+Ethernet1",
                            "pm-lag2-Ethernet1 Port-Channel2", "pm-out+Ethernet1"};
    struct Step {
       char const* lag;

@@ -95,18 +95,26 @@ protected:
    Qos::ServicePolicyKey const b = spKey(1, 0, "pmB");
 };
 
-// The policy that loses the interface cleans its counters and, left
-// without interfaces, its status goes.
-TEST_F(ServicePolicyMovesTest, AnInterfaceTakenByAnotherPolicyLeavesTheFirstThroughItsMachine) {
+// The policy that takes the interface takes the pair out of the first's
+// status directly: that status stays, with its counters, until the first
+// policy's own removal of the interface cleans them and, left without
+// interfaces, deletes it.
+TEST_F(ServicePolicyMovesTest, AnInterfaceTakenByAnotherPolicyLeavesTheFirstsStatusDirectly) {
    attach(a, {"Ethernet1"});
    run();
    EXPECT_EQ(pairs(a), StringSet{"Ethernet1"});
    attach(b, {"Ethernet1"});
    run();
    EXPECT_EQ(pairs(b), StringSet{"Ethernet1"});
+   EXPECT_EQ(pairs(a), StringSet{});
+   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9", "Port-Channel1"}));
+   EXPECT_EQ(poller.clears, Strings{});
+   detach(a, "Ethernet1");
+   run();
    EXPECT_EQ(pairs(a), std::nullopt);
    EXPECT_EQ(counterNames(1, "pmA"), StringSet{});
    EXPECT_EQ(poller.clears, Strings{"1:pmA"});
+   EXPECT_EQ(pairs(b), StringSet{"Ethernet1"});
 }
 
 TEST_F(ServicePolicyMovesTest, ALagTakenByAnotherPolicyTakesAllItsMembers) {
@@ -118,23 +126,25 @@ TEST_F(ServicePolicyMovesTest, ALagTakenByAnotherPolicyTakesAllItsMembers) {
    run();
    EXPECT_EQ(pairs(b), (StringSet{"Ethernet2:Port-Channel1", "Ethernet3:Port-Channel1"}));
    EXPECT_EQ(pairs(a), StringSet{"Ethernet1"});
-   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9"}));
-   // The first policy's own removal, when it comes, finds the pairs gone.
+   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9", "Port-Channel1"}));
+   // The first policy's own removal, when it comes, finds the pairs gone
+   // and cleans its counters of the LAG's name.
    detach(a, "Port-Channel1");
    run();
    EXPECT_EQ(pairs(a), StringSet{"Ethernet1"});
+   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9"}));
    EXPECT_EQ(pairs(b), (StringSet{"Ethernet2:Port-Channel1", "Ethernet3:Port-Channel1"}));
 }
 
-// The counters of a LAG are named after it and shared by its members: they
-// go with the last one.
-TEST_F(ServicePolicyMovesTest, AMemberLeavingKeepsTheCountersTheOthersShare) {
+// The counters of a LAG are named after it: a member that leaves takes
+// them from every class, also while other members remain.
+TEST_F(ServicePolicyMovesTest, AMemberLeavingTakesTheCountersOfItsLag) {
    attach(a, {"Port-Channel1", "Ethernet1"});
    run();
    lagConfig->phyIntf(Plexa::IntfId("Ethernet3"))->lagDel();
    run();
    EXPECT_EQ(pairs(a), (StringSet{"Ethernet1", "Ethernet2:Port-Channel1"}));
-   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9", "Port-Channel1"}));
+   EXPECT_EQ(counterNames(1, "pmA"), (StringSet{"Ethernet1", "Ethernet9"}));
    lagConfig->phyIntfDel(Plexa::IntfId("Ethernet2"));
    run();
    EXPECT_EQ(pairs(a), StringSet{"Ethernet1"});
@@ -165,6 +175,87 @@ TEST_F(ServicePolicyMovesTest, ALagsPdpPolicyTakesTheMemberFromItsOwnUntilItGoes
    run();
    EXPECT_EQ(pairs(own), StringSet{"Ethernet2"});
 }
+
+// A LAG member listed by a control-plane or PDP policy of its own and
+// reached by one of its LAG (or a LAG sub-interface): whichever comes
+// first, and also when the port joins the LAG last, the member stands in
+// the LAG's policy while that one has a status, and on its own otherwise.
+struct OwnOrLagCase {
+   char const* name;
+   int type;
+   char const* lagIntf;
+   bool lagPmapReady;
+   friend void PrintTo(OwnOrLagCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class ServicePolicyOwnOrLagTest : public Fixture, public testing::WithParamInterface<OwnOrLagCase> {
+protected:
+   enum class Order { startUp, ownFirst, lagFirst, memberJoinsLast };
+
+   // The policies and the membership in `order`; the machine runs
+   // throughout except for the start-up order.
+   void configure(Order order) {
+      auto const& c = GetParam();
+      pmapStatusIs(c.type, "own");
+      if (c.lagPmapReady) pmapStatusIs(c.type, "lag");
+      lagMemberIs(Plexa::IntfId("Ethernet2"),
+                  order == Order::memberJoinsLast ? "" : "Port-Channel1");
+      lagMemberIs(Plexa::IntfId("Ethernet3"), "Port-Channel1");
+      if (order != Order::startUp) build();
+      auto const own = [&] { attach(spKey(c.type, 0, "own"), {"Ethernet2"}); };
+      auto const lag = [&] { attach(spKey(c.type, 0, "lag"), {c.lagIntf}); };
+      order == Order::lagFirst ? (lag(), run(), own()) : (own(), run(), lag());
+      run();
+      if (order == Order::startUp) build();
+      if (order == Order::memberJoinsLast) lagMemberIs(Plexa::IntfId("Ethernet2"), "Port-Channel1");
+      run();
+   }
+   // What the two policies hold while the LAG's has a status (or not).
+   void expectHeld(bool byLag, std::string const& when) const {
+      auto const& c = GetParam();
+      auto const own = pairs(spKey(c.type, 0, "own"));
+      auto const lag = pairs(spKey(c.type, 0, "lag"));
+      // A control-plane status stays without interfaces.
+      std::optional<StringSet> const ownLeft =
+          c.type == 0 ? std::optional<StringSet>(StringSet{}) : std::nullopt;
+      std::string const through = std::string(":") + c.lagIntf;
+      if (byLag) {
+         EXPECT_EQ(own, ownLeft) << when;
+         EXPECT_EQ(lag, (StringSet{"Ethernet2" + through, "Ethernet3" + through})) << when;
+      } else {
+         EXPECT_EQ(own, StringSet{"Ethernet2"}) << when;
+         EXPECT_EQ(lag, std::nullopt) << when;
+      }
+   }
+};
+
+TEST_P(ServicePolicyOwnOrLagTest, TheMemberStandsWhereAFreshStartPutsIt) {
+   auto const& c = GetParam();
+   for (auto const order :
+        {Order::startUp, Order::ownFirst, Order::lagFirst, Order::memberJoinsLast}) {
+      std::string const when = "order " + std::to_string(static_cast<int>(order));
+      sm.reset();
+      config->servicePolicyConfigDelAll();
+      status->servicePolicyStatusDelAll();
+      configure(order);
+      expectHeld(c.lagPmapReady, when);
+      // The LAG's policy-map arrives (or is committed again), then goes.
+      pmapStatusIs(c.type, "lag");
+      commitPmap(c.type, "lag");
+      expectHeld(true, when + ", policy-map there");
+      qosAclConfig->pmapType(static_cast<Qos::MapType>(c.type))->pmapDel("lag");
+      run();
+      expectHeld(false, when + ", policy-map gone");
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServicePolicyOwnOrLagTest,
+    testing::Values(OwnOrLagCase{"ControlPlaneLag", 0, "Port-Channel1", true},
+                    OwnOrLagCase{"ControlPlaneLagWithoutPolicyMap", 0, "Port-Channel1", false},
+                    OwnOrLagCase{"PdpLagSubIntf", 2, "Port-Channel1.5", true},
+                    OwnOrLagCase{"PdpLagSubIntfWithoutPolicyMap", 2, "Port-Channel1.5", false}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(ServicePolicyMovesTest, AddingAndRemovingTwiceChangesNothingMore) {
    attach(a, {"Ethernet1", "Ethernet5"});

@@ -1,7 +1,11 @@
 // Start-up: the pairs an earlier run recorded are checked against the LAG
 // and service-policy configuration now present, and incremental edits end
 // where a fresh start on the final inputs begins.
+#include <algorithm>
 #include <random>
+#include <string>
+
+#include "platform/Trace/CaptureSink.h"
 
 #include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
@@ -41,7 +45,18 @@ TEST_F(ServicePolicyStartUpTest, StalePairsAndStatusesAreRemoved) {
    staleIs(cp, {});
    staleIs(q, {{"Ethernet3", "Port-Channel1"}});
    status->servicePolicyDP1StatusIs(gone);
+   Trace::CaptureSink capture("QosSm/8");
    sm = make();
+   // The notes of a removal name the pair, and the policy that lists its
+   // interface now.
+   auto const traced = [&](std::string const& text) {
+      auto const lines = capture.texts("QosSm");
+      return std::find(lines.begin(), lines.end(), "ConfigSm::initServicePolicyCfg " + text) !=
+             lines.end();
+   };
+   EXPECT_TRUE(traced(
+       "( 1:0:pm Ethernet5 ) - contains 3 intfs after removing intf after change to 1:0:pmQ"));
+   EXPECT_TRUE(traced("( 1:1:pmGone Ethernet1 ) - remove service-policy status"));
    EXPECT_EQ(pairs(p), (StringSet{"Ethernet1", "Ethernet2:Port-Channel1", "Ethernet4:Port-Channel1",
                                   "Ethernet2:Port-Channel1.5", "Ethernet4:Port-Channel1.5"}));
    EXPECT_EQ(pairs(gone), std::nullopt);
@@ -49,6 +64,58 @@ TEST_F(ServicePolicyStartUpTest, StalePairsAndStatusesAreRemoved) {
    EXPECT_EQ(pairs(q), StringSet{"Ethernet5"});
    EXPECT_FALSE(status->servicePolicyDP1Status(gone));
 }
+
+// A stored status whose pairs all still stand is kept with its versions; one
+// that loses its pairs is deleted and built anew.
+struct StoredStatusCase {
+   char const* name;
+   int type;
+   Strings listed;
+   std::vector<std::pair<char const*, char const*>> stored;
+   StringSet expected;
+   bool kept;
+   friend void PrintTo(StoredStatusCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoredStatusTest : public ServicePolicyStartUpTest,
+                         public testing::WithParamInterface<StoredStatusCase> {};
+
+TEST_P(StoredStatusTest, AStatusThatStillStandsKeepsItsVersions) {
+   auto const& c = GetParam();
+   auto const key = spKey(c.type, 0, "pm");
+   lagMemberIs(Plexa::IntfId("Ethernet2"), "Port-Channel1");
+   lagMemberIs(Plexa::IntfId("Ethernet3"), "");
+   attach(key, c.listed);
+   pmapStatusIs(c.type, "pm");
+   staleIs(key, c.stored);
+   status->servicePolicyStatus(key)->inputVersionInc(5);
+   status->servicePolicyStatus(key)->versionInc(4);
+   build();
+   EXPECT_EQ(pairs(key), c.expected);
+   EXPECT_EQ(inputVersion(key), c.kept ? 5u : 0u);
+   EXPECT_EQ(version(key), c.kept ? 4u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredStatusTest,
+                         testing::Values(StoredStatusCase{"ThroughTheLag",
+                                                          1,
+                                                          {"Port-Channel1"},
+                                                          {{"Ethernet2", "Port-Channel1"}},
+                                                          {"Ethernet2:Port-Channel1"},
+                                                          true},
+                                         StoredStatusCase{"ThroughALagSubIntf",
+                                                          1,
+                                                          {"Port-Channel1.5"},
+                                                          {{"Ethernet2", "Port-Channel1.5"}},
+                                                          {"Ethernet2:Port-Channel1.5"},
+                                                          true},
+                                         StoredStatusCase{"APortThatLeftTheLag",
+                                                          1,
+                                                          {"Port-Channel1", "Ethernet1"},
+                                                          {{"Ethernet3", "Port-Channel1"}},
+                                                          {"Ethernet1", "Ethernet2:Port-Channel1"},
+                                                          false}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(ServicePolicyStartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) {
    auto const p = spKey(1, 0, "pm");
@@ -78,9 +145,10 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
    Strings const lags = {"", "Port-Channel1", "Port-Channel2"};
    std::vector<Qos::ServicePolicyKey> const keys = {
        spKey(1, 0, "pmA"), spKey(1, 0, "pmB"), spKey(1, 1, "pmC"), spKey(2, 0, "pdA"),
-       spKey(2, 0, "pdB"), spKey(0, 1, "cpA"), spKey(0, 1, "cpB")};
+       spKey(2, 0, "pdB"), spKey(0, 1, "cpA"), spKey(0, 1, "cpB"), spKey(2, 0, "pdC")};
    for (auto const& k : keys) {
-      pmapStatusIs(static_cast<int>(k.type), k.pmapName);
+      // One policy-map comes and goes among the edits.
+      if (k.pmapName != "pdC") pmapStatusIs(static_cast<int>(k.type), k.pmapName);
       attach(k, {});
    }
    qosAclConfig->pmapTypeIs(Qos::MapType::mapQos_)
@@ -94,7 +162,7 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
    auto const pick = [&](auto const& v) { return v[rng() % v.size()]; };
    for (int round = 0; round < 20; ++round) {
       for (int step = 0; step < 40; ++step) {
-         switch (rng() % 5) {
+         switch (rng() % 6) {
             case 0: {  // attach an interface, taking it from its policy of that type and direction
                auto const& k = pick(keys);
                Plexa::IntfId const i(pick(intfs));
@@ -119,6 +187,16 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
                attach(k, {});
                break;
             }
+            case 4: {  // a policy-map goes, or comes and is committed
+               auto const pdp = qosAclConfig->pmapTypeIs(Qos::MapType::mapPdp_);
+               if (pdp->pmap("pdC")) {
+                  pdp->pmapDel("pdC");
+               } else {
+                  pmapStatusIs(2, "pdC");
+                  commitPmap(2, "pdC");
+               }
+               break;
+            }
             default: {
                auto const port = Plexa::IntfId(pick(ports));
                lagMemberIs(port, pick(lags));
@@ -128,10 +206,13 @@ TEST_F(ServicePolicyStartUpTest, IncrementalEditsEndAsAFreshStart) {
       }
       auto const incremental = snapshot();
       sm.reset();
+      build();
+      ASSERT_EQ(snapshot(), incremental) << "restart on the outputs, round " << round;
+      sm.reset();
       status->servicePolicyStatusDelAll();
       status->servicePolicyDP1StatusDelAll();
       build();
-      ASSERT_EQ(snapshot(), incremental) << "round " << round;
+      ASSERT_EQ(snapshot(), incremental) << "fresh start, round " << round;
    }
 }
 

@@ -328,5 +328,33 @@ TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyM
    EXPECT_FALSE(sp->pmapNamedPolicerCfgChange());
 }
 
+// The start-up stamps the named policer's status with its configured
+// identity once it has been compared: the next start finds nothing new.
+TEST_F(ServicePolicyCfgChangeTest, AStaleNamedPolicerIdentityRaisesAtTheFirstStartOnly) {
+   auto const policer = pmapConfigIs("pm")->classActionIs("c1")->policerIs(
+       InterfacePolicing::PolicerType::defaultPolicer_);
+   policer->namedIs(true);
+   policer->policerNameIs(InterfacePolicing::PolicerName("shared1"));
+   qosAclConfig->namedPolicerIs("shared1")->uniqueIdIs(7.0);
+   status->namedPolicerIs("shared1")->uniqueIdIs(6.0);
+   status->namedPolicerIs("unconfigured")->uniqueIdIs(3.0);
+   status->servicePolicyStatusIs(key)->intfIdsIs(
+       Qos::IntfPairKey(Plexa::IntfId("Ethernet1"), Plexa::IntfId()), true);
+   auto const pmap = status->pmapType(Qos::MapType::mapQos_)->pmap("pm");
+   Pelko::U32 const before = pmap->version();
+   build();
+   // Once by the machine's own start, once more by the reconciliation.
+   EXPECT_EQ(inputVersion(key), 2u);
+   EXPECT_EQ(pmap->version(), before + 2);
+   EXPECT_EQ(status->namedPolicer("shared1")->uniqueId(), Qos::UniqueId(7.0));
+   EXPECT_EQ(status->namedPolicer("unconfigured")->uniqueId(), Qos::UniqueId(3.0));
+   for (int restart = 0; restart < 2; ++restart) {
+      sm.reset();
+      build();
+      EXPECT_EQ(inputVersion(key), 2u) << "restart " << restart;
+      EXPECT_EQ(pmap->version(), before + 2) << "restart " << restart;
+   }
+}
+
 }  // namespace
 }  // namespace SpStatusTest

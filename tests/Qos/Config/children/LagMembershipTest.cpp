@@ -163,22 +163,16 @@ TEST_F(LagMembershipTest, PlansTheServicePolicyMovesAgainstTheCachedLag) {
       out.insert(out.end(), v.begin(), v.end());
       return out;
    };
-   // Leaving a LAG, the port first takes back its own control-plane and
-   // PDP memberships of both directions.
-   auto const leaving = [&](V v) {
-      V out(4, "+Ethernet1");
-      v = twice(v);
-      out.insert(out.end(), v.begin(), v.end());
-      return out;
-   };
+   // Only the port's own QoS policies of the two directions, and the
+   // LAG's walks.
    struct Step {
       char const* lag;
       V expected;
    } const steps[] = {
        {"Port-Channel1", twice({"-Ethernet1", "+Port-Channel1"})},
        {"Port-Channel1", {}},
-       {"Port-Channel2", leaving({"-Port-Channel1", "+Port-Channel2"})},
-       {"", leaving({"-Port-Channel2", "+Ethernet1"})},
+       {"Port-Channel2", twice({"-Port-Channel1", "+Port-Channel2"})},
+       {"", twice({"-Port-Channel2", "+Ethernet1"})},
        {"", {}},
    };
    for (auto const& s : steps) {
@@ -252,6 +246,9 @@ TEST_F(LagMembershipTest, IncrementalChangesEndAsAFreshStart) {
    run();
    auto const incremental = snapshot();
 
+   sm.reset();
+   build();
+   EXPECT_EQ(snapshot(), incremental) << "a restart on the outputs as left";
    sm.reset();
    status->intfStatusDelAll();
    intfToLagMap->portToLagDelAll();
