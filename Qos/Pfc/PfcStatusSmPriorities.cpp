@@ -2,7 +2,6 @@
 // lossless while at least one port entry's priorities include it, whoever
 // wrote the entry. Every port entry is followed for its priorities.
 #include <string>
-#include <vector>
 
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "Qos/Sm/SmDispatch.h"
@@ -103,11 +102,10 @@ void PfcStatusSm::updatePfcPriorities() {
       pfcStatus_->portPrioritiesIs(name, port->priorities());
       updatePfcPriorities(0, port->priorities());
    });
-   std::vector<Qos::Cos> unused;
-   pfcDcbConfig_->losslessPrioritiesForEach([&](Qos::Cos cos) {
-      if (pfcStatus_->prioritiesCount(cos) == 0) unused.push_back(cos);
-   });
-   for (Qos::Cos const cos : unused) pfcDcbConfig_->losslessPrioritiesDel(cos);
+   for (unsigned bit = 0; bit < Qos::Cos::slots; ++bit) {
+      Qos::Cos const cos(bit);
+      if (pfcStatus_->prioritiesCount(cos) == 0) pfcDcbConfig_->losslessPrioritiesDel(cos);
+   }
 }
 
 }  // namespace Qos::Agent
