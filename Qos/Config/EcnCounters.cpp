@@ -79,8 +79,12 @@ void EcnCounters::updateEcnCounterIntfStatus(Plexa::IntfId intf) {
    Plexa::IntfId const lag = numbering_.getLagIntfId(intf);
    if (lag.empty())
       return populateEcnCounterIntfStatus(in_.config->ecnIntfCounterConfig(intf), intf);
-   // Without the capability the port keeps whatever request it had.
-   if (!onLag) return refuse();
+   // Without the capability a member counts nothing: a request it had
+   // before it joined goes, as a fresh start would never make one.
+   if (!onLag) {
+      refuse();
+      return populateEcnCounterIntfStatus(nullptr, intf);
+   }
    populateEcnCounterIntfStatus(in_.config->ecnIntfCounterConfig(lag), intf);
 }
 

@@ -66,10 +66,12 @@ void classificationNamesIs(Qos::IntfStatus& st, Qos::IntfConfig const& cfg, bool
          st.dscpToTcMapNameIs(defaultDscp);
          return;
       case TrustMode::trustDscp_:
+         // A DSCP map of its own leaves the interface on the global EXP
+         // profile, whatever the status held before.
          st.cosToTcProfileNameIs(globalCos);
          st.dscpToTcMapNameIs(cfg.dscpToTcMapName());
-         if (cfg.dscpToTcMapName() == defaultDscp)
-            st.expToTcProfileNameIs(cfg.expToTcProfileName());
+         st.expToTcProfileNameIs(cfg.dscpToTcMapName() == defaultDscp ? cfg.expToTcProfileName()
+                                                                      : globalExp);
          return;
       case TrustMode::untrusted_:
          st.cosToTcProfileNameIs(globalCos);

@@ -180,6 +180,8 @@ void IntfStatusRouting::updatePortStatus(Plexa::IntfId const& intf) {
    }
 }
 
+// A LAG member may have a status for its own PFC settings alone (its LAG
+// unconfigured): it is resolved again, which removes such a status.
 void IntfStatusRouting::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handlePfcPortConfigDeletion ( {} ) ", intf);
    if (!in_.status) return;
@@ -187,6 +189,7 @@ void IntfStatusRouting::handlePfcPortConfigDeletion(Plexa::IntfId intf) {
    if (!intfStatus) return;
    intfStatus->fabricPfcDlbIs(0);
    if (intfStatus->pfcPortStatus()) intfStatus->pfcPortStatusDel();
+   if (!numbering_.getLagIntfId(intf).empty()) updateIntfStatus(intf);
 }
 
 }  // namespace Qos::Agent

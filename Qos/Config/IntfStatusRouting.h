@@ -8,11 +8,11 @@
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/children/ConfigLagShapingSm.h"
 #include "Qos/Sm/SmCollections.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Bridging/BridgingEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Collections.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

@@ -3,7 +3,6 @@
 // so that the configuration follows the input even where something else
 // wrote the attribute in between.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/GlobalSync/GlobalSyncRules.h"
 #include "platform/Kiv/System.h"
 #include "platform/Trace/Trace.h"
 
@@ -37,14 +36,15 @@ QOS_CLI_SYNC_SHOWN_SETTINGS(QOS_CLI_SYNC_DEFINE_SHOWN)
 #undef QOS_CLI_SYNC_DEFINE_SHOWN
 
 // A clear request travels as a time: the change of the input's request is
-// what counts, so its own value is not read.
-#define QOS_CLI_SYNC_DEFINE_CLEAR(handler, attribute)                                           \
-   void CliInputToQosConfigSyncSm::handler() {                                                  \
-      TRACE_AT(tracer(), 6, "CliInputToQosConfigSyncSm::" #handler);                            \
-      tracer().record(6, QOS_CLI_SYNC_SIGNATURE(handler));                                      \
-      if (!config_) return;                                                                     \
-      Pelko::Ptr<Qos::Config> const config = config_;                                           \
-      config->attribute##Is(clearRequestTime(Kiv::System::currentTime(), config->attribute())); \
+// what counts, so its own value is not read. Every write publishes, so a
+// second request at the same clock reading still reaches the readers.
+#define QOS_CLI_SYNC_DEFINE_CLEAR(handler, attribute)                \
+   void CliInputToQosConfigSyncSm::handler() {                       \
+      TRACE_AT(tracer(), 6, "CliInputToQosConfigSyncSm::" #handler); \
+      tracer().record(6, QOS_CLI_SYNC_SIGNATURE(handler));           \
+      if (!config_) return;                                          \
+      Pelko::Ptr<Qos::Config> const config = config_;                \
+      config->attribute##Is(Kiv::System::currentTime());             \
    }
 QOS_CLI_SYNC_CLEAR_REQUESTS(QOS_CLI_SYNC_DEFINE_CLEAR)
 #undef QOS_CLI_SYNC_DEFINE_CLEAR

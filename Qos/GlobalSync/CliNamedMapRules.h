@@ -60,9 +60,10 @@ struct AllSlots {
 };
 
 // The traffic classes the hardware has, bounded by the type's range: a
-// count beyond it walks every valid traffic class.
+// count beyond it walks every traffic class the type holds, its unset 16
+// included, as a count of 17 does.
 inline unsigned walkedTrafficClasses(unsigned reported) {
-   return std::min<unsigned>(reported, Qos::TrafficClass::invalid);
+   return std::min<unsigned>(reported, Qos::TrafficClass::slots);
 }
 
 // Every (traffic class, drop precedence 0 to 2) pair of the hardware's

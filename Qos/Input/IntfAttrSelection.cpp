@@ -5,9 +5,9 @@
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ConfigEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

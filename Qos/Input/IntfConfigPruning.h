@@ -4,9 +4,9 @@
 // entries whose every attribute holds its default, and entries of
 // interfaces that no input names any longer.
 #include "Qos/Input/InputSet.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "Qos/Sm/QosExport.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Duration.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Trace {
 class Facility;

@@ -3,11 +3,11 @@
 // the DCB agents: the request time is copied unchanged into the DCB
 // configuration when the machine is made and on every change.
 #include "Qos/Sm/QosExport.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

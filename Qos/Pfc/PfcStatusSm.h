@@ -10,12 +10,12 @@
 #include "Qos/Pfc/PfcStatus.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 #include "platform/Pelko/String.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Trace {
 class Facility;

@@ -1,6 +1,8 @@
 // The lossless priorities of the DCB configuration: a class of service is
 // lossless while at least one port entry's priorities include it, whoever
 // wrote the entry. Every port entry is followed for its priorities.
+#include <string>
+
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
@@ -78,21 +80,19 @@ void PfcStatusSm::updatePfcPriorities(Pelko::U8 previous, Pelko::U8 current) {
       Qos::Cos const cos(bit);
       Pelko::U32 const count = pfcStatus_->prioritiesCount(cos);
       if (is) {
-         pfcDcbConfig_->losslessPrioritiesIs(cos.value());
+         pfcDcbConfig_->losslessPrioritiesIs(cos);
          pfcStatus_->prioritiesCountIs(cos, count + 1);
          continue;
       }
-      if (count == 0) {
-         TRACE_AT(tracer(), 0, "Expected a positive ref count for cos: {}", bit);
-         PELKO_ASSERT(count > 0);
-      }
+      PELKO_ASSERT_EXPLAINED(count > 0,
+                             "Expected a positive ref count for cos: " + std::to_string(bit));
       pfcStatus_->prioritiesCountIs(cos, count - 1);
-      if (count == 1) pfcDcbConfig_->losslessPrioritiesDel(cos.value());
+      if (count == 1) pfcDcbConfig_->losslessPrioritiesDel(cos);
    }
 }
 
 // Lossless priorities left in the DCB configuration that no port entry
-// uses go.
+// uses go, the unset class 8 among them.
 void PfcStatusSm::updatePfcPriorities() {
    TRACE_AT(tracer(), 8, "PfcStatusSm::updatePfcPriorities");
    if (!pfcStatus_ || !pfcDcbConfig_) return;
@@ -103,8 +103,8 @@ void PfcStatusSm::updatePfcPriorities() {
       updatePfcPriorities(0, port->priorities());
    });
    for (unsigned bit = 0; bit < Qos::Cos::slots; ++bit) {
-      if (pfcStatus_->prioritiesCount(Qos::Cos(bit)) == 0)
-         pfcDcbConfig_->losslessPrioritiesDel(static_cast<Pelko::U8>(bit));
+      Qos::Cos const cos(bit);
+      if (pfcStatus_->prioritiesCount(cos) == 0) pfcDcbConfig_->losslessPrioritiesDel(cos);
    }
 }
 

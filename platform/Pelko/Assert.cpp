@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace Pelko {
 namespace {
@@ -14,10 +15,14 @@ std::string unitOf(char const* path) {
    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+std::string describe(AssertionFailure const& f) {
+   std::string text = fmt::format("{}:{}: {}", f.unit, f.line, f.expression);
+   if (!f.message.empty()) text += ": " + f.message;
+   return text;
+}
+
 void printFailure(char const* kind, AssertionFailure const& f) {
-   std::fprintf(
-       stderr, "%s\n",
-       fmt::format("{} assertion failed: {}:{}: {}", kind, f.unit, f.line, f.expression).c_str());
+   std::fprintf(stderr, "%s\n", fmt::format("{} assertion failed: {}", kind, describe(f)).c_str());
 }
 
 AssertHandler& fatalHandler() {
@@ -45,13 +50,17 @@ AssertHandler softAssertHandlerIs(AssertHandler handler) {
 }
 
 void fatalAssert(char const* unit, int line, char const* expression) {
-   AssertionFailure f{unitOf(unit), line, expression};
+   fatalAssert(unit, line, expression, std::string());
+}
+
+void fatalAssert(char const* unit, int line, char const* expression, std::string message) {
+   AssertionFailure f{unitOf(unit), line, expression, std::move(message)};
    if (fatalHandler()) fatalHandler()(f);
    std::abort();
 }
 
 void softAssert(char const* unit, int line, char const* expression) {
-   AssertionFailure f{unitOf(unit), line, expression};
+   AssertionFailure f{unitOf(unit), line, expression, {}};
    if (softHandler()) softHandler()(f);
 }
 
@@ -61,8 +70,7 @@ void uncaughtInHandler(char const* unit, int line, std::exception const& e) {
 }
 
 FatalAssertion::FatalAssertion(AssertionFailure f)
-    : std::runtime_error(fmt::format("{}:{}: {}", f.unit, f.line, f.expression)),
-      failure(std::move(f)) {}
+    : std::runtime_error(describe(f)), failure(std::move(f)) {}
 
 void throwingFatalAssertHandler(AssertionFailure const& f) {
    throw FatalAssertion(f);

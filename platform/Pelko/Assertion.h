@@ -1,8 +1,8 @@
 #pragma once
 // Fatal and soft assertions: the macros and the reports they make. A fatal
-// assertion reports the unit, line and the violated expression to a
-// replaceable handler (platform/Pelko/Assert.h installs them); the default
-// handler prints and aborts, tests install one that throws.
+// assertion reports the unit, line, the violated expression and, where the
+// check explains itself, a message to a replaceable handler (platform/Pelko/Assert.h installs
+// them); the default handler prints and aborts, tests install one that throws.
 #include <stdexcept>
 #include <string>
 
@@ -12,9 +12,12 @@ struct AssertionFailure {
    std::string unit;
    int line = 0;
    std::string expression;
+   std::string message;  // empty where the expression says it all
 };
 
 [[noreturn]] void fatalAssert(char const* unit, int line, char const* expression);
+[[noreturn]] void fatalAssert(char const* unit, int line, char const* expression,
+                              std::string message);
 void softAssert(char const* unit, int line, char const* expression);
 
 // Reports an exception that escaped a handler; ends the process through the
@@ -33,4 +36,7 @@ public:
 #define PELKO_ASSERT(expr) ((expr) ? (void)0 : ::Pelko::fatalAssert(__FILE__, __LINE__, #expr))
 #define PELKO_ASSERT_MSG(expr, text) \
    ((expr) ? (void)0 : ::Pelko::fatalAssert(__FILE__, __LINE__, text))
+// `message` is evaluated only when the assertion fails.
+#define PELKO_ASSERT_EXPLAINED(expr, message) \
+   ((expr) ? (void)0 : ::Pelko::fatalAssert(__FILE__, __LINE__, #expr, message))
 #define PELKO_SOFT_ASSERT(expr) ((expr) ? (void)0 : ::Pelko::softAssert(__FILE__, __LINE__, #expr))

@@ -20,7 +20,7 @@
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Lag/LagEntities.h"
 #include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
-#include "platform/Pfc/PfcEntities.h"
+#include "platform/Pfc/Types.h"
 #include "platform/Plexa/IntfIdJson.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
@@ -40,14 +40,6 @@ TEST(PlatformTypes, PinnedAttributeIds) {
       Pelko::FieldId expected;
    };
    Row const rows[] = {
-       {"Pfc::PortConfig::enabled", Pfc::PortConfig::Attr::enabled, 258},
-       {"Pfc::PortConfig::priorities", Pfc::PortConfig::Attr::priorities, 259},
-       {"Pfc::PortConfig::watchdogEnabled", Pfc::PortConfig::Attr::watchdogEnabled, 260},
-       {"Pfc::PortConfig::watchdogPortAction", Pfc::PortConfig::Attr::watchdogPortAction, 262},
-       {"Pfc::PortConfig::portTimerConfig", Pfc::PortConfig::Attr::portTimerConfig, 263},
-       {"Pfc::Config::portConfig", Pfc::Config::Attr::portConfig, 258},
-       {"Pfc::Config::watchdogOperPollingInterval", Pfc::Config::Attr::watchdogOperPollingInterval,
-        266},
        {"Interface::EthIntfStatus::speed", Interface::EthIntfStatus::Attr::speed, 393},
        {"Interface::EthLagIntfStatus::member", Interface::EthLagIntfStatus::Attr::member, 514},
        {"Interface::AllEthPhyIntfStatusDir::intfStatus",
@@ -224,7 +216,6 @@ TEST(PlatformTypes, QosMapIsAKey) {
 TEST(PlatformTypes, MountedTypesAreRegistered) {
    char const* const types[] = {
        "HwEpoch::Status",
-       "Pfc::Config",
        "Lag::Input::Config",
        "Acl::Input::Config",
        "Acl::Config",
@@ -248,15 +239,7 @@ TEST(PlatformTypes, MountedTypesAreRegistered) {
    }
 }
 
-TEST(PlatformTypes, PfcPortConfigDefaultsAndInheritedIds) {
-   auto cfg = Pfc::Config::ConfigIs("dcb");
-   auto port = cfg->portConfigIs("Ethernet1");
-   EXPECT_EQ(port->name(), "Ethernet1");
-   EXPECT_FALSE(port->enabled());
-   EXPECT_TRUE(port->watchdogEnabled());
-   EXPECT_EQ(port->watchdogPortAction(), Pfc::WatchdogAction::none);
-   EXPECT_TRUE(port->portTimerConfig().isEq(Pfc::PortTimerConfig{}));
-
+TEST(PlatformTypes, LagStatusIsAnEthernetStatus) {
    // A LAG status is an Ethernet status: it carries the speed at its id.
    auto lags = Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("lag");
    auto lag = lags->intfStatusIs(Plexa::IntfId("Port-Channel1"));
@@ -270,30 +253,6 @@ TEST(PlatformTypes, PfcPortConfigDefaultsAndInheritedIds) {
 // The host reads and writes these entities as JSON; the value types must
 // survive the trip inside their entities.
 TEST(PlatformTypes, EntityJsonRoundTrip) {
-   auto in = json::parse(R"({
-      "portConfig": {"Ethernet1": {"enabled": true, "priorities": 24, "watchdogPortAction": 2,
-                                   "portTimerConfig": {"timeout": 1.5, "pollingInterval": 1}}},
-      "watchdogRecoveryCfg": {"recoveryTime": 0.8, "forced": true},
-      "watchdogAction": 1,
-      "hwMonitoredPri": {"3": true},
-      "losslessPriorities": [3, 4],
-      "watchdogVersion": 7
-   })");
-   auto cfg = Kiv::TypeRegistry::instance().create("Pfc::Config", "dcb");
-   Kiv::entityFromJson(*cfg, in);
-   auto pfc = Pelko::dynamicCast<Pfc::Config>(cfg);
-   ASSERT_NE(pfc, nullptr);
-   auto port = pfc->portConfig(Pelko::String("Ethernet1"));
-   ASSERT_NE(port, nullptr);
-   EXPECT_EQ(port->priorities(), 24);
-   EXPECT_EQ(port->portTimerConfig().timeout, 1.5);
-   EXPECT_TRUE(pfc->watchdogRecoveryCfg().isEq({0.8, true}));
-   EXPECT_TRUE(pfc->losslessPriorities(4));
-
-   auto again = Kiv::TypeRegistry::instance().create("Pfc::Config", "dcb");
-   Kiv::entityFromJson(*again, Kiv::entityToJson(*cfg).at("value"));
-   EXPECT_EQ(Kiv::entityToJson(*again), Kiv::entityToJson(*cfg));
-
    auto map = QosLib::QosMapAssociationConfig::QosMapAssociationConfigIs("cos");
    map->qosMapToIdIs(QosLib::QosMap("m1", QosLib::QosMapType::cosToTc))->idIs("Ethernet1");
    auto copy = Kiv::TypeRegistry::instance().create("QosLib::QosMapAssociationConfig", "cos");

@@ -47,6 +47,19 @@ TEST(Assert, FatalAssertionReachesTheHandlerWithUnitLineAndExpression) {
       EXPECT_EQ(e.failure.unit, "PtrAndAssertTest.cpp");
       EXPECT_GT(e.failure.line, 0);
       EXPECT_EQ(e.failure.expression, "1 + 1 == 3");
+      EXPECT_TRUE(e.failure.message.empty());
+   }
+   // An explained check carries its message beside the expression.
+   int evaluated = 0;
+   PELKO_ASSERT_EXPLAINED(1 + 1 == 2, std::to_string(++evaluated));
+   EXPECT_EQ(evaluated, 0) << "the message is made only on failure";
+   try {
+      PELKO_ASSERT_EXPLAINED(evaluated > 0, "no count for " + std::to_string(7));
+      FAIL();
+   } catch (Pelko::FatalAssertion const& e) {
+      EXPECT_EQ(e.failure.expression, "evaluated > 0");
+      EXPECT_EQ(e.failure.message, "no count for 7");
+      EXPECT_NE(std::string(e.what()).find("evaluated > 0: no count for 7"), std::string::npos);
    }
 }
 

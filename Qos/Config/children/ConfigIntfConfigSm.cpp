@@ -314,13 +314,13 @@ void IntfConfigSm::handleSchedulerCompensation() {
    if (configSm()) configSm()->handleSchedulerCompensation(intfId());
 }
 
-// Only a sub-interface joins a group by name; a port's name changes nothing.
+// Only a sub-interface joins a group by name, but every interface's status
+// carries the name it is configured with, so every change re-resolves it.
 void IntfConfigSm::handleSchedulerGroupName() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupName", intfId());
    tracer().record(8, "handleSchedulerGroupName {} {}", intfId().shortName(),
                    intfConfig()->schedulerGroupName());
-   if (configSm() && Plexa::SubIntfId::isSubIntfId(intfId()))
-      configSm()->updateIntfStatus(intfId());
+   if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDscpPreserveIpMplsEnabled() {

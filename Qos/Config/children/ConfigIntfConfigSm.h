@@ -13,10 +13,10 @@
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/String.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace Qos::Agent {
 

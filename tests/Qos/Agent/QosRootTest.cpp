@@ -6,12 +6,12 @@
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Kiv/EventLoop.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 
 namespace {

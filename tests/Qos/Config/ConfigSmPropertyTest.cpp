@@ -1,8 +1,9 @@
 // Any sequence of edits of the configuration, the LAG membership, the LAG
 // member lists and the link speeds leaves the interface statuses, their
-// tx-queue statuses and the numbering maps equal to what a fresh start on
-// the final inputs computes. Seeded and bounded: a failure names its seed
-// and its edits.
+// tx-queue statuses, the ECN counter requests and the numbering maps equal
+// to what a fresh start on the final inputs computes, and to what a restart
+// on the outputs as left computes. Seeded and bounded: a failure names its
+// seed and its edits.
 #include <fmt/format.h>
 
 #include <cstddef>
@@ -33,6 +34,10 @@ Qos::ShapeRate const shapes[] = {
 T const trusts[] = {T::trustCos_, T::trustDscp_, T::untrusted_, T::trustModeUnset_};
 E const speeds[] = {E::speed10Gbps, E::speed25Gbps, E::speed100Gbps};
 int const queues[] = {0, 3, 7};
+char const* const groups[] = {"", "g1"};
+// Classification names: the DSCP map and the EXP profile, defaults or not.
+char const* const dscpMaps[] = {"default-map", "D"};
+char const* const expProfiles[] = {"global-profile", "E"};
 
 template <class A, std::size_t N>
 constexpr int countOf(A const (&)[N]) {
@@ -40,7 +45,20 @@ constexpr int countOf(A const (&)[N]) {
 }
 
 struct Edit {
-   enum Kind { shape, trust, drop, queue, membership, lagMember, speed, kinds };
+   enum Kind {
+      shape,
+      trust,
+      drop,
+      queue,
+      membership,
+      lagMember,
+      speed,
+      group,
+      names,
+      pfc,
+      ecn,
+      kinds
+   };
    Kind kind;
    int a;  // interface, port or LAG
    int b;  // value, queue or port
@@ -64,6 +82,19 @@ std::string describe(Edit const& e) {
                             e.b < 4 ? "+" : "-");
       case Edit::speed:
          return fmt::format("{} speed {}", ports[e.a], static_cast<int>(speeds[e.b]));
+      case Edit::group:
+         return fmt::format("{} schedulerGroupName '{}'", intfs[e.a], groups[e.b]);
+      case Edit::names:
+         return fmt::format("{} dscpToTcMapName {} expToTcProfileName {}", intfs[e.a],
+                            dscpMaps[e.b], expProfiles[e.c]);
+      case Edit::pfc:
+         return fmt::format("{} pfcPortConfig {}", intfs[e.a],
+                            e.b == 0   ? "deleted"
+                            : e.b == 1 ? "disabled"
+                                       : "enabled");
+      case Edit::ecn:
+         return fmt::format("{} ECN counter {}", intfs[e.a],
+                            e.b == 0 ? "deleted" : fmt::format("queue {}", queues[e.b - 1]));
       default:
          return "?";
    }
@@ -85,6 +116,14 @@ Edit randomEdit(std::mt19937& rng) {
          return {kind, pick(countOf(ports)), pick(4), 0};
       case Edit::lagMember:
          return {kind, pick(countOf(lags)), pick(8), 0};
+      case Edit::group:
+         return {kind, pick(countOf(intfs)), pick(countOf(groups)), 0};
+      case Edit::names:
+         return {kind, pick(countOf(intfs)), pick(countOf(dscpMaps)), pick(countOf(expProfiles))};
+      case Edit::pfc:
+         return {kind, pick(countOf(intfs)), pick(3), 0};
+      case Edit::ecn:
+         return {kind, pick(countOf(intfs)), pick(countOf(queues) + 1), 0};
       default:
          return {Edit::speed, pick(countOf(ports)), pick(countOf(speeds)), 0};
    }
@@ -141,6 +180,35 @@ void apply(ConfigSmInputs& in, Edit const& e) {
             lag->memberDel(port);
          return;
       }
+      case Edit::group:
+         in.config->intfConfigIs(Plexa::IntfId(intfs[e.a]))->schedulerGroupNameIs(groups[e.b]);
+         return;
+      case Edit::names: {
+         auto const cfg = in.config->intfConfigIs(Plexa::IntfId(intfs[e.a]));
+         cfg->dscpToTcMapNameIs(Qos::DscpToTcMapName(dscpMaps[e.b]));
+         cfg->expToTcProfileNameIs(Qos::ExpToTcProfileName(expProfiles[e.c]));
+         return;
+      }
+      case Edit::pfc: {
+         auto const cfg = in.config->intfConfigIs(Plexa::IntfId(intfs[e.a]));
+         if (e.b == 0) {
+            cfg->pfcPortConfigDel();
+            return;
+         }
+         auto const pfc = cfg->pfcPortConfigIs(intfs[e.a]);
+         pfc->enabledIs(e.b == 2);
+         pfc->prioritiesIs(static_cast<Pelko::U8>(1u << (e.a % 8)));
+         return;
+      }
+      case Edit::ecn: {
+         Plexa::IntfId const intf(intfs[e.a]);
+         if (e.b == 0) {
+            in.config->ecnIntfCounterConfigDel(intf);
+            return;
+         }
+         in.config->ecnIntfCounterConfigIs(intf)->ecnTxQueueCounterConfigIs(txq(queues[e.b - 1]));
+         return;
+      }
       default:
          in.phyDir->intfStatus(Plexa::IntfId(ports[e.a]))->speedIs(speeds[e.b]);
          return;
@@ -152,6 +220,7 @@ void apply(ConfigSmInputs& in, Edit const& e) {
 void initial(ConfigSmInputs& in) {
    hardwareIs(*in.hwStatus, 8);
    in.hwStatus->trustBasedClassificationSupportedIs(true);
+   in.config->pfcGlobalEnabledIs(true);
    for (char const* p : ports) in.phyDir->intfStatusIs(Plexa::IntfId(p))->speedIs(E::speed100Gbps);
    for (char const* l : lags) in.lagStatusDir->intfStatusIs(Plexa::IntfId(l));
    for (char const* p : {"Ethernet1", "Ethernet2"}) {
@@ -174,12 +243,22 @@ void initial(ConfigSmInputs& in) {
 std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
    std::map<std::string, std::string> out;
    in.status->intfStatusForEach([&](Plexa::IntfId const& intf, auto const& st) {
+      auto const pfc = st->pfcPortStatus();
       out[intf.stringValue()] = fmt::format(
-          "trust={} cos={} dscp={} shape={} gbw={} names={},{},{} unshaped={}\n{}",
+          "trust={} cos={} dscp={} shape={} gbw={} group='{}' names={},{},{} unshaped={} pfc={} "
+          "dlb={}\n{}",
           static_cast<int>(st->trustMode()), st->defaultCos().value(), st->defaultDscp().value(),
-          st->shapeRate(), st->guaranteedBw(), st->cosToTcProfileName().value(),
-          st->expToTcProfileName().value(), st->dscpToTcMapName().value(),
-          st->unShapedSubinterface(), describeTxQueues(*in.status, intf));
+          st->shapeRate(), st->guaranteedBw(), st->schedulerGroupName(),
+          st->cosToTcProfileName().value(), st->expToTcProfileName().value(),
+          st->dscpToTcMapName().value(), st->unShapedSubinterface(),
+          pfc ? fmt::format("{}/{}", pfc->enabled(), pfc->priorities()) : "none",
+          st->fabricPfcDlb(), describeTxQueues(*in.status, intf));
+   });
+   in.counterConfig->ecnIntfCounterConfigForEach([&](Plexa::IntfId const& intf, auto const& e) {
+      std::string queued;
+      e->ecnTxQueueCounterConfigForEach(
+          [&](Qos::TxQueue const& q, auto const&) { queued += fmt::format(" {}", q); });
+      out["ecn " + intf.stringValue()] = queued;
    });
    in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
       out["portToLag " + port.stringValue()] = lag.stringValue();
@@ -194,7 +273,7 @@ std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
 }
 
 constexpr int seeds = 40;
-constexpr int editsPerSeed = 30;
+constexpr int editsPerSeed = 45;
 
 class ConfigSmPropertyTest : public Fixture, public testing::WithParamInterface<int> {};
 
@@ -217,7 +296,11 @@ TEST_P(ConfigSmPropertyTest, ChangesEndAsAFreshStart) {
    for (auto const& e : edits) apply(fresh, e);
    auto const freshSm = fresh.make();
    run();
-   EXPECT_EQ(outputs(*this), outputs(fresh));
+   auto const expected = outputs(fresh);
+   EXPECT_EQ(outputs(*this), expected) << "after the edits";
+   sm.reset();
+   build();
+   EXPECT_EQ(outputs(*this), expected) << "restarted on the outputs as left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ConfigSmPropertyTest, testing::Range(0, seeds));

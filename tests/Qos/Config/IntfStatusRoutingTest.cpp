@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/MapStatus/QosMapStatusSm.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -221,6 +222,16 @@ TEST_P(IntfStatusMemberPfcTest, ALagMemberKeepsItsOwnPfcSettings) {
    own->pfcPortConfig()->prioritiesIs(0x06);
    run();
    EXPECT_EQ(pfcOf(), std::optional<Pelko::U8>(0x06));
+   // Its own settings removed while its configuration stays: what a fresh
+   // start writes, the LAG's status without PFC or, under an unconfigured
+   // LAG, none.
+   own->pfcPortConfigDel();
+   run();
+   auto const st = statusOf("Ethernet1");
+   EXPECT_EQ(bool(st), c.lagConfigured);
+   if (st) {
+      EXPECT_FALSE(st->pfcPortStatus());
+   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, IntfStatusMemberPfcTest,
@@ -293,6 +304,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TrustCase{"NoTrustExpProfile", "Ethernet2", T::trustCos_, std::nullopt, false,
                               gp, "E", dm, T::trustModeUnset_, T::trustCos_, gp, "E", dm}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// Under trust 1 an interface with a DSCP map of its own classifies by it
+// alone: the status, and the exp map status that follows it, show the global
+// EXP profile, whichever profile the interface had before the map came.
+TEST_F(IntfStatusRoutingTest, TrustDscpWithItsOwnMapShowsTheGlobalExpProfile) {
+   hwStatus->trustBasedClassificationSupportedIs(true);
+   auto const cfg = config->intfConfigIs(Plexa::IntfId("Ethernet2"));
+   cfg->trustModeIs(T::trustDscp_);
+   cfg->expToTcProfileNameIs(Qos::ExpToTcProfileName("E"));
+   build();
+   auto const expMaps = QosLib::QosMapAssociationConfig::QosMapAssociationConfigIs("expToTcMap");
+   auto const mapStatus = Qos::Agent::QosMapStatusSm::QosMapStatusSmIs(
+       status, nullptr, nullptr, expMaps,
+       Zun::SmControl(nullptr, nullptr, {}, 3, Zun::SmControl::synchronousMode));
+   auto const listed = [&](char const* map) {
+      auto const entry = expMaps->qosMapToId(QosLib::QosMap(map, QosLib::QosMapType::expToTc));
+      return entry && entry->id("Ethernet2");
+   };
+   ASSERT_EQ(statusOf("Ethernet2")->expToTcProfileName().value(), "E");
+   ASSERT_TRUE(listed("E"));
+
+   cfg->dscpToTcMapNameIs(Qos::DscpToTcMapName("D"));
+   run();
+   EXPECT_EQ(statusOf("Ethernet2")->expToTcProfileName().value(), gp);
+   EXPECT_FALSE(listed("E"));
+   EXPECT_EQ(expMaps->qosMapToIdSize(), 0u) << "the global profile is listed under no map";
+
+   cfg->dscpToTcMapNameIs(Qos::DscpToTcMapName(dm));
+   run();
+   EXPECT_EQ(statusOf("Ethernet2")->expToTcProfileName().value(), "E");
+   EXPECT_TRUE(listed("E"));
+}
 
 TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    bridging->switchIntfConfigIs("Ethernet3")->switchportModeIs(M::mirrorSource);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/GlobalSync/CliSyncTestSupport.h"
 
@@ -48,7 +48,7 @@ TEST_F(CliSyncFrameTest, LoadIntervalIsTheDefaultOrTheConfiguredOneAtLeastAMinut
    std::vector<Case> const cases{{true, 30, 300},   {true, 900, 300},  {false, 30, 60},
                                  {false, 60, 60},   {false, 90, 90},   {false, 120, 120},
                                  {false, -5, 60},   {false, 0, 60},    {false, nan, 300},
-                                 {false, inf, 300}, {false, -inf, 300}};
+                                 {false, inf, inf}, {false, -inf, 60}, {true, inf, 300}};
    for (auto const& c : cases) {
       SCOPED_TRACE(std::to_string(c.useDefault) + " " + std::to_string(c.interval));
       sync.reset();

@@ -136,32 +136,48 @@ TEST_F(CliSyncSettingsTest, MonitoredPrioritiesTheInputLacksAreResetNeverRemoved
    EXPECT_EQ(reported("hwMonitoredPri"), configured("hwMonitoredPri"));
 }
 
-TEST_F(CliSyncSettingsTest, ClearRequestsAreIssuedOnChangeEachWithATimeOfItsOwn) {
+// Whatever time the configuration holds, from an earlier run or a clock
+// that stepped back, each request is issued at the clock's reading, and
+// a second request at the same reading is published again.
+TEST_F(CliSyncSettingsTest, ClearRequestsAreIssuedOnChangeAtTheClocksReading) {
    auto& loop = Kiv::EventLoop::instance();
+   loop.advance(1000.0);
    config->clearWatchdogCountersIs(1.0);
    cliConfig->clearWatchdogCountersIs(50.0);
    start();
    EXPECT_EQ(config->clearWatchdogCounters(), 1.0) << "start-up issues no request";
 
-   using Clear = std::pair<void (Qos::Input::Config::*)(Pelko::Duration const&),
-                           Pelko::Duration const& (Qos::Config::*)() const>;
-   for (auto const& [request, issued] : std::vector<Clear>{
-            {&Qos::Input::Config::clearWatchdogDropCountersIs,
-             &Qos::Config::clearWatchdogDropCounters},
-            {&Qos::Input::Config::clearWatchdogCountersIs, &Qos::Config::clearWatchdogCounters},
-            {&Qos::Input::Config::clearHistoryCountersIs, &Qos::Config::clearHistoryCounters}}) {
-      loop.advance(10.0);
-      ((*cliConfig).*request)(7.0);
-      run();
-      Pelko::Duration const first = ((*config).*issued)();
-      EXPECT_EQ(first, loop.now()) << "the time of the request, not the input's value";
-      ((*cliConfig).*request)(7.0);
-      run();
-      EXPECT_GT(((*config).*issued)(), first) << "a second request at the same moment differs";
-      loop.advance(60.0);
-      ((*cliConfig).*request)(8.0);
-      run();
-      EXPECT_EQ(((*config).*issued)(), loop.now());
+   struct Clear {
+      char const* name;
+      void (Qos::Input::Config::*request)(Pelko::Duration const&);
+      void (Qos::Config::*held)(Pelko::Duration const&);
+      Pelko::Duration const& (Qos::Config::*issued)() const;
+      Pelko::FieldId attr;
+   };
+   using C = Qos::Config;
+   using I = Qos::Input::Config;
+   std::vector<Clear> const clears{
+       {"clearWatchdogDropCounters", &I::clearWatchdogDropCountersIs,
+        &C::clearWatchdogDropCountersIs, &C::clearWatchdogDropCounters,
+        C::Attr::clearWatchdogDropCounters},
+       {"clearWatchdogCounters", &I::clearWatchdogCountersIs, &C::clearWatchdogCountersIs,
+        &C::clearWatchdogCounters, C::Attr::clearWatchdogCounters},
+       {"clearHistoryCounters", &I::clearHistoryCountersIs, &C::clearHistoryCountersIs,
+        &C::clearHistoryCounters, C::Attr::clearHistoryCounters}};
+   for (auto const& c : clears) {
+      for (Pelko::Duration const offset : {-5.0, 0.0, 5.0}) {
+         SCOPED_TRACE(std::string(c.name) + " held at the clock " + std::to_string(offset));
+         loop.advance(1.0);
+         ((*config).*c.held)(loop.now() + offset);
+         Written written(*config);
+         ((*cliConfig).*c.request)(7.0);
+         run();
+         EXPECT_EQ(((*config).*c.issued)(), loop.now()) << "not the input's value";
+         ((*cliConfig).*c.request)(7.0);
+         run();
+         EXPECT_EQ(((*config).*c.issued)(), loop.now()) << "a second request at the same reading";
+         EXPECT_EQ(written.count(c.attr), 2u) << "each request is published";
+      }
    }
 }
 

@@ -188,17 +188,21 @@ TYPED_TEST(TrafficClassMapSyncTest, MapsCopiedBeforeTheHardwareReportsItsClasses
    this->expectBoth("m", 0, this->value(0));
    this->expectBoth("m", 1, this->value(1));
 
-   // A start-up with a count beyond the type's range walks every traffic
-   // class.
-   this->sm.reset();
-   this->sync.reset();
-   Qos::TcDpPair const last{Qos::TrafficClass(15), Qos::DropPrecedence(2)};
-   TypeParam::elementIs(*this->inputMap("wide"), last, this->value(2));
-   this->hwStatus->numTrafficClassesIs(200);
-   this->start();
-   auto const* copied = TypeParam::element(*this->configMap("wide"), last);
-   ASSERT_TRUE(copied);
-   EXPECT_EQ(*copied, this->value(2));
+   // A count of 17 walks traffic classes 0 to 16; only a larger count is
+   // bounded, to the same walk.
+   Qos::TcDpPair const last{Qos::TrafficClass(16), Qos::DropPrecedence(2)};
+   for (unsigned const count : {17u, 200u}) {
+      SCOPED_TRACE(count);
+      this->sm.reset();
+      this->sync.reset();
+      std::string const name = "wide" + std::to_string(count);
+      TypeParam::elementIs(*this->inputMap(name), last, this->value(2));
+      this->hwStatus->numTrafficClassesIs(count);
+      this->start();
+      auto const* copied = TypeParam::element(*this->configMap(name), last);
+      ASSERT_TRUE(copied);
+      EXPECT_EQ(*copied, this->value(2));
+   }
 }
 
 TYPED_TEST(TrafficClassMapSyncTest, KeysBeyondTheWalkOnlyTheOutputHoldsAreRemovedAtStartUp) {

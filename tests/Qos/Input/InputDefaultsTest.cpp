@@ -9,8 +9,8 @@
 
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/TxQueueDefaults.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/PolicingEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Qos/Agent/QosAgent.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
@@ -20,7 +21,6 @@
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/Zephlog/Zephlog.h"
 #include "tests/support/QosTestSupport.h"
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/InputTestSupport.h"

@@ -89,7 +89,9 @@ TEST_F(ResumeTest, ADeletionScanWhoseBookmarkedMapWentAwayGoesOnAtTheNextMap) {
    intf("Ethernet1", {"A", {}, {}});
    intf("Ethernet2", {"A", {}, {}});
    held(cos, Stream::cos, "A", {"Ethernet1", "Ethernet2"});
-   held(cos, Stream::cos, "M", {"Ethernet8"});
+   // The next map's stale names sort before and after the bookmarked name:
+   // the scan goes on at the next map's first name, not at the bookmark.
+   held(cos, Stream::cos, "M", {"Ethernet0", "Ethernet8"});
    sliceIs(1);
    build();
    untilDeletionScanWaitsAt("Ethernet2");

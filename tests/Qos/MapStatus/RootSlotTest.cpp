@@ -2,6 +2,7 @@
 // outputs, taking a new control block without restarting, removed and torn
 // down with the root; and made by the agent's mount completion.
 #include "Qos/Agent/QosSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
@@ -13,7 +14,6 @@
 #include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Lag/LagEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "tests/Qos/MapStatus/MapStatusTest.h"
 #include "tests/support/QosTestSupport.h"

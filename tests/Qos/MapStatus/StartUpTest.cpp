@@ -2,6 +2,7 @@
 // agent's control block, the two scan passes, the reconciliation of what
 // the outputs held, and the synchronous mode.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,32 @@ TEST_F(StartUpTest, ValuesOfTheFirstPassChangeNothingAndComeAgainInTheSecond) {
    EXPECT_EQ(listing(Stream::dscp).at("dscpC"), std::set<std::string>{"Ethernet4"});
 }
 
+// A stream's flag says its scan of the pass in progress is complete: the
+// second pass starts with every flag down, so that no output is reconciled
+// before the names of its own stream have all come again.
+TEST_F(StartUpTest, AStreamFlagStandsOnlyForAScanCompleteInThePassInProgress) {
+   using namespace Qos::Agent::ZundelCode::QosMapStatusSm;
+   someInterfaces();
+   sliceIs(1);
+   build();
+   std::set<std::string> waitedInTheSecondPass;
+   do {
+      auto const scans = sm->qosStatusSm0();
+      auto const flags = sm->inputSmScanState();
+      if (!scans || !flags) continue;
+      Pelko::U8 const done = sm->initialScanDone() ? scanComplete : scanCompleteFirstPass;
+      for (Stream s : allStreams) {
+         if (flags->streamScan(s))
+            EXPECT_EQ(scans->inputScanState(s), done) << streamName(s);
+         else if (sm->initialScanDone())
+            waitedInTheSecondPass.insert(streamName(s));
+      }
+   } while (step());
+   EXPECT_EQ(waitedInTheSecondPass, (std::set<std::string>{"cos", "dscp", "exp"}));
+   EXPECT_TRUE(sm->ready());
+   expectOutputsFollowTheStatus();
+}
+
 TEST_F(StartUpTest, OutputsLeftByAnEarlierRunKeepOnlyWhatTheInterfacesUse) {
    someInterfaces();
    held(cos, Stream::cos, "cosA", {"Ethernet1", "Ethernet3", "Ethernet9"});
@@ -108,6 +135,9 @@ TEST_F(StartUpTest, OutputsLeftByAnEarlierRunKeepOnlyWhatTheInterfacesUse) {
    held(cos, Stream::cos, "empty", {});
    held(cos, Stream::cos, "global-profile", {"Ethernet4"});
    held(cos, Stream::dscp, "cosA", {"Ethernet1"});  // another kind's map type
+   // An element of no map, where every interface's first event comes from:
+   // what that event leaves behind is nothing to keep.
+   cos->qosMapToIdIs(QosLib::QosMap())->idIs("Ethernet1");
    held(exp, Stream::exp, "expA", {"Ethernet1"});
    Trace::CaptureSink capture("QosMapStatusSm/9");
    sliceIs(2);

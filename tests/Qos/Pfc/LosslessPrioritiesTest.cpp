@@ -70,6 +70,7 @@ TEST_F(LosslessPrioritiesTest, StartUpRebuildsFromThePortEntries) {
    portStatusIs("Ethernet2", 0x08);
    pfcConfig->losslessPrioritiesIs(3);
    pfcConfig->losslessPrioritiesIs(5);  // used by no port
+   pfcConfig->losslessPrioritiesIs(8);  // the unset class, in no port's mask
    build();
    EXPECT_EQ(lossless(), (V{3}));
    EXPECT_EQ(count(3), 2u) << "the start-up entries are counted once, by the rebuild";
@@ -83,6 +84,7 @@ TEST_F(LosslessPrioritiesTest, ClearingAClassNoEntryCountedIsFatal) {
       FAIL() << "no port counted class 2";
    } catch (Pelko::FatalAssertion const& e) {
       EXPECT_EQ(e.failure.expression, "count > 0");
+      EXPECT_EQ(e.failure.message, "Expected a positive ref count for cos: 2");
    }
 }
 

@@ -7,10 +7,10 @@
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/StatusEntities.h"
-#include "platform/Pfc/PfcEntities.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace {

@@ -82,7 +82,7 @@ protected:
    }
    std::vector<Pelko::U8> lossless() const {
       std::vector<Pelko::U8> v;
-      pfcConfig->losslessPrioritiesForEach([&](Pelko::U8 cos) { v.push_back(cos); });
+      pfcConfig->losslessPrioritiesForEach([&](Qos::Cos cos) { v.push_back(cos.value()); });
       return v;
    }
    std::vector<std::string> logged() const {

@@ -94,8 +94,9 @@ TEST_F(EcnIntfCounterTest, StartUpReconcilesAnEarlierRequestQueueByQueue) {
 
 // A member port with a request from before it joined and a configuration
 // of its own, in a LAG with a configuration: with the capability the LAG's
-// configuration counts and follows the LAG's entry; without it the port
-// keeps what it had. The LAG itself never has a request.
+// configuration counts and follows the LAG's entry; without it the member
+// counts nothing, as a fresh start gives. The LAG itself never has a
+// request.
 TEST_F(EcnIntfCounterTest, LagMemberFollowsItsLagWhereTheHardwareCountsOnLags) {
    struct Case {
       bool onLag;
@@ -104,7 +105,8 @@ TEST_F(EcnIntfCounterTest, LagMemberFollowsItsLagWhereTheHardwareCountsOnLags) {
       char const* lagEntryRemoved;
       bool refused;
    };
-   for (Case const c : {Case{true, "4", "4 6", "none", false}, Case{false, "7", "7", "7", true}}) {
+   for (Case const c :
+        {Case{true, "4", "4 6", "none", false}, Case{false, "none", "none", "none", true}}) {
       SCOPED_TRACE(c.onLag ? "capable" : "not capable");
       sm.reset();
       config->ecnIntfCounterConfigDelAll();
@@ -129,6 +131,21 @@ TEST_F(EcnIntfCounterTest, LagMemberFollowsItsLagWhereTheHardwareCountsOnLags) {
                            "on this platform ") > 0,
                 c.refused);
    }
+}
+
+// Joining a LAG without the capability withdraws the port's own request;
+// leaving it brings the request back from the port's own configuration.
+TEST_F(EcnIntfCounterTest, JoiningALagWithoutTheCapabilityWithdrawsThePortsRequest) {
+   configured("Ethernet1", {2});
+   configured("Port-Channel1", {4});
+   build();
+   ASSERT_EQ(request("Ethernet1"), "2");
+   lagMemberIs(Plexa::IntfId("Ethernet1"), "Port-Channel1");
+   run();
+   EXPECT_EQ(request("Ethernet1"), "none");
+   lagMemberIs(Plexa::IntfId("Ethernet1"), "");
+   run();
+   EXPECT_EQ(request("Ethernet1"), "2");
 }
 
 TEST_F(EcnIntfCounterTest, LagSubInterfaceWritesNothing) {

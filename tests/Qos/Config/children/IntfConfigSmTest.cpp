@@ -222,17 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](auto const& info) { return std::string(info.param.name); });
 
-TEST_F(IntfConfigSmTest, PortSchedulerGroupNameAsksForNothing) {
+// A sub-interface joins its parent's group by the name; a port only shows
+// it in its status, which follows the name all the same.
+TEST_F(IntfConfigSmTest, SchedulerGroupNameReachesTheStatusOfPortAndSubInterface) {
    auto const port = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
    auto const sub = config->intfConfigIs(Plexa::IntfId("Ethernet1.10"));
    build();
    Trace::CaptureSink capture("QosSm/8");
    port->schedulerGroupNameIs("g1");
-   EXPECT_TRUE(linesOf(capture, {"ConfigSm::updateIntfStatus"}).empty());
    sub->schedulerGroupNameIs("g1");
    EXPECT_EQ(linesOf(capture, {"ConfigSm::updateIntfStatus"}),
-             (std::vector<std::string>{"ConfigSm::updateIntfStatus ( Ethernet1.10 )"}));
+             (std::vector<std::string>{"ConfigSm::updateIntfStatus ( Ethernet1 )",
+                                       "ConfigSm::updateIntfStatus ( Ethernet1.10 )"}));
+   EXPECT_EQ(statusOf("Ethernet1")->schedulerGroupName(), "g1");
    EXPECT_EQ(statusOf("Ethernet1.10")->schedulerGroupName(), "g1");
+   port->schedulerGroupNameIs("");
+   EXPECT_EQ(statusOf("Ethernet1")->schedulerGroupName(), "");
 }
 
 TEST_F(IntfConfigSmTest, PfcPortConfigChangesAndRemovalReachTheStatus) {
