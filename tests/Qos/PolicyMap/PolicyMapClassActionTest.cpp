@@ -381,6 +381,17 @@ TEST_F(PolicyMapClassActionTest, ClassPrioritiesDependOnTheConfigurationAlone) {
    EXPECT_EQ(statusPrios(), (Prios{{0, "a"}, {7, "b"}}));
 }
 
+// The machines let go with their agent leave every status as it stands,
+// class priorities included.
+TEST_F(PolicyMapClassActionTest, TearDownLeavesTheClassPriorities) {
+   config->classPrioIs(1)->cmapNameIs("c1");
+   build();
+   auto const s = st();
+   typeSms.clear();
+   ASSERT_TRUE(s->classPrio(1));
+   EXPECT_EQ(s->classPrio(1)->cmapName(), "c1");
+}
+
 TEST_F(PolicyMapClassActionTest, StaticCoppPrioritiesAreCopiedAsTheyStand) {
    auto cp = configIs(Qos::mapControlPlane_, "cp");
    cp->coppStaticClassPrioIs(1)->cmapNameIs("a");
