@@ -6,6 +6,7 @@
 // there too. The start-up replay and the removal of a class write the lines
 // of the handlers they run.
 #include <optional>
+#include <string_view>
 
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
@@ -22,36 +23,30 @@ using Attr = Qos::PolicerTypeConfig::Attr;
 
 constexpr PolicerType plain = PolicerType::defaultPolicer_;
 
-#define POLICY_MAP_SIG(name, args) "void Qos::Agent::PolicyMapConfigSm::" name "(" args ")"
-#define CLASS_ARGS "Pelko::String const&, bool"
-#define POLICY_ARGS "Pelko::String const&, Qos::ActionType, bool"
-#define POLICER_ARGS "Pelko::String const&, bool, InterfacePolicing::PolicerType"
-#define COLOUR_ARGS                                                          \
-   "Pelko::String const&, Qos::ActionType, Qos::PolicerActionColour, bool, " \
-   "InterfacePolicing::PolicerType"
+// The argument lists of the handlers' signatures.
+constexpr std::string_view classArgs = "Pelko::String const&, bool";
+constexpr std::string_view policyArgs = "Pelko::String const&, Qos::ActionType, bool";
+constexpr std::string_view policerArgs =
+    "Pelko::String const&, bool, InterfacePolicing::PolicerType";
+constexpr std::string_view colourArgs =
+    "Pelko::String const&, Qos::ActionType, Qos::PolicerActionColour, bool, "
+    "InterfacePolicing::PolicerType";
 
 // The ten attribute handlers of a plain policer, in the order a policer
-// bound anew runs them, and the order of the start-up replay.
+// bound anew runs them.
 struct PolicerHandler {
    Pelko::FieldId attr;
    char const* name;
-   char const* signature;
 };
 
-#define POLICER_HANDLER(a, n) \
-   { Attr::a, n, POLICY_MAP_SIG(n, POLICER_ARGS) }
 constexpr PolicerHandler bindOrder[] = {
-    POLICER_HANDLER(cir, "handlePolicerCir"),
-    POLICER_HANDLER(bc, "handlePolicerBc"),
-    POLICER_HANDLER(pir, "handlePolicerPir"),
-    POLICER_HANDLER(be, "handlePolicerBe"),
-    POLICER_HANDLER(cirUnit, "handlePolicerCirUnit"),
-    POLICER_HANDLER(bcUnit, "handlePolicerBcUnit"),
-    POLICER_HANDLER(pirUnit, "handlePolicerPirUnit"),
-    POLICER_HANDLER(beUnit, "handlePolicerBeUnit"),
-    POLICER_HANDLER(colorAware, "handleColorAware"),
-    POLICER_HANDLER(couplingFlag, "handleCouplingFlag"),
+    {Attr::cir, "handlePolicerCir"},         {Attr::bc, "handlePolicerBc"},
+    {Attr::pir, "handlePolicerPir"},         {Attr::be, "handlePolicerBe"},
+    {Attr::cirUnit, "handlePolicerCirUnit"}, {Attr::bcUnit, "handlePolicerBcUnit"},
+    {Attr::pirUnit, "handlePolicerPirUnit"}, {Attr::beUnit, "handlePolicerBeUnit"},
+    {Attr::colorAware, "handleColorAware"},  {Attr::couplingFlag, "handleCouplingFlag"},
 };
+// The same handlers in the order of the start-up replay.
 constexpr int replayOrder[] = {0, 4, 1, 5, 2, 6, 3, 7, 8, 9};
 
 PolicerHandler const* policerHandler(Pelko::FieldId attr) {
@@ -121,11 +116,10 @@ void PolicyMapConfigSm::eventReached(ConfigTreePath& path, ConfigTreeEvent const
       bool const copp =
           pmapConfig() && pmapConfig()->coppStaticClassPrio(prio->priority()).ptr() == prio;
       if (copp)
-         traceHandlerEntry(prefix(),
-                           POLICY_MAP_SIG("handleCoppStaticClassPrioCmapName", "unsigned int"),
+         traceMachineEntry(*this, "handleCoppStaticClassPrioCmapName", "unsigned int",
                            "handleCoppStaticClassPrioCmapName ( {} )", prio->priority());
       else
-         traceHandlerEntry(prefix(), POLICY_MAP_SIG("handleClassPrioCmapName", "unsigned int"),
+         traceMachineEntry(*this, "handleClassPrioCmapName", "unsigned int",
                            "handleClassPrioCmapName ( {} )", prio->priority());
       return;
    }
@@ -200,8 +194,8 @@ void PolicyMapConfigSm::classEventReached(Pelko::String const& cmapName, bool is
       auto const type = keyOf<PolicerType>(event.key);
       handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
       if (type == plain)
-         traceHandlerEntry(prefix(), POLICY_MAP_SIG("handlePolicer", POLICER_ARGS),
-                           "handlePolicer( {}, {}, {} )", cmapName, isClassDefault, type);
+         traceMachineEntry(*this, "handlePolicer", policerArgs, "handlePolicer( {}, {}, {} )",
+                           cmapName, isClassDefault, type);
    } else if (event.attr == A::count) {
       traceCountEntry(cmapName, isClassDefault);
    }
@@ -215,7 +209,7 @@ void PolicyMapConfigSm::policerEventReached(Pelko::String const& cmapName, bool 
    if (event.kind == ConfigTreeEvent::rebound) {
       if (type == plain)
          for (auto const& h : bindOrder)
-            traceHandlerEntry(prefix(), h.signature, "{}( {}, {}, {} )", h.name, cmapName,
+            traceMachineEntry(*this, h.name, policerArgs, "{}( {}, {}, {} )", h.name, cmapName,
                               isClassDefault, type);
       handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
       return;
@@ -226,7 +220,7 @@ void PolicyMapConfigSm::policerEventReached(Pelko::String const& cmapName, bool 
    }
    if (type != plain) return;
    if (PolicerHandler const* h = policerHandler(event.attr)) {
-      traceHandlerEntry(prefix(), h->signature, "{}( {}, {}, {} )", h->name, cmapName,
+      traceMachineEntry(*this, h->name, policerArgs, "{}( {}, {}, {} )", h->name, cmapName,
                         isClassDefault, type);
       return;
    }
@@ -251,13 +245,13 @@ void PolicyMapConfigSm::replayClassEntries(Qos::ClassAction const& config, bool 
    traceCountEntry(name, isClassDefault);
    config.policer().forEach([&](PolicerType const& type, auto const& p) {
       if (type == plain)
-         traceHandlerEntry(prefix(), POLICY_MAP_SIG("handlePolicer", POLICER_ARGS),
-                           "handlePolicer( {}, {}, {} )", name, isClassDefault, type);
+         traceMachineEntry(*this, "handlePolicer", policerArgs, "handlePolicer( {}, {}, {} )", name,
+                           isClassDefault, type);
       handlePolicingPolicers(sharedCmapName(name, isClassDefault), isClassDefault, type);
       if (type != plain) return;
       for (int i : replayOrder)
-         traceHandlerEntry(prefix(), bindOrder[i].signature, "{}( {}, {}, {} )", bindOrder[i].name,
-                           name, isClassDefault, type);
+         traceMachineEntry(*this, bindOrder[i].name, policerArgs, "{}( {}, {}, {} )",
+                           bindOrder[i].name, name, isClassDefault, type);
       colourEach(*p, [&](Qos::ActionType t, Colour c) {
          for (char const* h :
               {"handlePolicerAction", "handlePolicerActionVal", "handlePolicerActionRate"})
@@ -284,7 +278,7 @@ void PolicyMapConfigSm::tracePolicyActionEntry(char const* handler, Pelko::Strin
    Trace::Facility& f = policyMapTracer();
    if (!f.enabled(8)) return;
    f.trace(8, "{}{}( {}, {}, {} )", prefix(), handler, cmapName, type, isClassDefault);
-   f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}(" POLICY_ARGS ")", handler);
+   f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, policyArgs);
 }
 
 void PolicyMapConfigSm::tracePolicerActionEntry(char const* handler, Pelko::String const& cmapName,
@@ -297,12 +291,12 @@ void PolicyMapConfigSm::tracePolicerActionEntry(char const* handler, Pelko::Stri
    if (!f.enabled(8)) return;
    f.trace(8, "{}{}( {}, {}, {}, {}, {} )", prefix(), handler, cmapName, type, colour,
            isClassDefault, policerType);
-   f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}(" COLOUR_ARGS ")", handler);
+   f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, colourArgs);
 }
 
 void PolicyMapConfigSm::traceCountEntry(Pelko::String const& cmapName, bool isClassDefault) const {
-   traceHandlerEntry(prefix(), POLICY_MAP_SIG("handleCountAction", CLASS_ARGS),
-                     "handleCountAction( {}, {} )", cmapName, isClassDefault);
+   traceMachineEntry(*this, "handleCountAction", classArgs, "handleCountAction( {}, {} )", cmapName,
+                     isClassDefault);
 }
 
 Pelko::String PolicyMapConfigSm::sharedCmapName(Pelko::String const& cmapName,

@@ -17,18 +17,18 @@ std::string PolicyMapClassSm::prefix() const {
 }
 
 void PolicyMapClassSm::handleInitialized() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapClassSm::handleInitialized()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::handleInitialized()",
                      "handleInitialized");
 }
 
 void PolicyMapClassSm::handleClassMapStatusVersion() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapClassSm::handleClassMapStatusVersion()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::handleClassMapStatusVersion()",
                      "handleClassMapStatusVersion");
    if (owner()) owner()->updatePolicyMapStatusVersion();
 }
 
 void PolicyMapClassSm::doPrepareToDie(bool commit) {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapClassSm::doPrepareToDie(bool)",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::doPrepareToDie(bool)",
                      "doPrepareToDie( {} )", commit);
    if (commit && owner()) owner()->updatePolicyMapStatusVersion();
 }

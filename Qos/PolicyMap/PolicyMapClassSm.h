@@ -19,8 +19,7 @@ public:
    void handleClassMapStatusVersion();
    // On its way out; with `commit` the policy-map commits first.
    void doPrepareToDie(bool commit);
-
-private:
+   // The head of its trace lines.
    std::string prefix() const;
 };
 

@@ -72,7 +72,7 @@ void PolicyMapConfigSm::onClassPrio(Pelko::U32 const& priority) {
    bool const gone = !entry && classPrio_.find(priority);
    followTree(classPrio_, priority, entry, this, classPriorityShape(), zombie());
    if (gone)
-      traceHandlerEntry(prefix(),
+      traceHandlerEntry(*this,
                         "void Qos::Agent::PolicyMapConfigSm::handleClassPrioDeletion(unsigned int)",
                         "handleClassPrioDeletion ( {} )", priority);
 }
@@ -101,7 +101,7 @@ bool PolicyMapConfigSm::colorAwareAndCouplingEnabled() {
 }
 
 void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
-   traceHandlerEntry(prefix(),
+   traceHandlerEntry(*this,
                      "void Qos::Agent::PolicyMapConfigSm::handleClassAction(Pelko::String const&)",
                      "handleClassAction ( {} )", cmapName);
    if (!initialized()) return;
@@ -110,7 +110,7 @@ void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
    PELKO_ASSERT_MSG(status, "pmapStatus");
    if (!pmapConfig() || !pmapConfig()->classAction(cmapName)) {
       traceHandlerEntry(
-          prefix(),
+          *this,
           "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
           "handleClassActionDeletion ( {} )", cmapName);
       if (auto const gone = status->classAction(cmapName)) traceClassDeletion(*gone, false);
@@ -149,7 +149,7 @@ void PolicyMapConfigSm::replayClass(Pelko::String const& cmapName) {
 }
 
 void PolicyMapConfigSm::handleClassActionDefault() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
                      "handleClassActionDefault");
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
@@ -185,41 +185,40 @@ void PolicyMapConfigSm::mirrorClassActionDefault(bool shared) {
 }
 
 void PolicyMapConfigSm::handleClassPrio(Pelko::U32 priority) {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleClassPrio(unsigned int)",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio(unsigned int)",
                      "handleClassPrio ( {} )", priority);
    mirrorClassPriorities();
 }
 
 void PolicyMapConfigSm::handleCoppStaticClassPrio(Pelko::U32 priority) {
-   traceHandlerEntry(prefix(),
+   traceHandlerEntry(*this,
                      "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio(unsigned int)",
                      "handleCoppStaticClassPrio ( {} )", priority);
    mirrorClassPriorities();
 }
 
 void PolicyMapConfigSm::handleClassPrio() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio()",
                      "handleCoppStaticClassPrio");
    if (auto const config = pmapConfig())
       config->coppStaticClassPrioForEach([&](Pelko::U32 const& p, auto const&) {
          traceHandlerEntry(
-             prefix(),
-             "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio(unsigned int)",
+             *this, "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio(unsigned int)",
              "handleCoppStaticClassPrio ( {} )", p);
          traceHandlerEntry(
-             prefix(),
+             *this,
              "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrioCmapName(unsigned int)",
              "handleCoppStaticClassPrioCmapName ( {} )", p);
       });
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleClassPrio()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio()",
                      "handleClassPrio");
    if (auto const config = pmapConfig())
       config->classPrioForEach([&](Pelko::U32 const& p, auto const&) {
-         traceHandlerEntry(prefix(),
+         traceHandlerEntry(*this,
                            "void Qos::Agent::PolicyMapConfigSm::handleClassPrio(unsigned int)",
                            "handleClassPrio ( {} )", p);
          traceHandlerEntry(
-             prefix(), "void Qos::Agent::PolicyMapConfigSm::handleClassPrioCmapName(unsigned int)",
+             *this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrioCmapName(unsigned int)",
              "handleClassPrioCmapName ( {} )", p);
       });
    mirrorClassPriorities();

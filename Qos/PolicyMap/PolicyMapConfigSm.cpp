@@ -130,7 +130,7 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
 }
 
 void PolicyMapConfigSm::handleInitialized() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleInitialized()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleInitialized()",
                      "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
@@ -156,7 +156,7 @@ void PolicyMapConfigSm::handleInitialized() {
          break;
    }
    // The classes, reconciled with what an earlier run left.
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
                      "handleClassActionDefault");
    mirrorClassActionDefault(false);
    if (auto const config = pmapConfig()) {
@@ -178,7 +178,7 @@ void PolicyMapConfigSm::handleInitialized() {
 }
 
 void PolicyMapConfigSm::doPrepareToDie() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()",
                      "doPrepareToDie");
    auto const typeStatus = pmapTypeStatus();
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
@@ -195,7 +195,7 @@ void PolicyMapConfigSm::doPrepareToDie() {
           [&](Pelko::String const& name, auto const&) { names.push_back(name); });
       for (auto const& name : names) {
          traceHandlerEntry(
-             prefix(),
+             *this,
              "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
              "handleClassActionDeletion ( {} )", name);
          if (auto const action = status->classAction(name)) traceClassDeletion(*action, false);
@@ -211,7 +211,7 @@ void PolicyMapConfigSm::doPrepareToDie() {
 }
 
 void PolicyMapConfigSm::handleAclSliceHwStatus() {
-   traceHandlerEntry(prefix(), "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus()",
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus()",
                      "handleAclSliceHwStatus");
    if (!env_.aclSliceHwStatusDir) return;
    env_.aclSliceHwStatusDir->entityPtrIteratorConst(
@@ -222,7 +222,7 @@ void PolicyMapConfigSm::handleAclSliceHwStatus() {
 
 void PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const& sliceName) {
    traceHandlerEntry(
-       prefix(), "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const&)",
+       *this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const&)",
        "handleAclSliceHwStatus( {} )", sliceName);
    Pelko::Ptr<Qos::AclSliceHwStatus const> const slice =
        env_.aclSliceHwStatusDir

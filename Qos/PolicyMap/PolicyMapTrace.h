@@ -13,13 +13,26 @@ namespace Qos::Agent {
 
 Trace::Facility& policyMapTracer();
 
-template <class... Args>
-void traceHandlerEntry(std::string_view prefix, std::string_view signature,
+// `sm` gives the printed form (prefix()); nothing is formatted while level
+// 8 is off.
+template <class Sm, class... Args>
+void traceHandlerEntry(Sm const& sm, std::string_view signature, fmt::format_string<Args...> format,
+                       Args&&... args) {
+   Trace::Facility& f = policyMapTracer();
+   if (!f.enabled(8)) return;
+   f.trace(8, "{}{}", sm.prefix(), fmt::format(format, std::forward<Args>(args)...));
+   f.record(8, "{}", signature);
+}
+
+// The same for a handler of the policy-map machine named with its
+// argument list.
+template <class Sm, class... Args>
+void traceMachineEntry(Sm const& sm, std::string_view handler, std::string_view argList,
                        fmt::format_string<Args...> format, Args&&... args) {
    Trace::Facility& f = policyMapTracer();
    if (!f.enabled(8)) return;
-   f.trace(8, "{}{}", prefix, fmt::format(format, std::forward<Args>(args)...));
-   f.record(8, "{}", signature);
+   f.trace(8, "{}{}", sm.prefix(), fmt::format(format, std::forward<Args>(args)...));
+   f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, argList);
 }
 
 }  // namespace Qos::Agent

@@ -271,7 +271,9 @@ TEST_F(PolicyMapClassActionTest, EachChangeWritesItsHandlersEntryFirst) {
       StatusAtLine trace("PolicyMapConfigSm( p, mapQos_ )::" + step.line, snapshot);
       step.edit();
       ASSERT_TRUE(trace.at) << step.line;
-      if (step.beforeTheStatus) EXPECT_EQ(*trace.at, before) << step.line;
+      if (step.beforeTheStatus) {
+         EXPECT_EQ(*trace.at, before) << step.line;
+      }
    }
 }
 
