@@ -73,8 +73,8 @@ void AclSliceHwStatusSm::handleAclSliceHwPmapType() {
 
 void AclSliceHwStatusSm::handleAclSliceHwPmapType(Qos::MapType type) {
    TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwPmapType ( {} ) ", fmt::ptr(this), type);
-   policyMapTracer().record(8, "void Qos::Agent::AclSliceHwStatusSm::handleAclSliceHwPmapType({})",
-                            type);
+   policyMapTracer().record(
+       8, "void Qos::Agent::AclSliceHwStatusSm::handleAclSliceHwPmapType(Qos::MapType)");
    Pelko::Ptr<Qos::PolicyMapTypeHwStatus const> entry =
        followed() && type == Qos::mapQos_ ? followed()->pmapType(type) : nullptr;
    ParentOf const parent{sliceName_, type, configSm()};
@@ -108,8 +108,9 @@ void AclSliceHwPmapTypeSm::handleAclSliceHwPmap() {
 void AclSliceHwPmapTypeSm::handleAclSliceHwPmap(Qos::PolicyMapHwStatusKey const& key) {
    TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwPmap ( {} , {} ) ", fmt::ptr(this), mapType_,
             key.pmapName);
-   policyMapTracer().record(8, "void Qos::Agent::AclSliceHwPmapTypeSm::handleAclSliceHwPmap({})",
-                            key.pmapName);
+   policyMapTracer().record(8,
+                            "void Qos::Agent::AclSliceHwPmapTypeSm::handleAclSliceHwPmap(Qos::"
+                            "PolicyMapHwStatusKey const&)");
    Pelko::String const ownerName = configSm() ? configSm()->pmapName() : Pelko::String();
    Pelko::Ptr<Qos::PolicyMapHwStatus const> entry =
        followed() && key.pmapName == ownerName ? followed()->pmap(key) : nullptr;
@@ -139,12 +140,12 @@ AclSliceHwPmapSm::AclSliceHwPmapSm(Qos::PolicyMapHwStatusKey key, Pelko::String 
 void AclSliceHwPmapSm::handleHwSliceStatusVersion() {
    TRACE_AT(policyMapTracer(), 8, "{}handleHwSliceStatusVersion ( {} , {} ) ", fmt::ptr(this),
             mapType_, key_.pmapName);
-   policyMapTracer().record(8, "void Qos::Agent::AclSliceHwPmapSm::handleHwSliceStatusVersion({})",
-                            key_.pmapName);
+   policyMapTracer().record(8, "void Qos::Agent::AclSliceHwPmapSm::handleHwSliceStatusVersion()");
    PolicyMapConfigSm* const owner = configSm();
    if (!owner || !owner->versionQueueEnabled() || !owner->hasPendingVersion()) return;
    auto const entry = getAclSliceHwPmapStatus(owner->aclSliceHwStatusDir(), mapType_, key_);
-   if (!entry || !entry->valid()) return;
+   // A report beyond the held counter acknowledges nothing that is held.
+   if (!entry || !entry->valid() || entry->version() > owner->pendingVersion()) return;
    Pelko::U32 const pending = owner->pendingVersion();
    Pelko::AnchorPtr<PolicyMapConfigSm> const anchor(owner);
    owner->handlePolicyMapConfigVersion();

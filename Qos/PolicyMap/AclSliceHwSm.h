@@ -37,7 +37,8 @@ public:
    void onValid() { handleHwSliceStatusVersion(); }
    void onVersion() { handleHwSliceStatusVersion(); }
    // Re-runs the owner's commit when it holds a version and the entry is
-   // valid; a commit that holds again leaves the held version as it was.
+   // valid with a version not beyond the held counter; a commit that holds
+   // again leaves the held version as it was.
    void handleHwSliceStatusVersion();
 
 private:

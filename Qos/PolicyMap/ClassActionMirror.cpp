@@ -40,8 +40,10 @@ void mirrorActions(Config const& config, Status const& status, Is&& is, Del&& de
        [&](Qos::ActionType const& type, auto const& action) { mirrorAction(*action, *is(type)); });
 }
 
-void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig& status) {
+void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig& status,
+                   bool copyFlags) {
    auto& s = status;
+   setIfChanged(s.policerName(), config.policerName(), [&](auto const& v) { s.policerNameIs(v); });
    setIfChanged(s.cir(), config.cir(), [&](auto v) { s.cirIs(v); });
    setIfChanged(s.cirUnit(), config.cirUnit(), [&](auto v) { s.cirUnitIs(v); });
    setIfChanged(s.bc(), config.bc(), [&](auto v) { s.bcIs(v); });
@@ -50,8 +52,10 @@ void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig&
    setIfChanged(s.pirUnit(), config.pirUnit(), [&](auto v) { s.pirUnitIs(v); });
    setIfChanged(s.be(), config.be(), [&](auto v) { s.beIs(v); });
    setIfChanged(s.beUnit(), config.beUnit(), [&](auto v) { s.beUnitIs(v); });
-   setIfChanged(s.colorAware(), config.colorAware(), [&](auto v) { s.colorAwareIs(v); });
-   setIfChanged(s.couplingFlag(), config.couplingFlag(), [&](auto v) { s.couplingFlagIs(v); });
+   if (copyFlags) {
+      setIfChanged(s.colorAware(), config.colorAware(), [&](auto v) { s.colorAwareIs(v); });
+      setIfChanged(s.couplingFlag(), config.couplingFlag(), [&](auto v) { s.couplingFlagIs(v); });
+   }
    mirrorActions(
        config.greenActions(), s.greenActions(), [&](auto t) { return s.greenActionsIs(t); },
        [&](auto t) { s.greenActionsDel(t); });
@@ -63,21 +67,25 @@ void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig&
        [&](auto t) { s.redActionsDel(t); });
 }
 
-void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status) {
+void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags) {
    setIfChanged(status.count(), config.count(), [&](auto v) { status.countIs(v); });
    mirrorActions(
        config.policyAction(), status.policyAction(),
        [&](auto t) { return status.policyActionIs(t); },
        [&](auto t) { status.policyActionDel(t); });
+   // A policer of a type the class does not hold goes, whatever its type:
+   // nothing else would take away one an earlier run left.
+   std::vector<InterfacePolicing::PolicerType> gone;
+   status.policer().forEach([&](InterfacePolicing::PolicerType const& type, auto const&) {
+      if (!config.policer(type)) gone.push_back(type);
+   });
+   for (auto type : gone) status.policerDel(type);
    constexpr auto plain = InterfacePolicing::PolicerType::defaultPolicer_;
    auto const policer = config.policer(plain);
-   if (!policer) {
-      if (status.policer(plain)) status.policerDel(plain);
-      return;
-   }
+   if (!policer) return;
    auto statusPolicer = status.policer(plain);
    if (!statusPolicer) statusPolicer = status.policerIs(plain);
-   mirrorPolicer(*policer, *statusPolicer);
+   mirrorPolicer(*policer, *statusPolicer, copyFlags);
 }
 
 std::optional<Pelko::U32> dropPrecedence(Qos::ClassAction const& action) {
@@ -87,9 +95,9 @@ std::optional<Pelko::U32> dropPrecedence(Qos::ClassAction const& action) {
 
 }  // namespace
 
-bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status) {
+bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags) {
    auto const dpBefore = dropPrecedence(status);
-   mirrorClass(config, status);
+   mirrorClass(config, status, copyFlags);
    return dropPrecedence(status) != dpBefore;
 }
 

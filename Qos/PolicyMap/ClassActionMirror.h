@@ -8,11 +8,13 @@
 namespace Qos::Agent {
 
 // The count flag, the policy actions with their values and rates, and the
-// plain policer with its rates, bursts, units, flags and colour actions.
-// Policers of the other types take their values from shared policers and
-// are left to those; status entries the configuration lacks go. True when
-// the drop-precedence policy action came, went or took another value.
-bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status);
+// plain policer with its name, rates, bursts, units, colour actions and,
+// with `copyFlags`, its colour-aware and coupling flags (left as they stand
+// otherwise). Policers of the other types take their values from shared
+// policers and are left to those; status entries the configuration lacks
+// go, policers of every type among them. True when the drop-precedence
+// policy action came, went or took another value.
+bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags);
 
 // The class priorities: a class-map named under several priorities keeps
 // only the highest of them; the static CoPP priorities are copied as they

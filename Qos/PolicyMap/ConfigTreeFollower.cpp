@@ -34,6 +34,7 @@ private:
 ConfigTreeFollower::ConfigTreeFollower(Pelko::Ptr<Kiv::Entity const> const& entity,
                                        ConfigTreeOwner* owner, ConfigTreeShape const& shape)
     : NestedSm(entity, owner), shape_(&shape) {
+   if (entity) reach({ConfigTreeEvent::made});
    refollow();
 }
 
@@ -45,17 +46,30 @@ ConfigTreeFollower::~ConfigTreeFollower() {
    }
 }
 
-void ConfigTreeFollower::onAttribute(Pelko::FieldId, void const*) {
+void ConfigTreeFollower::onAttribute(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
    Pelko::Ptr<ConfigTreeFollower> const anchor(this);
+   reach({ConfigTreeEvent::attribute, attr, key});
    refollow();
    report();
 }
 
 void ConfigTreeFollower::onNotifier() {
    Pelko::Ptr<ConfigTreeFollower> const anchor(this);
+   if (notifier()) reach({ConfigTreeEvent::rebound});
    refollow();
    if (!zombie() && notifier()) report();
+}
+
+void ConfigTreeFollower::reach(ConfigTreeEvent const& event) {
+   ConfigTreePath path{this};
+   eventReached(path, event);
+}
+
+void ConfigTreeFollower::eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) {
+   if (zombie() || !owner()) return;
+   if (path.front() != this) path.insert(path.begin(), this);
+   owner()->eventReached(path, event);
 }
 
 void ConfigTreeFollower::report() {

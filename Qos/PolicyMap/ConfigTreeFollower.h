@@ -7,6 +7,7 @@
 // whole. What lies below an entity is told by its shape.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Qos/Sm/SmCollections.h"
 #include "platform/Kiv/Entity.h"
@@ -16,11 +17,31 @@ namespace Qos::Agent {
 
 class ConfigTreeFollower;
 
+// What reached one follower, before its subtree reports the change: a change
+// of one attribute of its entity (with the key of a changed collection
+// entry), or its binding to an entity, made for it or put in the place of
+// the one it followed.
+struct ConfigTreeEvent {
+   enum Kind { attribute, made, rebound };
+   Kind kind = attribute;
+   Pelko::FieldId attr = 0;
+   void const* key = nullptr;
+};
+
+// The followers from the top of a subtree down to the one an event reached.
+using ConfigTreePath = std::vector<ConfigTreeFollower const*>;
+
 // Receives the changes of a subtree: a parent follower, or the machine for
 // a follower at the top (which it is handed).
 class ConfigTreeOwner {
 public:
    virtual void subtreeChanged(ConfigTreeFollower& top) = 0;
+   // Runs before the subtree reports the change that brought it; the path
+   // ends at the follower it reached.
+   virtual void eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) {
+      (void)path;
+      (void)event;
+   }
 
 protected:
    ~ConfigTreeOwner() = default;
@@ -53,6 +74,7 @@ public:
    void hasNotificationActiveIs(bool active) override;
    void kivDoZombieReactors(bool zombie) override;
    void subtreeChanged(ConfigTreeFollower& from) override;
+   void eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) override;
 
    // The followers of the whole subtree, this one included.
    std::size_t followerCount() const;
@@ -64,6 +86,7 @@ private:
    // The child followers follow the entities now below the followed one.
    void refollow();
    void report();
+   void reach(ConfigTreeEvent const& event);
 
    ConfigTreeShape const* shape_;
    NestedColl<std::string, ConfigTreeFollower> children_;

@@ -2,7 +2,6 @@
 
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
-#include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
@@ -10,12 +9,28 @@ void PolicyMapClassSm::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr == Qos::ClassMapStatus::Attr::version && !zombie()) handleClassMapStatusVersion();
 }
 
-void PolicyMapClassSm::handleClassMapStatusVersion() {
+std::string PolicyMapClassSm::prefix() const {
    auto const status = followed();
-   TRACE_AT(policyMapTracer(), 8, "PolicyMapClassSm( {}, {} )::handleClassMapStatusVersion",
-            owner() ? owner()->pmapName() : Pelko::String(),
-            status ? status->cmapName() : Pelko::String());
+   return fmt::format(
+       "PolicyMapClassSm( {}, {} )::", owner() ? owner()->pmapName() : Pelko::String(),
+       status ? status->cmapName() : Pelko::String());
+}
+
+void PolicyMapClassSm::handleInitialized() {
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::handleInitialized()",
+                     "handleInitialized");
+}
+
+void PolicyMapClassSm::handleClassMapStatusVersion() {
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::handleClassMapStatusVersion()",
+                     "handleClassMapStatusVersion");
    if (owner()) owner()->updatePolicyMapStatusVersion();
+}
+
+void PolicyMapClassSm::doPrepareToDie(bool commit) {
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::doPrepareToDie(bool)",
+                     "doPrepareToDie( {} )", commit);
+   if (commit && owner()) owner()->updatePolicyMapStatusVersion();
 }
 
 }  // namespace Qos::Agent

@@ -12,6 +12,7 @@
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Toggle/Toggle.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -48,50 +49,78 @@ void PolicyMapConfigSm::dropClasses() {
    pmapClassSm_.delAll();
 }
 
+// Each handler runs before the follower of its entry is made, re-pointed
+// or removed.
 void PolicyMapConfigSm::onClassAction(Pelko::String const& cmapName) {
+   handleClassAction(cmapName);
    auto const config = pmapConfig();
    followTree(classAction_, cmapName, config ? config->classAction(cmapName) : nullptr, this,
               classActionShape(), zombie());
-   handleClassAction(cmapName);
 }
 
 void PolicyMapConfigSm::onClassActionDefault() {
+   handleClassActionDefault();
    auto const config = pmapConfig();
    followTree(classActionDefault_, 0, config ? config->classActionDefault() : nullptr, this,
               classActionShape(), zombie());
-   handleClassActionDefault();
 }
 
 void PolicyMapConfigSm::onClassPrio(Pelko::U32 const& priority) {
+   handleClassPrio(priority);
    auto const config = pmapConfig();
-   followTree(classPrio_, priority, config ? config->classPrio(priority) : nullptr, this,
-              classPriorityShape(), zombie());
-   handleClassPrio();
+   auto const entry = config ? config->classPrio(priority) : nullptr;
+   bool const gone = !entry && classPrio_.find(priority);
+   followTree(classPrio_, priority, entry, this, classPriorityShape(), zombie());
+   if (gone)
+      traceHandlerEntry(*this,
+                        "void Qos::Agent::PolicyMapConfigSm::handleClassPrioDeletion(unsigned int)",
+                        "handleClassPrioDeletion ( {} )", priority);
 }
 
 void PolicyMapConfigSm::onCoppStaticClassPrio(Pelko::U32 const& priority) {
+   handleCoppStaticClassPrio(priority);
    auto const config = pmapConfig();
    followTree(coppStaticClassPrio_, priority,
               config ? config->coppStaticClassPrio(priority) : nullptr, this, classPriorityShape(),
               zombie());
-   handleClassPrio();
 }
 
 void PolicyMapConfigSm::subtreeChanged(ConfigTreeFollower& top) {
    if (zombie()) return;
    if (classActionDefault_.find(0) == &top) {
-      handleClassActionDefault();
+      mirrorClassActionDefault(true);
    } else if (auto const* action = dynamic_cast<Qos::ClassAction const*>(top.notifier().ptr())) {
-      handleClassAction(action->actionName());
+      mirrorClass(action->actionName(), true);
    } else {
-      handleClassPrio();
+      mirrorClassPriorities();
    }
 }
 
+bool PolicyMapConfigSm::colorAwareAndCouplingEnabled() {
+   return Toggle::getToggleState("ColorAwareAndCouplingPolicer");
+}
+
 void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassAction ( {} )", prefix(), cmapName);
-   policyMapTracer().record(
-       8, "void Qos::Agent::PolicyMapConfigSm::handleClassAction(Pelko::String const&)");
+   traceHandlerEntry(*this,
+                     "void Qos::Agent::PolicyMapConfigSm::handleClassAction(Pelko::String const&)",
+                     "handleClassAction ( {} )", cmapName);
+   if (!initialized()) return;
+   PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
+   auto const status = pmapStatus();
+   PELKO_ASSERT_MSG(status, "pmapStatus");
+   if (!pmapConfig() || !pmapConfig()->classAction(cmapName)) {
+      traceHandlerEntry(
+          *this,
+          "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
+          "handleClassActionDeletion ( {} )", cmapName);
+      if (auto const gone = status->classAction(cmapName)) traceClassDeletion(*gone, false);
+      if (mapType() == Qos::mapQos_) deleteCmapAllPolicerChangeNotifiees(cmapName);
+   }
+   mirrorClass(cmapName, true);
+   updatePolicyClassSm(cmapName, false);
+}
+
+void PolicyMapConfigSm::mirrorClass(Pelko::String const& cmapName, bool shared) {
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
@@ -99,20 +128,39 @@ void PolicyMapConfigSm::handleClassAction(Pelko::String const& cmapName) {
    auto const config = pmapConfig() ? pmapConfig()->classAction(cmapName) : nullptr;
    bool dpChanged = false;
    if (config)
-      dpChanged = mirrorClassAction(*config, *status->classActionIs(cmapName));
+      dpChanged = mirrorClassAction(*config, *status->classActionIs(cmapName),
+                                    colorAwareAndCouplingEnabled());
    else
       dpChanged = hasDropPrecedence(status->classActionDel(cmapName));
    if (dpChanged) dropPrecedenceChanged(*this);
-   if (config)
+   if (!config)
+      dropCmapNotifiees(cmapName);
+   else if (shared)
       handleSharedPolicers(cmapName, false);
-   else
-      deleteCmapAllPolicerChangeNotifiees(cmapName);
-   updatePolicyClassSm(cmapName, false);
+}
+
+// The start-up replay of one configured class.
+void PolicyMapConfigSm::replayClass(Pelko::String const& cmapName) {
+   auto const config = pmapConfig() ? pmapConfig()->classAction(cmapName) : nullptr;
+   if (!config) return;
+   mirrorClass(cmapName, false);
+   replayClassEntries(*config, false);
+   updatePolicyClassSm(cmapName, true);
 }
 
 void PolicyMapConfigSm::handleClassActionDefault() {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassActionDefault", prefix());
-   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()");
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
+                     "handleClassActionDefault");
+   if (!initialized()) return;
+   PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
+   auto const status = pmapStatus();
+   PELKO_ASSERT_MSG(status, "pmapStatus");
+   if (!pmapConfig() || !pmapConfig()->classActionDefault())
+      if (auto const gone = status->classActionDefault()) traceClassDeletion(*gone, true);
+   mirrorClassActionDefault(true);
+}
+
+void PolicyMapConfigSm::mirrorClassActionDefault(bool shared) {
    if (!initialized()) return;
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
@@ -122,7 +170,7 @@ void PolicyMapConfigSm::handleClassActionDefault() {
    bool const dpBefore = hasDropPrecedence(action);
    if (!config) {
       // Its notifiees go with it: a notification would find no policer.
-      deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
+      dropCmapNotifiees(BuiltInNames::classDefault);
       status->classActionDefaultDel();
       if (dpBefore) dropPrecedenceChanged(*this);
       return;
@@ -130,18 +178,57 @@ void PolicyMapConfigSm::handleClassActionDefault() {
    // A status action of another name is replaced by an empty one.
    if (!action || action->actionName() != config->actionName())
       action = status->classActionDefaultIs(config->actionName());
-   if (mirrorClassAction(*config, *action) || dpBefore != hasDropPrecedence(action))
+   if (mirrorClassAction(*config, *action, colorAwareAndCouplingEnabled()) ||
+       dpBefore != hasDropPrecedence(action))
       dropPrecedenceChanged(*this);
-   handleSharedPolicers(BuiltInNames::classDefault, true);
+   if (shared) handleSharedPolicers(BuiltInNames::classDefault, true);
+}
+
+void PolicyMapConfigSm::handleClassPrio(Pelko::U32 priority) {
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio(unsigned int)",
+                     "handleClassPrio ( {} )", priority);
+   mirrorClassPriorities();
+}
+
+void PolicyMapConfigSm::handleCoppStaticClassPrio(Pelko::U32 priority) {
+   traceHandlerEntry(*this,
+                     "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio(unsigned int)",
+                     "handleCoppStaticClassPrio ( {} )", priority);
+   mirrorClassPriorities();
 }
 
 void PolicyMapConfigSm::handleClassPrio() {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassPrio", prefix());
-   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio()");
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio()",
+                     "handleCoppStaticClassPrio");
+   if (auto const config = pmapConfig())
+      config->coppStaticClassPrioForEach([&](Pelko::U32 const& p, auto const&) {
+         traceHandlerEntry(
+             *this, "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrio(unsigned int)",
+             "handleCoppStaticClassPrio ( {} )", p);
+         traceHandlerEntry(
+             *this,
+             "void Qos::Agent::PolicyMapConfigSm::handleCoppStaticClassPrioCmapName(unsigned int)",
+             "handleCoppStaticClassPrioCmapName ( {} )", p);
+      });
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrio()",
+                     "handleClassPrio");
+   if (auto const config = pmapConfig())
+      config->classPrioForEach([&](Pelko::U32 const& p, auto const&) {
+         traceHandlerEntry(*this,
+                           "void Qos::Agent::PolicyMapConfigSm::handleClassPrio(unsigned int)",
+                           "handleClassPrio ( {} )", p);
+         traceHandlerEntry(
+             *this, "void Qos::Agent::PolicyMapConfigSm::handleClassPrioCmapName(unsigned int)",
+             "handleClassPrioCmapName ( {} )", p);
+      });
+   mirrorClassPriorities();
+}
+
+void PolicyMapConfigSm::mirrorClassPriorities() {
    if (!initialized()) return;
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
-   mirrorClassPriorities(pmapConfig().ptr(), *status);
+   Qos::Agent::mirrorClassPriorities(pmapConfig().ptr(), *status);
 }
 
 void PolicyMapConfigSm::removeStaleClasses(Qos::PolicyMapStatus& status) {
@@ -186,8 +273,10 @@ void PolicyMapConfigSm::updatePolicyClassSm(Pelko::String const& cmapName, bool 
    PolicyMapClassSm* const follower = pmapClassSm_.find(cmapName);
    if (used && cmapStatus) {
       if (!follower) {
-         pmapClassSm_.is(cmapName, cmapStatus, zombie(),
-                         [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, this); });
+         pmapClassSm_
+             .is(cmapName, cmapStatus, zombie(),
+                 [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, this); })
+             ->handleInitialized();
          status->cmapCountersIs({cmapName, Qos::Direction::directionInput_});
          if (mapType() != Qos::mapControlPlane_)
             status->cmapCountersIs({cmapName, Qos::Direction::directionOutput_});
@@ -200,7 +289,8 @@ void PolicyMapConfigSm::updatePolicyClassSm(Pelko::String const& cmapName, bool 
       return;
    }
    if (!follower) return;
-   if (commit) updatePolicyMapStatusVersion();
+   Pelko::Ptr<PolicyMapClassSm> const leaving(follower);
+   leaving->doPrepareToDie(commit);
    pmapClassSm_.del(cmapName);
    status->cmapCountersDel({cmapName, Qos::Direction::directionInput_});
    if (mapType() != Qos::mapControlPlane_)

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <ostream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -129,8 +130,8 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
 }
 
 void PolicyMapConfigSm::handleInitialized() {
-   TRACE_AT(policyMapTracer(), 8, "{}handleInitialized", prefix());
-   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::handleInitialized()");
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleInitialized()",
+                     "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
    auto const typeStatus = pmapTypeStatus();
@@ -155,13 +156,18 @@ void PolicyMapConfigSm::handleInitialized() {
          break;
    }
    // The classes, reconciled with what an earlier run left.
-   handleClassActionDefault();
-   if (auto const config = pmapConfig())
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
+                     "handleClassActionDefault");
+   mirrorClassActionDefault(false);
+   if (auto const config = pmapConfig()) {
+      if (auto const classActionDefault = config->classActionDefault())
+         replayClassEntries(*classActionDefault, true);
       config->classActionForEach(
-          [&](Pelko::String const& name, auto const&) { handleClassAction(name); });
+          [&](Pelko::String const& name, auto const&) { replayClass(name); });
+   }
    removeStaleClasses(*status);
-   handleClassPrio();
    if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
+   handleClassPrio();
    // The class-default class-map, reconciled match by match.
    handleClassDefault();
    handleClassDefaultCpType();
@@ -172,8 +178,8 @@ void PolicyMapConfigSm::handleInitialized() {
 }
 
 void PolicyMapConfigSm::doPrepareToDie() {
-   TRACE_AT(policyMapTracer(), 8, "{}doPrepareToDie", prefix());
-   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()");
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()",
+                     "doPrepareToDie");
    auto const typeStatus = pmapTypeStatus();
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
    PELKO_ASSERT_MSG(
@@ -181,7 +187,22 @@ void PolicyMapConfigSm::doPrepareToDie() {
        "pmapName() != \"copp-system-policy\"");
    PELKO_ASSERT_MSG(!(mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap),
                     "pmapName() != Qos::PolicyMapNames().defaultPdpPmapName()");
-   // The status goes whole: nothing of the classes is committed on the way.
+   // Every class goes through its deletion, then the status goes whole:
+   // nothing of the classes is committed on the way.
+   if (auto const status = typeStatus->pmap(pmapName())) {
+      std::vector<Pelko::String> names;
+      status->classActionForEach(
+          [&](Pelko::String const& name, auto const&) { names.push_back(name); });
+      for (auto const& name : names) {
+         traceHandlerEntry(
+             *this,
+             "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
+             "handleClassActionDeletion ( {} )", name);
+         if (auto const action = status->classAction(name)) traceClassDeletion(*action, false);
+         if (mapType() == Qos::mapQos_) deleteCmapAllPolicerChangeNotifiees(name);
+      }
+   }
+   if (mapType() == Qos::mapQos_) deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
    deleteAllPolicerChangeNotifiees();
    namedPolicerStatus_.delAll();
    dropClasses();
@@ -190,7 +211,8 @@ void PolicyMapConfigSm::doPrepareToDie() {
 }
 
 void PolicyMapConfigSm::handleAclSliceHwStatus() {
-   TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwStatus", prefix());
+   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus()",
+                     "handleAclSliceHwStatus");
    if (!env_.aclSliceHwStatusDir) return;
    env_.aclSliceHwStatusDir->entityPtrIteratorConst(
        [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) {
@@ -199,7 +221,9 @@ void PolicyMapConfigSm::handleAclSliceHwStatus() {
 }
 
 void PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const& sliceName) {
-   TRACE_AT(policyMapTracer(), 8, "{}handleAclSliceHwStatus( {} )", prefix(), sliceName);
+   traceHandlerEntry(
+       *this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const&)",
+       "handleAclSliceHwStatus( {} )", sliceName);
    Pelko::Ptr<Qos::AclSliceHwStatus const> const slice =
        env_.aclSliceHwStatusDir
            ? env_.aclSliceHwStatusDir->entryOf<Qos::AclSliceHwStatus>(sliceName)

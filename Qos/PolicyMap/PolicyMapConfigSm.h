@@ -97,15 +97,23 @@ public:
    // The configuration's classes: one follower per class action, the
    // class-default action and each class priority, each change mirrored
    // into the status without a commit (the configuration's version
-   // commits).
+   // commits). Every change first writes the entry of the handler that
+   // takes it.
    void onClassAction(Pelko::String const& cmapName);
    void onClassActionDefault();
    void onClassPrio(Pelko::U32 const& priority);
    void onCoppStaticClassPrio(Pelko::U32 const& priority);
    void subtreeChanged(ConfigTreeFollower& top) override;
+   void eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) override;
    void handleClassAction(Pelko::String const& cmapName);
    void handleClassActionDefault();
+   void handleClassPrio(Pelko::U32 priority);
+   void handleCoppStaticClassPrio(Pelko::U32 priority);
+   // The start-up replay of both kinds of priorities.
    void handleClassPrio();
+   // The toggle "ColorAwareAndCouplingPolicer": whether a plain policer's
+   // colour-aware and coupling flags are mirrored.
+   static bool colorAwareAndCouplingEnabled();
    ConfigTreeFollower* classActionFollower(Pelko::String const& cmapName) const {
       return classAction_.find(cmapName);
    }
@@ -179,6 +187,8 @@ public:
    // The shared policers (types 1 to 3) of one class: its notifiee in
    // the registry follows the configured identity, and the status policer
    // holds the profile's values exactly while the registry resolves one.
+   // handlePolicingPolicers is the handler of a change of one policer;
+   // handleSharedPolicers brings every type in line without a word.
    void handlePolicingPolicers(Pelko::String const& cmapName, bool isClassDefault,
                                InterfacePolicing::PolicerType policerType);
    void handleSharedPolicers(Pelko::String const& cmapName, bool isClassDefault);
@@ -204,11 +214,38 @@ private:
    // Everything the machine registered or follows let go, in this order:
    // by the destructor and by a constructor that fails.
    void release();
+   // The mirror of one class, of the class-default action and of the
+   // priorities, as a function of the configuration; `shared` also brings
+   // the shared policers in line.
+   void mirrorClass(Pelko::String const& cmapName, bool shared);
+   void mirrorClassActionDefault(bool shared);
+   void mirrorClassPriorities();
+   void replayClass(Pelko::String const& cmapName);
+   void syncSharedPolicer(Pelko::String const& cmapName, bool isClassDefault,
+                          InterfacePolicing::PolicerType policerType, bool traced);
+   // The handler entries of what reached a class.
+   void classEventReached(Pelko::String const& cmapName, bool isClassDefault,
+                          ConfigTreeEvent const& event);
+   void policerEventReached(Pelko::String const& cmapName, bool isClassDefault,
+                            Qos::PolicerTypeConfig const& policer, ConfigTreeEvent const& event);
+   void replayClassEntries(Qos::ClassAction const& config, bool isClassDefault);
+   void traceClassDeletion(Qos::ClassAction const& status, bool isClassDefault);
+   void tracePolicyActionEntry(char const* handler, Pelko::String const& cmapName,
+                               Qos::ActionType type, bool isClassDefault) const;
+   void tracePolicerActionEntry(char const* handler, Pelko::String const& cmapName,
+                                Qos::ActionType type, Qos::PolicerActionColour colour,
+                                bool isClassDefault,
+                                InterfacePolicing::PolicerType policerType) const;
+   void traceCountEntry(Pelko::String const& cmapName, bool isClassDefault) const;
+   // The class-map name under which a class's notifiees stand.
+   static Pelko::String sharedCmapName(Pelko::String const& cmapName, bool isClassDefault);
    void addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
                                  Qos::PolicerChangeNotifieeKey const& key);
    void deletePolicerChangeNotifiee(Pelko::String const& cmapName,
                                     Pelko::Ptr<Qos::PolicerChangeNotifiee> const& notifiee);
    void deleteAllPolicerChangeNotifiees();
+   // The notifiees of one class let go without a word.
+   void dropCmapNotifiees(Pelko::String const& cmapName);
    void updatePmapStatusPolicersFromRegistry(Pelko::String const& cmapName, bool isClassDefault,
                                              InterfacePolicing::PolicerType policerType,
                                              Pelko::Ptr<Qos::PolicerConfig const> const& profile);

@@ -72,37 +72,41 @@ Pelko::Ptr<Qos::ClassAction const> PolicyMapConfigSm::configuredClassAction(
 }
 
 void PolicyMapConfigSm::handleSharedPolicers(Pelko::String const& cmapName, bool isClassDefault) {
-   for (auto type : sharedTypes) handlePolicingPolicers(cmapName, isClassDefault, type);
+   for (auto type : sharedTypes) syncSharedPolicer(cmapName, isClassDefault, type, false);
 }
 
 void PolicyMapConfigSm::handlePolicingPolicers(Pelko::String const& cmapName, bool isClassDefault,
                                                PolicerType policerType) {
+   syncSharedPolicer(cmapName, isClassDefault, policerType, true);
+}
+
+void PolicyMapConfigSm::syncSharedPolicer(Pelko::String const& cmapName, bool isClassDefault,
+                                          PolicerType policerType, bool traced) {
    if (policerType == PolicerType::defaultPolicer_ || !pmapConfig() || mapType() != Qos::mapQos_ ||
        !registry())
       return;
    if (!Toggle::getToggleState("QosPMapJvdPriorityGroupPolicer")) return;
-   TRACE_AT(policyMapTracer(), 8, "{}handlePolicingPolicers( {}, {}, {} )", prefix(), cmapName,
-            isClassDefault, policerType);
+   auto& trace = policyMapTracer();
+   if (traced)
+      trace.text(8, "{}handlePolicingPolicers( {}, {}, {} )", prefix(), cmapName, isClassDefault,
+                 policerType);
    if (!initialized()) return;
    auto const action = configuredClassAction(cmapName, isClassDefault);
    bool const configured = action && action->policer(policerType);
    auto const wanted = createPolicerChangeNotifieeKey(cmapName, isClassDefault, policerType);
    auto stale = getPolicerChangeNotifiee(cmapName, policerType);
-   char const* what = !configured                            ? "deleted"
-                      : !stale                               ? "added"
-                      : (!wanted || stale->key() != *wanted) ? "updated"
-                                                             : nullptr;
-   if (what)
-      TRACE_AT(policyMapTracer(), 9,
-               "{}handlePolicingPolicers The policer action is {} for {}, {}, {}", prefix(), what,
-               cmapName, isClassDefault, policerType);
+   if (traced) {
+      char const* what = !configured ? "deleted" : !stale ? "added" : "updated";
+      trace.text(9, "{}handlePolicingPolicers The policer action is {} for {}, {}, {}", prefix(),
+                 what, cmapName, isClassDefault, policerType);
+      if (configured)
+         trace.text(8, "{}handlePolicingPolicers isReadyToRegister: {}", prefix(),
+                    wanted.has_value());
+   }
    if (stale && (!wanted || stale->key() != *wanted)) {
       deletePolicerChangeNotifiee(cmapName, stale);
       stale = nullptr;
    }
-   if (configured && what)
-      TRACE_AT(policyMapTracer(), 8, "{}handlePolicingPolicers isReadyToRegister: {}", prefix(),
-               wanted.has_value());
    if (wanted && !stale) addPolicerChangeNotifiee(cmapName, isClassDefault, *wanted);
    // Not ready, gone, or resolving to no profile: no values of any earlier
    // identity stay behind.
@@ -139,7 +143,7 @@ Pelko::Ptr<Qos::PolicerChangeNotifiee> PolicyMapConfigSm::getPolicerChangeNotifi
 
 void PolicyMapConfigSm::addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
                                                  Qos::PolicerChangeNotifieeKey const& key) {
-   TRACE_AT(policyMapTracer(), 8, "{}addPolicerChangeNotifiee( {}, {} )", prefix(), cmapName, key);
+   policyMapTracer().text(8, "{}addPolicerChangeNotifiee( {}, {} )", prefix(), cmapName, key);
    PELKO_ASSERT_MSG(registry(), "pmapTypeConfigSm() != NULL");
    if (!policyMapNotifiee_) policyMapNotifiee_ = Qos::PolicyMapNotifiee::PolicyMapNotifieeIs();
    // The class-map notifiee is filled before the registry learns of it.
@@ -154,8 +158,8 @@ void PolicyMapConfigSm::addPolicerChangeNotifiee(Pelko::String const& cmapName, 
 void PolicyMapConfigSm::deletePolicerChangeNotifiee(
     Pelko::String const& cmapName, Pelko::Ptr<Qos::PolicerChangeNotifiee> const& notifiee) {
    if (!notifiee) return;
-   TRACE_AT(policyMapTracer(), 8, "{}deletePolicerChangeNotifiee( {}, {} )", prefix(), cmapName,
-            notifiee->key());
+   policyMapTracer().text(8, "{}deletePolicerChangeNotifiee( {}, {} )", prefix(), cmapName,
+                          notifiee->key());
    // The registry lets go first.
    if (registry()) registry()->deleteNotifiee(notifiee);
    Qos::PolicerChangeNotifieeKey const key = notifiee->key();
@@ -166,10 +170,13 @@ void PolicyMapConfigSm::deletePolicerChangeNotifiee(
 }
 
 void PolicyMapConfigSm::deleteCmapAllPolicerChangeNotifiees(Pelko::String const& cmapName) {
+   policyMapTracer().text(8, "{}deleteCmapAllPolicerChangeNotifiees( {} )", prefix(), cmapName);
+   dropCmapNotifiees(cmapName);
+}
+
+void PolicyMapConfigSm::dropCmapNotifiees(Pelko::String const& cmapName) {
    auto const cmap = policyMapNotifiee_ ? policyMapNotifiee_->classMapNotifiee(cmapName) : nullptr;
    if (!cmap || cmap->notifieeSize() == 0) return;
-   TRACE_AT(policyMapTracer(), 8, "{}deleteCmapAllPolicerChangeNotifiees( {} )", prefix(),
-            cmapName);
    std::vector<Pelko::Ptr<Qos::PolicerChangeNotifiee>> all;
    cmap->notifiee().forEach([&](auto const&, auto const& n) { all.push_back(n); });
    for (auto const& n : all) deletePolicerChangeNotifiee(cmapName, n);
@@ -180,7 +187,7 @@ void PolicyMapConfigSm::deleteAllPolicerChangeNotifiees() {
    std::vector<Pelko::String> names;
    policyMapNotifiee_->classMapNotifiee().forEach(
        [&](Pelko::String const& name, auto const&) { names.push_back(name); });
-   for (auto const& name : names) deleteCmapAllPolicerChangeNotifiees(name);
+   for (auto const& name : names) dropCmapNotifiees(name);
    notifieeSm_.delAll();
 }
 
@@ -199,8 +206,8 @@ void PolicyMapConfigSm::updatePmapStatusPolicersFromRegistry(
    auto const config = configuredClassAction(cmapName, isClassDefault);
    auto const configured = config ? config->policer(policerType) : nullptr;
    if (!configured) return;
-   TRACE_AT(policyMapTracer(), 8, "{}copyProfileConfigToPmapStatus( {}, {}, {} )", prefix(),
-            cmapName, isClassDefault, policerType);
+   policyMapTracer().text(8, "{}copyProfileConfigToPmapStatus( {}, {}, {} )", prefix(), cmapName,
+                          isClassDefault, policerType);
    auto const action =
        isClassDefault ? status->classActionDefault() : status->classActionIs(cmapName);
    if (!action) return;
@@ -212,8 +219,8 @@ void PolicyMapConfigSm::updatePmapStatusPolicersFromRegistry(
 void PolicyMapConfigSm::handlePolicerChangeNotifieeVersion(
     Pelko::String const& cmapName, bool isClassDefault,
     Qos::PolicerChangeNotifieeKey const& notifieeKey) {
-   TRACE_AT(policyMapTracer(), 8, "{}handlePolicerChangeNotifieeVersion( {}, {} )", prefix(),
-            cmapName, notifieeKey);
+   policyMapTracer().text(8, "{}handlePolicerChangeNotifieeVersion( {}, {} )", prefix(), cmapName,
+                          notifieeKey);
    if (!initialized() || zombie()) return;
    handlePolicingPolicers(cmapName, isClassDefault, notifieeKey.policerKey().policerType());
    updatePolicyMapStatusVersion();

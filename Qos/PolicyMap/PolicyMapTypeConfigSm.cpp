@@ -45,6 +45,7 @@ PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
       aclHwStatusSub_.unsubscribe();
+      statusSub_.unsubscribe();
       // The machines go without preparing to die: their statuses stay.
       pmapConfigSm_.delAll();
       policingStatus_.delAll();
@@ -68,6 +69,7 @@ Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() con
 
 void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
    subscriptionIs(aclHwStatusSub_, env_.aclHwStatus, &aclHwStatusDispatch, on);
+   if (pcnManager_) subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
    pmapConfigSm_.notificationActiveIs(on);
    policingStatus_.notificationActiveIs(on);
 }
@@ -181,6 +183,27 @@ void PolicyMapTypeConfigSm::handleVersionQueueCapability() {
    pmapConfigSm_.forEach([](Pelko::String const&, PolicyMapConfigSm& sm) {
       if (!sm.zombie()) sm.handleVersionQueueConditions();
    });
+}
+
+void PolicyMapTypeConfigSm::handlePolicingStatus() {
+   TRACE_AT(policyMapTracer(), 8, "PolicyMapTypeConfigSm( {} )::handlePolicingStatus", mapType());
+   if (!pcnManager_) return;
+   Pelko::Ptr<Qos::PolicingStatus const> const policingStatus = env_.status->policingStatus();
+   // The notifiees are told of what changed with the replacement first;
+   // the follower then follows the new entity.
+   pcnManager_->policingStatusIs(policingStatus, env_.status->qosPolicingMap());
+   followTree(policingStatus_, 0, policingStatus, this, policingStatusShape(), zombie());
+}
+
+void PolicyMapTypeConfigSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                                           Pelko::FieldId attr, void const*, void const*) {
+   runGuarded(static_cast<PolicyMapTypeConfigSm*>(subscriber->owner()),
+              [&](PolicyMapTypeConfigSm& sm) {
+                 if (sm.zombie() || (attr != Qos::Status::Attr::policingStatus &&
+                                     attr != Qos::Status::Attr::qosPolicingMap))
+                    return;
+                 sm.handlePolicingStatus();
+              });
 }
 
 void PolicyMapTypeConfigSm::aclHwStatusDispatch(Pelko::Publisher const*,

@@ -59,6 +59,9 @@ public:
    void handlePolicyMapConfig(Pelko::String const& name);
    // The version-queue capability of the hardware changed.
    void handleVersionQueueCapability();
+   // The policing status (or the QoS policing map) of the status was
+   // replaced: the manager's registry follows the one that stands now.
+   void handlePolicingStatus();
 
    void onNotificationActive(bool on);
    void onZombie(bool zombie);
@@ -78,6 +81,8 @@ private:
    void reconcileStatus();
    static void aclHwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
                                    Pelko::FieldId attr, void const* key, void const*);
+   static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                              Pelko::FieldId attr, void const* key, void const*);
 
    PolicyMapEnv env_;
    KeyedChildren<Pelko::String, PolicyMapConfigSm> pmapConfigSm_;
@@ -85,6 +90,7 @@ private:
    // Under the one key 0: the manager's policing status.
    NestedColl<int, ConfigTreeFollower> policingStatus_;
    Pelko::Subscriber aclHwStatusSub_{this, nullptr};
+   Pelko::Subscriber statusSub_{this, nullptr};
    bool initialized_ = false;
 };
 

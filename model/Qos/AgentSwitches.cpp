@@ -7,9 +7,9 @@ namespace {
 // The platform's "Toggle" facility reports on the toggle file.
 constexpr std::string_view facilities[] = {"QosAgent", "QosSm", "QosTimestampConfigSm", "Toggle"};
 
-constexpr std::string_view toggles[] = {"PmapVersionQueue", "QosPMapJvdPriorityGroupPolicer",
-                                        "SharedShapingOnLagSubIntf", "TxQueueShapeRateAdaptive",
-                                        "jvdPriorityGroupPolicer"};
+constexpr std::string_view toggles[] = {
+    "ColorAwareAndCouplingPolicer", "PmapVersionQueue",         "QosPMapJvdPriorityGroupPolicer",
+    "SharedShapingOnLagSubIntf",    "TxQueueShapeRateAdaptive", "jvdPriorityGroupPolicer"};
 
 }  // namespace
 

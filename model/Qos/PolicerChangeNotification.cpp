@@ -61,6 +61,13 @@ void PolicerChangeNotificationRegistry::policingStatusChanged() {
    }
 }
 
+void PolicerChangeNotificationRegistry::policingStatusIs(
+    Pelko::Ptr<PolicingStatus const> policingStatus) {
+   if (policingStatus == policingStatus_) return;
+   policingStatus_ = std::move(policingStatus);
+   policingStatusChanged();
+}
+
 std::optional<InterfacePolicing::PolicerName>
 PolicerChangeNotificationRegistry::getProfileForPolicerInstance(
     InterfacePolicing::PolicerName const& name) const {
@@ -120,11 +127,16 @@ PolicerSnapshot PolicerChangeNotificationRegistry::snapshot(PolicerKey const& ke
 PolicerChangeNotificationManager::PolicerChangeNotificationManager(
     Pelko::Ptr<PolicingStatus const> policingStatus,
     Pelko::Ptr<QosPolicingMap const> qosPolicingMap)
-    : policingStatus_(std::move(policingStatus)),
-      qosPolicingMap_(std::move(qosPolicingMap)),
-      registry_(policingStatus_) {}
+    : qosPolicingMap_(std::move(qosPolicingMap)), registry_(std::move(policingStatus)) {}
 
 PolicerChangeNotificationManager::~PolicerChangeNotificationManager() = default;
+
+void PolicerChangeNotificationManager::policingStatusIs(
+    Pelko::Ptr<PolicingStatus const> policingStatus,
+    Pelko::Ptr<QosPolicingMap const> qosPolicingMap) {
+   qosPolicingMap_ = std::move(qosPolicingMap);
+   registry_.policingStatusIs(std::move(policingStatus));
+}
 
 Pelko::Ptr<PolicerChangeNotificationManager> policerChangeNotificationManagerFactory(
     Pelko::Ptr<PolicingStatus const> const& policingStatus,

@@ -50,6 +50,10 @@ public:
    // resolves to other profile values gets `present` and a new `version`,
    // once; the others are left alone.
    void policingStatusChanged();
+   // The policing status replaced by another (or gone, for null): what the
+   // notifiees follow is read from it, and they are told as for a change.
+   void policingStatusIs(Pelko::Ptr<PolicingStatus const> policingStatus);
+   Pelko::Ptr<PolicingStatus const> const& policingStatus() const { return policingStatus_; }
 
    // The shared policer resolves to a profile with its values.
    bool isPolicerPresentInStatus(PolicerKey const& key) const;
@@ -78,12 +82,16 @@ public:
                                     Pelko::Ptr<QosPolicingMap const> qosPolicingMap);
    ~PolicerChangeNotificationManager() override;
 
-   Pelko::Ptr<PolicingStatus const> const& policingStatus() const { return policingStatus_; }
+   Pelko::Ptr<PolicingStatus const> const& policingStatus() const {
+      return registry_.policingStatus();
+   }
    Pelko::Ptr<QosPolicingMap const> const& qosPolicingMap() const { return qosPolicingMap_; }
    PolicerChangeNotificationRegistry& registry() { return registry_; }
+   // The entities of the status replaced by others (null: gone).
+   void policingStatusIs(Pelko::Ptr<PolicingStatus const> policingStatus,
+                         Pelko::Ptr<QosPolicingMap const> qosPolicingMap);
 
 private:
-   Pelko::Ptr<PolicingStatus const> policingStatus_;
    Pelko::Ptr<QosPolicingMap const> qosPolicingMap_;
    PolicerChangeNotificationRegistry registry_;
 };

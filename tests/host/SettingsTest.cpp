@@ -65,7 +65,8 @@ TEST_F(ToggleFile, UnknownTogglesAreReportedAndBadFilesRefused) {
    ASSERT_EQ(warnings.size(), 1u);
    EXPECT_EQ(warnings[0], file.string() +
                               ": toggle \"SomeNewerToggle\" is none the agent reads "
-                              "(PmapVersionQueue, QosPMapJvdPriorityGroupPolicer, "
+                              "(ColorAwareAndCouplingPolicer, PmapVersionQueue, "
+                              "QosPMapJvdPriorityGroupPolicer, "
                               "SharedShapingOnLagSubIntf, TxQueueShapeRateAdaptive, "
                               "jvdPriorityGroupPolicer); it is ignored");
 

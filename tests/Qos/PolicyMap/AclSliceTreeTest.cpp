@@ -1,7 +1,11 @@
 // The machines that follow the ACL-slice hardware status down to the
 // entries of one policy-map, and the lookup of a policy-map's entry.
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
+#include "platform/Trace/Trace.h"
+#include "platform/Zephlog/Reader.h"
+#include "platform/Zephlog/Zephlog.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
+#include "tests/support/QosTestSupport.h"
 
 namespace PolicyMapTest {
 namespace {
@@ -60,6 +64,28 @@ TEST_F(AclSliceTreeTest, TreeMadeAtConstructionFromWhatStands) {
    auto type = slice->aclSliceHwPmapTypeSm(Qos::mapQos_);
    ASSERT_TRUE(type);
    EXPECT_EQ(type->aclSliceHwPmapSmSize(), 1u);
+}
+
+// Beside its entry line, each handler leaves a ring-buffer record of its
+// signature.
+TEST_F(AclSliceTreeTest, HandlersRecordTheirSignatures) {
+   QosTest::TempDir dir;
+   Zephlog::SizeSpec sizes;
+   sizes.fill(64);
+   ASSERT_TRUE(
+       Zephlog::initialize("PolicyMapTest.zl", sizes, dir.path().c_str(), 0, 24, 0, true, 512));
+   Trace::facility("QosSm").maxLevelIs(8);
+   hwEntryIs("q")->versionIs(1);
+   std::set<std::string> texts;
+   Zephlog::Reader const file(Zephlog::current()->path());
+   for (auto const& r : file.records()) texts.insert(r.text);
+   Zephlog::shutdown();
+   for (char const* signature :
+        {"void Qos::Agent::AclSliceHwStatusSm::handleAclSliceHwPmapType(Qos::MapType)",
+         "void Qos::Agent::AclSliceHwPmapTypeSm::handleAclSliceHwPmap(Qos::PolicyMapHwStatusKey "
+         "const&)",
+         "void Qos::Agent::AclSliceHwPmapSm::handleHwSliceStatusVersion()"})
+      EXPECT_TRUE(texts.count(signature)) << signature;
 }
 
 TEST_F(AclSliceTreeTest, LookupFindsTheExactKey) {

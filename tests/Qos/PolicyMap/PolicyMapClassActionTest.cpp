@@ -4,11 +4,15 @@
 // later edit, without a commit of their own.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/Kiv/ReflectionJson.h"
+#include "platform/Toggle/Toggle.h"
+#include "platform/Trace/CaptureSink.h"
+#include "platform/Trace/Trace.h"
 #include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
 
 namespace PolicyMapTest {
@@ -42,6 +46,7 @@ protected:
       policyActionIs(*c, {ActionType::actionDrop_, 1, {}});
       policyActionIs(*c, {ActionType::actionSetDropPrecedence_, 1, {}});
       auto p = c->policerIs(plainPolicer);
+      p->policerNameIs("police-" + name);
       policerFill(*p, 1000, 64, 2000, 128);
       actionFill(*colourActionIs(*p, 0, ActionType::actionSetDscp_),
                  {ActionType::actionSetDscp_, 10, {}});
@@ -115,6 +120,10 @@ TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
        {"back, in the class-default",
         [&] { config->classActionDefaultIs("class-default")->policyActionIs(dp)->valueIs(0); },
         true},
+       {"class-default renamed without it", [&] { config->classActionDefaultIs("other"); }, true},
+       {"class-default renamed with it",
+        [&] { config->classActionDefaultIs("class-default")->policyActionIs(dp)->valueIs(0); },
+        true},
        {"class-default gone", [&] { config->classActionDefaultDel(); }, true},
        {"added again", [&] { c->policyActionIs(dp)->valueIs(1); }, true},
        {"class gone", [&] { config->classActionDel("c1"); }, true},
@@ -127,6 +136,143 @@ TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
       EXPECT_EQ(asked, step.reEvaluated) << step.what;
       if (std::string_view(step.what) == "1 to 0") {
          EXPECT_EQ(value(), 0u);
+      }
+   }
+}
+
+// The colour-aware and coupling flags of a plain policer are mirrored only
+// while the toggle is on; the policer's other values in any case.
+TEST_F(PolicyMapClassActionTest, PlainPolicerFlagsFollowTheirToggle) {
+   for (bool on : {true, false}) {
+      SCOPED_TRACE(on);
+      typeSms.clear();
+      status->pmapType(Qos::mapQos_)->pmapDel("p");
+      config->classActionDelAll();
+      Toggle::reset();
+      if (!on) Toggle::overrideIs("ColorAwareAndCouplingPolicer", false);
+      fullClass("c1");
+      build();
+      auto const c = config->classAction("c1")->policer(plainPolicer);
+      auto const s = st()->classAction("c1")->policer(plainPolicer);
+      EXPECT_EQ(s->colorAware(), on) << "start-up";
+      EXPECT_EQ(s->couplingFlag(), on) << "start-up";
+      c->colorAwareIs(false);
+      c->couplingFlagIs(false);
+      c->colorAwareIs(true);
+      c->cirIs(77);
+      EXPECT_EQ(s->colorAware(), on);
+      EXPECT_FALSE(s->couplingFlag());
+      EXPECT_EQ(s->cir(), 77u);
+      EXPECT_EQ(s->policerName(), InterfacePolicing::PolicerName("police-c1"));
+   }
+   Toggle::overrideDel("ColorAwareAndCouplingPolicer");
+}
+
+// A status policer of a shared type that the configured class lacks goes
+// at start-up, also where no shared policer is followed.
+TEST_F(PolicyMapClassActionTest, StartUpPrunesSharedPolicersOfEveryMapType) {
+   struct Case {
+      char const* what;
+      Qos::MapType type;
+      bool toggle;
+   };
+   Case const cases[] = {{"control plane", Qos::mapControlPlane_, true},
+                         {"PDP", Qos::mapPdp_, true},
+                         {"QoS with shared policers off", Qos::mapQos_, false}};
+   for (auto const& c : cases) {
+      SCOPED_TRACE(c.what);
+      typeSms.clear();
+      Toggle::reset();
+      if (!c.toggle) Toggle::overrideIs("QosPMapJvdPriorityGroupPolicer", false);
+      auto pmap = configIs(c.type, "x");
+      pmap->classActionIs("c1")->policerIs(plainPolicer)->cirIs(5);
+      pmap->classActionDefaultIs("class-default")->countIs(true);
+      auto left = status->pmapType(c.type)->pmapIs("x");
+      for (auto type : {InterfacePolicing::PolicerType::profilePolicer_,
+                        InterfacePolicing::PolicerType::priorityGroupInstancePolicer_}) {
+         left->classActionIs("c1")->policerIs(type)->cirIs(9);
+         left->classActionDefaultIs("class-default")->policerIs(type)->cirIs(9);
+      }
+      build();
+      auto const s = statusOf(c.type, "x");
+      EXPECT_EQ(s->classAction("c1")->policerSize(), 1u);
+      EXPECT_TRUE(s->classAction("c1")->policer(plainPolicer));
+      EXPECT_EQ(s->classActionDefault()->policerSize(), 0u);
+      configDel(c.type, "x");
+   }
+   Toggle::overrideDel("QosPMapJvdPriorityGroupPolicer");
+}
+
+// The policy-map status as it stood when one "QosSm" line was written.
+class StatusAtLine : public Trace::Sink {
+public:
+   StatusAtLine(std::string line, std::function<json()> snapshot)
+       : line_(std::move(line)),
+         snapshot_(std::move(snapshot)),
+         saved_(Trace::levelSnapshot()),
+         previous_(Trace::sinkIs(this)) {
+      Trace::facility("QosSm").maxLevelIs(8);
+   }
+   ~StatusAtLine() override {
+      Trace::sinkIs(previous_);
+      Trace::levelsRestore(saved_);
+   }
+   void line(Trace::Facility const& f, int, std::string_view text) override {
+      if (!at && f.name() == "QosSm" && text == line_) at = snapshot_();
+   }
+   std::optional<json> at;
+
+private:
+   std::string line_;
+   std::function<json()> snapshot_;
+   Trace::LevelSnapshot saved_;
+   Trace::Sink* previous_;
+};
+
+// Each change of a class writes the entry of the handler that takes it,
+// in the handler's form, and before the status takes the change.
+TEST_F(PolicyMapClassActionTest, EachChangeWritesItsHandlersEntryFirst) {
+   build();
+   auto c = config->classActionIs("c1");
+   Pelko::Ptr<Qos::Action> cos;
+   Pelko::Ptr<Qos::PolicerTypeConfig> p;
+   Pelko::Ptr<Qos::Action> red;
+   struct Step {
+      std::function<void()> edit;
+      std::string line;
+      bool beforeTheStatus = true;
+   };
+   Step const steps[] = {
+       {[&] { c->countIs(true); }, "handleCountAction( c1, false )"},
+       {[&] { cos = c->policyActionIs(ActionType::actionSetCos_); },
+        "handlePolicyAction( c1, actionSetCos_, false )"},
+       {[&] { cos->valueIs(3); }, "handlePolicyActionValue( c1, actionSetCos_, false )"},
+       {[&] { cos->rateIs(); }, "handlePolicyActionRate( c1, actionSetCos_, false )"},
+       {[&] { p = c->policerIs(plainPolicer); }, "handlePolicer( c1, false, defaultPolicer_ )"},
+       {[&] { p->cirIs(5); }, "handlePolicerCir( c1, false, defaultPolicer_ )"},
+       {[&] { p->couplingFlagIs(true); }, "handleCouplingFlag( c1, false, defaultPolicer_ )"},
+       {[&] { red = p->redActionsIs(ActionType::actionDrop_); },
+        "handlePolicerAction( c1, actionDrop_, red_, false, defaultPolicer_ )"},
+       {[&] { red->valueIs(1); },
+        "handlePolicerActionVal( c1, actionDrop_, red_, false, defaultPolicer_ )"},
+       {[&] { config->classActionDefaultIs("class-default"); }, "handleClassActionDefault"},
+       {[&] { config->classActionDefault()->countIs(true); },
+        "handleCountAction( class-default, true )"},
+       {[&] { config->classPrioIs(4); }, "handleClassPrio ( 4 )"},
+       {[&] { config->classPrio(4)->cmapNameIs("c1"); }, "handleClassPrioCmapName ( 4 )"},
+       // The reactor's removal runs it once the entry is gone.
+       {[&] { config->classPrioDel(4); }, "handleClassPrioDeletion ( 4 )", false},
+       {[&] { config->classActionDel("c1"); }, "handleClassActionDeletion ( c1 )"},
+       {[&] { config->classActionIs("c1"); }, "handleClassAction ( c1 )"},
+   };
+   auto const snapshot = [&] { return Kiv::entityValueJson(*st()); };
+   for (auto const& step : steps) {
+      json const before = snapshot();
+      StatusAtLine trace("PolicyMapConfigSm( p, mapQos_ )::" + step.line, snapshot);
+      step.edit();
+      ASSERT_TRUE(trace.at) << step.line;
+      if (step.beforeTheStatus) {
+         EXPECT_EQ(*trace.at, before) << step.line;
       }
    }
 }
@@ -235,6 +381,17 @@ TEST_F(PolicyMapClassActionTest, ClassPrioritiesDependOnTheConfigurationAlone) {
    config->classPrioIs(7)->cmapNameIs("a");
    config->classPrioIs(7)->cmapNameIs("b");
    EXPECT_EQ(statusPrios(), (Prios{{0, "a"}, {7, "b"}}));
+}
+
+// The machines let go with their agent leave every status as it stands,
+// class priorities included.
+TEST_F(PolicyMapClassActionTest, TearDownLeavesTheClassPriorities) {
+   config->classPrioIs(1)->cmapNameIs("c1");
+   build();
+   auto const s = st();
+   typeSms.clear();
+   ASSERT_TRUE(s->classPrio(1));
+   EXPECT_EQ(s->classPrio(1)->cmapName(), "c1");
 }
 
 TEST_F(PolicyMapClassActionTest, StaticCoppPrioritiesAreCopiedAsTheyStand) {

@@ -1,6 +1,7 @@
 // A policy-map follows the status of every class-map its class actions
 // use: a version of it commits the policy-map, and its counter entries and
 // enabled flag stand exactly while it is followed.
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
 
 namespace PolicyMapTest {
@@ -116,6 +117,26 @@ TEST_F(PolicyMapClassMapTrackingTest, AStatusReplacedUnderItsNameIsFollowedAnew)
    replaced->versionIs(1);
    EXPECT_EQ(log.versions().size(), afterReplace + 1);
    expectFollowed(Qos::mapQos_, "p", "c1", true);
+}
+
+// The follower of a class-map status writes its entries as it comes,
+// follows versions and goes.
+TEST_F(PolicyMapClassMapTrackingTest, FollowersTraceTheirEntries) {
+   auto config = configIs(Qos::mapQos_, "p");
+   config->classActionIs("c1");
+   build();
+   Trace::CaptureSink capture("QosSm/8");
+   auto const c1 = cmapStatusIs(Qos::mapQos_, "c1");
+   c1->versionIs(2);
+   status->cmapType(Qos::mapQos_)->cmapDel("c1");
+   std::vector<std::string> lines;
+   for (auto const& t : capture.texts("QosSm"))
+      if (t.rfind("PolicyMapClassSm", 0) == 0) lines.push_back(t);
+   EXPECT_EQ(lines, (std::vector<std::string>{
+                        "PolicyMapClassSm( p, c1 )::handleInitialized",
+                        "PolicyMapClassSm( p, c1 )::handleClassMapStatusVersion",
+                        "PolicyMapClassSm( p, c1 )::doPrepareToDie( true )",
+                    }));
 }
 
 }  // namespace

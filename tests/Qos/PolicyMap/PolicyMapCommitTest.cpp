@@ -45,15 +45,17 @@ TEST_F(PolicyMapCommitTest, CommitWritesVersionFirstAndIdentityLast) {
       config->sharedIs(true);
       config->uniqueIdIs(2.5);
       CommitLog log(statusOf(c.type, "p"), host);
-      host.calls.clear();
-      commit(*config);
-      std::vector<std::string> expected{
-          "version 1",       "cfgChange true",
-          "shared true",     fmt::format("servicePolicies {} p", c.type),
-          "cfgChange false", "uniqueId 2.5"};
-      if (c.clears) expected.push_back(fmt::format("clearCounters {} p", c.type));
-      expected.push_back(fmt::format("updateHwShadow {} p", c.type));
-      EXPECT_EQ(log.steps(), expected) << "map type " << fmt::format("{}", c.type);
+      // A second commit of the same data writes every signal again.
+      for (Pelko::U32 version : {1u, 2u}) {
+         host.calls.clear();
+         commit(*config);
+         std::vector<std::string> expected{
+             fmt::format("version {}", version),          "cfgChange true",  "shared true",
+             fmt::format("servicePolicies {} p", c.type), "cfgChange false", "uniqueId 2.5"};
+         if (c.clears) expected.push_back(fmt::format("clearCounters {} p", c.type));
+         expected.push_back(fmt::format("updateHwShadow {} p", c.type));
+         EXPECT_EQ(log.steps(), expected) << "map type " << fmt::format("{}", c.type);
+      }
    }
 }
 

@@ -304,6 +304,13 @@ protected:
    // The interface-policing side: profiles, instances and priority-group
    // instances come, go and change.
    void policingEdit(Rng& rng) {
+      if (pick(rng, 8) == 0) {
+         // Replaced by another entity under its name, holding what it held.
+         Pelko::Ptr<Qos::PolicingStatus const> const old = status->policingStatusDel();
+         status->policingStatusIs();
+         policingFrom(old.ptr());
+         return;
+      }
       auto const ps = status->policingStatus();
       std::string const name = shared[pick(rng, 2)];
       std::string const profile = shared[pick(rng, 2)];
@@ -334,9 +341,14 @@ protected:
    }
    // The policing status of `from` on this status.
    void policingLike(Qos::Status const* from) {
+      status->policingStatusIs();
+      if (from) policingFrom(from->policingStatus().ptr());
+   }
+   // What `from` holds written into this status's policing status.
+   void policingFrom(Qos::PolicingStatus const* from) {
       auto const ps = status->policingStatusIs();
-      if (!from || !from->policingStatus()) return;
-      auto const& src = *from->policingStatus();
+      if (!from) return;
+      auto const& src = *from;
       src.profileForEach([&](auto const& name, auto const& p) {
          auto c = ps->profileIs(name)->profileConfigIs();
          if (auto const sc = p->profileConfig()) {

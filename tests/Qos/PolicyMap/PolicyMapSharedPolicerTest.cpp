@@ -8,6 +8,7 @@
 
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "platform/Toggle/Toggle.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
 
 namespace PolicyMapTest {
@@ -220,6 +221,78 @@ TEST_F(PolicyMapSharedPolicerTest, NotifieesGoWithTheirClassesAndTheirPolicyMap)
    EXPECT_EQ(notifiees(), 1u);
    configDel(Qos::mapQos_, "p");
    EXPECT_EQ(notifiees(), 0u);
+}
+
+// The handler of a shared policer tells what befell the policer: added,
+// updated, or deleted only when a configured policer went.
+TEST_F(PolicyMapSharedPolicerTest, TheHandlerTellsWhatBefellThePolicer) {
+   profileIs("prof", 100);
+   pmapIs("p");
+   build();
+   auto const c = configs["p"]->classActionIs("c1");
+   std::string const head = "PolicyMapConfigSm( p, mapQos_ )::handlePolicingPolicers ";
+   struct Step {
+      char const* what;
+      std::function<void()> edit;
+      std::vector<std::string> lines;
+   };
+   Step const steps[] = {
+       {"a class without shared policers", [&] { c->countIs(true); }, {}},
+       // Added before its identity names the policer, then named.
+       {"added",
+        [&] { sharedClassIs("p", "c1", PT::profilePolicer_, "prof"); },
+        {head + "The policer action is added for c1, false, profilePolicer_",
+         head + "isReadyToRegister: false",
+         head + "The policer action is added for c1, false, profilePolicer_",
+         head + "isReadyToRegister: true"}},
+       {"other edits of the class",
+        [&] {
+           policyActionIs(*c, {ActionType::actionSetTc_, 1, {}});
+        },
+        {}},
+       {"its identity changed",
+        [&] {
+           c->policer(PT::profilePolicer_)
+               ->policerTypeInfoIs(Qos::PolicerTypeInfo(PT::profilePolicer_, "", {}));
+        },
+        {head + "The policer action is updated for c1, false, profilePolicer_",
+         head + "isReadyToRegister: false"}},
+       {"deleted",
+        [&] { c->policerDel(PT::profilePolicer_); },
+        {head + "The policer action is deleted for c1, false, profilePolicer_"}},
+   };
+   for (auto const& step : steps) {
+      Trace::CaptureSink capture("QosSm/8-9");
+      step.edit();
+      std::vector<std::string> lines;
+      for (auto const& t : capture.texts("QosSm"))
+         if (t.rfind(head, 0) == 0) lines.push_back(t);
+      EXPECT_EQ(lines, step.lines) << step.what;
+   }
+}
+
+// The policing status replaced by another entity under its name: the
+// shared policers follow the one that stands, as a fresh start would.
+TEST_F(PolicyMapSharedPolicerTest, APolicingStatusReplacedUnderItsNameIsFollowed) {
+   profileIs("prof", 1000);
+   pmapIs("p");
+   sharedClassIs("p", "c1", PT::profilePolicer_, "prof");
+   build();
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 1000u);
+   auto log = logOf("p");
+   Pelko::Ptr<Qos::PolicingStatus> const old = status->policingStatusDel();
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 0u) << "nothing resolves without one";
+   EXPECT_EQ(log->versions().size(), 1u);
+   status->policingStatusIs();
+   profileIs("prof", 5000);
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 5000u);
+   // The old entity reaches nothing any more.
+   auto const commits = log->versions().size();
+   old->profile("prof")->profileConfig()->cirIs(7);
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 5000u);
+   EXPECT_EQ(log->versions().size(), commits);
+   cirIs("prof", 6000);
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 6000u);
 }
 
 TEST_F(PolicyMapSharedPolicerTest, OnlyQosPolicyMapsWithTheToggleOnRegister) {

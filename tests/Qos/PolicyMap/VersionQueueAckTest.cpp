@@ -92,6 +92,37 @@ TEST_F(VersionQueueAckTest, HoldsAndReleasesAreTraced) {
                  "handleHwSliceStatusVersion Updating Pending Version 7"}));
 }
 
+// A report beyond the held counter releases nothing: the current version
+// stays and so does the held one; the next commit, which finds the
+// hardware at least at the current version, publishes what was held.
+TEST_F(VersionQueueAckTest, ReportBeyondTheHeldCounterReleasesNothing) {
+   struct Case {
+      Pelko::U32 current;
+      Pelko::U32 report;
+   };
+   for (Case const c : {Case{2, 5}, Case{5, 9}}) {
+      std::string const name = fmt::format("r{}", c.current);
+      SCOPED_TRACE(name);
+      auto const cfg = configIs(Qos::mapQos_, name);
+      inputServicePolicyIs(name);
+      for (Pelko::U32 v = 0; v < c.current; ++v) {
+         ack(name, v);
+         commit(*cfg);
+      }
+      commit(*cfg);
+      commit(*cfg);
+      PolicyMapConfigSm& held = *sm(Qos::mapQos_, name);
+      EXPECT_EQ(held.pendingVersion(), c.current + 1);
+      ack(name, c.report);
+      EXPECT_EQ(versionOf(Qos::mapQos_, name), c.current);
+      EXPECT_TRUE(held.hasPendingVersion());
+      EXPECT_EQ(held.pendingVersion(), c.current + 1);
+      commit(*cfg);
+      EXPECT_EQ(versionOf(Qos::mapQos_, name), c.current + 2);
+      EXPECT_FALSE(held.hasPendingVersion());
+   }
+}
+
 TEST_F(VersionQueueAckTest, NeverAcknowledgedStaysHeld) {
    commit(*config);
    for (int i = 0; i < 3; ++i) commit(*config);
