@@ -47,23 +47,22 @@ IntfConfigPruning::Run::~Run() {
    if (pruning_) pruning_->runEnds(std::uncaught_exceptions() > exceptions_);
 }
 
+// The lists start empty again after a run that marked entries, so that
+// the run after a large one (the start-up) costs what it marks.
 void IntfConfigPruning::runEnds(bool failed) {
-   if (--depth_ != 0) return;
-   if (failed) {
-      pending_.clear();
-      pendingSet_.clear();
-      return;
+   if (--depth_ != 0 || pending_.empty()) return;
+   if (!failed) {
+      // Pruning publishes; what others write on it never reaches back
+      // here, and a run it opened would only add to the list.
+      ++depth_;
+      for (std::size_t i = 0; i < pending_.size(); ++i) {
+         Plexa::IntfId const intf = pending_[i];
+         prune(intf);
+      }
+      --depth_;
    }
-   // Pruning publishes; what it makes others write never reaches back here,
-   // but a new run of its own would only add to the list.
-   ++depth_;
-   for (std::size_t i = 0; i < pending_.size(); ++i) {
-      Plexa::IntfId const intf = pending_[i];
-      prune(intf);
-   }
-   pending_.clear();
-   pendingSet_.clear();
-   --depth_;
+   std::vector<Plexa::IntfId>().swap(pending_);
+   std::unordered_set<Plexa::IntfId>().swap(pendingSet_);
 }
 
 Pelko::Ptr<Qos::IntfConfig> IntfConfigPruning::entryIs(Plexa::IntfId const& intf, Maker maker) {
