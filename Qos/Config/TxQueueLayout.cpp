@@ -33,10 +33,10 @@ Qos::HwTxQueue const* hwQueueOf(Qos::HwStatus const& hw, Qos::TxQueue const& q) 
 }
 
 // A queue configured with nothing but its scheduling class and share. A
-// shape rate given as a percent alone shapes the queue.
+// shape rate without a rate shapes nothing, whatever its percent.
 bool onlySchedulingConfigured(Qos::TxQueueConfig const& c) {
-   return c.shapeRate() == Qos::ShapeRate::unset() && !c.guaranteedBw().bw.isValid() &&
-          !c.ecnConfig() && !c.ecnDelayConfig() && !c.bufferBasedDecnConfig() && !c.wredConfig() &&
+   return !c.shapeRate().rate.isValid() && !c.guaranteedBw().bw.isValid() && !c.ecnConfig() &&
+          !c.ecnDelayConfig() && !c.bufferBasedDecnConfig() && !c.wredConfig() &&
           !c.nonEctConfig() && !c.delayEcnEnabled() &&
           c.schedulerProfile() == Qos::TxQueueSchedulerProfileName("default") &&
           c.weightConfig() == 0 && c.dropThresholdsSize() == 0 && !c.dropThreshold() &&

@@ -6,6 +6,7 @@
 #include "Qos/Input/CosToTcMapSelection.h"
 #include "Qos/Input/EcnCounterMerge.h"
 #include "Qos/Input/InputSet.h"
+#include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/PfcPortSelection.h"
 #include "Qos/Input/SchedulerGroupMerge.h"
 #include "Qos/Input/TxQueueMerge.h"
@@ -21,11 +22,11 @@ namespace Qos::Agent {
 struct InputMerges {
    InputMerges(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config,
                Pelko::Ptr<Qos::Input::Config const> const& cliConfig,
-               Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
-       : txQueue(inputs, config, hwStatus),
-         schedulerGroup(inputs, config),
+               Pelko::Ptr<Qos::HwStatus const> const& hwStatus, IntfConfigPruning& pruning)
+       : txQueue(inputs, config, hwStatus, pruning),
+         schedulerGroup(inputs, config, pruning),
          ecnCounter(inputs, config),
-         pfcPort(inputs, config),
+         pfcPort(inputs, config, pruning),
          cosToTcMap(inputs, config, cliConfig, hwStatus) {}
 
    // The merges of the interface's own configuration entry: tx queues,

@@ -1,7 +1,5 @@
 // The selections of an interface's trust, defaults, rates, scheduling and
 // fabric settings, and of its packet-size adjustment profile name.
-#include <utility>
-
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
@@ -37,18 +35,11 @@ IntfSelection::IntfView IntfSelection::view(Plexa::IntfId const& intf) const {
 }
 
 void IntfSelection::selectAll(Plexa::IntfId const& intf) {
+   IntfConfigPruning::Run const run(&pruning_);
    IntfView v = view(intf);
 #define QOS_INPUT_SELECTION_RUN(attribute, routine, trace, level) routine(v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_SELECTION_RUN)
 #undef QOS_INPUT_SELECTION_RUN
-   settle(v);
-}
-
-void IntfSelection::settle(IntfView& v) {
-   if (!std::exchange(v.unsettled, false) || !v.out) return;
-   if (!v.candidates.empty() && !isDefaultIntfConfig(*v.out)) return;
-   config_->intfConfigDel(v.intf);
-   v.out = nullptr;
 }
 
 void IntfSelection::doFindBestTrustMode(IntfView& v) {
@@ -128,11 +119,11 @@ void IntfSelection::doFindBestFabricPfcDlb(IntfView& v) {
        best(v, [](Qos::IntfConfig const& c) { return c.pfcPortConfig() && c.fabricPfcDlb() != 0; });
    auto const cli = winner || !cliConfig_ ? nullptr : cliConfig_->intfConfig(v.intf);
    auto const& entry = winner ? winner->entry : cli;
-   if (entry && !v.out && config_) v.out = config_->intfConfigIs(v.intf);
+   if (entry && !v.out) v.out = pruning_.entryIs(v.intf, IntfConfigPruning::Maker::fabricPfcDlb);
    // The value alone does not keep an entry: the default test leaves it out.
    if (v.out) {
       v.out->fabricPfcDlbIs(entry ? entry->fabricPfcDlb() : Pelko::U8(0));
-      v.unsettled = true;
+      pruning_.settle(v.intf);
    }
    TRACE_AT(tracer(), 6, "{}doFindBestFabricPfcDlb : best intf Config has priority {}",
             selectorForm, winner ? winner->priority : 0u);

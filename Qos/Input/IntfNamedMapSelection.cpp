@@ -98,6 +98,7 @@ void IntfSelection::doFindBestDscpPreserveMode(IntfView& v) {
 // Every interface configuration of every input is scanned: an interface
 // that several inputs point at the map is chosen again once for each.
 void IntfSelection::doFindBestTcToCosNamedMapOnConfigChange(Qos::TcToCosMapName const& mapName) {
+   IntfConfigPruning::Run const run(&pruning_);
    inputs_.forEach([&](Qos::Input::Config const& in) {
       in.intfConfigForEach(
           [&](Plexa::IntfId const& intf, Pelko::Ptr<Qos::IntfConfig const> const& entry) {

@@ -4,11 +4,12 @@
 // per-interface priority among those that set it. Each routine looks at
 // every input afresh and rewrites one attribute of the output entry, which
 // it creates only for a value other than the unset one. An entry that a
-// run of selections leaves at its defaults, or that no input names any
-// longer, is pruned at the end of the run.
+// selection leaves at its defaults, or that no input names any longer, is
+// pruned at the end of the run (IntfConfigPruning.h).
 #include <vector>
 
 #include "Qos/Input/InputSet.h"
+#include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelections.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
@@ -20,8 +21,8 @@ namespace Qos::Agent {
 class IntfSelection {
 public:
    IntfSelection(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config,
-                 Pelko::Ptr<Qos::Input::Config const> const& cliConfig)
-       : inputs_(inputs), config_(config), cliConfig_(cliConfig) {}
+                 Pelko::Ptr<Qos::Input::Config const> const& cliConfig, IntfConfigPruning& pruning)
+       : inputs_(inputs), config_(config), cliConfig_(cliConfig), pruning_(pruning) {}
 
    // One interface as a run of selections sees it: the entries the inputs
    // have for it, in the directory's order with their inputs' priorities,
@@ -35,19 +36,14 @@ public:
       Plexa::IntfId intf;
       std::vector<Candidate> candidates;
       Pelko::Ptr<Qos::IntfConfig> out;
-      // An unset value was written into the output entry during the run.
-      bool unsettled = false;
    };
    IntfView view(Plexa::IntfId const& intf) const;
-   // Ends a run: an output entry that an unset value may have left default
-   // goes when it is default or no input names the interface.
-   void settle(IntfView& v);
 
 #define QOS_INPUT_SELECTION_DECLARE(attribute, routine, trace, level) \
    void routine(Plexa::IntfId intf) {                                 \
+      IntfConfigPruning::Run const run(&pruning_);                    \
       IntfView v = view(intf);                                        \
       routine(v);                                                     \
-      settle(v);                                                      \
    }                                                                  \
    void routine(IntfView& v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_SELECTION_DECLARE)
@@ -69,8 +65,8 @@ private:
    static IntfView::Candidate const* best(IntfView const& v, Counts&& counts);
 
    // Writes value into the output entry with set: an existing entry takes
-   // it whatever it is; a missing one is made only for a value that is not
-   // unset.
+   // it whatever it is (and is pruned at the end of the run when value is
+   // unset); a missing one is made only for a value that is not unset.
    template <class V>
    void write(IntfView& v, V const& value, bool unset, void (Qos::IntfConfig::*set)(V const&));
 
@@ -92,6 +88,7 @@ private:
    InputSet const& inputs_;
    Pelko::Ptr<Qos::Config> const& config_;
    Pelko::Ptr<Qos::Input::Config const> const& cliConfig_;
+   IntfConfigPruning& pruning_;
 };
 
 template <class Counts>
@@ -112,11 +109,11 @@ void IntfSelection::write(IntfView& v, V const& value, bool unset,
                           void (Qos::IntfConfig::*set)(V const&)) {
    if (v.out) {
       ((*v.out).*set)(value);
-      v.unsettled = v.unsettled || unset;
+      if (unset) pruning_.settle(v.intf);
       return;
    }
-   if (unset || !config_) return;
-   v.out = config_->intfConfigIs(v.intf);
+   if (unset) return;
+   v.out = pruning_.entryIs(v.intf);
    if (v.out) ((*v.out).*set)(value);
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 // What the merges of whole collections share: the choice of one input per
-// key, the walk over the interfaces the inputs configure, writes that
-// leave an equal value alone, and the removal of an output entry that a
-// merge left carrying nothing.
+// key and the walk over the interfaces the inputs configure.
 #include <map>
-#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -68,28 +65,5 @@ void forEachConfiguredIntf(InputSet const& inputs, Fn&& fn) {
        },
        fn);
 }
-
-// Writes value through set unless get already answers it: a rewrite of an
-// equal value would only make every reader compute the same again.
-template <class E, class V, class Get, class Set>
-void assign(E& entity, Get get, Set set, V const& value) {
-   if (!((entity.*get)() == value)) (entity.*set)(value);
-}
-
-// Makes the optional attribute hold value (set) or nothing (del).
-template <class E, class V, class Get, class Set, class Del>
-void assignOptional(E& entity, Get get, Set set, Del del, std::optional<V> const& value) {
-   auto const& held = (entity.*get)();
-   if (held == value) return;
-   if (value) {
-      (entity.*set)(*value);
-   } else {
-      (entity.*del)();
-   }
-}
-
-// Removes the interface's output entry when it carries nothing but
-// defaults or no input names the interface, as the start-up pruning does.
-void settleIntfConfig(InputSet const& inputs, Qos::Config& config, Plexa::IntfId const& intf);
 
 }  // namespace Qos::Agent

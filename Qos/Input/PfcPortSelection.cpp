@@ -1,7 +1,6 @@
 #include "Qos/Input/PfcPortSelection.h"
 
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/MergeSupport.h"
 
 namespace Qos::Agent {
@@ -14,10 +13,12 @@ using InputTrace::tracer;
 }  // namespace
 
 // The resolved child is kept and updated in place, so that its readers see
-// changed settings rather than a new port configuration.
+// changed settings rather than a new port configuration. Every setting is
+// written, changed or not.
 void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
    InputTrace::colon(6, selectorForm, "doFindBestPfcPortConfig", intf);
    if (!config_) return;
+   IntfConfigPruning::Run const run(&pruning_);
    Pelko::Ptr<Pfc::PortConfig const> best;
    Pelko::U32 bestPriority = 0;
    inputs_.forEach([&](Qos::Input::Config const& in) {
@@ -28,23 +29,20 @@ void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
          bestPriority = in.intfConfigPriority();
       }
    });
-   // A winner holding the PFC defaults alone gives the interface none, as
-   // the pruning would leave it none.
    auto out = config_->intfConfig(intf);
-   if (!best || isDefaultPfcPortConfig(*best)) {
+   if (!best) {
       if (out && out->pfcPortConfig()) {
          out->pfcPortConfigDel();
-         settleIntfConfig(inputs_, *config_, intf);
+         pruning_.settle(intf);
       }
    } else {
-      if (!out) out = config_->intfConfigIs(intf);
-      using P = Pfc::PortConfig;
+      if (!out) out = pruning_.entryIs(intf, IntfConfigPruning::Maker::pfcPort);
       auto const child = out->pfcPortConfigIs(intf.stringValue());
-      assign(*child, &P::enabled, &P::enabledIs, best->enabled());
-      assign(*child, &P::priorities, &P::prioritiesIs, best->priorities());
-      assign(*child, &P::watchdogEnabled, &P::watchdogEnabledIs, best->watchdogEnabled());
-      assign(*child, &P::watchdogPortAction, &P::watchdogPortActionIs, best->watchdogPortAction());
-      assign(*child, &P::portTimerConfig, &P::portTimerConfigIs, best->portTimerConfig());
+      child->enabledIs(best->enabled());
+      child->prioritiesIs(best->priorities());
+      child->watchdogEnabledIs(best->watchdogEnabled());
+      child->watchdogPortActionIs(best->watchdogPortAction());
+      child->portTimerConfigIs(best->portTimerConfig());
    }
    if (tracer().enabled(6))
       tracer().text(6, "{}doFindBestPfcPortConfig : best intf Config has priority {}", selectorForm,
@@ -53,6 +51,7 @@ void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
 
 void PfcPortSelection::doFindBestPfcPortConfig() {
    InputTrace::named(6, selectorForm, "doFindBestPfcPortConfig");
+   IntfConfigPruning::Run const run(&pruning_);
    forEachConfiguredIntf(inputs_,
                          [&](Plexa::IntfId const& intf) { doFindBestPfcPortConfig(intf); });
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Qos/Input/PolicingSync.h"
+#include "model/Qos/IntfClassification.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Ptr.h"
 
@@ -119,6 +120,16 @@ struct IntfPolicer {
        : D == Dir::policerDirOutput_ ? "doIntfPolicerOutputQosConfigSync"
                                      : "doIntfPolicerCpuQosConfigSync";
    static bool enabled() { return true; }
+
+   // Whether the key is one of the three forms an interface has: a port
+   // key (interface, none), a LAG key (none, LAG or LAG sub-interface) or
+   // a member key (member, LAG or LAG sub-interface). Any other, as the
+   // default key or a LAG standing as a member, configures nothing.
+   static bool namesInterfaces(Key const& k) {
+      if (Qos::isLagPort(k.memberIntf)) return false;
+      if (k.lagIntf.empty()) return !k.memberIntf.empty();
+      return Qos::isLagPort(k.lagIntf);
+   }
 
    static Key keyOf(Entry const& e) { return e.key(); }
    template <class PC>

@@ -177,7 +177,7 @@ void PolicingReactors::committed(typename F::Key const& key) {
       PolicingTrace::keyed(form, F::changeName, key);
       if (selector) (selector->policingSync().*F::change)(key);
    } else if constexpr (F::kind == Kind::intfPolicer) {
-      PolicingTrace::directed(form, F::changeName, key, F::dir);
+      PolicingTrace::keyed(form, F::changeName, key);
       if (selector) selector->policingSync().doFindBestIntfPolicerConfig(key, F::dir);
    } else {
       PolicingTrace::keyed(form, "handlePolicerPktSizeAdjChange", key);
@@ -188,7 +188,7 @@ void PolicingReactors::committed(typename F::Key const& key) {
 template <class F>
 void PolicingReactors::cleared(typename F::Key const& key) {
    if constexpr (F::kind == Kind::intfPolicer) {
-      PolicingTrace::directed(machine_.printedForm(), F::clearName, key, F::dir);
+      PolicingTrace::keyed(machine_.printedForm(), F::clearName, key);
       if (InputSelectorSm* const selector = machine_.inputSelectorSm())
          selector->policingSync().handleIntfPolicerCountersClear(key, F::dir);
    }
@@ -203,7 +203,7 @@ void PolicingReactors::departed(typename F::Key const& key) {
       PolicingTrace::keyed(form, F::deletionName, key);
       if (selector) (selector->policingSync().*F::deletion)(key);
    } else if constexpr (F::kind == Kind::intfPolicer) {
-      PolicingTrace::directed(form, F::deletionName, key, F::dir);
+      PolicingTrace::keyed(form, F::deletionName, key);
       if (selector) selector->policingSync().handleIntfPolicerDeletion(key, F::dir);
    }
 }

@@ -13,11 +13,25 @@ using namespace PolicingFamily;
 
 template <class F>
 void traceKey(std::string_view routine, typename F::Key const& key) {
+   PolicingTrace::keyed(selectorForm, routine, key);
+}
+
+// Whether a record under the key can configure anything: an interface-
+// policer key that names no interface does not.
+template <class F>
+bool meaningful(typename F::Key const& key) {
    if constexpr (F::kind == Kind::intfPolicer) {
-      PolicingTrace::directed(selectorForm, routine, key, F::dir);
+      return F::namesInterfaces(key);
    } else {
-      PolicingTrace::keyed(selectorForm, routine, key);
+      return true;
    }
+}
+
+// The command line's record of the key; none for a key that configures
+// nothing, which is never copied.
+template <class F>
+auto configured(Qos::PolicingConfig const& cli, typename F::Key const& key) {
+   return meaningful<F>(key) ? F::find(cli, key) : nullptr;
 }
 
 // fn.template operator()<F>() with the family of the direction.
@@ -77,7 +91,13 @@ void PolicingSync::change(typename F::Key const& key) {
    auto const out = outPolicing();
    if (!out) return;
    auto const cli = cliPolicing();
-   auto const in = cli ? F::find(*cli, key) : nullptr;
+   if (cli && !meaningful<F>(key) && F::find(*cli, key)) {
+      auto& t = InputTrace::tracer();
+      if (t.enabled(3))
+         t.trace(3, "{}{} ( {} ): the key names no interface; not copied", selectorForm,
+                 F::changeName, key);
+   }
+   auto const in = cli ? configured<F>(*cli, key) : nullptr;
    if (!in) return deletion<F>(key);
    F::copy(*in, *out);
 }
@@ -90,7 +110,7 @@ void PolicingSync::deletion(typename F::Key const& key) {
    if (tearingDown_) return;
    auto const out = outPolicing();
    if (!out) return;
-   if (auto const cli = cliPolicing(); cli && F::find(*cli, key)) return;
+   if (auto const cli = cliPolicing(); cli && configured<F>(*cli, key)) return;
    F::del(*out, key);
 }
 
@@ -102,7 +122,7 @@ void PolicingSync::syncAll() {
    auto const cli = cliPolicing();
    if (!out || !cli) return;
    F::forEach(*out, [&](typename F::Key const& key, auto const&) {
-      if (!F::find(*cli, key)) deletion<F>(key);
+      if (!configured<F>(*cli, key)) deletion<F>(key);
    });
    F::forEach(*cli, [&](typename F::Key const& key, auto const& in) {
       auto const current = F::find(*out, key);

@@ -11,19 +11,12 @@ namespace Qos::Agent::PolicingTrace {
 
 inline constexpr int level = 6;
 
-// "<form><routine> ( <key> )".
+// "<form><routine> ( <key> )"; an interface policer's line carries its key
+// alone, whatever its direction.
 template <class K>
 void keyed(std::string_view form, std::string_view routine, K const& key) {
    auto& t = InputTrace::tracer();
    if (t.enabled(level)) t.trace(level, "{}{} ( {} )", form, routine, key);
-}
-
-// "<form><routine> ( <key>, <direction> )".
-inline void directed(std::string_view form, std::string_view routine, Qos::IntfPairKey const& key,
-                     InterfacePolicing::PolicerDir dir) {
-   auto& t = InputTrace::tracer();
-   if (t.enabled(level))
-      t.trace(level, "{}{} ( {}, {} )", form, routine, key, InterfacePolicing::stringValue(dir));
 }
 
 // "<form><routine>( )", a routine of the selector without arguments.

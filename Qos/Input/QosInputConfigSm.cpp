@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Qos/Input/InputAssert.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/QosInputEcnCounterReactor.h"
 #include "Qos/Input/QosInputSelectorSm.h"
@@ -103,7 +104,7 @@ void InputConfigSm::kivDoZombieReactors(bool zombie) {
 
 void InputConfigSm::handleInitialized() {
    InputTrace::named(6, printedForm_, "handleInitialized");
-   PELKO_ASSERT(!initialized());
+   QOS_INPUT_ASSERT(!initialized(), "!initialized()");
    initialized_ = true;
    policing_.doInterfacePolicingQosConfigSync();
 }
@@ -113,6 +114,7 @@ void InputConfigSm::handleInitialized() {
 void InputConfigSm::doPrepareToDie() {
    TRACE_AT(tracer(), 6, "{}doPrepareToDie", printedForm_);
    if (!inputSelectorSm_) return;
+   IntfConfigPruning::Run const run(pruning());
    inputSelectorSm_->pruning().doUpdateIntf();
    inputSelectorSm_->merges().cosToTcMap.doFindBestInputConfig();
 }
@@ -123,6 +125,7 @@ void InputConfigSm::doPrepareToDie(Plexa::IntfId intf) {
    InputTrace::colonText(6, printedForm_, "doPrepareToDie", intf);
    InputSelectorSm* const selector = inputSelectorSm_;
    if (!selector || selector->zombie()) return;
+   IntfConfigPruning::Run const run(&selector->pruning());
    selector->pruning().doUpdateIntf(intf);
    selector->merges().mergeIntf(intf);
    selector->intfSelection().selectAll(intf);
@@ -172,6 +175,7 @@ void InputConfigSm::intfConfigDelAll() {
 
 void InputConfigSm::selectAll(Plexa::IntfId intf) {
    if (!inputSelectorSm_) return;
+   IntfConfigPruning::Run const run(pruning());
    doFindBestIntfTxQueueConfig(intf);
    doFindBestIntfSchedulerGroupConfig(intf);
    doFindBestPfcPortConfig(intf);
@@ -182,7 +186,10 @@ void InputConfigSm::selectAll(Plexa::IntfId intf) {
    selection.routine(v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARD)
 #undef QOS_INPUT_FORWARD
-   selection.settle(v);
+}
+
+IntfConfigPruning* InputConfigSm::pruning() const {
+   return inputSelectorSm_ ? &inputSelectorSm_->pruning() : nullptr;
 }
 
 #define QOS_INPUT_FORWARDER_DEFINE(attribute, routine, trace, level)         \
@@ -198,6 +205,7 @@ QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DEFINE)
 void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
                                         Pelko::FieldId attr, void const* key, void const*) {
    auto* sm = static_cast<InputConfigSm*>(subscriber->owner());
+   IntfConfigPruning::Run const run(sm->pruning());
    switch (attr) {
       case Qos::Input::Config::Attr::intfConfig: {
          Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);

@@ -5,6 +5,7 @@
 // routine then reads all inputs again.
 #include <string>
 
+#include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelections.h"
 #include "Qos/Input/PolicingReactors.h"
 #include "Qos/Sm/SmCollections.h"
@@ -185,8 +186,11 @@ public:
    NestedSm_EcnIntfCounterConfig* ecnIntfCounterConfigSm(Plexa::IntfId const& intf) const;
 
    // The forwarders of every selection and merge of the interface, in the
-   // interface reactor's order.
+   // interface reactor's order, as one run.
    void selectAll(Plexa::IntfId intf);
+   // The selector's pruning, whose runs the machine's reactions open; null
+   // without a selector.
+   IntfConfigPruning* pruning() const;
 
    // The forwarders of the merges (QosInputMergeForwarders.cpp).
    void doFindBestIntfTxQueueConfig(Plexa::IntfId intf);

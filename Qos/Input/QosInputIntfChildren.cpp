@@ -27,6 +27,12 @@ auto singleChildDel(Pelko::Ptr<Child>& child) -> decltype(child->followed()) {
    return followed;
 }
 
+// The pruning whose run a reactor of the interface reactor's opens.
+IntfConfigPruning* pruningOf(IntfReactor const* intfReactor) {
+   InputConfigSm* const sm = intfReactor ? intfReactor->owner() : nullptr;
+   return sm ? sm->pruning() : nullptr;
+}
+
 template <class Child, class Owner, class Followed>
 bool singleChildIs(Pelko::Ptr<Child>& child, Owner* owner, Pelko::Ptr<Followed const> const& cfg) {
    if (!cfg) return bool(singleChildDel(child));
@@ -179,6 +185,7 @@ QOS_INPUT_PFC_PORT_HOOKS(QOS_INPUT_PFC_HOOK_DEFINE)
 void IntfReactor::KivPfcPortConfig::onAttribute(Pelko::FieldId attr, void const*) {
    IntfReactor* const parent = owner();
    if (zombie() || !parent) return;
+   IntfConfigPruning::Run const run(pruningOf(parent));
    switch (attr) {
 #define QOS_INPUT_PFC_HOOK_CASE(attribute)           \
    case Pfc::PortConfig::Attr::attribute:            \
@@ -213,6 +220,7 @@ void TxQueueReactor::merge() {
 }
 
 void TxQueueReactor::onAttribute(Pelko::FieldId attr, void const*) {
+   IntfConfigPruning::Run const run(pruningOf(owner()));
    using A = Qos::TxQueueConfig::Attr;
    switch (attr) {
 #define QOS_INPUT_TX_HOOK_CASE(attribute)                   \
@@ -268,13 +276,17 @@ Pelko::Ptr<Qos::DpConfig const> TxQueueReactor::dpConfigDel() {
 
 void TxQueueReactor::KivDpConfig::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr != Qos::DpConfig::Attr::dpWredConfig || zombie()) return;
-   if (TxQueueReactor* const parent = owner()) parent->merge();
+   if (TxQueueReactor* const parent = owner()) {
+      IntfConfigPruning::Run const run(pruningOf(parent->owner()));
+      parent->merge();
+   }
 }
 
 // Scheduler-group reactor --------------------------------------------------
 
 void IntfReactor::NestedSm_SchedulerGroupConfig::onAttribute(Pelko::FieldId attr, void const*) {
    if (zombie()) return;
+   IntfConfigPruning::Run const run(pruningOf(owner()));
    if (attr == Qos::SchedulerGroupConfig::Attr::shapeRate) {
       kiv_handleSchedulerGroupConfig_shapeRate();
    } else if (attr == Qos::SchedulerGroupConfig::Attr::guaranteedBw) {

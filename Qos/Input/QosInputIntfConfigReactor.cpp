@@ -34,6 +34,7 @@ void InputConfigSm::NestedSm_IntfConfig::onNotifier() {
 // fabricPfcDlb counts, so the PFC child's coming and going chooses that
 // value again.
 void InputConfigSm::NestedSm_IntfConfig::onAttribute(Pelko::FieldId attr, void const* key) {
+   IntfConfigPruning::Run const run(owner() ? owner()->pruning() : nullptr);
    switch (attr) {
 #define QOS_INPUT_HOOK_CASE(attribute, routine, trace, level) \
    case Qos::IntfConfig::Attr::attribute:                     \

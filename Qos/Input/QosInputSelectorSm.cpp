@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "Qos/Input/InputAssert.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
@@ -73,6 +74,13 @@ InputSelectorSm::InputSelectorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
       qosCounterConfig_(qosCounterConfig),
       hwStatus_(hwStatus),
       servicePolicyScheduler_(servicePolicyScheduler) {
+   pruning_.madeIs([this](Plexa::IntfId const& intf, IntfConfigPruning::Maker maker) {
+      using Maker = IntfConfigPruning::Maker;
+      if (maker != Maker::fabricPfcDlb && Plexa::FabricIntfId::isFabricIntfId(intf))
+         intfSelection_.doFindBestFabricPfcDlb(intf);
+      if (maker != Maker::pfcPort) merges_.pfcPort.doFindBestPfcPortConfig(intf);
+   });
+   IntfConfigPruning::Run const run(&pruning_);
    subscriptionsIs(true);
    handleInput();
    handleInitialized();
@@ -117,13 +125,13 @@ void InputSelectorSm::kivDoZombieReactors(bool zombie) {
 
 void InputSelectorSm::handleInitialized() {
    InputTrace::named(6, selectorForm, "handleInitialized");
-   PELKO_ASSERT(!initialized());
+   QOS_INPUT_ASSERT(!initialized(), "!initialized()");
    servicePolicySelection_.cleanupStaleSpConfig();
    initialized_ = true;
    pruning_.doUpdateIntf();
    handleInput();
-   servicePolicySelection_.handleConfigVersionUpdateTime();
    merges_.ecnCounter.doFindBestEcnIntfQueueCounterConfig();
+   servicePolicySelection_.handleConfigVersionUpdateTime();
 }
 
 void InputSelectorSm::handleInput() {
@@ -152,7 +160,10 @@ void InputSelectorSm::inputDirDispatch(Pelko::Publisher const*, Pelko::Subscribe
    auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
    if (attr != Kiv::Dir::Attr::entry || sm->zombie()) return;
    std::string const name = keyOf<std::string>(key);
-   runGuarded(sm, [&](InputSelectorSm& s) { s.handleInput(name); });
+   runGuarded(sm, [&](InputSelectorSm& s) {
+      IntfConfigPruning::Run const run(&s.pruning());
+      s.handleInput(name);
+   });
 }
 
 void InputSelectorSm::configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,

@@ -118,9 +118,10 @@ public:
    static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const* value);
    static void hwConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const* value);
+                                Pelko::FieldId attr, void const* key, void const* value);
    // The tx-queue merges depend on the hardware's readiness and AQM
-   // capabilities, the global cos-to-traffic-class map on its default map.
+   // capabilities, the global cos-to-traffic-class map on its default map:
+   // a change of either chooses again, as a start on it would.
    static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
                                 Pelko::FieldId attr, void const* key, void const* value);
 
@@ -145,10 +146,10 @@ private:
 
    InputSet inputs_{inputDir_};
    IntfConfigPruning pruning_{inputs_, config_};
-   IntfSelection intfSelection_{inputs_, config_, cliConfig_};
+   IntfSelection intfSelection_{inputs_, config_, cliConfig_, pruning_};
    ServicePolicySelection servicePolicySelection_{*this};
    PolicingSync policingSync_{config_, cliConfig_, tearingDown_};
-   InputMerges merges_{inputs_, config_, cliConfig_, hwStatus_};
+   InputMerges merges_{inputs_, config_, cliConfig_, hwStatus_, pruning_};
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);

@@ -10,6 +10,7 @@ namespace Qos::Agent {
 void SchedulerGroupMerge::doFindBestIntfSchedulerGroupConfig(Plexa::IntfId const& intf) {
    InputTrace::colon(6, InputTrace::selectorForm, "doFindBestIntfSchedulerGroupConfig", intf);
    if (!config_) return;
+   IntfConfigPruning::Run const run(&pruning_);
    using G = Qos::SchedulerGroupConfig;
    BestPerKey<std::string, G> best;
    inputs_.forEach([&](Qos::Input::Config const& in) {
@@ -23,23 +24,23 @@ void SchedulerGroupMerge::doFindBestIntfSchedulerGroupConfig(Plexa::IntfId const
    });
    auto out = config_->intfConfig(intf);
    if (!out && best.chosen().empty()) return;
-   if (!out) out = config_->intfConfigIs(intf);
-   bool removed = false;
+   if (!out) out = pruning_.entryIs(intf);
    out->schedulerGroupConfigForEach([&](std::string const& name, auto const&) {
       if (best.find(name)) return;
       out->schedulerGroupConfigDel(name);
-      removed = true;
+      pruning_.settle(intf);
    });
+   // Both values are written whole, changed or not.
    for (auto const& [name, winner] : best.chosen()) {
       auto const g = out->schedulerGroupConfigIs(name);
-      assign(*g, &G::shapeRate, &G::shapeRateIs, winner.entry->shapeRate());
-      assign(*g, &G::guaranteedBw, &G::guaranteedBwIs, winner.entry->guaranteedBw());
+      g->shapeRateIs(winner.entry->shapeRate());
+      g->guaranteedBwIs(winner.entry->guaranteedBw());
    }
-   if (removed) settleIntfConfig(inputs_, *config_, intf);
 }
 
 void SchedulerGroupMerge::doFindBestIntfSchedulerGroupConfig() {
    InputTrace::named(6, InputTrace::selectorForm, "doFindBestIntfSchedulerGroupConfig");
+   IntfConfigPruning::Run const run(&pruning_);
    forEachConfiguredIntf(
        inputs_, [&](Plexa::IntfId const& intf) { doFindBestIntfSchedulerGroupConfig(intf); });
 }

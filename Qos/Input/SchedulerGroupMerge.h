@@ -5,6 +5,7 @@
 // resolved interface holds exactly the names some input with a priority
 // above 0 holds for it.
 #include "Qos/Input/InputSet.h"
+#include "Qos/Input/IntfConfigPruning.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
@@ -13,8 +14,9 @@ namespace Qos::Agent {
 
 class SchedulerGroupMerge {
 public:
-   SchedulerGroupMerge(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config)
-       : inputs_(inputs), config_(config) {}
+   SchedulerGroupMerge(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config,
+                       IntfConfigPruning& pruning)
+       : inputs_(inputs), config_(config), pruning_(pruning) {}
 
    void doFindBestIntfSchedulerGroupConfig(Plexa::IntfId const& intf);
    // The same for every interface some input configures.
@@ -23,6 +25,7 @@ public:
 private:
    InputSet const& inputs_;
    Pelko::Ptr<Qos::Config> const& config_;
+   IntfConfigPruning& pruning_;
 };
 
 }  // namespace Qos::Agent

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "Qos/Input/InputAssert.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/Input/ServicePolicySelection.h"
 #include "platform/Pelko/Assert.h"
@@ -111,7 +112,7 @@ void ServicePolicyBacklogSm::processBacklogHelper(Qos::BacklogRequestKey const& 
          return;
       default: {
          std::string const message = " invalid backlogRequestType " + toString(request.requestType);
-         Pelko::fatalAssert(__FILE__, __LINE__, message.c_str());
+         Pelko::fatalAssert(InputAssert::unit, __LINE__, message.c_str());
       }
    }
 }

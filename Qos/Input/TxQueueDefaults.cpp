@@ -23,8 +23,8 @@ bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& c, AqmSet const& aqm) {
    if (c.priority() != Qos::TxQueuePriority::priorityUnset_) return false;
    if (c.bandwidth() != Qos::Percent()) return false;
    if (c.bandwidthWeight() != Qos::bwWeightUnset) return false;
-   if (!(c.shapeRate() == Qos::ShapeRate::unset())) return false;
-   if (!(c.guaranteedBw() == Qos::GuaranteedBw::unset())) return false;
+   if (c.shapeRate().rate.isValid()) return false;
+   if (c.guaranteedBw().bw.isValid()) return false;
    if (c.delayEcnEnabled()) return false;
    if (c.schedulerProfile() !=
        Qos::TxQueueSchedulerProfileName(BuiltInNames::defaultSchedulerProfile))

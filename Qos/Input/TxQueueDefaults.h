@@ -25,9 +25,9 @@ struct AqmSet {
 AqmSet aqmOf(Qos::TxQueueConfig const& config);
 
 // True when the configuration carries nothing but defaults. The ECN delay
-// threshold is not looked at. A shape rate or guaranteed bandwidth counts
-// as set when any of its parts differs from the unset value: a queue shaped
-// by a percent alone is shaped.
+// threshold is not looked at. A shape rate counts as set by its rate and a
+// guaranteed bandwidth by its value, whatever their other parts, as the
+// status side and the interface's own attributes take them.
 bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& config);
 // The same, with only the AQM configurations of aqm taken as present.
 bool isDefaultTxQueueConfig(Qos::TxQueueConfig const& config, AqmSet const& aqm);

@@ -1,8 +1,6 @@
 #include "Qos/Input/TxQueueMerge.h"
 
 #include <map>
-#include <optional>
-#include <type_traits>
 
 #include "Qos/Input/AqmAdmission.h"
 #include "Qos/Input/InputTrace.h"
@@ -20,9 +18,14 @@ using Q = Qos::TxQueueConfig;
 // pass writes it otherwise.
 template <class Get, class Set, class Del>
 void aqmStep(Q& out, Q const& w, bool admitted, bool setting, Get get, Set set, Del del) {
-   using Opt = std::remove_cvref_t<decltype((w.*get)())>;
-   Opt const wanted = admitted ? (w.*get)() : Opt();
-   if (bool(wanted) == setting) assignOptional(out, get, set, del, wanted);
+   auto const& wanted = (w.*get)();
+   bool const keep = admitted && bool(wanted);
+   if (keep != setting) return;
+   if (keep) {
+      (out.*set)(*wanted);
+   } else {
+      (out.*del)();
+   }
 }
 
 void aqmPass(Q& out, Q const& w, AqmSet const& a, bool setting) {
@@ -54,18 +57,22 @@ void dpWredWrites(Qos::DpConfig& dp, Pelko::Ptr<Qos::DpConfig const> const& want
        });
 }
 
+// Drop precedences 0 to 2, each written or removed.
 void dropThresholdsOf(Q& out, Q const& w) {
-   out.dropThresholdsForEach([&](Qos::DropPrecedence const& d, auto const&) {
-      if (!w.dropThresholds(d)) out.dropThresholdsDel(d);
-   });
-   w.dropThresholdsForEach([&](Qos::DropPrecedence const& d, Qos::PercentAllowedZero const& v) {
-      auto const* held = out.dropThresholds(d);
-      if (!held || !(*held == v)) out.dropThresholdsIs(d, v);
-   });
+   for (int d = 0; d <= 2; ++d) {
+      Qos::DropPrecedence const dp(d);
+      if (auto const* v = w.dropThresholds(dp)) {
+         out.dropThresholdsIs(dp, *v);
+      } else {
+         out.dropThresholdsDel(dp);
+      }
+   }
 }
 
 }  // namespace
 
+// Every value is written, changed or not; the one exception is a drop-
+// precedence threshold entry equal to the winner's, which stays in place.
 void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
    // Every resolved queue has its drop-precedence child.
    auto const dp = out.dpConfigIs();
@@ -73,25 +80,26 @@ void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
    aqmPass(out, w, a, false);
    dpWredRemovals(*dp, wantedDp);
 
-   assign(out, &Q::priority, &Q::priorityIs, w.priority());
-   assign(out, &Q::bandwidth, &Q::bandwidthIs, w.bandwidth());
-   assign(out, &Q::shapeRate, &Q::shapeRateIs, w.shapeRate());
-   assign(out, &Q::guaranteedBw, &Q::guaranteedBwIs, w.guaranteedBw());
-   assign(out, &Q::bandwidthWeight, &Q::bandwidthWeightIs, w.bandwidthWeight());
+   out.priorityIs(w.priority());
+   out.bandwidthIs(w.bandwidth());
+   out.shapeRateIs(w.shapeRate());
+   out.guaranteedBwIs(w.guaranteedBw());
+   out.bandwidthWeightIs(w.bandwidthWeight());
    dpWredWrites(*dp, wantedDp);
-   assign(out, &Q::delayEcnEnabled, &Q::delayEcnEnabledIs, w.delayEcnEnabled());
-   assign(out, &Q::ecnDelayThreshold, &Q::ecnDelayThresholdIs, w.ecnDelayThreshold());
-   assign(out, &Q::schedulerProfile, &Q::schedulerProfileIs, w.schedulerProfile());
-   assign(out, &Q::weightConfig, &Q::weightConfigIs, w.weightConfig());
+   out.delayEcnEnabledIs(w.delayEcnEnabled());
+   out.ecnDelayThresholdIs(w.ecnDelayThreshold());
+   out.schedulerProfileIs(w.schedulerProfile());
+   out.weightConfigIs(w.weightConfig());
    dropThresholdsOf(out, w);
-   assign(out, &Q::dropThreshold, &Q::dropThresholdIs, w.dropThreshold());
+   out.dropThresholdIs(w.dropThreshold());
    aqmPass(out, w, a, true);
-   assign(out, &Q::latencyThreshold, &Q::latencyThresholdIs, w.latencyThreshold());
+   out.latencyThresholdIs(w.latencyThreshold());
 }
 
 void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {
    InputTrace::colon(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig", intf);
    if (!config_) return;
+   IntfConfigPruning::Run const run(&pruning_);
    BestPerKey<Qos::TxQueue, Q> best;
    inputs_.forEach([&](Qos::Input::Config const& in) {
       auto const entry = in.intfConfig(intf);
@@ -111,20 +119,19 @@ void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {
    }
    auto out = config_->intfConfig(intf);
    if (!out && writes.empty()) return;
-   if (!out) out = config_->intfConfigIs(intf);
-   bool removed = false;
+   if (!out) out = pruning_.entryIs(intf);
    out->txQueueConfigForEach([&](Qos::TxQueue const& q, auto const&) {
       if (writes.contains(q)) return;
       out->txQueueConfigDel(q);
-      removed = true;
+      pruning_.settle(intf);
    });
    for (auto const& [q, w] : writes)
       writeTxQueueConfig(*out->txQueueConfigIs(q), *w.first, w.second);
-   if (removed) settleIntfConfig(inputs_, *config_, intf);
 }
 
 void TxQueueMerge::doFindBestIntfTxQueueConfig() {
    InputTrace::named(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig");
+   IntfConfigPruning::Run const run(&pruning_);
    forEachConfiguredIntf(inputs_,
                          [&](Plexa::IntfId const& intf) { doFindBestIntfTxQueueConfig(intf); });
 }

@@ -6,6 +6,7 @@
 // defaults, and a queue no input with a priority above 0 configures, has
 // no resolved configuration.
 #include "Qos/Input/InputSet.h"
+#include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/TxQueueDefaults.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Ptr.h"
@@ -16,8 +17,8 @@ namespace Qos::Agent {
 class TxQueueMerge {
 public:
    TxQueueMerge(InputSet const& inputs, Pelko::Ptr<Qos::Config> const& config,
-                Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
-       : inputs_(inputs), config_(config), hwStatus_(hwStatus) {}
+                Pelko::Ptr<Qos::HwStatus const> const& hwStatus, IntfConfigPruning& pruning)
+       : inputs_(inputs), config_(config), hwStatus_(hwStatus), pruning_(pruning) {}
 
    // Every queue of the interface, from all inputs.
    void doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf);
@@ -28,6 +29,7 @@ private:
    InputSet const& inputs_;
    Pelko::Ptr<Qos::Config> const& config_;
    Pelko::Ptr<Qos::HwStatus const> const& hwStatus_;
+   IntfConfigPruning& pruning_;
 };
 
 // Makes the resolved queue configuration out equal to the winner w with

@@ -120,6 +120,12 @@ TEST_F(EcnCounterMergeTest, ACounterIsOnWhereAnyInputAbovePriorityZeroEnablesIt)
    zero->intfConfigPriorityIs(1);
    run();
    EXPECT_EQ(enabled("Ethernet2"), "2 ");
+   EXPECT_EQ(enabled("Ethernet3"), "2 ");
+   zero->intfConfigPriorityIs(0);
+   run();
+   EXPECT_EQ(enabled("Ethernet3"), "none") << "as at start-up";
+   zero->intfConfigPriorityIs(1);
+   run();
    counterIs(a, "Ethernet2", 4, true);
    run();
    EXPECT_EQ(enabled("Ethernet2"), "2 4 ");

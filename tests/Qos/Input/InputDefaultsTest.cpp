@@ -36,21 +36,21 @@ TEST(TxQueueDefaults, EveryListedAttributeDecidesAndNothingElse) {
            q.ecnDelayThresholdIs(Qos::EcnDelayThreshold{1, 5});
         },
         true},
-       {"shapeRate percent alone",
+       {"shapeRate percent without a rate",
         [](auto& q) {
            Qos::ShapeRate r;
            r.percent = Qos::Percent(30);
            r.shared = true;
            q.shapeRateIs(r);
         },
-        false},
-       {"guaranteedBw unit alone",
+        true},
+       {"guaranteedBw unit without a value",
         [](auto& q) {
            Qos::GuaranteedBw g;
            g.unit = Qos::GuaranteedBwUnit::guaranteedBwPercent_;
            q.guaranteedBwIs(g);
         },
-        false},
+        true},
        {"empty dpConfig", [](auto& q) { q.dpConfigIs(); }, true},
        {"priority", [](auto& q) { q.priorityIs(Qos::TxQueuePriority::priorityStrict_); }, false},
        {"bandwidth", [](auto& q) { q.bandwidthIs(Qos::Percent(30)); }, false},

@@ -1,8 +1,9 @@
 // Any sequence of input edits, queues, scheduler groups, ECN counters, PFC
-// port and cos-to-traffic-class settings and hardware capabilities among
-// them, leaves the resolved configuration, the QoS status and the counter
-// requests equal to what a fresh start on the final inputs computes. Seeded,
-// so every run makes the same sequences.
+// port, fabric and cos-to-traffic-class settings and hardware capabilities
+// among them, leaves the resolved configuration, the QoS status and the
+// counter requests equal to what a fresh start on the final inputs
+// computes, and so does a restart on the outputs as the edits left them.
+// Seeded, so every run makes the same sequences.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,9 +14,11 @@
 #include "Qos/Agent/QosAgent.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
+#include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/NamedMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
@@ -32,7 +35,9 @@ std::vector<std::string> const inputNames{"cli", "qosProfile", "a", "b"};
 // "cli" stays the same entity throughout: the agent holds it from start-up
 // on. "qosProfile" is never removed, since start-up makes it when absent.
 std::vector<std::string> const leaving{"a", "b"};
-std::vector<std::string> const interfaces{"Ethernet1", "Ethernet2", "Ethernet2.5", "Fabric1"};
+std::vector<std::string> const interfaces{"Ethernet1", "Ethernet2", "Ethernet2.5", "Fabric1",
+                                          "Fabric2"};
+std::vector<std::string> const fabrics{"Fabric1", "Fabric2"};
 std::vector<std::string> const maps{"m1", "m2"};
 std::vector<std::string> const policyMaps{"p1", "p2", "copp-system-policy"};
 
@@ -92,11 +97,12 @@ public:
    // One edit: an attribute of an interface entry or a queue setting most
    // of the time, else an entry removed, a priority changed, an input gone,
    // back or replaced, a traffic-class-to-CoS map of the command line added
-   // or removed, a scheduler group, ECN counter, PFC port or cos-to-traffic-
-   // class setting, a hardware capability, or a service policy's interface
-   // or the whole policy added or removed.
+   // or removed, a scheduler group, ECN counter, PFC port, fabric or cos-to-
+   // traffic-class setting, a hardware capability, or a service policy's
+   // interface or the whole policy added or removed.
    void edit() {
-      int const kind = number(0, 34);
+      int const kind = number(0, 37);
+      if (kind > 34) return setFabric(input(pick(inputNames)));
       if (kind < 9) return setAttribute();
       if (kind < 11) return removeEntry();
       if (kind < 13) return setPriority();
@@ -148,7 +154,7 @@ private:
                 Qos::TcToCosMapName(number(0, 2) ? "default-map" : pick(maps).c_str()));
             break;
          case 7:
-            e->fabricPfcDlbIs(Pelko::U8(number(0, 2)));
+            setFabric(in);
             break;
          case 8:
             if (number(0, 1))
@@ -164,6 +170,16 @@ private:
             e->dscpPreserveIpMplsEncapModeIs(number(0, 1) == 1);
             break;
       }
+   }
+   // Only a fabric port carries the value, the command line's most of the
+   // time (the selection starts from it). Half of the time it is all its
+   // entry holds, which leaves the port no resolved entry until another
+   // setting makes one.
+   void setFabric(Pelko::Ptr<Qos::Input::Config> const& in) {
+      auto const owner = number(0, 2) || !in ? input("cli") : in;
+      Plexa::IntfId const fabric(pick(fabrics));
+      if (number(0, 1)) owner->intfConfigDel(fabric);
+      owner->intfConfigIs(fabric)->fabricPfcDlbIs(Pelko::U8(number(0, 2)));
    }
    // A port's status takes its group name only when it is populated: the
    // configuration state machine follows the name of sub-interfaces alone.
@@ -389,6 +405,12 @@ Outcome outcomeOf(AgentRun const& run) {
    return {run.dump("qos/config"), run.dump("qos/status"), run.dump("qos/counterConfig/qos")};
 }
 
+void expectEqual(Outcome const& a, Outcome const& b, std::string const& what) {
+   EXPECT_EQ(a.config, b.config) << what;
+   EXPECT_EQ(a.status, b.status) << what;
+   EXPECT_EQ(a.counterConfig, b.counterConfig) << what;
+}
+
 // The inputs in the directory's order and the hardware status, as a fresh
 // start is given them.
 struct FinalInputs {
@@ -406,16 +428,27 @@ FinalInputs finalInputs(AgentRun const& run) {
    return f;
 }
 
-Outcome freshStart(FinalInputs const& f) {
-   AgentRun fresh;
-   Kiv::entityFromJson(*fresh.hw, f.hw);
+// A start on the final inputs; with outputs, on them as an earlier run
+// left them, else on empty ones.
+Outcome startOn(FinalInputs const& f, Outcome const* outputs = nullptr) {
+   AgentRun run;
+   Kiv::entityFromJson(*run.hw, f.hw);
    for (auto const& [name, value] : f.inputs) {
       auto in = Qos::Input::Config::ConfigIs(name);
       Kiv::entityFromJson(*in, value);
-      fresh.em->entityIs(inputPath(name), in);
+      run.em->entityIs(inputPath(name), in);
    }
-   fresh.start();
-   return outcomeOf(fresh);
+   if (outputs) {
+      Kiv::entityFromJson(*run.at<Qos::Config>("qos/config"), outputs->config["value"]);
+      auto status = Qos::Status::StatusIs("status");
+      Kiv::entityFromJson(*status, outputs->status["value"]);
+      run.em->entityIs("qos/status", status);
+      auto counters = Qos::CounterConfig::CounterConfigIs("qos");
+      Kiv::entityFromJson(*counters, outputs->counterConfig["value"]);
+      run.em->entityIs("qos/counterConfig/qos", counters);
+   }
+   run.start();
+   return outcomeOf(run);
 }
 
 TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
@@ -440,10 +473,9 @@ TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
          inputs = finalInputs(run);
          edited = outcomeOf(run);
       }
-      Outcome const fresh = freshStart(inputs);
-      EXPECT_EQ(edited.config, fresh.config);
-      EXPECT_EQ(edited.status, fresh.status);
-      EXPECT_EQ(edited.counterConfig, fresh.counterConfig);
+      Outcome const fresh = startOn(inputs);
+      expectEqual(edited, fresh, "the edits against a fresh start");
+      expectEqual(startOn(inputs, &edited), fresh, "a restart on the outputs as left");
       if (HasFailure()) return;
    }
 }

@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/InputTestSupport.h"
+#include "tests/support/PublicationLog.h"
 
 namespace InputTest {
 namespace {
+
+Qos::TxQueue const queue0{Qos::TxQueueId(0), Qos::QueueType::unicast_};
 
 Qos::ShapeRate kbps(Pelko::U32 rate, Qos::Percent percent = Qos::Percent()) {
    Qos::ShapeRate r;
@@ -116,6 +121,32 @@ TEST_F(InputSelectionTest, AnEntryLeftWithDefaultsAloneIsPrunedAtOnce) {
    entry(low, "Ethernet1");
    run();
    EXPECT_FALSE(out("Ethernet1"));
+}
+
+// The better input's default queue takes the entry's only queue away in
+// the merge that the input's arrival runs first, and its trust mode comes
+// in later in the same run: the entry stays all along, so the interface is
+// never torn down and made anew.
+TEST_F(InputSelectionTest, ARunNeverRemovesAnEntryThatItsLaterSelectionsWriteInto) {
+   auto cli = input("cli", 10);
+   entry(cli, "Ethernet1")->txQueueConfigIs(queue0)->weightConfigIs(3);
+   start();
+   auto const before = out("Ethernet1");
+   ASSERT_TRUE(before && before->txQueueConfig(queue0));
+
+   QosTest::PublicationLog log(*config());
+   Kiv::EventLoop::instance().advance(1);
+   auto profile = Qos::Input::Config::ConfigIs("profile");
+   profile->intfConfigPriorityIs(20);
+   auto const e = profile->intfConfigIs(Plexa::IntfId("Ethernet1"));
+   e->trustModeIs(Qos::TrustMode::trustDscp_);
+   e->txQueueConfigIs(queue0);
+   em->entityIs(inputPath("profile"), profile);
+   run();
+   EXPECT_EQ(log.count(Qos::Config::Attr::intfConfig), 0u) << "neither removed nor made again";
+   EXPECT_EQ(out("Ethernet1"), before);
+   EXPECT_EQ(out("Ethernet1")->trustMode(), Qos::TrustMode::trustDscp_);
+   EXPECT_EQ(out("Ethernet1")->txQueueConfigSize(), 0u) << "the better input's queue is default";
 }
 
 TEST_F(InputSelectionTest, APriorityChangeChoosesEveryAttributeOfTheInputsInterfacesAgain) {
@@ -270,6 +301,25 @@ TEST_F(InputSelectionTest, FabricPfcDlbStartsFromTheCommandLineAndNeedsAPfcPortC
    EXPECT_EQ(out("Fabric1")->fabricPfcDlb(), 2);
 }
 
+// An entry that holds nothing but the fabric PFC DLB value is pruned;
+// whatever makes the entry later, a selection or a merge, brings the value
+// along, as a start on the same inputs does.
+TEST_F(InputSelectionTest, AFabricPortsEntryMadeLaterTakesItsFabricPfcDlb) {
+   auto cli = input("cli", 10);
+   entry(cli, "Fabric1")->fabricPfcDlbIs(1);
+   entry(cli, "Fabric2")->fabricPfcDlbIs(1);
+   start();
+   EXPECT_FALSE(out("Fabric1")) << "the value alone is no configuration";
+
+   entry(cli, "Fabric1")->dscpToTcMapNameIs(Qos::DscpToTcMapName("m1"));
+   entry(cli, "Fabric2")->txQueueConfigIs(queue0)->weightConfigIs(3);
+   run();
+   for (char const* intf : {"Fabric1", "Fabric2"}) {
+      ASSERT_TRUE(out(intf)) << intf;
+      EXPECT_EQ(out(intf)->fabricPfcDlb(), 1) << intf;
+   }
+}
+
 // The clean-up of an interface entry runs every selection, the fabric PFC
 // DLB and the packet-size adjustment profile name among them.
 TEST_F(InputSelectionTest, AnEntryLeavingChoosesFabricPfcDlbAndPktSizeAdjustmentAgain) {
@@ -378,6 +428,41 @@ TEST_F(InputSelectionTest, TraceLinesStartWithTheMachinesPrintedForms) {
    EXPECT_TRUE(has("InputSelectorSm::handleInput : inputSrc = a"));
    EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie"));
    EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie : Ethernet1"));
+   EXPECT_TRUE(has("InputSelectorSm::isDefaultConfig : Ethernet1"));
+}
+
+// The start-up replay merges the ECN counters of every interface before it
+// queues the configuration-version time, its last step.
+TEST_F(InputSelectionTest, StartUpQueuesTheVersionTimeLast) {
+   em->entityIs("qos/hardware/config", Qos::HwConfig::HwConfigIs("config"));
+   Trace::CaptureSink capture("QosSm/6-8");
+   start();
+   auto const texts = capture.texts("QosSm");
+   auto const at = [&](std::string const& line) {
+      return std::find(texts.begin(), texts.end(), line) - texts.begin();
+   };
+   auto const counters = at("InputSelectorSm::doFindBestEcnIntfQueueCounterConfig");
+   auto const version = at("InputSelectorSm::handleConfigVersionUpdateTime : 0");
+   ASSERT_LT(version, std::ssize(texts));
+   EXPECT_LT(counters, version);
+}
+
+// A second start-up step of either machine reports the selector's source
+// unit, whichever file holds it.
+TEST_F(InputSelectionTest, FatalAssertionsReportTheSelectorsUnit) {
+   input("a", 10);
+   start();
+   auto const unitOf = [](auto&& fn) {
+      try {
+         fn();
+      } catch (Pelko::FatalAssertion const& e) {
+         return e.failure.unit + " " + e.failure.expression;
+      }
+      return std::string("none");
+   };
+   EXPECT_EQ(unitOf([&] { selector()->handleInitialized(); }), "QosInputSelectorSm !initialized()");
+   EXPECT_EQ(unitOf([&] { selector()->inputConfigSm("a")->handleInitialized(); }),
+             "QosInputSelectorSm !initialized()");
 }
 
 }  // namespace

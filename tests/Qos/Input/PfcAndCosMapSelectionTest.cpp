@@ -89,6 +89,26 @@ TEST_F(PfcPortSelectionTest, AReplacedPortConfigurationIsFollowed) {
    EXPECT_EQ(outPriorities("Ethernet1"), 0x02);
 }
 
+// A winner holding nothing but the PFC defaults is copied like any other.
+// It keeps no entry of its own; an entry made later for another setting
+// takes it, as a start on the same inputs does.
+TEST_F(PfcPortSelectionTest, AWinnerHoldingOnlyDefaultsIsCopiedIntoEveryEntryThatStands) {
+   auto cli = input("cli", 20);
+   entry(cli, "Ethernet1")->pfcPortConfigIs("p");
+   entry(cli, "Ethernet2")->pfcPortConfigIs("p");
+   entry(cli, "Ethernet2")->trustModeIs(Qos::TrustMode::trustDscp_);
+   start();
+   EXPECT_FALSE(out("Ethernet1")) << "the PFC defaults alone are no configuration";
+   ASSERT_TRUE(outPfc("Ethernet2"));
+   EXPECT_FALSE(outPfc("Ethernet2")->enabled());
+   EXPECT_TRUE(outPfc("Ethernet2")->watchdogEnabled());
+
+   entry(cli, "Ethernet1")->trustModeIs(Qos::TrustMode::trustDscp_);
+   run();
+   ASSERT_TRUE(outPfc("Ethernet1"));
+   EXPECT_EQ(outPfc("Ethernet1")->name(), "Ethernet1");
+}
+
 class CosToTcMapSelectionTest : public MergeFixture {
 protected:
    // The hardware maps CoS c to traffic class c.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/CaptureSink.h"
@@ -486,11 +487,52 @@ TEST_F(PolicingSyncTest, TraceLinesNameTheRoutineAndItsKey) {
    };
    EXPECT_TRUE(has("InputConfigSm( cli )::handlePolicerInstanceChange ( i1 )"));
    EXPECT_TRUE(has("InputSelectorSm::handlePolicerInstanceChange ( i1 )"));
-   EXPECT_TRUE(has("InputConfigSm( cli )::doFindBestIntfPolicerConfig ( Ethernet1, output )"));
+   EXPECT_TRUE(has("InputConfigSm( cli )::doFindBestIntfPolicerConfig ( Ethernet1 )"));
+   EXPECT_TRUE(has("InputSelectorSm::doFindBestIntfPolicerConfig ( Ethernet1 )"));
    EXPECT_TRUE(has("InputSelectorSm::handlePolicerInstanceDeletion ( i1 )"));
    EXPECT_TRUE(has("InputConfigSm( cli )::doInterfacePolicingQosConfigSync"));
    EXPECT_TRUE(has("InputSelectorSm::doInterfacePolicingQosConfigSync( )"));
    EXPECT_TRUE(has("InputSelectorSm::doPolicerPktSizeAdjProfileQosConfigSync ( )"));
+}
+
+// A key that no interface has configures nothing: the command line's
+// record under it is never copied, and one an earlier run left in the
+// output goes.
+TEST_F(PolicingSyncTest, InterfacePolicerKeysThatNameNoInterfaceAreSkipped) {
+   Plexa::IntfId const none;
+   std::vector<Qos::IntfPairKey> const meaningless{
+       {none, none},
+       {Plexa::IntfId("Ethernet1"), Plexa::IntfId("Ethernet2")},
+       {Plexa::IntfId("Port-Channel1"), Plexa::IntfId("Port-Channel1")},
+       {Plexa::IntfId("Port-Channel1"), none},
+   };
+   std::vector<Qos::IntfPairKey> const meaningful{
+       port("Ethernet1"),
+       {none, Plexa::IntfId("Port-Channel1")},
+       {Plexa::IntfId("Ethernet2"), Plexa::IntfId("Port-Channel1.5")},
+   };
+   auto const pc = cli();
+   auto const stale = config()->policingConfigIs();
+   for (auto const& key : meaningless) {
+      commitIntfPolicer(*pc, Dir::policerDirInput_, key, "d", "", 1);
+      commitIntfPolicer(*stale, Dir::policerDirInput_, key, "d", "", 1);
+   }
+   for (auto const& key : meaningful) commitIntfPolicer(*pc, Dir::policerDirCpu_, key, "d", "", 1);
+   Trace::CaptureSink capture("QosSm/3");
+   start();
+   for (auto const& key : meaningless)
+      EXPECT_FALSE(out()->intfPolicer(key)) << "'" << Kiv::keyToText(key) << "'";
+   for (auto const& key : meaningful)
+      EXPECT_TRUE(out()->intfPolicerCpu(key)) << Kiv::keyToText(key);
+   auto const texts = capture.texts("QosSm");
+   EXPECT_NE(std::find(texts.begin(), texts.end(),
+                       "InputSelectorSm::doFindBestIntfPolicerConfig ( Ethernet1:Ethernet2 ): the "
+                       "key names no interface; not copied"),
+             texts.end());
+
+   commitIntfPolicer(*pc, Dir::policerDirInput_, meaningless[1], "d", "", 2);
+   run();
+   EXPECT_FALSE(out()->intfPolicer(meaningless[1])) << "a new uniqueId copies nothing either";
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST_F(ServicePolicyBacklog, TheTaskIsMadeOnceAndAnEmptyBacklogAnswersTheDefault
       ADD_FAILURE() << "no fatal assertion";
    } catch (Pelko::FatalAssertion const& e) {
       EXPECT_EQ(e.failure.expression, std::string(" invalid backlogRequestType 7"));
+      EXPECT_EQ(e.failure.unit, "QosInputSelectorSm");
    }
 }
 

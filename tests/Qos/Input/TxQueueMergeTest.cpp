@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,24 @@ using Qos::Agent::AqmSet;
 
 class TxQueueMergeTest : public MergeFixture {
 protected:
-   // Ethernet1's queues, told apart by their weights: "low" (10) 0-3,
-   // "high" (20) 1-2, "tie" (20, after "high") 2-3, "zero" (0) 3-4; and a
-   // queue of "zero" alone on Ethernet2.
+   // Ethernet1's queues, told apart by their weights and their bandwidth
+   // weights (the weight and 10 more): "low" (10) 0-3, "high" (20) 1-2,
+   // "tie" (20, after "high") 2-3, "zero" (0) 3-4; and a queue of "zero"
+   // alone on Ethernet2.
    void fourInputs() {
       auto low = input("low", 10);
       auto high = input("high", 20);
       auto tie = input("tie", 20);
       auto zero = input("zero", 0);
-      for (int q : {0, 1, 2, 3}) queue(low, "Ethernet1", q)->weightConfigIs(1);
-      for (int q : {1, 2}) queue(high, "Ethernet1", q)->weightConfigIs(2);
-      for (int q : {2, 3}) queue(tie, "Ethernet1", q)->weightConfigIs(3);
-      for (int q : {3, 4}) queue(zero, "Ethernet1", q)->weightConfigIs(4);
-      queue(zero, "Ethernet2", 0)->weightConfigIs(4);
+      auto const weighted = [](Pelko::Ptr<Qos::TxQueueConfig> const& c, Pelko::U32 weight) {
+         c->weightConfigIs(weight);
+         c->bandwidthWeightIs(Qos::BwWeight(weight + 10));
+      };
+      for (int q : {0, 1, 2, 3}) weighted(queue(low, "Ethernet1", q), 1);
+      for (int q : {1, 2}) weighted(queue(high, "Ethernet1", q), 2);
+      for (int q : {2, 3}) weighted(queue(tie, "Ethernet1", q), 3);
+      for (int q : {3, 4}) weighted(queue(zero, "Ethernet1", q), 4);
+      weighted(queue(zero, "Ethernet2", 0), 4);
    }
    void expectFourInputsMerged() {
       std::vector<std::pair<int, Pelko::U32>> const winners{{0, 1}, {1, 2}, {2, 2}, {3, 3}};
@@ -39,6 +45,7 @@ protected:
          SCOPED_TRACE("queue " + std::to_string(q));
          ASSERT_TRUE(outQueue("Ethernet1", q));
          EXPECT_EQ(outQueue("Ethernet1", q)->weightConfig(), weight);
+         EXPECT_EQ(outQueue("Ethernet1", q)->bandwidthWeight(), Qos::BwWeight(weight + 10));
          ASSERT_TRUE(statusQueue("Ethernet1", q)) << "a weight alone is a queue setting";
          EXPECT_EQ(statusQueue("Ethernet1", q)->weightStatus(), weight);
       }
@@ -93,25 +100,42 @@ struct LoneQueueCase {
    bool reachesStatus;
 };
 
-// What a queue holding a single setting does: anything but the ECN delay
-// threshold makes it a configured queue. A guaranteed bandwidth's unit
-// without a value guarantees nothing, so the status has no queue for it.
-TEST_F(TxQueueMergeTest, AQueueWithOneSettingIsConfiguredUnlessOnlyItsDelayThresholdIsSet) {
+// What a queue holding a single setting does, in the resolved
+// configuration and in the status alike: a weight, a rate or a guaranteed
+// bandwidth makes it a configured queue; the ECN delay threshold, a shape
+// rate's percent without a rate and a guaranteed bandwidth's unit without a
+// value do not.
+TEST_F(TxQueueMergeTest, AQueueWithOneSettingIsConfiguredUnlessItShapesAndGuaranteesNothing) {
    std::vector<LoneQueueCase> const cases{
-       {"shape rate by percent",
+       {"shape rate",
+        [](auto& q) {
+           Qos::ShapeRate r;
+           r.rate = Qos::ShapeRateVal(30);
+           r.percent = Qos::Percent(30);
+           q.shapeRateIs(r);
+        },
+        true, true},
+       {"guaranteed bandwidth",
+        [](auto& q) {
+           Qos::GuaranteedBw g;
+           g.bw = Qos::GuaranteedBwVal(2000);
+           q.guaranteedBwIs(g);
+        },
+        true, true},
+       {"shape rate percent without a rate",
         [](auto& q) {
            Qos::ShapeRate r;
            r.percent = Qos::Percent(30);
            q.shapeRateIs(r);
         },
-        true, true},
-       {"guaranteed bandwidth unit",
+        false, false},
+       {"guaranteed bandwidth unit without a value",
         [](auto& q) {
            Qos::GuaranteedBw g;
            g.unit = Qos::GuaranteedBwUnit::guaranteedBwPercent_;
            q.guaranteedBwIs(g);
         },
-        true, false},
+        false, false},
        {"weight", [](auto& q) { q.weightConfigIs(9); }, true, true},
        {"ecn delay threshold",
         [](auto& q) {
@@ -232,21 +256,48 @@ TEST_F(TxQueueMergeTest, TheHardwareExclusionsShapeWhatTheWinnerBrings) {
    }
 }
 
-TEST_F(TxQueueMergeTest, ACapabilityChangeMergesAgainAndSoDoesReadiness) {
+struct CapabilityCase {
+   std::string name;
+   std::function<void(Qos::HwStatus&, bool)> set;
+   std::string winner;
+   std::string flagClear;
+   std::string flagSet;
+};
+
+// Each capability flag, flipped on its own, merges the queues again: the
+// resolved queue holds what the hardware takes as a start would give it.
+TEST_F(TxQueueMergeTest, EveryCapabilityChangeMergesAgainAndSoDoesReadiness) {
+   std::vector<CapabilityCase> const cases{
+       {"ecnWredExclusive", [](auto& hw, bool on) { hw.ecnWredExclusiveIs(on); }, "ecn wred",
+        "ecn wred", ""},
+       {"ecnDelayConfigSupported", [](auto& hw, bool on) { hw.ecnDelayConfigSupportedIs(on); },
+        "delay", "", "delay"},
+       {"ecnDelayConfigExclusive", [](auto& hw, bool on) { hw.ecnDelayConfigExclusiveIs(on); },
+        "delay wred", "delay wred", ""},
+   };
    auto cli = input("cli", 20);
-   auto q = queue(cli, "Ethernet1", 0);
-   aqmIs(*q, aqm("ecn wred"), 100);
    start();
-   EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet1", 0)), aqm("ecn wred"));
-
-   hw()->ecnWredExclusiveIs(true);
-   run();
-   EXPECT_FALSE(outQueue("Ethernet1", 0)) << "nothing the hardware takes is left";
-
-   hw()->ecnWredExclusiveIs(false);
-   run();
-   ASSERT_TRUE(outQueue("Ethernet1", 0));
-   EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet1", 0)), aqm("ecn wred"));
+   for (std::size_t i = 0; i < cases.size(); ++i) {
+      auto const& c = cases[i];
+      SCOPED_TRACE(c.name);
+      int const q = static_cast<int>(i);
+      auto const resolved = [&] {
+         auto const o = outQueue("Ethernet1", q);
+         return o ? std::optional(Qos::Agent::aqmOf(*o)) : std::nullopt;
+      };
+      hw()->ecnDelayConfigSupportedIs(c.name != "ecnDelayConfigSupported");
+      auto const w = queue(cli, "Ethernet1", q);
+      w->weightConfigIs(1);
+      aqmIs(*w, aqm(c.winner), 100);
+      run();
+      EXPECT_EQ(resolved(), aqm(c.flagClear));
+      c.set(*hw(), true);
+      run();
+      EXPECT_EQ(resolved(), aqm(c.flagSet));
+      c.set(*hw(), false);
+      run();
+      EXPECT_EQ(resolved(), aqm(c.flagClear));
+   }
 
    Trace::CaptureSink capture("QosSm/6");
    hw()->hwInitializedIs(false);
@@ -255,6 +306,23 @@ TEST_F(TxQueueMergeTest, ACapabilityChangeMergesAgainAndSoDoesReadiness) {
    EXPECT_NE(std::find(texts.begin(), texts.end(),
                        "InputSelectorSm::doFindBestIntfTxQueueConfig : Ethernet1"),
              texts.end());
+}
+
+// The merge that takes an interface's last queue away leaves its entry
+// carrying nothing: the entry goes at the end of that run, as a start on
+// the same inputs makes none.
+TEST_F(TxQueueMergeTest, AnEntryLeftWithoutItsLastQueueGoes) {
+   auto cli = input("cli", 20);
+   queue(cli, "Ethernet1", 0)->weightConfigIs(3);
+   queue(cli, "Ethernet2", 1)->weightConfigIs(3);
+   start();
+   ASSERT_TRUE(out("Ethernet1") && out("Ethernet2"));
+
+   queue(cli, "Ethernet1", 0)->weightConfigIs(0);
+   entry(cli, "Ethernet2")->txQueueConfigDel(txq(1));
+   run();
+   EXPECT_FALSE(out("Ethernet1")) << "its queue holds defaults alone";
+   EXPECT_FALSE(out("Ethernet2")) << "its queue is gone";
 }
 
 TEST_F(TxQueueMergeTest, ThresholdsOfADropPrecedenceAreReplacedOnlyWhenTheyDiffer) {
