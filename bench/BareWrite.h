@@ -106,6 +106,13 @@ inline void bareTxQueueConfigIs(Qos::IntfConfig& out, Qos::TxQueueConfig const& 
    if (c.nonEctConfig()) q->nonEctConfigIs(*c.nonEctConfig());
    c.dropThresholdsForEach(
        [&](Qos::DropPrecedence d, auto const& v) { q->dropThresholdsIs(d, v); });
+   if (auto const from = c.dpConfig()) {
+      auto const dp = q->dpConfigIs();
+      from->dpWredConfigForEach([&](Qos::DropPrecedence d, auto const& w) {
+         dp->dpWredConfigIs(d, w->minThreshold(), w->maxThreshold(), w->unit(), w->maxDropRate(),
+                            w->weight());
+      });
+   }
 }
 
 inline void bareIntfConfigIs(Qos::Config& out, Qos::IntfConfig const& c) {

@@ -20,9 +20,15 @@
 #include <string>
 
 #include "Qos/Agent/QosAgent.h"
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Ptr.h"
+#include "platform/Pfc/PfcEntities.h"
+#include "platform/QosLib/QosLibEntities.h"
 #include "platform/Runa/TaskScheduler.h"
 #include "platform/Vantor/EntityManager.h"
 
@@ -114,7 +120,7 @@ inline Json cliGlobalsJson() {
        {"rxPfcPrioritiesHonored", 24},
        {"watchdogTimeout", 1.5},
        {"watchdogAction", 1},
-       {"watchdogPollingInterval", 1},
+       {"watchdogPollingInterval", 0.5},
        {"hwMonitoredPri", {{"3", true}, {"4", true}}},
        {"intfConfigPriority", 20}};
 }
@@ -180,11 +186,11 @@ inline Json wholeSwitchJson(int ports) {
                                   {"guaranteedBw", {{"bw", 1'000'000}, {"unit", 0}}}};
             sp[port] = true;
          } else {
-            lagConfig[port] = {{"lag", lag}};
-            members[port] = true;
+            lagConfig[port] = {{"lag", {{"intfId", lag}}}};
+            members[port] = {{"speed", 10}};
          }
       }
-      lagStatus[lag] = {{"member", members}};
+      lagStatus[lag] = {{"speed", 10}, {"member", members}};
       cliIntfs[lag] = intfJson(g, true);
       sp[lag] = true;
    }
@@ -216,11 +222,16 @@ class WholeSwitch {
 public:
    explicit WholeSwitch(int ports) : ports_(ports) {
       Kiv::EventLoop::instance().reset();
-      for (auto const& [path, entity] : wholeSwitchJson(ports).items()) {
+      Json const state = wholeSwitchJson(ports);
+      for (auto const& [path, entity] : state.items()) {
          auto const e = em->createEntity(Pelko::String(path),
                                          Pelko::String(entity["type"].get<std::string>()));
          if (!e) throw std::runtime_error("cannot make " + path);
-         Kiv::entityFromJson(*e, entity["value"]);
+         try {
+            Kiv::entityFromJson(*e, entity["value"]);
+         } catch (std::exception const& x) {
+            throw std::runtime_error(path + ": " + x.what());
+         }
       }
       agent->entityManagerIs(em);
       agent->taskSchedulerIs(scheduler.ptr());
@@ -240,6 +251,10 @@ public:
    static void settle() { Kiv::EventLoop::instance().runUntilIdle(); }
 
    int ports() const { return ports_; }
+
+   // What of the subsystems' outputs is missing after start-up; empty when
+   // every subsystem wrote its share.
+   std::string missing() const;
    template <class T>
    Pelko::Ptr<T> at(std::string const& path) const {
       return em->lookup<T>(path);
@@ -252,5 +267,30 @@ public:
 private:
    int ports_;
 };
+
+inline std::string WholeSwitch::missing() const {
+   auto const status = at<Qos::Status>("qos/status");
+   auto const config = at<Qos::Config>("qos/config");
+   auto const pfc = at<Pfc::Config>("dcb/pfc/config");
+   auto const dscpMaps = at<QosLib::QosMapAssociationConfig>("qos/qosMapConfig/dscpToTcMap/intf");
+   std::size_t const lags = std::size_t(ports_ / 8);
+   if (!status || status->intfStatusSize() != std::size_t(ports_)) return "interface statuses";
+   if (!config || config->intfConfigSize() != std::size_t(ports_ / 2) + lags)
+      return "interface configuration";
+   auto const pmaps = Pelko::Ptr<Qos::Status const>(status)->pmapType(Qos::mapQos_);
+   if (!pmaps || pmaps->pmapSize() != std::size_t(policyMapsFor(ports_)))
+      return "policy-map statuses";
+   auto const cmaps = Pelko::Ptr<Qos::Status const>(status)->cmapType(Qos::mapQos_);
+   if (!cmaps || cmaps->cmapSize() != std::size_t(4 * policyMapsFor(ports_)))
+      return "class-map statuses";
+   std::size_t members = 0;
+   status->servicePolicyStatusForEach(
+       [&](auto const&, auto const& sp) { members += sp->intfIdsSize(); });
+   if (members < std::size_t(ports_)) return "service-policy members";
+   if (!pfc || pfc->portConfigSize() < std::size_t(ports_ / 2)) return "PFC ports";
+   if (!dscpMaps || dscpMaps->qosMapToIdSize() == 0) return "map associations";
+   if (!status->dscpRewriteEnabled() || status->watchdogTimeout() != 1.5) return "global settings";
+   return {};
+}
 
 }  // namespace QosBench

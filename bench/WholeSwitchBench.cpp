@@ -52,9 +52,10 @@ void BM_WholeSwitchStartUp(benchmark::State& state) {
       sw->start();
       state.PauseTiming();
       startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-      auto const status = sw->at<Qos::Status>("qos/status");
-      if (!status || status->intfStatusSize() < std::size_t(ports))
-         state.SkipWithError("an interface has no status");
+      if (auto const missing = sw->missing(); !missing.empty()) {
+         state.SkipWithError(("start-up wrote no " + missing).c_str());
+         break;
+      }
       QosBench::BareOutputs const outputs(*sw->em);
       auto const bareBegin = std::chrono::steady_clock::now();
       auto written = outputs.write();
@@ -75,10 +76,20 @@ BENCHMARK(BM_WholeSwitchStartUp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The switch the changes of one size share, started once.
-WholeSwitch& switchOf(int ports) {
+// The switch the changes of one size share, started once; main() releases
+// it before the statics of the libraries it uses go.
+std::unique_ptr<WholeSwitch>& sharedSwitch() {
    static std::unique_ptr<WholeSwitch> sw;
+   return sw;
+}
+
+WholeSwitch& switchOf(int ports) {
+   auto& sw = sharedSwitch();
    if (!sw || sw->ports() != ports) {
+      static bool const released = [] {
+         return std::atexit([] { sharedSwitch().reset(); }) == 0;
+      }();
+      (void)released;
       sw.reset();
       traceDirIs();
       sw = std::make_unique<WholeSwitch>(ports);
@@ -115,7 +126,8 @@ void lagMemberIs(WholeSwitch& sw, int port, bool member) {
    }
 }
 
-// One change of the issue's table: `on` makes it, !on takes it back.
+// One single change: `on` makes it, !on takes it back; the benchmark
+// alternates the two.
 struct Change {
    char const* name;
    std::function<void(WholeSwitch&, bool on)> make;
@@ -140,7 +152,7 @@ std::vector<Change> const& changes() {
         }},
        {"PfcWatchdogTimeout",
         [](WholeSwitch& sw, bool on) { cliOf(sw)->watchdogTimeoutIs(on ? 2.5 : 1.5); }},
-       {"LagLeavesPolicy",
+       {"LagLeavesOrJoinsPolicy",
         [](WholeSwitch& sw, bool on) {
            auto const lag = intf(QosBench::portChannel(1));
            if (on)
@@ -148,14 +160,14 @@ std::vector<Change> const& changes() {
            else
               policyOf(sw, 0)->intfIdsIs(lag, true);
         }},
-       {"PolicyMovesPort",
+       {"PortMovesToAnotherPolicy",
         [](WholeSwitch& sw, bool on) {
            auto const port = intf(QosBench::ethernet(1));
            policyOf(sw, on ? 0 : 1)->intfIdsDel(port);
            policyOf(sw, on ? 1 : 0)->intfIdsIs(port, true);
         }},
-       {"PortJoinsLag", [](WholeSwitch& sw, bool on) { lagMemberIs(sw, 4, on); }},
-       {"InputLeaves",
+       {"PortJoinsOrLeavesLag", [](WholeSwitch& sw, bool on) { lagMemberIs(sw, 4, on); }},
+       {"InputLeavesOrReturns",
         [](WholeSwitch& sw, bool on) {
            static Pelko::Ptr<Kiv::Entity> profile;
            auto const dir = sw.at<Kiv::Dir>("qos/input/config");
@@ -219,3 +231,12 @@ bool const counted = QosBench::workCountCheck("WholeSwitch/ClassMapCommitEntries
                                               mergedByClassMapCommit);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+   benchmark::Initialize(&argc, argv);
+   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+   benchmark::RunSpecifiedBenchmarks();
+   sharedSwitch().reset();
+   benchmark::Shutdown();
+   return 0;
+}

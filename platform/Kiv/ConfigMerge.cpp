@@ -429,25 +429,10 @@ void ConfigMergeSm::hasNotificationActiveIs(bool active) {
    }
 }
 
-void ConfigMergeSm::handleInputChange() {
-   if (zombie() || !following_) return;
-   if (merging_) {
-      // A write of the output led back here: merge once more afterwards.
-      pending_ = true;
-      return;
-   }
-   struct Guard {
-      bool& flag;
-      ~Guard() { flag = false; }
-   } guard{merging_};
-   merging_ = true;
-   do {
-      pending_ = false;
-      merge();
-   } while (pending_ && following_);
-}
-
-void ConfigMergeSm::changed(Watch& watch, Pelko::FieldId attr, void const* key) {
+// Runs one merge. A write of the output that leads back here merges
+// everything once more afterwards.
+template <class Fn>
+void ConfigMergeSm::guarded(Fn&& first) {
    if (zombie() || !following_) return;
    if (merging_) {
       pending_ = true;
@@ -459,16 +444,26 @@ void ConfigMergeSm::changed(Watch& watch, Pelko::FieldId attr, void const* key) 
    } guard{merging_};
    merging_ = true;
    pending_ = false;
-   Scope scope;
-   if (watch.role == Watch::Role::dir)
-      syncInputs(&scope);
-   else
-      scopeOfChange(watch, attr, key, scope);
-   mergeScope(scope);
+   first();
    while (pending_ && following_) {
       pending_ = false;
       merge();
    }
+}
+
+void ConfigMergeSm::handleInputChange() {
+   guarded([&] { merge(); });
+}
+
+void ConfigMergeSm::changed(Watch& watch, Pelko::FieldId attr, void const* key) {
+   guarded([&] {
+      Scope scope;
+      if (watch.role == Watch::Role::dir)
+         syncInputs(&scope);
+      else
+         scopeOfChange(watch, attr, key, scope);
+      mergeScope(scope);
+   });
 }
 
 // The scope of one followed change; follows what the change adds and drops

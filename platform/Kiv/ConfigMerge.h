@@ -131,6 +131,8 @@ private:
    struct Watch;
    struct Input;
 
+   template <class Fn>
+   void guarded(Fn&& first);
    void merge();
    void mergeScope(Scope const& scope);
    void changed(Watch& watch, Pelko::FieldId attr, void const* key);
