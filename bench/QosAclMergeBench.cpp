@@ -1,9 +1,11 @@
-// The QoS ACL merge: one class-map's match value committed by the command
-// line, with n class-maps and n/4 policy-maps in the command-line input and
-// a second input holding a quarter of them again. A commit must cost what
+// The QoS ACL merge, with n class-maps and n/4 policy-maps in the
+// command-line input and a second input holding a quarter of the
+// class-maps again: one class-map's match value committed by the command
+// line, and every class-map removed in one change. A change must cost what
 // it changes, whatever n.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
@@ -69,6 +71,34 @@ void BM_QosAclMergeCommit(benchmark::State& state) {
       state.SkipWithError("the commit did not reach the merged configuration");
 }
 BENCHMARK(BM_QosAclMergeCommit)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// Every class-map of the command line removed in one change, as the host
+// applies a change: one removal after the other. It must cost what it
+// removes: the time per class-map must not grow with n.
+void BM_QosAclMergeRemoveAllClassMaps(benchmark::State& state) {
+   int const n = static_cast<int>(state.range(0));
+   for (auto _ : state) {
+      state.PauseTiming();
+      auto in = std::make_unique<Inputs>(n);
+      auto const sm = QosAclConfigMergeSm::QosAclConfigMergeSmIs(in->dir, in->cli, in->out);
+      auto const type = in->cli->cmapTypeIs(Qos::mapQos_);
+      state.ResumeTiming();
+      for (int i = 0; i < n; ++i) type->cmapDel("cm" + std::to_string(i));
+      state.PauseTiming();
+      auto const left =
+          Pelko::Ptr<Qos::QosAclConfig const>(in->out)->cmapType(Qos::mapQos_)->cmapSize();
+      if (left != std::size_t(n / 4))
+         state.SkipWithError("the second input's class-maps must stay");
+      in.reset();
+      state.ResumeTiming();
+   }
+   state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_QosAclMergeRemoveAllClassMaps)
+    ->Arg(64)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 // Entries one commit merges, and one class-map added and removed.
 std::uint64_t mergedByCommits(int n) {

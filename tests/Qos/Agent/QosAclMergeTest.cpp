@@ -204,6 +204,9 @@ TEST_F(QosMergeTest, AnEntryIsCopiedAtItsMarkerWithTheDataWrittenFirst) {
    cmap->matchConditionIs(Qos::ClassMapMatchCondition::matchConditionAll_);
    cmap->isDisabledIs(true);
    EXPECT_TRUE(onEntry.ids.empty()) << "data without its marker is not copied yet";
+   cmapIs(*cli, Qos::mapQos_, "other")->versionIs(1);
+   cli->perIntfCounterIs(true);
+   EXPECT_TRUE(onEntry.ids.empty()) << "nor when another entry or a flag is copied";
    cmap->versionIs(2);
    EXPECT_EQ(onEntry.ids, (std::vector<Pelko::FieldId>{Qos::ClassMapConfig::Attr::isDisabled,
                                                        Qos::ClassMapConfig::Attr::matchCondition,
