@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/Kiv/ConfigMerge.h"
 #include "platform/Lag/LagEntities.h"
 #include "platform/Pfc/PfcEntities.h"
+#include "platform/Zephlog/Zephlog.h"
 
 namespace {
 
@@ -29,14 +31,19 @@ using QosBench::WholeSwitch;
 
 constexpr int sizes[] = {64, 1024, 4096, 16384};
 
-// One trace directory for every agent of the run.
-void traceDirIs() {
-   static bool const set = [] {
+// One trace directory for every agent of the run, removed at its end.
+std::string const& traceDir() {
+   static std::string const dir = [] {
       char pattern[] = "/tmp/qos-bench-XXXXXX";
-      ::setenv("ZEPHLOGDIR", ::mkdtemp(pattern), 1);
-      return true;
+      std::string made = ::mkdtemp(pattern);
+      ::setenv("ZEPHLOGDIR", made.c_str(), 1);
+      return made;
    }();
-   (void)set;
+   return dir;
+}
+
+void traceDirIs() {
+   (void)traceDir();
 }
 
 void BM_WholeSwitchStartUp(benchmark::State& state) {
@@ -237,6 +244,9 @@ int main(int argc, char** argv) {
    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
    benchmark::RunSpecifiedBenchmarks();
    sharedSwitch().reset();
+   Zephlog::shutdown();
+   std::error_code ignored;
+   std::filesystem::remove_all(traceDir(), ignored);
    benchmark::Shutdown();
    return 0;
 }
