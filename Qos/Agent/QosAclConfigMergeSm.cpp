@@ -29,37 +29,34 @@ QosAclConfigMergeSm::QosAclConfigMergeSm(
     Pelko::Ptr<Qos::Input::AclConfig const> const& inputCliAclConfig,
     Pelko::Ptr<Qos::QosAclConfig> const& qosAclConfig)
     : ConfigMergeSm(inputAclConfigDir, inputCliAclConfig, qosAclConfig,
-                    {"version", "paramChangeVersion"}),
+                    {"version", "paramChangeVersion"}, shape()),
       inputCliAclConfig_(inputCliAclConfig),
       qosAclConfig_(qosAclConfig) {
    start();
 }
 
-bool QosAclConfigMergeSm::isInput(Kiv::Entity const& entry) const {
-   return dynamic_cast<Qos::Input::AclConfig const*>(&entry) != nullptr;
+// An input follows every attribute: the four flags are copied as they
+// change.
+Kiv::MergeShape QosAclConfigMergeSm::shape() {
+   using Input = Qos::Input::AclConfig;
+   using Output = Qos::QosAclConfig;
+   return Kiv::MergeShape{
+       {Kiv::mergeColl("cmapType", &Input::cmapType), Kiv::mergeColl("pmapType", &Input::pmapType),
+        Kiv::mergeColl("namedPolicer", &Input::namedPolicer),
+        Kiv::mergeColl("cmapType", &Output::cmapType),
+        Kiv::mergeColl("pmapType", &Output::pmapType),
+        Kiv::mergeColl("namedPolicer", &Output::namedPolicer),
+        Kiv::mergeColl("cmap", &Qos::ClassMapTypeConfig::cmap),
+        Kiv::mergeColl("pmap", &Qos::PolicyMapTypeConfig::pmap)},
+       {Kiv::mergeEntry<Qos::ClassMapConfig>({Qos::ClassMapConfig::Attr::version}),
+        Kiv::mergeEntry<Qos::PolicyMapConfig>({Qos::PolicyMapConfig::Attr::version}),
+        Kiv::mergeEntry<Qos::NamedPolicerConfig>(
+            {Qos::NamedPolicerConfig::Attr::version,
+             Qos::NamedPolicerConfig::Attr::paramChangeVersion})}};
 }
 
-void QosAclConfigMergeSm::followInput(Kiv::Entity const& e) {
-   auto const& input = static_cast<Qos::Input::AclConfig const&>(e);
-   // Every attribute: the four flags are copied as they change.
-   follow(input);
-   input.cmapTypeForEach([&](auto const&, Pelko::Ptr<Qos::ClassMapTypeConfig const> const& type) {
-      follow(*type, {Qos::ClassMapTypeConfig::Attr::cmap});
-      type->cmapForEach([&](auto const&, Pelko::Ptr<Qos::ClassMapConfig const> const& cmap) {
-         follow(*cmap, {Qos::ClassMapConfig::Attr::version});
-      });
-   });
-   input.pmapTypeForEach([&](auto const&, Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& type) {
-      follow(*type, {Qos::PolicyMapTypeConfig::Attr::pmap});
-      type->pmapForEach([&](auto const&, Pelko::Ptr<Qos::PolicyMapConfig const> const& pmap) {
-         follow(*pmap, {Qos::PolicyMapConfig::Attr::version});
-      });
-   });
-   input.namedPolicerForEach(
-       [&](auto const&, Pelko::Ptr<Qos::NamedPolicerConfig const> const& policer) {
-          follow(*policer, {Qos::NamedPolicerConfig::Attr::version,
-                            Qos::NamedPolicerConfig::Attr::paramChangeVersion});
-       });
+bool QosAclConfigMergeSm::isInput(Kiv::Entity const& entry) const {
+   return dynamic_cast<Qos::Input::AclConfig const*>(&entry) != nullptr;
 }
 
 nlohmann::json QosAclConfigMergeSm::emptyOutput() const {

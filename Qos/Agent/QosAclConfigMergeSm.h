@@ -40,10 +40,11 @@ public:
 
 protected:
    bool isInput(Kiv::Entity const& entry) const override;
-   void followInput(Kiv::Entity const& input) override;
    nlohmann::json emptyOutput() const override;
 
 private:
+   static Kiv::MergeShape shape();
+
    Pelko::Ptr<Qos::Input::AclConfig const> inputCliAclConfig_;
    Pelko::Ptr<Qos::QosAclConfig> qosAclConfig_;
 };

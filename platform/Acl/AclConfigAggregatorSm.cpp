@@ -14,23 +14,21 @@ Pelko::Ptr<AclConfigAggregatorSm> AclConfigAggregatorSm::AclConfigAggregatorSmIs
 AclConfigAggregatorSm::AclConfigAggregatorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
                                              Pelko::Ptr<Acl::Input::Config const> const& cliInput,
                                              Pelko::Ptr<Acl::Config> const& configOut)
-    : ConfigMergeSm(inputDir, cliInput, configOut, {}), cliInput_(cliInput), configOut_(configOut) {
+    : ConfigMergeSm(inputDir, cliInput, configOut, {}, shape()),
+      cliInput_(cliInput),
+      configOut_(configOut) {
    start();
+}
+
+Kiv::MergeShape AclConfigAggregatorSm::shape() {
+   return Kiv::MergeShape{{Kiv::mergeColl("config", &Acl::Input::Config::config),
+                           Kiv::mergeColl("config", &Acl::Config::config),
+                           Kiv::mergeColl("acl", &Acl::AclTypeConfig::acl)},
+                          {Kiv::mergeEntry<Acl::AclConfig>({Acl::AclConfig::Attr::currCfg})}};
 }
 
 bool AclConfigAggregatorSm::isInput(Kiv::Entity const& entry) const {
    return dynamic_cast<Acl::Input::Config const*>(&entry) != nullptr;
-}
-
-void AclConfigAggregatorSm::followInput(Kiv::Entity const& e) {
-   auto const& input = static_cast<Acl::Input::Config const&>(e);
-   follow(input, {Acl::Input::Config::Attr::config});
-   input.configForEach([&](auto const&, Pelko::Ptr<Acl::AclTypeConfig const> const& type) {
-      follow(*type, {Acl::AclTypeConfig::Attr::acl});
-      type->aclForEach([&](auto const&, Pelko::Ptr<Acl::AclConfig const> const& acl) {
-         follow(*acl, {Acl::AclConfig::Attr::currCfg});
-      });
-   });
 }
 
 }  // namespace Acl

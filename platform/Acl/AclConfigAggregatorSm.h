@@ -31,9 +31,10 @@ public:
 
 protected:
    bool isInput(Kiv::Entity const& entry) const override;
-   void followInput(Kiv::Entity const& input) override;
 
 private:
+   static Kiv::MergeShape shape();
+
    Pelko::Ptr<Acl::Input::Config const> cliInput_;
    Pelko::Ptr<Acl::Config> configOut_;
 };

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <utility>
 
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Publisher.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Kiv {
 
@@ -214,18 +217,27 @@ void apply(Kiv::Entity& out, Kiv::TypeInfo const& t, Json const& patch) {
    if (!patch.empty()) t.json->fromJson(out, patch);
 }
 
+bool hasJson(Kiv::TypeInfo const* t) {
+   auto const* codec = jsonCodec(t);
+   return codec && codec->toJson && codec->fromJson;
+}
+
+// Writes what turns `have` (what out holds, or the part of it in question)
+// into `wanted`. The output itself cannot be made afresh; its own sets only
+// grow.
+void mirror(Kiv::Entity& out, Kiv::TypeInfo const& t, Json const& have, Json const& wanted,
+            std::vector<std::string> const& markers) {
+   Passes p;
+   Differ(markers).entity(t, have, wanted, p);
+   apply(out, t, p.removals);
+   apply(out, t, p.data);
+   apply(out, t, p.markers);
+}
+
 }  // namespace
 
 void mirrorJson(Kiv::Entity& out, Json const& wanted, std::vector<std::string> const& markers) {
-   auto const* t = out.typeInfo();
-   auto const* codec = jsonCodec(t);
-   if (!codec || !codec->toJson || !codec->fromJson) return;
-   Passes p;
-   // The output itself cannot be made afresh; its own sets only grow.
-   Differ(markers).entity(*t, jsonOf(out), wanted, p);
-   apply(out, *t, p.removals);
-   apply(out, *t, p.data);
-   apply(out, *t, p.markers);
+   if (hasJson(out.typeInfo())) mirror(out, *out.typeInfo(), jsonOf(out), wanted, markers);
 }
 
 void mergeJson(Kiv::TypeInfo const& type, Json& merged, Json const& input) {
@@ -249,54 +261,140 @@ void mergeJson(Kiv::TypeInfo const& type, Json& merged, Json const& input) {
    }
 }
 
-// One followed entity.
+namespace {
+
+Pelko::WorkCount entriesMergedCount("Kiv::ConfigMergeSm entries merged");
+
+std::vector<Pelko::FieldId> const noCommit;
+
+}  // namespace
+
+// What one merge covers: below the output's own values, which every merge
+// compares, keyed entries by attribute and key text, each merged whole or,
+// for a container, as its own values and the entries scoped below it.
+struct ConfigMergeSm::Scope {
+   using Step = std::pair<std::string, std::string>;
+
+   Scope& at(std::string const& attr, std::string const& key) {
+      auto& sub = children[Step(attr, key)];
+      if (!sub) sub = std::make_unique<Scope>();
+      return *sub;
+   }
+
+   bool whole = false;
+   std::map<Step, std::unique_ptr<Scope>> children;
+};
+
+namespace {
+
+// The part of `j` (the JSON value of an entity of type t) that `scope`
+// covers.
+template <class Scope>
+Json scopedJson(Json const& j, Kiv::TypeInfo const& t, Scope const& scope) {
+   if (scope.whole) return j;
+   Json out = Json::object();
+   for (auto const& a : t.allAttrs())
+      if (a.kind != Kiv::AttrKind::entities && j.contains(a.name)) out[a.name] = j[a.name];
+   for (auto const& [step, sub] : scope.children) {
+      Json const& value = member(member(j, step.first), step.second);
+      if (value.is_null()) continue;
+      auto const* a = t.attr(step.first);
+      auto const* nested = a ? nestedType(*a) : nullptr;
+      out[step.first][step.second] = nested ? scopedJson(value, *nested, *sub) : value;
+   }
+   return out;
+}
+
+}  // namespace
+
+// One followed entity: the input directory, an input, a container of an
+// input or an entry; it holds the followed entities below it by collection
+// and key.
 struct ConfigMergeSm::Watch : Pelko::Subscriber {
-   Watch(ConfigMergeSm* owner, Kiv::Entity const& e, std::vector<Pelko::FieldId> ids)
-       : Pelko::Subscriber(owner, &Watch::dispatch), entity(&e), attrs(std::move(ids)) {
+   enum class Role { dir, input, container, entry };
+   using Slot = std::pair<MergeColl const*, std::string>;
+
+   Watch(ConfigMergeSm* owner, Kiv::Entity const& e, Role r)
+       : Pelko::Subscriber(owner, &Watch::dispatch), entity(&e), role(r) {
       e.publisher().subscriberAdd(this, false);
    }
 
-   bool follows(Pelko::FieldId attr) const {
-      return attrs.empty() || std::find(attrs.begin(), attrs.end(), attr) != attrs.end();
-   }
+   ConfigMergeSm& sm() const { return *static_cast<ConfigMergeSm*>(owner()); }
 
-   void widen(std::vector<Pelko::FieldId> const& more) {
-      if (attrs.empty()) return;
-      if (more.empty()) {
-         attrs.clear();
-         return;
+   bool follows(Pelko::FieldId attr) const {
+      switch (role) {
+         case Role::dir:
+            return attr == Kiv::Dir::Attr::entry;
+         case Role::input:
+            return true;
+         case Role::container:
+            return sm().collOf(entity->typeInfo(), attr) != nullptr;
+         case Role::entry:
+            return std::find(commit->begin(), commit->end(), attr) != commit->end();
       }
-      for (auto id : more)
-         if (!follows(id)) attrs.push_back(id);
+      return false;
    }
 
    static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
-                        void const*, void const*) {
+                        void const* key, void const*) {
       auto* watch = static_cast<Watch*>(sub);
       if (!watch->follows(attr)) return;
-      // The merge may drop this watch: nothing of it is used afterwards.
-      auto* sm = static_cast<ConfigMergeSm*>(watch->owner());
+      auto* sm = &watch->sm();
       Pelko::AnchorPtr<ConfigMergeSm> anchor(sm->references() ? sm : nullptr);
       try {
-         sm->handleInputChange();
+         sm->changed(*watch, attr, key);
       } catch (std::exception const& e) {
          Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
       }
    }
 
+   // Marks in `scope` (this watch's place) everything below this watch.
+   void scopeAll(Scope& scope) const {
+      if (role == Role::entry) {
+         scope.whole = true;
+         return;
+      }
+      for (auto const& [slot, child] : children)
+         child->scopeAll(scope.at(slot.first->attr, slot.second));
+   }
+
+   std::size_t size() const {
+      std::size_t n = 1;
+      for (auto const& [slot, child] : children) n += child->size();
+      return n;
+   }
+
+   std::size_t entries() const {
+      std::size_t n = role == Role::entry ? 1 : 0;
+      for (auto const& [slot, child] : children) n += child->entries();
+      return n;
+   }
+
    // Keeps the entity, so that its address is not reused while followed.
    Pelko::Ptr<Kiv::Entity const> entity;
-   std::vector<Pelko::FieldId> attrs;  // empty: every attribute
-   bool marked = true;
+   Role role;
+   Watch* parent = nullptr;
+   MergeColl const* coll = nullptr;  // the collection of parent holding it
+   std::string key;
+   std::vector<Pelko::FieldId> const* commit = &noCommit;
+   std::map<Slot, std::unique_ptr<Watch>> children;
+};
+
+// One input, by its directory entry (or as the command line's).
+struct ConfigMergeSm::Input {
+   std::string name;
+   bool cli = false;
+   std::unique_ptr<Watch> root;
 };
 
 ConfigMergeSm::ConfigMergeSm(Pelko::Ptr<Kiv::Dir const> inputDir,
                              Pelko::Ptr<Kiv::Entity const> cliInput, Pelko::Ptr<Kiv::Entity> output,
-                             std::vector<std::string> markers)
+                             std::vector<std::string> markers, MergeShape shape)
     : inputDir_(std::move(inputDir)),
       cliInput_(std::move(cliInput)),
       output_(std::move(output)),
-      markers_(std::move(markers)) {}
+      markers_(std::move(markers)),
+      shape_(std::move(shape)) {}
 
 nlohmann::json ConfigMergeSm::emptyOutput() const {
    return nlohmann::json::object();
@@ -304,6 +402,16 @@ nlohmann::json ConfigMergeSm::emptyOutput() const {
 
 ConfigMergeSm::~ConfigMergeSm() {
    unfollowAll();
+}
+
+Pelko::WorkCount const& ConfigMergeSm::entriesMerged() {
+   return entriesMergedCount;
+}
+
+std::size_t ConfigMergeSm::followed() const {
+   std::size_t n = dirWatch_ ? 1 : 0;
+   for (auto const& in : inputs_) n += in.root->size();
+   return n;
 }
 
 void ConfigMergeSm::start() {
@@ -321,10 +429,12 @@ void ConfigMergeSm::hasNotificationActiveIs(bool active) {
    }
 }
 
-void ConfigMergeSm::handleInputChange() {
+// Runs one merge. A write of the output that leads back here merges
+// everything once more afterwards.
+template <class Fn>
+void ConfigMergeSm::guarded(Fn&& first) {
    if (zombie() || !following_) return;
    if (merging_) {
-      // A write of the output led back here: merge once more afterwards.
       pending_ = true;
       return;
    }
@@ -333,46 +443,195 @@ void ConfigMergeSm::handleInputChange() {
       ~Guard() { flag = false; }
    } guard{merging_};
    merging_ = true;
-   do {
+   pending_ = false;
+   first();
+   while (pending_ && following_) {
       pending_ = false;
       merge();
-   } while (pending_ && following_);
+   }
 }
 
-void ConfigMergeSm::follow(Kiv::Entity const& e, std::vector<Pelko::FieldId> attrs) {
-   auto& watch = watches_[&e];
-   if (!watch) {
-      watch = std::make_unique<Watch>(this, e, std::move(attrs));
-   } else if (!watch->marked) {
-      watch->attrs = std::move(attrs);
-      watch->marked = true;
-   } else {
-      watch->widen(attrs);
+void ConfigMergeSm::handleInputChange() {
+   guarded([&] { merge(); });
+}
+
+void ConfigMergeSm::changed(Watch& watch, Pelko::FieldId attr, void const* key) {
+   guarded([&] {
+      Scope scope;
+      if (watch.role == Watch::Role::dir)
+         syncInputs(&scope);
+      else
+         scopeOfChange(watch, attr, key, scope);
+      mergeScope(scope);
+   });
+}
+
+// The scope of one followed change; follows what the change adds and drops
+// what it removes.
+void ConfigMergeSm::scopeOfChange(Watch& watch, Pelko::FieldId attr, void const* key,
+                                  Scope& scope) {
+   std::vector<Watch const*> path;
+   for (Watch const* w = &watch; w->parent; w = w->parent) path.push_back(w);
+   Scope* at = &scope;
+   for (auto it = path.rbegin(); it != path.rend(); ++it)
+      at = &at->at((*it)->coll->attr, (*it)->key);
+   if (watch.role == Watch::Role::entry) {
+      at->whole = true;
+      return;
    }
+   auto const* coll = collOf(watch.entity->typeInfo(), attr);
+   if (!coll) return;  // an input's own value: every merge compares those
+   std::string const k = coll->keyText(key);
+   Scope& entry = at->at(coll->attr, k);
+   Watch::Slot const slot(coll, k);
+   Kiv::Entity const* now = coll->find(*watch.entity, k);
+   auto it = watch.children.find(slot);
+   if (it != watch.children.end()) {
+      it->second->scopeAll(entry);
+      if (it->second->entity.ptr() == now) return;
+      watch.children.erase(it);
+   }
+   if (!now) return;
+   auto child = watchOf(*now, &watch, coll, k);
+   child->scopeAll(entry);
+   watch.children.emplace(slot, std::move(child));
+}
+
+std::unique_ptr<ConfigMergeSm::Watch> ConfigMergeSm::watchOf(Kiv::Entity const& e, Watch* parent,
+                                                             MergeColl const* coll,
+                                                             std::string key) {
+   auto const* type = e.typeInfo();
+   auto role = !parent                      ? Watch::Role::input
+               : type && isContainer(*type) ? Watch::Role::container
+                                            : Watch::Role::entry;
+   auto watch = std::make_unique<Watch>(this, e, role);
+   watch->parent = parent;
+   watch->coll = coll;
+   watch->key = std::move(key);
+   if (role == Watch::Role::entry) {
+      if (auto const* entry = entryOf(type)) watch->commit = &entry->commit;
+   } else {
+      syncChildren(*watch);
+   }
+   return watch;
+}
+
+// Follows the entries of a followed input or container, keeping the watches
+// of the entities it followed already.
+void ConfigMergeSm::syncChildren(Watch& watch) {
+   auto const* type = watch.entity->typeInfo();
+   auto const* codec = jsonCodec(type);
+   auto old = std::move(watch.children);
+   watch.children.clear();
+   if (!codec || !codec->forEachChild) return;
+   codec->forEachChild(
+       *watch.entity,
+       Kiv::ChildVisitor([&](char const* attr, std::string const& key, Kiv::Entity const& child) {
+          auto const* coll = collOf(type, std::string(attr));
+          if (!coll) return;
+          Watch::Slot slot(coll, key);
+          auto it = old.find(slot);
+          if (it != old.end() && it->second->entity.ptr() == &child) {
+             auto kept = std::move(it->second);
+             old.erase(it);
+             if (kept->role != Watch::Role::entry) syncChildren(*kept);
+             watch.children.emplace(std::move(slot), std::move(kept));
+             return;
+          }
+          watch.children.emplace(std::move(slot), watchOf(child, &watch, coll, key));
+       }));
+}
+
+// Follows the inputs in merge order: the directory's, then the command
+// line's. With a scope, the watches kept are current and the scope gets
+// everything of the inputs that come and go; without, every kept watch is
+// brought up to date.
+void ConfigMergeSm::syncInputs(Scope* scope) {
+   auto old = std::move(inputs_);
+   inputs_.clear();
+   auto take = [&](std::string const& name, bool cli, Kiv::Entity const& e) {
+      for (auto& in : old) {
+         if (!in.root || in.cli != cli || in.name != name || in.root->entity.ptr() != &e) continue;
+         if (!scope) syncChildren(*in.root);
+         inputs_.push_back(Input{name, cli, std::move(in.root)});
+         return;
+      }
+      inputs_.push_back(Input{name, cli, watchOf(e, nullptr, nullptr, name)});
+      if (scope) inputs_.back().root->scopeAll(*scope);
+   };
+   if (inputDir_)
+      inputDir_->entityPtrIteratorConst(
+          [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const& e) {
+             if (e && isInput(*e)) take(name, false, *e);
+          });
+   if (cliInput_) take({}, true, *cliInput_);
+   if (scope)
+      for (auto const& in : old)
+         if (in.root) in.root->scopeAll(*scope);
+}
+
+MergeColl const* ConfigMergeSm::collOf(TypeInfo const* owner, Pelko::FieldId id) const {
+   for (auto const& c : shape_.colls)
+      if (c.owner == owner && c.id == id) return &c;
+   return nullptr;
+}
+
+MergeColl const* ConfigMergeSm::collOf(TypeInfo const* owner, std::string const& attr) const {
+   for (auto const& c : shape_.colls)
+      if (c.owner == owner && c.attr == attr) return &c;
+   return nullptr;
+}
+
+MergeEntry const* ConfigMergeSm::entryOf(TypeInfo const* type) const {
+   for (auto const& e : shape_.entries)
+      if (e.type == type) return &e;
+   return nullptr;
 }
 
 void ConfigMergeSm::unfollowAll() {
    following_ = false;
-   watches_.clear();
+   dirWatch_.reset();
+   inputs_.clear();
 }
 
 void ConfigMergeSm::merge() {
-   for (auto& [e, watch] : watches_) watch->marked = false;
+   if (inputDir_ && !dirWatch_)
+      dirWatch_ = std::make_unique<Watch>(this, *inputDir_, Watch::Role::dir);
+   syncInputs(nullptr);
    auto const* type = output_ ? output_->typeInfo() : nullptr;
    Json wanted = emptyOutput();
-   auto take = [&](Kiv::Entity const& input) {
-      followInput(input);
-      if (type) mergeJson(*type, wanted, jsonOf(input));
-   };
-   if (inputDir_) {
-      follow(*inputDir_, {Kiv::Dir::Attr::entry});
-      inputDir_->entityPtrIteratorConst([&](std::string const&, Pelko::Ptr<Kiv::Entity> const& e) {
-         if (e && isInput(*e)) take(*e);
-      });
+   for (auto const& in : inputs_) {
+      entriesMergedCount.add(in.root->entries());
+      if (type) mergeJson(*type, wanted, jsonOf(*in.root->entity));
    }
-   if (cliInput_) take(*cliInput_);
-   std::erase_if(watches_, [](auto const& w) { return !w.second->marked; });
    if (output_) mirrorJson(*output_, wanted, markers_);
+}
+
+// The part of an input or of the output that a scope covers.
+Json ConfigMergeSm::scoped(Kiv::Entity const& e, Scope const& scope, bool input) const {
+   if (scope.whole) {
+      if (input) entriesMergedCount.add();
+      return jsonOf(e);
+   }
+   Json j = Json::object();
+   if (auto const* codec = jsonCodec(e.typeInfo()); codec && codec->attrsToJson)
+      codec->attrsToJson(e, j);
+   for (auto const& [step, sub] : scope.children) {
+      auto const* coll = collOf(e.typeInfo(), step.first);
+      if (auto const* child = coll ? coll->find(e, step.second) : nullptr)
+         j[step.first][step.second] = scoped(*child, *sub, input);
+   }
+   return j;
+}
+
+// Merges what a scope covers: the same as merging everything, where nothing
+// outside the scope changed.
+void ConfigMergeSm::mergeScope(Scope const& scope) {
+   auto const* type = output_ ? output_->typeInfo() : nullptr;
+   if (!hasJson(type)) return;
+   Json wanted = scopedJson(emptyOutput(), *type, scope);
+   for (auto const& in : inputs_) mergeJson(*type, wanted, scoped(*in.root->entity, scope, true));
+   mirror(*output_, *type, scoped(*output_, scope, false), wanted, markers_);
 }
 
 }  // namespace Kiv

@@ -2,6 +2,10 @@
 // their agent-local outputs.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
@@ -11,6 +15,8 @@
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Acl/AclEntities.h"
+#include "platform/Kiv/ReflectionJson.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace {
 
@@ -198,6 +204,9 @@ TEST_F(QosMergeTest, AnEntryIsCopiedAtItsMarkerWithTheDataWrittenFirst) {
    cmap->matchConditionIs(Qos::ClassMapMatchCondition::matchConditionAll_);
    cmap->isDisabledIs(true);
    EXPECT_TRUE(onEntry.ids.empty()) << "data without its marker is not copied yet";
+   cmapIs(*cli, Qos::mapQos_, "other")->versionIs(1);
+   cli->perIntfCounterIs(true);
+   EXPECT_TRUE(onEntry.ids.empty()) << "nor when another entry or a flag is copied";
    cmap->versionIs(2);
    EXPECT_EQ(onEntry.ids, (std::vector<Pelko::FieldId>{Qos::ClassMapConfig::Attr::isDisabled,
                                                        Qos::ClassMapConfig::Attr::matchCondition,
@@ -260,6 +269,140 @@ TEST_F(QosMergeTest, RemovedEntriesAndShrunkenSetsReachTheOutput) {
 
    sdk->cmapTypeIs(Qos::mapQos_)->cmapDel("c");
    EXPECT_FALSE(outCmap(Qos::mapQos_, "c"));
+}
+
+// A change reads the entry it changes in each input that holds it, never
+// the rest of the configuration.
+std::vector<std::uint64_t> entriesMergedPerChange(int cmaps) {
+   auto dir = Kiv::Dir::DirIs("zelSdkConfig");
+   auto sdk = Qos::Input::AclConfig::AclConfigIs("sdk");
+   auto cli = Qos::Input::AclConfig::AclConfigIs("cli");
+   auto out = Qos::QosAclConfig::QosAclConfigIs("qosAclConfig");
+   dir->entryIs("sdk", sdk);
+   for (int i = 0; i < cmaps; ++i) {
+      cmapIs(*cli, Qos::mapQos_, ("c" + std::to_string(i)).c_str())->versionIs(1);
+      sdk->pmapTypeIs(Qos::mapQos_)->pmapIs("p" + std::to_string(i), Qos::mapQos_)->versionIs(1);
+   }
+   cmapIs(*sdk, Qos::mapQos_, "c0")->versionIs(1);
+   auto sm = QosAclConfigMergeSm::QosAclConfigMergeSmIs(dir, cli, out);
+   auto const& merged = Kiv::ConfigMergeSm::entriesMerged();
+   auto const commit = [](Qos::ClassMapConfig& c) {
+      c.isDisabledIs(!c.isDisabled());
+      c.versionIs(c.version() + 1);
+   };
+   auto const type = cli->cmapTypeIs(Qos::mapQos_);
+   std::vector<std::uint64_t> counts{
+       Pelko::workOf(merged, [&] { commit(*type->cmap("c1")); }),
+       Pelko::workOf(merged, [&] { commit(*type->cmap("c0")); }),
+       Pelko::workOf(merged, [&] { type->cmapIs("new", Qos::mapQos_); }),
+       Pelko::workOf(merged, [&] { type->cmapDel("new"); }),
+       Pelko::workOf(merged, [&] { sdk->perIntfCounterIs(true); })};
+   EXPECT_TRUE(
+       Pelko::Ptr<Qos::QosAclConfig const>(out)->cmapType(Qos::mapQos_)->cmap("c1")->isDisabled());
+   return counts;
+}
+
+TEST(QosMergeWork, AChangeMergesOnlyWhatItChangesWhateverTheSize) {
+   auto const small = entriesMergedPerChange(10);
+   EXPECT_EQ(small, (std::vector<std::uint64_t>{1, 2, 1, 0, 0}))
+       << "commit, commit of an entry both inputs hold, addition, removal, a flag";
+   EXPECT_EQ(entriesMergedPerChange(300), small);
+}
+
+// Random edits of the inputs, each committed as producers do, leave the
+// output equal to what a merge machine started afresh on the final inputs
+// writes.
+class QosMergeEditor {
+public:
+   QosMergeEditor(Kiv::Dir& dir, std::vector<Pelko::Ptr<Qos::Input::AclConfig>> inputs,
+                  unsigned seed)
+       : dir_(dir), inputs_(std::move(inputs)), rng_(seed) {}
+
+   void step() {
+      auto& input = *inputs_[pick(inputs_.size())];
+      auto const type = Qos::MapType(pick(3));
+      std::string const name = "e" + std::to_string(pick(4));
+      switch (pick(9)) {
+         case 0:
+         case 1: {
+            auto c = input.cmapTypeIs(type)->cmapIs(name, type);
+            c->matchConditionIs(pick(2) ? Qos::ClassMapMatchCondition::matchConditionAll_
+                                        : Qos::ClassMapMatchCondition::matchConditionAny_);
+            auto m = c->matchIs(Qos::ClassMapMatchOption::matchIpAccessGroup_);
+            m->strValueIs("acl" + std::to_string(pick(3)));
+            if (pick(2)) c->matchDel(Qos::ClassMapMatchOption::matchIpAccessGroup_);
+            c->versionIs(c->version() + 1);
+            break;
+         }
+         case 2: {
+            auto p = input.pmapTypeIs(type)->pmapIs(name, type);
+            p->sharedIs(pick(2));
+            p->classActionIs("c" + std::to_string(pick(2)));
+            p->versionIs(p->version() + 1);
+            break;
+         }
+         case 3: {
+            auto np = input.namedPolicerIs(name);
+            np->cirIs(pick(1000));
+            if (pick(2))
+               np->versionInc();
+            else
+               np->paramChangeVersionInc();
+            break;
+         }
+         case 4:
+            if (auto t = input.cmapType(type)) t->cmapDel(name);
+            if (auto t = input.pmapType(type)) t->pmapDel(name);
+            input.namedPolicerDel(name);
+            break;
+         case 5:
+            if (pick(2))
+               input.cmapTypeDel(type);
+            else
+               input.pmapTypeDel(type);
+            break;
+         case 6:
+            input.perIntfCounterIs(pick(2));
+            input.sviPolicyQosSharingIs(pick(2));
+            break;
+         case 7: {
+            // One of the directory's inputs leaves or comes back (last).
+            auto const& in = inputs_[pick(inputs_.size() - 1)];
+            if (dir_.entry(in->name()))
+               dir_.entryDel(in->name());
+            else
+               dir_.entryIs(in->name(), in);
+            break;
+         }
+         default:
+            dir_.entryIs("other", Qos::Config::ConfigIs("notAnInput"));
+            break;
+      }
+   }
+
+private:
+   unsigned pick(std::size_t n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+
+   Kiv::Dir& dir_;
+   std::vector<Pelko::Ptr<Qos::Input::AclConfig>> inputs_;  // the directory's, then the cli
+   std::mt19937 rng_;
+};
+
+TEST_F(QosMergeTest, RandomCommittedEditsEndWhereAFreshMergeBegins) {
+   auto second = Qos::Input::AclConfig::AclConfigIs("second");
+   dir->entryIs("second", second);
+   for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      auto sm = make();
+      QosMergeEditor editor(*dir, {sdk, second, cli}, seed);
+      for (int i = 0; i < 50; ++i) {
+         editor.step();
+         auto freshOut = Qos::QosAclConfig::QosAclConfigIs("fresh");
+         auto fresh = QosAclConfigMergeSm::QosAclConfigMergeSmIs(dir, cli, freshOut);
+         ASSERT_EQ(Kiv::entityValueJson(*out), Kiv::entityValueJson(*freshOut))
+             << "after step " << i;
+      }
+   }
 }
 
 }  // namespace

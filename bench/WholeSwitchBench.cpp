@@ -1,0 +1,252 @@
+// The whole switch (bench/WholeSwitch.h) at 64, 1,024, 4,096 and 16,384
+// ports: start-up, with its time per port and its ratio to a bare write of
+// every output the agent wrote (bench/BareWrite.h), and the single changes
+// that must cost the same at every size, each with the loop run until idle
+// (the agent's share; the service policies' debounce timers stay armed).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BareWrite.h"
+#include "bench/WholeSwitch.h"
+#include "bench/WorkCounts.h"
+#include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
+#include "platform/Kiv/ConfigMerge.h"
+#include "platform/Lag/LagEntities.h"
+#include "platform/Pfc/PfcEntities.h"
+#include "platform/Zephlog/Zephlog.h"
+
+namespace {
+
+using QosBench::WholeSwitch;
+
+constexpr int sizes[] = {64, 1024, 4096, 16384};
+
+// One trace directory for every agent of the run, removed at its end.
+std::string const& traceDir() {
+   static std::string const dir = [] {
+      char pattern[] = "/tmp/qos-bench-XXXXXX";
+      std::string made = ::mkdtemp(pattern);
+      ::setenv("ZEPHLOGDIR", made.c_str(), 1);
+      return made;
+   }();
+   return dir;
+}
+
+void traceDirIs() {
+   (void)traceDir();
+}
+
+void BM_WholeSwitchStartUp(benchmark::State& state) {
+   traceDirIs();
+   int const ports = static_cast<int>(state.range(0));
+   double bare = 0, startUp = 0;
+   for (auto _ : state) {
+      state.PauseTiming();
+      auto sw = std::make_unique<WholeSwitch>(ports);
+      ::free(::malloc(1 << 16));
+      auto const begin = std::chrono::steady_clock::now();
+      state.ResumeTiming();
+      sw->start();
+      state.PauseTiming();
+      startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      if (auto const missing = sw->missing(); !missing.empty()) {
+         state.SkipWithError(("start-up wrote no " + missing).c_str());
+         break;
+      }
+      QosBench::BareOutputs const outputs(*sw->em);
+      auto const bareBegin = std::chrono::steady_clock::now();
+      auto written = outputs.write();
+      bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - bareBegin).count();
+      written.clear();
+      sw.reset();
+      state.ResumeTiming();
+   }
+   state.counters["perPort"] = benchmark::Counter(
+       ports, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["xBareWrite"] = startUp / bare;
+}
+BENCHMARK(BM_WholeSwitchStartUp)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The switch the changes of one size share, started once; main() releases
+// it before the statics of the libraries it uses go.
+std::unique_ptr<WholeSwitch>& sharedSwitch() {
+   static std::unique_ptr<WholeSwitch> sw;
+   return sw;
+}
+
+WholeSwitch& switchOf(int ports) {
+   auto& sw = sharedSwitch();
+   if (!sw || sw->ports() != ports) {
+      static bool const released = [] {
+         return std::atexit([] { sharedSwitch().reset(); }) == 0;
+      }();
+      (void)released;
+      sw.reset();
+      traceDirIs();
+      sw = std::make_unique<WholeSwitch>(ports);
+      sw->start();
+   }
+   return *sw;
+}
+
+Pelko::Ptr<Qos::Input::Config> cliOf(WholeSwitch& sw) {
+   return sw.at<Qos::Input::Config>("qos/input/config/cli");
+}
+Pelko::Ptr<Qos::Input::AclConfig> aclOf(WholeSwitch& sw) {
+   return sw.at<Qos::Input::AclConfig>("qos/acl/input/cli");
+}
+Pelko::Ptr<Qos::ServicePolicyConfig> policyOf(WholeSwitch& sw, int pmap) {
+   return cliOf(sw)->servicePolicyConfig(Qos::ServicePolicyKey{
+       Qos::mapQos_, Qos::Direction::directionInput_, QosBench::policyMap(pmap)});
+}
+Plexa::IntfId intf(std::string const& name) {
+   return Plexa::IntfId(name);
+}
+
+void lagMemberIs(WholeSwitch& sw, int port, bool member) {
+   auto const lagConfig = sw.at<Lag::Input::Config>("lag/input/config/cli");
+   auto const lagStatus = sw.at<Interface::EthLagIntfStatusDir>("interface/status/eth/lag");
+   auto const p = intf(QosBench::ethernet(port));
+   auto const lag = intf(QosBench::portChannel(1));
+   if (member) {
+      lagConfig->phyIntfIs(p)->lagIs(lag);
+      lagStatus->intfStatusIs(lag)->memberIs(p);
+   } else {
+      lagConfig->phyIntf(p)->lagDel();
+      lagStatus->intfStatus(lag)->memberDel(p);
+   }
+}
+
+// One single change: `on` makes it, !on takes it back; the benchmark
+// alternates the two.
+struct Change {
+   char const* name;
+   std::function<void(WholeSwitch&, bool on)> make;
+};
+
+std::vector<Change> const& changes() {
+   static std::vector<Change> const all{
+       {"ClassMapMatchCommitted",
+        [](WholeSwitch& sw, bool on) {
+           auto const c = aclOf(sw)->cmapType(Qos::mapQos_)->cmap(QosBench::classMap(0));
+           c->match(Qos::ClassMapMatchOption::matchIpAccessGroup_)
+               ->strValueIs(QosBench::acl(on ? 1 : 0));
+           c->versionIs(c->version() + 1);
+        }},
+       {"PolicyMapActionCommitted",
+        [](WholeSwitch& sw, bool on) {
+           auto const p = aclOf(sw)->pmapType(Qos::mapQos_)->pmap(QosBench::policyMap(0));
+           p->classAction(QosBench::classMap(0))
+               ->policyAction(Qos::ActionType::actionSetDscp_)
+               ->valueIs(on ? 20 : 10);
+           p->versionIs(p->version() + 1);
+        }},
+       {"PfcWatchdogTimeout",
+        [](WholeSwitch& sw, bool on) { cliOf(sw)->watchdogTimeoutIs(on ? 2.5 : 1.5); }},
+       {"LagLeavesOrJoinsPolicy",
+        [](WholeSwitch& sw, bool on) {
+           auto const lag = intf(QosBench::portChannel(1));
+           if (on)
+              policyOf(sw, 0)->intfIdsDel(lag);
+           else
+              policyOf(sw, 0)->intfIdsIs(lag, true);
+        }},
+       {"PortMovesToAnotherPolicy",
+        [](WholeSwitch& sw, bool on) {
+           auto const port = intf(QosBench::ethernet(1));
+           policyOf(sw, on ? 0 : 1)->intfIdsDel(port);
+           policyOf(sw, on ? 1 : 0)->intfIdsIs(port, true);
+        }},
+       {"PortJoinsOrLeavesLag", [](WholeSwitch& sw, bool on) { lagMemberIs(sw, 4, on); }},
+       {"InputLeavesOrReturns",
+        [](WholeSwitch& sw, bool on) {
+           static Pelko::Ptr<Kiv::Entity> profile;
+           auto const dir = sw.at<Kiv::Dir>("qos/input/config");
+           if (on) {
+              profile = dir->entryDel("qosProfile");
+           } else {
+              dir->entryIs("qosProfile", profile);
+              profile = nullptr;
+           }
+        }},
+       {"GlobalSetting", [](WholeSwitch& sw, bool on) { cliOf(sw)->dscpRewriteEnabledIs(!on); }},
+       {"PfcPortSetting",
+        [](WholeSwitch& sw, bool on) {
+           cliOf(sw)
+               ->intfConfig(intf(QosBench::ethernet(1)))
+               ->pfcPortConfig()
+               ->prioritiesIs(on ? 8 : 24);
+        }},
+   };
+   return all;
+}
+
+void runChange(benchmark::State& state, Change const& change) {
+   auto& sw = switchOf(static_cast<int>(state.range(0)));
+   bool on = false;
+   for (auto _ : state) {
+      on = !on;
+      change.make(sw, on);
+      WholeSwitch::settle();
+   }
+   if (on) {
+      change.make(sw, false);
+      WholeSwitch::settle();
+   }
+}
+
+bool const registered = [] {
+   for (int ports : sizes)
+      for (auto const& change : changes())
+         benchmark::RegisterBenchmark(("BM_WholeSwitch/" + std::string(change.name)).c_str(),
+                                      [&change](benchmark::State& s) { runChange(s, change); })
+             ->Arg(ports)
+             ->Unit(benchmark::kMicrosecond);
+   return true;
+}();
+
+// Work counts of single changes, at 64 and 1,024 ports.
+std::uint64_t mergedByClassMapCommit(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& change = changes()[0];
+   auto const work = Pelko::workOf(Kiv::ConfigMergeSm::entriesMerged(), [&] {
+      change.make(sw, true);
+      WholeSwitch::settle();
+   });
+   change.make(sw, false);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const counted = QosBench::workCountCheck("WholeSwitch/ClassMapCommitEntriesMerged", {64, 1024},
+                                              mergedByClassMapCommit);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+   benchmark::Initialize(&argc, argv);
+   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+   benchmark::RunSpecifiedBenchmarks();
+   sharedSwitch().reset();
+   Zephlog::shutdown();
+   std::error_code ignored;
+   std::filesystem::remove_all(traceDir(), ignored);
+   benchmark::Shutdown();
+   return 0;
+}
