@@ -9,6 +9,16 @@ folder. tests/ and bench/ may include anything. A generated header counts as
 the layer its path names ("model/QosEntities.h" is model/); an include that
 names no layer from the project root fails.
 
+Headers stay light: outside the host, tests and benchmarks nothing includes
+an umbrella header (model/QosEntities.h, platform/PlatformEntities.h and
+their Impl halves, which bring every schema and the JSON library) but the
+per-schema headers; and the agent's units (Qos/) include neither the JSON
+library nor a header of platform/ or model/ that brings it. The JSON library
+belongs to the host, the reflection and the JSON forms of the value types
+(platform/, model/), generated sources and tests. Today's offenders stand in
+tools/layering-allowlist.txt, one include per line; an entry that no longer
+offends fails too, so that the list only shrinks.
+
 Usage: check_layers.py [ROOT]. Prints one line per fault ("file:line: ...")
 and exits 1 when there is any, 0 otherwise.
 """
@@ -22,6 +32,13 @@ SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.ipp', '.inc')
 # C++ sources, and the schemas whose include lines go into generated code.
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SCHEMA_INCLUDE = re.compile(r'^\s*(?:json_)?include\s+"([^"]+)"')
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+# The umbrella header a schema library's generation writes at its prefix.
+UMBRELLA = re.compile(r'^(?:model|platform)/\w+Entities(?:Impl)?\.h$')
+JSON_LIBRARY = 'nlohmann/'
+# Where umbrella headers may be included; the JSON rule binds the agent only.
+LIGHT_EXEMPT = {'host', 'tests', 'bench'}
+ALLOWLIST = os.path.join('tools', 'layering-allowlist.txt')
 
 # What each layer may include, and why it may include nothing else.
 BELOW = {
@@ -117,9 +134,86 @@ def includes(path):
                 yield number, m.group(1)
 
 
+def angle_includes(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for number, text in enumerate(f, 1):
+            m = ANGLE_INCLUDE.match(text)
+            if m:
+                yield number, m.group(1)
+
+
+def json_bearing(root, files):
+    """The tracked headers of platform/ and model/ that bring the JSON
+    library: they include it, an umbrella header or another such header."""
+    headers = [f for f in files if f.endswith(('.h', '.hpp')) and f.split('/')[0] in
+               ('platform', 'model') and os.path.isfile(os.path.join(root, f))]
+    direct = {}
+    bearing = set()
+    for h in headers:
+        full = os.path.join(root, h)
+        if any(t.startswith(JSON_LIBRARY) for _, t in angle_includes(full)):
+            bearing.add(h)
+        direct[h] = {t for _, t in includes(full)}
+    changed = True
+    while changed:
+        changed = False
+        for h, targets in direct.items():
+            if h not in bearing and any(t in bearing or UMBRELLA.match(t) for t in targets):
+                bearing.add(h)
+                changed = True
+    return bearing
+
+
+def read_allowlist(root):
+    """(file, include) -> the line of the allow-list that names it."""
+    allowed = {}
+    path = os.path.join(root, ALLOWLIST)
+    if not os.path.isfile(path):
+        return allowed
+    with open(path, encoding='utf-8') as f:
+        for number, text in enumerate(f, 1):
+            text = text.split('#', 1)[0].split()
+            if text:
+                allowed[(text[0], text[1])] = number
+    return allowed
+
+
+def weight_faults(root, files):
+    """Umbrella and JSON includes where headers must stay light, as
+    (file, line, include, why)."""
+    found = []
+    bearing = json_bearing(root, files)
+    for rel in files:
+        if not rel.endswith(SOURCE_SUFFIXES):
+            continue
+        source = layer_of(rel)
+        if source is None or source.split('/')[0] in LIGHT_EXEMPT:
+            continue
+        full = os.path.join(root, rel)
+        if not os.path.isfile(full):
+            continue
+        agent = source.split('/')[0] == 'Qos'
+        for number, target in includes(full):
+            if UMBRELLA.match(target):
+                found.append((rel, number, target,
+                              'an umbrella header; include the per-schema headers'))
+            elif agent and target in bearing:
+                found.append((rel, number, target, 'brings the JSON library into the agent'))
+        if agent:
+            for number, target in angle_includes(full):
+                if target.startswith(JSON_LIBRARY):
+                    found.append((rel, number, target, 'the JSON library in the agent'))
+    return found
+
+
 def check(root):
     faults = []
-    for rel in tracked_files(root):
+    files = tracked_files(root)
+    allowed = read_allowlist(root)
+    for rel, number, target, why in weight_faults(root, files):
+        if allowed.pop((rel, target), None) is None:
+            faults.append((rel, number, f'"{target}": {why}'))
+    for rel in files:
         if not rel.endswith(SOURCE_SUFFIXES + ('.schema',)):
             continue
         source = layer_of(rel)
@@ -131,8 +225,12 @@ def check(root):
         for number, target in includes(full):
             why = fault(source, layer_of(target))
             if why:
-                faults.append(f'{rel}:{number}: "{target}": {why}')
-    return faults
+                faults.append((rel, number, f'"{target}": {why}'))
+    out = [f'{rel}:{number}: {text}' for rel, number, text in sorted(faults)]
+    for (rel, target), number in sorted(allowed.items(), key=lambda e: e[1]):
+        out.append(f'{ALLOWLIST}:{number}: "{target}": {rel} no longer includes it; '
+                   'take the line out of the list')
+    return out
 
 
 def main(argv):

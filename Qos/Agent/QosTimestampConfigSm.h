@@ -1,10 +1,12 @@
 #pragma once
 // Asks the time-synchronisation side for the time-stamping feature while the
 // QoS status carries a configured ECN delay threshold.
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "platform/OruTimeSync/TimestampFeatureConfigSmBase.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 
 namespace Qos {
@@ -13,7 +15,8 @@ class Status;
 
 namespace Qos::Agent {
 
-class QosTimestampConfigSm : public OruTimeSync::TimestampFeatureConfigSmBase {
+class QosTimestampConfigSm
+    : public SmLifecycle<QosTimestampConfigSm, OruTimeSync::TimestampFeatureConfigSmBase> {
 public:
    struct Attr {
       static constexpr Pelko::FieldId qosStatus = 258;
@@ -31,8 +34,8 @@ public:
                         Pelko::Ptr<Qos::Status const> const& qosStatus);
    ~QosTimestampConfigSm() override;
 
-   Pelko::Ptr<Qos::Status const> const& qosStatus() const { return qosStatus_; }
-   bool subscribed() const { return qosStatusSub_.subscribed(); }
+   Pelko::Ptr<Qos::Status const> const& qosStatus() const { return qosStatus_.get(); }
+   bool subscribed() const { return qosStatus_.subscribed(); }
 
    // True while initialized and the status's ECN delay threshold is set.
    bool isFeatureEnabled() const override;
@@ -40,17 +43,14 @@ public:
    // The final evaluation; afterwards the feature is no longer wanted.
    void handleDeleted();
 
-   void hasNotificationActiveIs(bool active) override;
-   void kivDoZombieReactors(bool zombie) override;
+   // The status's hook: a new ECN delay threshold asks again.
+   void onEcnDelayThreshold() { evaluateFeatureConfig(); }
 
 private:
-   static void qosStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const* value);
-   void subscribe();
-   void unsubscribe();
+   SmInput<Qos::Status const> qosStatus_;
 
-   Pelko::Ptr<Qos::Status const> qosStatus_;
-   Pelko::Subscriber qosStatusSub_;
+public:
+   using Rows = InputRows<InputRow<&QosTimestampConfigSm::qosStatus_>>;
 };
 
 QOS_EXPORT Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmFactory(

@@ -1,10 +1,7 @@
 #pragma once
-// The lifecycle every child state machine shares, written once: the factory
-// that switches the machine on, the subscription to the followed entity
-// made at construction and left at destruction, switching on and off, the
-// zombie mark, the dispatch that keeps the machine alive for the call, and
-// the raw pointer to the owner that the owner clears when it lets the
-// machine go.
+// A child state machine: the lifecycle base (SmLifecycle) with one input,
+// the entity it follows, made at construction, and the raw pointer to the
+// owner that the owner clears when it lets the machine go.
 //
 // A machine derives from ChildSm<Machine, Followed, Owner> and defines the
 // typed hooks of the attributes it follows (onX() for a single-valued
@@ -15,16 +12,15 @@
 // skeleton's own part).
 #include <utility>
 
-#include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Node.h"
+#include "Qos/Sm/InputRows.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
 template <class Machine, class Followed, class Owner>
-class ChildSm : public Pelko::Node {
+class ChildSm : public SmLifecycle<Machine> {
 public:
    using FollowedEntity = Followed;
    using OwnerType = Owner;
@@ -32,59 +28,35 @@ public:
    // The owner; null once the owner has let the machine go.
    Owner* configSm() const { return owner_; }
    void configSmIs(Owner* owner) { owner_ = owner; }
-   Pelko::Ptr<Followed const> const& followed() const { return followed_; }
-
-   void hasNotificationActiveIs(bool active) {
-      if (active == notificationActive()) return;
-      notificationActiveFlagIs(active);
-      subscriptionIs(sub_, followed_, &dispatch, active);
-      self().onNotificationActive(active);
-   }
-   void kivDoZombieReactors(bool zombie) override {
-      if (zombie == this->zombie()) return;
-      zombieFlagIs(zombie);
-      self().onZombie(zombie);
-   }
+   Pelko::Ptr<Followed const> const& followed() const { return followed_.get(); }
 
 protected:
-   // Constructs the machine and switches it on.
-   template <class... Args>
-   static Pelko::Ptr<Machine> switchedOn(Args&&... args) {
-      auto sm = Pelko::make<Machine>(std::forward<Args>(args)...);
-      sm->hasNotificationActiveIs(true);
-      return sm;
-   }
-
    // Follows the entity (when there is one) from here on; should the
    // machine's own construction throw, the slot leaves it again.
    ChildSm(Pelko::Ptr<Followed const> followed, Owner* owner)
        : followed_(std::move(followed)), owner_(owner) {
-      subscriptionIs(sub_, followed_, &dispatch, true);
-   }
-   ~ChildSm() override {
-      sub_.unsubscribe();
-      notificationActiveFlagIs(false);
-      zombieFlagIs(true);
+      this->template rowFollowed<FollowedRow>();
    }
 
    void onFollowed(Pelko::FieldId attr, void const* key) {
-      if (!zombie()) Followed::kivDispatch(self(), attr, key);
+      if (!this->zombie()) Followed::kivDispatch(self(), attr, key);
    }
-   void onNotificationActive(bool) {}
-   void onZombie(bool) {}
 
 private:
    Machine& self() { return static_cast<Machine&>(*this); }
 
-   static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                        void const* key, void const*) {
-      runGuarded(static_cast<Machine*>(subscriber->owner()),
-                 [&](Machine& sm) { sm.onFollowed(attr, key); });
-   }
+   struct ToOnFollowed {
+      static void deliver(Machine& sm, Pelko::FieldId attr, void const* key) {
+         sm.onFollowed(attr, key);
+      }
+   };
 
-   Pelko::Ptr<Followed const> followed_;
+   SmInput<Followed const> followed_;
    Owner* owner_;
-   Pelko::Subscriber sub_{this, nullptr};
+
+public:
+   using FollowedRow = InputRowVia<&ChildSm::followed_, ToOnFollowed>;
+   using Rows = InputRows<FollowedRow>;
 };
 
 }  // namespace Qos::Agent

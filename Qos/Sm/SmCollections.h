@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "Qos/Sm/Subscription.h"
 #include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Errors.h"
 #include "platform/Kiv/Notifiee.h"
@@ -23,22 +24,6 @@ struct ChildAttr {
 
 // A hook that does nothing (retire without preparation or clean-up).
 inline constexpr auto noHook = [](auto&) {};
-
-// Subscribes `sub` to `input` (on) or takes it off (off); the slot holds the
-// dispatch function exactly while it is subscribed. An absent input is
-// skipped; a slot already in the requested state is left as it is.
-template <class E>
-void subscriptionIs(Pelko::Subscriber& sub, Pelko::Ptr<E> const& input,
-                    Pelko::Subscriber::Dispatch dispatch, bool on) {
-   if (!input) return;
-   if (on && !sub.subscribed()) {
-      sub.dispatchIs(dispatch);
-      input->publisher().subscriberAdd(&sub, false);
-   } else if (!on && sub.subscribed()) {
-      sub.unsubscribe();
-      sub.dispatchIs(nullptr);
-   }
-}
 
 // The platform's null-argument error for a child factory handed no entity.
 template <class P>

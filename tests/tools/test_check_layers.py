@@ -1,5 +1,8 @@
 """The layering check passes a tree whose includes run downwards and fails,
-naming file and line, on every kind of include against the direction."""
+naming file and line, on every kind of include against the direction, on an
+umbrella header outside the host and the tests, and on the JSON library in
+the agent, whether included or brought by a header; today's offenders pass
+while the allow-list names them, and a line of it that names nothing fails."""
 
 import os
 import subprocess
@@ -31,10 +34,10 @@ def includes(*targets):
 # Every kind of edge the layering allows.
 GOOD = {
     'platform/Kiv/Dir.h': '#pragma once\n#include <map>\n' + includes('platform/Pelko/Ptr.h'),
-    'model/Qos/Rates.h': includes('platform/Kiv/Dir.h', 'platform/PlatformEntities.h'),
+    'model/Qos/Rates.h': includes('platform/Kiv/Dir.h', 'platform/Pfc/PfcEntities.h'),
     'model/Qos/Config.schema': 'include "model/Qos/Types.h"\njson_include "platform/Kiv/J.h"\n',
     'Qos/Agent/QosSm.cpp': includes('Qos/Config/ConfigSm.h', 'Qos/Pfc/PfcSm.h', 'Qos/Sm/D.h'),
-    'Qos/Config/ConfigSm.h': includes('model/QosEntities.h', 'Qos/Config/children/A.h',
+    'Qos/Config/ConfigSm.h': includes('model/Qos/ConfigEntities.h', 'Qos/Config/children/A.h',
                                       'Qos/GlobalSync/S.h', 'Qos/ClassMap/C.h',
                                       'Qos/PolicyMap/P.h', 'Qos/Policing/N.h'),
     'Qos/Config/children/A.cpp': includes('Qos/Config/ConfigSm.h', 'Qos/Sm/D.h'),
@@ -44,12 +47,21 @@ GOOD = {
     'tests/Qos/AnyTest.cpp': includes('Qos/Config/ConfigSm.h', 'host/Run.h', 'KtValues.h'),
     'bench/Bench.cpp': includes('Qos/Config/ConfigSm.h', 'tests/support/Inputs.h'),
     'tools/notes.txt': includes('Qos/Config/ConfigSm.h'),
+    # The JSON library where it belongs: the reflection and the JSON forms,
+    # the platform's own units, the host and the tests.
+    'platform/Kiv/ReflectionJson.h': '#include <nlohmann/json.hpp>\n',
+    'platform/Kiv/Excerpt.h': includes('platform/Kiv/ReflectionJson.h'),
+    'platform/Toggle/Toggle.cpp': '#include <nlohmann/json.hpp>\n',
+    'model/Qos/RatesJson.h': '#include <nlohmann/json_fwd.hpp>\n',
+    'host/Dump.h': '#include <nlohmann/json.hpp>\n' + includes('platform/Kiv/Excerpt.h'),
+    'tests/Qos/JsonTest.cpp': '#include <nlohmann/json.hpp>\n' + includes('model/QosEntities.h'),
+    'Qos/Input/I.h': includes('model/Qos/InputEntities.h', 'platform/Kiv/Dir.h'),
 }
 
 # One offending include each: (file, include, what the fault line says).
 BAD = [
     ('platform/Kiv/Dir.cpp', 'model/Qos/Rates.h', 'platform/ may not include model/'),
-    ('platform/Kiv/Dir.h', 'model/QosEntities.h', 'platform/ may not include model/'),
+    ('platform/Kiv/Dir.h', 'model/Qos/ConfigEntities.h', 'platform/ may not include model/'),
     ('platform/Trace/T.h', 'Qos/Sm/D.h', 'platform/ may not include Qos/'),
     ('platform/Trace/T.h', 'host/Run.h', 'platform/ may not include host/'),
     ('platform/Lag/Lag.schema', 'model/Qos/Types.h', 'platform/ may not include model/'),
@@ -71,6 +83,29 @@ BAD = [
 ]
 
 
+# Includes that make a header heavy: (file, include line, include, what the
+# fault line says).
+HEAVY = [
+    ('Qos/Input/I.h', '#include "model/QosEntities.h"', 'model/QosEntities.h', 'an umbrella header'),
+    ('Qos/Input/I.h', '#include "platform/PlatformEntities.h"', 'platform/PlatformEntities.h',
+     'an umbrella header'),
+    ('model/Qos/Rates.cpp', '#include "model/QosEntitiesImpl.h"', 'model/QosEntitiesImpl.h',
+     'an umbrella header'),
+    ('platform/Lag/Lag.h', '#include "platform/PlatformEntities.h"', 'platform/PlatformEntities.h',
+     'an umbrella header'),
+    ('Qos/Config/C.cpp', '#include <nlohmann/json.hpp>', 'nlohmann/json.hpp',
+     'the JSON library in the agent'),
+    ('Qos/Config/C.h', '#include <nlohmann/json_fwd.hpp>', 'nlohmann/json_fwd.hpp',
+     'the JSON library in the agent'),
+    ('Qos/Config/C.cpp', '#include "model/Qos/RatesJson.h"', 'model/Qos/RatesJson.h',
+     'brings the JSON library into the agent'),
+    ('Qos/Config/C.cpp', '#include "platform/Kiv/Excerpt.h"', 'platform/Kiv/Excerpt.h',
+     'brings the JSON library into the agent'),
+]
+
+ALLOWLIST = 'tools/layering-allowlist.txt'
+
+
 class LayeringCheck(unittest.TestCase):
 
     def test_downward_includes_pass(self):
@@ -86,6 +121,30 @@ class LayeringCheck(unittest.TestCase):
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith(f'{path}:2: "{target}": '), lines[0])
                 self.assertIn(why, lines[0])
+
+    def test_each_heavy_include_fails_naming_file_and_line(self):
+        for path, directive, target, why in HEAVY:
+            with self.subTest(file=path, include=target):
+                status, lines = run({**GOOD, path: '// first line\n' + directive + '\n'})
+                self.assertEqual(status, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(f'{path}:2: "{target}": '), lines[0])
+                self.assertIn(why, lines[0])
+
+    def test_the_allowlist_lets_todays_offenders_pass_and_only_shrinks(self):
+        heavy = {'Qos/Input/I.h': includes('model/QosEntities.h'),
+                 'Qos/Config/C.cpp': '#include <nlohmann/json.hpp>\n'}
+        listed = ('# today\'s offenders\n'
+                  'Qos/Input/I.h model/QosEntities.h\n'
+                  '\n'
+                  'Qos/Config/C.cpp nlohmann/json.hpp  # the trace line\n')
+        self.assertEqual(run({**GOOD, **heavy, ALLOWLIST: listed}), (0, []))
+        status, lines = run({**GOOD, 'Qos/Input/I.h': includes('model/Qos/InputEntities.h'),
+                             'Qos/Config/C.cpp': heavy['Qos/Config/C.cpp'], ALLOWLIST: listed})
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith(f'{ALLOWLIST}:2: "model/QosEntities.h": '), lines[0])
+        self.assertIn('take the line out of the list', lines[0])
 
     def test_every_fault_is_listed(self):
         status, lines = run({**GOOD, 'model/A.h': includes('Qos/Sm/D.h', 'host/Run.h')})

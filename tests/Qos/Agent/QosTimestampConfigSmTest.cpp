@@ -1,4 +1,5 @@
 // The time-stamping feature request follows the ECN delay threshold.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +9,14 @@
 #include "model/Qos/StatusEntities.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
+#include "tests/support/HoldsLines.h"
 
 namespace {
 
 using Qos::Agent::QosTimestampConfigSm;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::StartsWith;
 
 struct TimestampTest : testing::Test {
    Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
@@ -66,10 +71,10 @@ TEST_F(TimestampTest, EvaluationTracesAndShowsTheThreshold) {
    Trace::CaptureSink capture("QosTimestampConfigSm/5,8");
    status->ecnDelayThresholdIs(Qos::EcnDelayThreshold{1, 5});
    auto const texts = capture.texts("QosTimestampConfigSm");
-   ASSERT_EQ(texts.size(), 2u);
-   EXPECT_EQ(texts[0], "QosTimestampConfigSm::isFeatureEnabled");
-   EXPECT_EQ(texts[1].rfind("EcnDelayThreshold = ", 0), 0u) << texts[1];
-   EXPECT_NE(texts[1].find('5'), std::string::npos) << texts[1];
+   EXPECT_EQ(texts.size(), 2u);
+   EXPECT_THAT(texts,
+               QosTest::holdsLines({"QosTimestampConfigSm::isFeatureEnabled",
+                                    AllOf(StartsWith("EcnDelayThreshold = "), HasSubstr("5"))}));
 }
 
 TEST_F(TimestampTest, OtherStatusAttributesTriggerNoEvaluation) {
