@@ -14,7 +14,7 @@
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pfc/PfcEntities.h"
+#include "model/Pfc/PfcEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
 #include "platform/Vantor/EntityManager.h"
 

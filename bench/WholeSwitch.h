@@ -27,7 +27,7 @@
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pfc/PfcEntities.h"
+#include "model/Pfc/PfcEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
 #include "platform/Runa/TaskScheduler.h"
 #include "platform/Vantor/EntityManager.h"

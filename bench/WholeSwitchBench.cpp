@@ -22,7 +22,7 @@
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/ConfigMerge.h"
 #include "platform/Lag/LagEntities.h"
-#include "platform/Pfc/PfcEntities.h"
+#include "model/Pfc/PfcEntities.h"
 #include "platform/Zephlog/Zephlog.h"
 
 namespace {

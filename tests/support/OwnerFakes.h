@@ -259,8 +259,9 @@ public:
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return FakeAnswers::of(lagOf, intf);
    }
-   bool lagHasServicePolicy(Plexa::IntfId const& lag, Qos::MapType, Qos::Direction) const override {
-      return lagsWithServicePolicy.count(lag.stringValue()) > 0;
+   bool lagStatusHolds(Plexa::IntfId const&, Plexa::IntfId const& lag, Qos::MapType,
+                       Qos::Direction) const override {
+      return lagsHoldingMembers.count(lag.stringValue()) > 0;
    }
    Qos::Agent::ServicePolicyConfigSm* servicePolicyConfigSm(
        Qos::ServicePolicyKey const&) const override {
@@ -277,7 +278,7 @@ public:
    std::map<std::string, Qos::Agent::ServicePolicyFound> servicePolicyOf;
    std::map<std::string, Qos::Agent::ServicePolicyFound> statusWithIntf;
    std::map<std::string, Plexa::IntfId> lagOf;  // port name -> LAG
-   std::set<std::string> lagsWithServicePolicy;
+   std::set<std::string> lagsHoldingMembers;  // LAGs whose policy status holds a member
    // The counter poller's clears go to the log while there is one.
    bool hasCounterPoller = false;
    // The ACL version of every class-map followed ("type:name" -> version);
