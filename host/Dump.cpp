@@ -109,6 +109,14 @@ public:
    }
 
    void key(std::string const& k) { out_ << nlohmann::json(k).dump() << ": "; }
+   // The start of an object's next member: the separator (the object's
+   // opening before the first), the indent and the key.
+   void member(char const*& sep, std::string const& k, int indent) {
+      out_ << sep;
+      sep = ",\n";
+      spaces(indent);
+      key(k);
+   }
    void spaces(int n) {
       for (int i = 0; i < n; ++i) out_.put(' ');
    }
@@ -128,22 +136,16 @@ private:
       }
       char const* sep = "{\n";
       for (auto const& [name, entry] : entries) {
-         out_ << sep;
-         sep = ",\n";
-         spaces(indent + 2);
-         key(name);
+         member(sep, name, indent + 2);
          typed(*entry, indent + 2);
       }
       while (a != aEnd || c != children.end()) {
-         out_ << sep;
-         sep = ",\n";
-         spaces(indent + 2);
          if (c == children.end() || (a != aEnd && a.key() < c->first)) {
-            key(a.key());
+            member(sep, a.key(), indent + 2);
             value(a.value(), indent + 2);
             ++a;
          } else {
-            key(c->first);
+            member(sep, c->first, indent + 2);
             collection(c->second, indent + 2);
             ++c;
          }
@@ -160,10 +162,7 @@ private:
       }
       char const* sep = "{\n";
       for (auto const& [k, child] : entries) {
-         out_ << sep;
-         sep = ",\n";
-         spaces(indent + 2);
-         key(k);
+         member(sep, k, indent + 2);
          entity(*child, indent + 2);
       }
       out_ << '\n';
@@ -193,10 +192,7 @@ void writeState(std::ostream& out, Vantor::EntityManager const& em,
    Writer w(out);
    char const* sep = "{\n";
    for (auto const& [path, e] : entities) {
-      out << sep;
-      sep = ",\n";
-      w.spaces(2);
-      w.key(path);
+      w.member(sep, path, 2);
       w.typed(*e, 2);
    }
    out << "\n}";

@@ -237,6 +237,11 @@ BadState const badStates[] = {
      R"({"qos/config": {"type": "Qos::Config", "value": {"tcToCosMap": {"16": 1}}}})",
      "s.json: path \"qos/config\", attribute \"tcToCosMap/16\": Qos::TrafficClass 16 is the "
      "unset value, which names no entry (a key is from 0 to 15)"},
+    {"slot of the unset DSCP in a directory's entry",
+     R"({"qos/input/config": {"type": "Kiv::Dir", "value": {"other": {
+         "type": "Qos::Input::Config", "value": {"dscpToTcMap": {"64": 1}}}}}})",
+     "s.json: path \"qos/input/config\", attribute \"other/dscpToTcMap/64\": Qos::Dscp 64 is the "
+     "unset value, which names no entry (a key is from 0 to 63)"},
     {"tx-queue of the unset queue",
      R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
          "value": {"intfConfig": {"Ethernet1": {"txQueueConfig": {"16:0": {}}}}}}})",
@@ -385,8 +390,12 @@ TEST(StateFile, LoadsEntitiesWhereTheAgentFindsThem) {
 TEST(KnownPaths, EveryMountedTypeIsRegistered) {
    KnownPaths const known("", 0);
    EXPECT_EQ(known.paths().size(), 42u) << "forty mounts and two local directories";
-   for (auto const& p : known.paths())
+   for (auto const& p : known.paths()) {
       EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.type)) << p.path << ": " << p.type;
+      if (!p.entryType.empty())
+         EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.entryType))
+             << p.path << " entries: " << p.entryType;
+   }
 }
 
 TEST(KnownPaths, RootPathAndCellAreSubstituted) {
