@@ -55,15 +55,6 @@ Kiv::EntryLookup lookup(Kiv::Entity& e, std::string const& attr, std::string con
    return codec && codec->lookup ? codec->lookup(e, attr, key) : Kiv::EntryLookup{};
 }
 
-// A name the directory type reads as an attribute of its own, not as an
-// entry.
-bool isAttribute(Kiv::Entity const& e, std::string const& name) {
-   auto const* t = e.typeInfo();
-   auto const* a = t ? t->attr(name) : nullptr;
-   return a &&
-          !(dynamic_cast<Kiv::Dir const*>(&e) && a == Kiv::Dir::typeInfoStatic().attr("entry"));
-}
-
 // The longest run of segments from `from` on that, joined, `exists`;
 // returns how many segments it takes (0: none) and the name in `name`.
 template <class Exists>
@@ -101,7 +92,7 @@ void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
       if (auto* dir = dynamic_cast<Kiv::Dir*>(at)) {
          std::string name;
          auto const entry = [&](std::string const& c) {
-            return !isAttribute(*dir, c) && dir->entry(c);
+            return !attributeOf(dir->typeInfo(), c) && dir->entry(c);
          };
          if (auto const used = longestName(segs, i, entry, name)) {
             i += used;
@@ -114,7 +105,7 @@ void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
          }
       }
       auto const& attr = segs[i];
-      auto const* a = isAttribute(*at, attr) ? at->typeInfo()->attr(attr) : nullptr;
+      auto const* a = attributeOf(at->typeInfo(), attr);
       if (!a) throw nothing(i + 1);
       ++i;
       switch (a->kind) {

@@ -36,13 +36,6 @@ Json const& valueOf(Json const& entry) {
    return it == entry.end() ? none : *it;
 }
 
-// A name the directory type reads as an attribute of its own, not as an
-// entry (every key of a plain directory is an entry).
-bool isDirAttribute(Kiv::TypeInfo const* info, std::string const& name) {
-   auto const* a = info ? info->attr(name) : nullptr;
-   return a && a != Kiv::Dir::typeInfoStatic().attr("entry");
-}
-
 std::size_t depthOf(std::string const& path) {
    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
 }
@@ -63,12 +56,17 @@ std::string typeOf(Json const& entry, std::string const& file, std::string const
 
 }  // namespace
 
+Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name) {
+   auto const* a = t ? t->attr(name) : nullptr;
+   return a == Kiv::Dir::typeInfoStatic().attr("entry") ? nullptr : a;
+}
+
 EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
                              std::string const& type, Json const& value) {
    if (!typeIsA(type, "Kiv::Dir") || !value.is_object()) return {};
    auto const* info = Kiv::TypeRegistry::instance().find(type);
    for (auto const& [name, entry] : value.items()) {
-      if (isDirAttribute(info, name) || !entry.is_object()) continue;
+      if (attributeOf(info, name) || !entry.is_object()) continue;
       auto it = entry.find("type");
       if (it == entry.end() || !it->is_string()) continue;  // the directory's reader says why
       auto const entryPath = path + "/" + name;
@@ -131,10 +129,10 @@ void readEntity(Kiv::Entity& e, Json const& value) {
    auto const* info = e.typeInfo();
    nlohmann::json attrs = nlohmann::json::object();
    for (auto const& [name, v] : value.items())
-      if (isDirAttribute(info, name)) attrs[name] = nlohmann::json(v);
+      if (attributeOf(info, name)) attrs[name] = nlohmann::json(v);
    if (!attrs.empty()) Kiv::entityFromJson(e, attrs);
    for (auto const& [name, v] : value.items()) {
-      if (isDirAttribute(info, name)) continue;
+      if (attributeOf(info, name)) continue;
       auto const type = v.is_object() ? v.find("type") : v.end();
       if (type == v.end() || !type->is_string())
          throw Kiv::JsonError(name, "a directory entry needs a \"type\" string");

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "host/KnownPaths.h"
+#include "host/StateFile.h"
 #include "model/Qos/UnsetKeys.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Reflection.h"
@@ -17,12 +19,11 @@ public:
 
    void entity(Kiv::TypeInfo const* t, Json const& v, std::string const& at) {
       if (!t || !v.is_object()) return;
-      bool const dir = isDir(t);
+      bool const dir = typeIsA(t->name, "Kiv::Dir");
       for (auto const& [name, x] : v.items()) {
          if (!found.why.empty()) return;
          auto const here = at.empty() ? name : at + "/" + name;
-         auto const* a = t->attr(name);
-         if (dir && a == Kiv::Dir::typeInfoStatic().attr("entry")) a = nullptr;
+         auto const* a = attributeOf(t, name);
          if (!a) {
             if (dir) entry(x, here);
             continue;
@@ -32,12 +33,6 @@ public:
    }
 
 private:
-   static bool isDir(Kiv::TypeInfo const* t) {
-      for (; t; t = t->base)
-         if (t->name == "Kiv::Dir") return true;
-      return false;
-   }
-
    void refuse(std::string const& at, std::string why) {
       if (found.why.empty()) found = {at, std::move(why)};
    }
