@@ -12,6 +12,7 @@
 #include "host/StateFile.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
@@ -38,7 +39,9 @@ Pelko::Ptr<T> sampleConfig() {
          "Ethernet1/2": {"trustMode": 0}
       },
       "dscpToTcMap": {"46": 5},
-      "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20}
+      "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20},
+      "hwMonitoredPri": {"3": true, "4": false},
+      "policingConfig": {"profile": {"gold": {}, "silver": {}}}
    })"));
    return config;
 }
@@ -73,6 +76,19 @@ TEST(DeleteEntry, RemovesOptionalValuesTableSlotsAndWholeCollections) {
    EXPECT_EQ(config->dscpToTcMap(Qos::Dscp(46)), Qos::Config::dscpToTcMapDefault());
    Host::deleteEntry(*config, "intfConfig");
    EXPECT_EQ(config->intfConfigSize(), 0u);
+   Host::deleteEntry(*config, "hwMonitoredPri/3");
+   EXPECT_EQ(config->hwMonitoredPriSize(), 1u);
+   EXPECT_EQ(deleteFault(*config, "dscpToTcMap/46"), "dscpToTcMap/46: nothing there to delete")
+       << "a slot back at its default holds nothing";
+
+   // Inside a nested entity, and the nested entity itself.
+   Host::deleteEntry(*config, "policingConfig/profile/gold");
+   ASSERT_TRUE(config->policingConfig());
+   EXPECT_EQ(config->policingConfig()->profileSize(), 1u);
+   Host::deleteEntry(*config, "policingConfig");
+   EXPECT_FALSE(config->policingConfig());
+   EXPECT_EQ(deleteFault(*config, "policingConfig/profile"),
+             "policingConfig: nothing there to delete");
 }
 
 TEST(DeleteEntry, RefusesWhatCannotBeRemovedAndCreatesNothing) {
