@@ -50,7 +50,7 @@ int run(Host::Options const& o) {
    Host::checkRunFor(changes, o.runFor, o.changes);
 
    auto const em = Vantor::EntityManager::EntityManagerIs();
-   for (auto const& [path, e] : entities) em->entityIs(path, e);
+   Host::placeState(*em, entities, known);
 
    Host::AgentLibrary const library(o.agentLib.empty() ? Host::defaultAgentLibrary("/proc/self/exe")
                                                        : o.agentLib);
