@@ -7,6 +7,7 @@
 
 #include "Qos/Agent/QosSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
+#include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
