@@ -100,6 +100,8 @@ struct CounterWorld {
    CounterWorld() {
       hwStatus->hwInitializedIs(true);
       config->loadIntervalIs(Qos::LoadInterval(300));
+      // As the configuration state machine makes it at start-up.
+      status->policingStatusIs();
    }
    ~CounterWorld() { stop(); }
 
