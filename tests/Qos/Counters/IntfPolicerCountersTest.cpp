@@ -30,7 +30,7 @@ TEST(IntfPolicerDeltaRule, GrowthGoesIntoTheStatusAndTheBaselineFollowsTheHardwa
    struct Row {
       Pelko::U64 status, hw, baseline, statusAfter;
    };
-   for (auto const& r : std::vector<Row>{{0, 100, 0, 100},     // first sight: the whole count
+   for (auto const& r : std::vector<Row>{{0, 100, 0, 100},      // first sight: the whole count
                                          {100, 150, 100, 150},  // growth
                                          {150, 30, 150, 150},   // a hardware restart
                                          {150, 35, 30, 155},    // counted again from there
@@ -65,9 +65,12 @@ protected:
    // The status entry, as the interface-policing machinery makes it.
    Pelko::Ptr<Qos::IntfPolicerInfoStatus> applied(Dir dir, Qos::IntfPairKey const& key) {
       switch (dir) {
-         case Dir::policerDirInput_: return policing()->intfPolicerIs(key);
-         case Dir::policerDirOutput_: return policing()->intfPolicerOutputIs(key);
-         case Dir::policerDirCpu_: return policing()->intfPolicerCpuIs(key);
+         case Dir::policerDirInput_:
+            return policing()->intfPolicerIs(key);
+         case Dir::policerDirOutput_:
+            return policing()->intfPolicerOutputIs(key);
+         case Dir::policerDirCpu_:
+            return policing()->intfPolicerCpuIs(key);
       }
       return nullptr;
    }
@@ -76,10 +79,12 @@ protected:
                                              Qos::IntfPairKey const& key) {
       auto const s = policingSlice(slice);
       switch (dir) {
-         case Dir::policerDirInput_: return s->intfPolicerHwStatusIs(key)->counterIs("counter");
+         case Dir::policerDirInput_:
+            return s->intfPolicerHwStatusIs(key)->counterIs("counter");
          case Dir::policerDirOutput_:
             return s->intfPolicerOutputHwStatusIs(key)->counterIs("counter");
-         case Dir::policerDirCpu_: return s->intfPolicerCpuHwStatusIs(key)->counterIs("counter");
+         case Dir::policerDirCpu_:
+            return s->intfPolicerCpuHwStatusIs(key)->counterIs("counter");
       }
       return nullptr;
    }
@@ -169,10 +174,10 @@ TEST_F(IntfPolicerTest, AClearTimeChangeClearsThatPolicerAndALagEntryClearsTheLa
    EXPECT_EQ(policerCountsOf(*total(Dir::policerDirInput_, member1)), PolicerCounts{});
    EXPECT_EQ(policerCountsOf(*total(Dir::policerDirInput_, member2)), PolicerCounts{});
    EXPECT_EQ(policerCountsOf(*total(Dir::policerDirInput_, member3)), six(50)) << "another LAG";
-   EXPECT_THAT(capture.texts("QosSm"),
-               holdsLines({testing::EndsWith(
-                               "( memberIntf: , lagIntf: Port-Channel1, policerDir: input )"),
-                           testing::HasSubstr("Status match with: Ethernet")}));
+   EXPECT_THAT(
+       capture.texts("QosSm"),
+       holdsLines({testing::EndsWith("( memberIntf: , lagIntf: Port-Channel1, policerDir: input )"),
+                   testing::HasSubstr("Status match with: Ethernet")}));
 
    for (auto const& key : {eth1, member1, member2, member3})
       policerCountsIs(*hwCounter("a", Dir::policerDirInput_, key), six(85));
@@ -242,8 +247,8 @@ TEST_F(IntfPolicerTest, OnlyAChangeOfClearTimeOrAReplacedEntryClears) {
    EXPECT_EQ(total(Dir::policerDirInput_, member1)->pktInCount(), 10u);
    config->intfPolicerDel(member1);
    EXPECT_EQ(total(Dir::policerDirInput_, member1)->pktInCount(), 10u);
-   EXPECT_FALSE(poller->intfPolicerReactors().intfPolicerInfoConfigHas(Dir::policerDirInput_,
-                                                                        member1));
+   EXPECT_FALSE(
+       poller->intfPolicerReactors().intfPolicerInfoConfigHas(Dir::policerDirInput_, member1));
 
    // Another policing configuration whose entry of the key is another
    // object: the reactor is re-pointed, which clears.
