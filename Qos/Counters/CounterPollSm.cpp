@@ -69,9 +69,12 @@ void CounterPollSm::handleInitialized() {
    TRACE_AT(counterTracer(), 8, "void Qos::Agent::CounterPollSm::handleInitialized(): ");
    PELKO_ASSERT(!initialized());
    if (in_.status) runningCmapCounterSmIs(in_.status);
-   // The previous run's last poll: what the start-up fold covers.
-   intervals_.sinceIs(in_.qosCounterConfig ? in_.qosCounterConfig->pmapCounterUpdateRequestTime()
-                                           : 0);
+   // The previous run's last poll: what the start-up fold covers. Without
+   // one the start-up fold covers a time not known, and what is first
+   // folded later counts from now.
+   Pelko::Duration const previous =
+       in_.qosCounterConfig ? in_.qosCounterConfig->pmapCounterUpdateRequestTime() : 0;
+   intervals_.sinceIs(previous > 0 ? previous : now());
    shadowSlices_.initSlices();
    updateIntfPolicingCounters();
    if (ready("handleInitialized")) {

@@ -16,16 +16,14 @@ class FoldIntervals {
 public:
    enum class Source { slices, aclSlices };
 
-   // Folds not seen yet count from `since` (0: from an unknown time).
+   // Folds not seen yet count from `since`.
    void sinceIs(Pelko::Duration since) { since_ = since; }
 
    // The time since the previous fold of that kind, or since `since` for
-   // the first; 0 when that is not known. `now` is from here on the time of
-   // the previous fold.
+   // the first. `now` is from here on the time of the previous fold.
    Pelko::Duration elapsed(Qos::MapType type, Source source, Pelko::Duration now) {
       auto const at = last_.try_emplace({type, source}, since_).first;
-      Pelko::Duration const from = std::exchange(at->second, now);
-      return from > 0 ? now - from : 0;
+      return now - std::exchange(at->second, now);
    }
 
 private:

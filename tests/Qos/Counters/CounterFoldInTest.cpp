@@ -275,6 +275,19 @@ TEST_F(CounterTest, StartUpFoldCoversTheTimeSinceThePreviousRunsLastPoll) {
    EXPECT_DOUBLE_EQ(c->outRate(), std::exp(-10.0 / 300) * rate) << "then a period of nothing";
 }
 
+// The policy-map machines make their statuses after the poller has
+// started: their first fold covers the time since the start.
+TEST_F(CounterTest, AMapTypeFirstFoldedAfterTheStartCountsItsTimeFromTheStart) {
+   start();
+   advance(4);
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   hw->outBytesIs(1000);
+   poll();
+   EXPECT_DOUBLE_EQ(c->outRate(), (1 - std::exp(-10.0 / 300)) * 8000 / 10);
+}
+
 TEST_F(CounterTest, NoLoadIntervalGivesTheRateOfThePeriodAlone) {
    config->loadIntervalIs(Qos::LoadInterval(0));
    pmap(qos, "pm");
