@@ -15,6 +15,9 @@
 namespace Kiv {
 class Dir;
 }
+namespace Pelko {
+class WorkCount;
+}
 namespace Qos {
 class ClassMapHwStatus;
 class CommonSliceHwStatus;
@@ -57,6 +60,10 @@ struct FoldIn {
 };
 
 void updateCountersFromHw(FoldIn const& in);
+
+// The slice entries the fold-in has folded: a class's aggregate counts, one
+// interface's, one policer's.
+Pelko::WorkCount const& foldEntriesFolded();
 
 // The hardware class of that name in the slice's policy-map of that map
 // type and key; null when any level is missing. Once the policy-map is

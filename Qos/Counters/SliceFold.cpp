@@ -10,6 +10,7 @@
 #include "Qos/Counters/PolicerCounts.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -18,6 +19,8 @@ namespace {
 
 using ClassCounts::bytes;
 using ClassCounts::packets;
+
+Pelko::WorkCount foldedCount("Qos::Agent::updateCountersFromHw slice entries folded");
 
 // Whether the slice of that name in `dir` holds the class, so that it was
 // counted there.
@@ -36,6 +39,7 @@ void foldCounts(std::array<ClassCount, N> const& counts, ClassSums& sums,
 }
 
 void foldAggregate(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   foldedCount.add();
    foldCounts(packets, fold.sums, hw, base);
    if (fold.in.updateBytes) foldCounts(bytes, fold.sums, hw, base);
 }
@@ -58,6 +62,7 @@ void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf co
 void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
    hw.counterIntfStatusForEach(
        [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
+          foldedCount.add();
           auto const statusIntf = fold.status.counterIntfStatusIs(intf);
           auto const runningPerIntfCounters = fold.running.perIntfCounters(intf);
           PELKO_ASSERT(runningPerIntfCounters);
@@ -98,6 +103,7 @@ void policerRateIs(FoldIn const& in, Qos::PolicerHwStatus& p, Get get, Set set, 
 void foldPolicer(ClassFold& fold, Pelko::String const& name, Qos::PolicerHwStatus const& hw,
                  Qos::Counter& base) {
    TRACE_AT(counterTracer(), 9, "interface: {}", name);
+   foldedCount.add();
    auto const sp = fold.status.policerStatusIs(name);
    auto const runningPolicerCounters = fold.running.policerCounters(name);
    PELKO_ASSERT(runningPolicerCounters);
@@ -149,6 +155,10 @@ void foldPolicers(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter
 }
 
 }  // namespace
+
+Pelko::WorkCount const& foldEntriesFolded() {
+   return foldedCount;
+}
 
 void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
                Pelko::Ptr<Kiv::Entity> const& entity) {

@@ -11,6 +11,7 @@
 
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Counters/CounterTestSupport.h"
+#include "tests/Qos/Counters/WriteCount.h"
 #include "tests/support/HoldsLines.h"
 
 namespace {
@@ -102,6 +103,39 @@ TEST_F(CounterTest, CommandLineClearsPollFirstAndClearTheirMapTypeOnly) {
              << row.request << " " << type;
          EXPECT_EQ(w.running(type, "pm", "c1")->outCount(), 7u) << "no clear resets it";
       }
+   }
+}
+
+// Only what moved is written: a poll in which no hardware count grew writes
+// nothing into the status or the baseline (the request times it sends the
+// hardware agents are its only writes).
+TEST_F(CounterTest, APollInWhichNothingMovedWritesNothing) {
+   for (bool const perIntf : {false, true}) {
+      CounterWorld w;
+      w.status->perIntfCounterIs(perIntf);
+      for (auto const type : {copp, qos, pdp}) {
+         w.pmap(type, "pm");
+         for (auto const* name : {"c1", "c2"}) {
+            w.cls(type, "pm", name);
+            for (auto const* slice : {"s0", "s1"}) {
+               auto const hw = w.hwClass(*w.aclSlice(slice), type, "pm", name);
+               countsIs(*hw, {.outCount = 5, .dropBytes = 7});
+               countsIs(*hw->counterIntfStatusIs("Ethernet1"), {.outCount = 3});
+               hw->policerHwStatusIs("p1")->pktInCountIs(2);
+            }
+         }
+      }
+      w.hwClass(*w.slice("fap0"), copp, "pm", "c1")->outCountIs(4);
+      w.status->policingStatus()->intfPolicerIs({"Ethernet1", {}});
+      w.policingSlice("s0")
+          ->intfPolicerHwStatusIs({"Ethernet1", {}})
+          ->counterIs("counter")
+          ->pktInCountIs(6);
+      w.start();
+      w.poll();
+      WriteCount const count({w.status.ptr(), w.shadow.ptr()});
+      w.poll();
+      EXPECT_EQ(count.writes(), 0u) << (perIntf ? "per interface" : "aggregate");
    }
 }
 
