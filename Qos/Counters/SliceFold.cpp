@@ -56,6 +56,13 @@ void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf co
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
 
+// The interface's entry of a class, made on first sight: a lookup while
+// it exists, so that a poll compares no creation arguments.
+Pelko::Ptr<Qos::CounterIntf> entryIs(Qos::Counter& c, Pelko::String const& intf) {
+   if (auto const existing = c.counterIntfStatus(intf)) return existing;
+   return c.counterIntfStatusIs(intf);
+}
+
 // The class's sums take nothing in this mode: each interface grows on its
 // own. An interface the hardware stops listing goes from the status and
 // the baseline, but only while the hardware lists some interface.
@@ -63,15 +70,19 @@ void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter&
    hw.counterIntfStatusForEach(
        [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
           foldedCount.add();
-          auto const statusIntf = fold.status.counterIntfStatusIs(intf);
+          auto const statusIntf = entryIs(fold.status, intf);
           auto const runningPerIntfCounters = fold.running.perIntfCounters(intf);
           PELKO_ASSERT(runningPerIntfCounters);
-          auto const baseIntf = base.counterIntfStatusIs(intf);
+          auto const baseIntf = entryIs(base, intf);
           foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
           if (fold.in.updateBytes)
              foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
        });
-   if (hw.counterIntfStatusSize() == 0) return;
+   // Every interface the hardware lists has its baseline now, so the
+   // baseline holds others only when it holds more.
+   if (hw.counterIntfStatusSize() == 0 ||
+       base.counterIntfStatusSize() == hw.counterIntfStatusSize())
+      return;
    base.counterIntfStatusForEach([&](Pelko::String const& intf, auto const&) {
       if (hw.counterIntfStatus(intf)) return;
       TRACE_AT(counterTracer(), 8, "deleting {} from  {} ({}) and {}", intf, fold.key.cmapName,
