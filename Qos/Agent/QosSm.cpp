@@ -153,19 +153,19 @@ Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control)
 // alone.
 Pelko::Ptr<CounterPollSm> Root::counterPollSmIs() {
    return counterPollSm_.is(always, [&] {
-      return CounterPollSm::CounterPollSmIs({.qosCounterConfig = in_.qosCounterConfig,
-                                             .cliCounterConfig = in_.cliCounterConfig,
-                                             .config = in_.config,
-                                             .status = in_.status,
-                                             .hwStatus = in_.hwStatus,
-                                             .sliceHwStatusDir = in_.sliceHwStatusDir,
-                                             .aclHwStatus = in_.aclHwStatus,
-                                             .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
-                                             .coppCounterTobrinTables = nullptr,
-                                             .shadow = in_.shadow,
-                                             .qosAclConfig = in_.qosAclConfig,
-                                             .intfPolicingHwStatusDir =
-                                                 in_.intfPolicingHwStatusDir});
+      return CounterPollSm::CounterPollSmIs(
+          {.qosCounterConfig = in_.qosCounterConfig,
+           .cliCounterConfig = in_.cliCounterConfig,
+           .config = in_.config,
+           .status = in_.status,
+           .hwStatus = in_.hwStatus,
+           .sliceHwStatusDir = in_.sliceHwStatusDir,
+           .aclHwStatus = in_.aclHwStatus,
+           .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+           .coppCounterTobrinTables = nullptr,
+           .shadow = in_.shadow,
+           .qosAclConfig = in_.qosAclConfig,
+           .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
    });
 }
 
