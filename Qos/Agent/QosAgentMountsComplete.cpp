@@ -8,6 +8,7 @@
 #include "Qos/Agent/QosPluginLoader.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CounterPollSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
@@ -170,7 +171,7 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    root->dscpToTcMapConfigIs(dscpToTcMapConfig);
    root->expToTcMapConfigIs(expToTcMapConfig);
    root->qosAclConfigMergeSmIs();
-   // The counter poller comes here.
+   root->counterPollSmIs();
    root->subIntfStatusDirIs(subIntfStatusDir);
    root->configSmIs(root.ptr());
    root->pfcClearSmIs();

@@ -2,7 +2,9 @@
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Agent/RootCounterPoll.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CounterPollSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
@@ -31,7 +33,12 @@ Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inpu
    return Root::RootIs(name, inputs);
 }
 
-Root::Root(Pelko::String const& name, Inputs const& inputs) : name_(name), in_(inputs) {}
+Root::Root(Pelko::String const& name, Inputs const& inputs)
+    : name_(name), in_(inputs), counterPollAccess_(std::make_unique<RootCounterPoll>(*this)) {}
+
+CounterPollAccess const* Root::counterPollAccess() const {
+   return counterPollAccess_.get();
+}
 
 bool Root::madeWith(Pelko::String const& name, Inputs const& inputs) const {
    return name_ == name QOS_ROOT_ATTRIBUTES(QOS_ROOT_SAME, QOS_ROOT_NONE);
@@ -56,6 +63,7 @@ Root::~Root() {
    pfcClearSm_.tearDown(__FILE__, __LINE__);
    pfcStatusSm_.tearDown(__FILE__, __LINE__);
    qosMapStatusSm_.tearDown(__FILE__, __LINE__);
+   counterPollSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
@@ -112,7 +120,8 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                                        .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
-                                       .aclHwStatus = in_.aclHwStatus});
+                                       .aclHwStatus = in_.aclHwStatus,
+                                       .counterPoll = counterPollAccess()});
        });
 }
 
@@ -138,6 +147,26 @@ Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control)
                                                   cosToTcMapConfig_, dscpToTcMapConfig_,
                                                   expToTcMapConfig_, control);
        });
+}
+
+// The CoPP counter tables are not held yet: the poller folds the slices
+// alone.
+Pelko::Ptr<CounterPollSm> Root::counterPollSmIs() {
+   return counterPollSm_.is(always, [&] {
+      return CounterPollSm::CounterPollSmIs(
+          {.qosCounterConfig = in_.qosCounterConfig,
+           .cliCounterConfig = in_.cliCounterConfig,
+           .config = in_.config,
+           .status = in_.status,
+           .hwStatus = in_.hwStatus,
+           .sliceHwStatusDir = in_.sliceHwStatusDir,
+           .aclHwStatus = in_.aclHwStatus,
+           .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+           .coppCounterTobrinTables = nullptr,
+           .shadow = in_.shadow,
+           .qosAclConfig = in_.qosAclConfig,
+           .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
+   });
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
@@ -173,6 +202,10 @@ Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmDel() {
 
 Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmDel() {
    return qosMapStatusSm_.del();
+}
+
+Pelko::Ptr<CounterPollSm> Root::counterPollSmDel() {
+   return counterPollSm_.del();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

@@ -5,6 +5,8 @@
 //
 // The root names its entities and machines only through pointers, so that
 // a unit that includes it pays for the headers of what it uses itself.
+#include <memory>
+
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Pelko/Node.h"
@@ -71,12 +73,15 @@ namespace Qos::Agent {
 
 class CliInputToQosConfigSyncSm;
 class ConfigSm;
+class CounterPollAccess;
+class CounterPollSm;
 class InputSelectorSm;
 class PfcClearSm;
 class PfcStatusSm;
 class QosAclConfigMergeSm;
 class QosMapStatusSm;
 class QosTimestampConfigSm;
+class RootCounterPoll;
 
 // The root's entity attributes in declaration order: P(name, holder) is one
 // of its inputs (RootInputs), S(name, holder) is set after construction. The
@@ -161,11 +166,14 @@ public:
    // same pointer).
    bool madeWith(Pelko::String const& name, Inputs const& inputs) const;
 
+   // How the configuration state machine's children reach the counter
+   // poller.
+   CounterPollAccess const* counterPollAccess() const;
+
    // Children, in declaration order. The slots of the CoPP counter-table
    // holder and of the shared-memory table machine go before
-   // inputSelectorSm; that of the counter poller between qosMapStatusSm and
-   // qosTimestampConfigSm. Each comes with its factory and remover and takes
-   // its place in the destructor's order.
+   // inputSelectorSm. Each comes with its factory and remover and takes its
+   // place in the destructor's order.
    Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
       return inputSelectorSm_.get();
    }
@@ -187,6 +195,9 @@ public:
    Pelko::Ptr<QosMapStatusSm> const& qosMapStatusSm() const {
       return qosMapStatusSm_.get();
    }
+   Pelko::Ptr<CounterPollSm> const& counterPollSm() const {
+      return counterPollSm_.get();
+   }
    Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSm() const {
       return qosTimestampConfigSm_.get();
    }
@@ -202,6 +213,10 @@ public:
    Pelko::Ptr<PfcStatusSm> pfcStatusSmIs();
    // An existing machine takes the control block and restarts nothing.
    Pelko::Ptr<QosMapStatusSm> qosMapStatusSmIs(Zun::SmControl const& control);
+   // Made from the root's counter configurations, configuration, status,
+   // hardware status and slice directories, baseline and QoS ACL
+   // configuration; kept without comparing once there is one.
+   Pelko::Ptr<CounterPollSm> counterPollSmIs();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
@@ -213,6 +228,7 @@ public:
    Pelko::Ptr<PfcClearSm> pfcClearSmDel();
    Pelko::Ptr<PfcStatusSm> pfcStatusSmDel();
    Pelko::Ptr<QosMapStatusSm> qosMapStatusSmDel();
+   Pelko::Ptr<CounterPollSm> counterPollSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
 
 private:
@@ -229,7 +245,9 @@ private:
    ChildSlot<PfcClearSm> pfcClearSm_;
    ChildSlot<PfcStatusSm> pfcStatusSm_;
    ChildSlot<QosMapStatusSm> qosMapStatusSm_;
+   ChildSlot<CounterPollSm> counterPollSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
+   std::unique_ptr<RootCounterPoll> const counterPollAccess_;
 };
 
 QOS_EXPORT Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inputs);

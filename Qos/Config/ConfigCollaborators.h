@@ -10,6 +10,7 @@
 #include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/CounterPollAccess.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/IntfChildren.h"
@@ -49,6 +50,9 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    void handleSchedulerCompensation(Plexa::IntfId intf) override;
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return numbering.getLagIntfId(intf);
+   }
+   PolicyMapCounterClear* counterPollSm() const override {
+      return in.counterPoll ? in.counterPoll->counterPollSm() : nullptr;
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const override {
