@@ -13,16 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
 #include "bench/WorkCounts.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/ConfigMerge.h"
 #include "platform/Lag/LagEntities.h"
-#include "model/Pfc/PfcEntities.h"
 #include "platform/Zephlog/Zephlog.h"
 
 namespace {
@@ -236,6 +237,18 @@ std::uint64_t mergedByClassMapCommit(int ports) {
 
 bool const counted = QosBench::workCountCheck("WholeSwitch/ClassMapCommitEntriesMerged", {64, 1024},
                                               mergedByClassMapCommit);
+
+// Changes handed to the per-port PFC machines while the agent starts: at
+// most two per port.
+std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
+   sharedSwitch().reset();
+   traceDirIs();
+   WholeSwitch sw(ports);
+   return Pelko::workOf(Qos::Agent::IntfPfcStatusSm::dispatches(), [&] { sw.start(); });
+}
+
+bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatchesAtStartUp",
+                                                   {64, 1024}, pfcPortDispatchesAtStartUp, 2);
 
 }  // namespace
 

@@ -64,16 +64,26 @@ void IntfPfcStatusSm::pfcDcbConfigOperPollingIntervalChanged() {
    if (inputsFollowed() && !zombie()) updatePfcWatchdogActiveStatus();
 }
 
+// The entry last found stands for a lookup while the DCB configuration is
+// still its parent: only the configuration's factory makes entries, each
+// under its own name, and removal clears an entry's parent.
 Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entry() const {
-   return pfcDcbConfig_ ? pfcDcbConfig_->portConfig(name()) : nullptr;
+   if (!pfcDcbConfig_) return nullptr;
+   if (!entry_ || entry_->parent() != pfcDcbConfig_.ptr())
+      entry_ = pfcDcbConfig_->portConfig(name());
+   return entry_;
 }
 
+// One search of the DCB configuration: its factory hands over an entry
+// already there, and only a new one is given the enable flag.
 Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entryIs() {
    if (!pfcDcbConfig_) return nullptr;
-   if (auto existing = entry()) return existing;
-   auto const made = pfcDcbConfig_->portConfigIs(name());
-   made->enabledIs(pfcPortStatus_ && pfcPortStatus_->enabled());
-   return made;
+   if (entry_ && entry_->parent() == pfcDcbConfig_.ptr()) return entry_;
+   std::size_t const entries = pfcDcbConfig_->portConfigSize();
+   entry_ = pfcDcbConfig_->portConfigIs(name());
+   if (pfcDcbConfig_->portConfigSize() != entries)
+      entry_->enabledIs(pfcPortStatus_ && pfcPortStatus_->enabled());
+   return entry_;
 }
 
 // The new status is followed while the machine follows its inputs.
@@ -89,10 +99,12 @@ void IntfPfcStatusSm::pfcPortStatusIs(Pelko::Ptr<Pfc::PortConfig const> const& s
 void IntfPfcStatusSm::handlePfcPortStatus() {
    TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcPortStatus", intfId());
    if (!pfcDcbConfig_) return;
-   if (pfcPortStatus_)
+   if (pfcPortStatus_) {
       entryIs();
-   else
+   } else {
       pfcDcbConfig_->portConfigDel(name());
+      entry_ = nullptr;
+   }
 }
 
 void IntfPfcStatusSm::handlePfcIntfStatus() {

@@ -95,6 +95,8 @@ private:
    SmInput<Qos::IntfStatus const> intfStatus_;
    Pelko::Ptr<Pfc::Config> pfcDcbConfig_;
    SmInput<Pfc::PortConfig const> pfcPortStatus_;
+   // The port entry as last looked up (see entry()).
+   mutable Pelko::Ptr<Pfc::PortConfig> entry_;
    bool initialized_ = false;
 
 public:

@@ -182,6 +182,7 @@ private:
    bool followsPort(Plexa::IntfId const& intfId) const;
    // The entry reactors follow `name`'s entry, or leave it when it went.
    void handlePortEntry(Pelko::String const& name);
+   void handlePortEntry(Pelko::String const& name, Pelko::Ptr<Pfc::PortConfig const> const& entry);
    // The per-port machines re-evaluate their watchdog on a new interval.
    void handleOperPollingInterval();
    void attachPortEntryReactors();

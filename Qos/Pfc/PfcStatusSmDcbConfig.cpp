@@ -30,7 +30,11 @@ void PfcStatusSm::PortEntryReactor::onAttribute(Pelko::FieldId attr, void const*
 }
 
 void PfcStatusSm::handlePortEntry(Pelko::String const& name) {
-   Pelko::Ptr<Pfc::PortConfig const> const entry = pfcDcbConfig_->portConfig(name);
+   handlePortEntry(name, Pelko::Ptr<Pfc::Config const>(pfcDcbConfig_)->portConfig(name));
+}
+
+void PfcStatusSm::handlePortEntry(Pelko::String const& name,
+                                  Pelko::Ptr<Pfc::PortConfig const> const& entry) {
    if (!entry) {
       portEntryReactors_.del(name);
       handlePfcPrioritiesChange(name, std::nullopt);
@@ -57,7 +61,7 @@ void PfcStatusSm::attachPortEntryReactors() {
    dcbConfigReactor_.is([](DcbConfigReactor const&) { return true; },
                         [&] { return Pelko::make<DcbConfigReactor>(pfcDcbConfig_, this); });
    pfcDcbConfig_->portConfigForEach(
-       [&](Pelko::String const& name, auto const&) { handlePortEntry(name); });
+       [&](Pelko::String const& name, auto const& entry) { handlePortEntry(name, entry); });
 }
 
 void PfcStatusSm::detachPortEntryReactors() {
