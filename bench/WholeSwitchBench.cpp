@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Qos/Input/IntfConfigPruning.h"
+#include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
 #include "bench/WorkCounts.h"
@@ -282,6 +283,17 @@ std::uint64_t visitedBySmallInput(int ports) {
 
 bool const countedInputs = QosBench::workCountCheck("WholeSwitch/SmallInputEntriesVisited",
                                                     {64, 1024}, visitedBySmallInput);
+// Changes handed to the per-port PFC machines while the agent starts: at
+// most two per port.
+std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
+   sharedSwitch().reset();
+   traceDirIs();
+   WholeSwitch sw(ports);
+   return Pelko::workOf(Qos::Agent::IntfPfcStatusSm::dispatches(), [&] { sw.start(); });
+}
+
+bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatchesAtStartUp",
+                                                   {64, 1024}, pfcPortDispatchesAtStartUp, 2);
 
 }  // namespace
 
