@@ -77,21 +77,36 @@ void Reresolution::handlePfcGlobalEnabled() {
 }
 
 void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   if (attr != Qos::TmMapping::Attr::schedulerMode1P) return;
-   runGuarded(owner(), [&](Reresolution& sm) {
-      sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key));
+   struct Hooks {
+      Reresolution& r;
+      void onSchedulerMode1P(Plexa::IntfId const& intf) { r.handleQosTmMappingSchedulerMode(intf); }
+   };
+   runGuarded(owner(), [&](Reresolution& r) {
+      Hooks hooks{r};
+      Qos::TmMapping::kivDispatch(hooks, attr, key);
    });
 }
 
 void Reresolution::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   if (attr != Kiv::Dir::Attr::entry) return;
-   runGuarded(owner(),
-              [&](Reresolution& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
+   struct Hooks {
+      Reresolution& r;
+      void onEntry(std::string const& name) { r.sliceHwStatusReactorIs(name); }
+   };
+   runGuarded(owner(), [&](Reresolution& r) {
+      Hooks hooks{r};
+      Kiv::Dir::kivDispatch(hooks, attr, key);
+   });
 }
 
-void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
-   if (attr != Qos::SliceHwStatus::Attr::shapedLagSubIntfLoadbalance) return;
-   runGuarded(owner(), [](Reresolution& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
+void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   struct Hooks {
+      Reresolution& r;
+      void onShapedLagSubIntfLoadbalance() { r.handleShapedLagSubIntfLoadbalance(); }
+   };
+   runGuarded(owner(), [&](Reresolution& r) {
+      Hooks hooks{r};
+      Qos::SliceHwStatus::kivDispatch(hooks, attr, key);
+   });
 }
 
 // The slice reactor of a directory entry follows the entry now there; an

@@ -12,7 +12,7 @@
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/QosLogMessages.h"
 #include "Qos/Config/RateMath.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/StatusEntities.h"

@@ -3,8 +3,8 @@
 // stage report.
 #include <string_view>
 
+#include "Qos/Agent/Agent.h"
 #include "Qos/Agent/QosAclConfigMergeSm.h"
-#include "Qos/Agent/QosAgent.h"
 #include "Qos/Agent/QosPluginLoader.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
