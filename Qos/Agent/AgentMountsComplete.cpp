@@ -158,9 +158,8 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
                              .timestampConfig = timestampConfig});
 
    // The machines are made in this order, each once the entities it reads
-   // at its construction are set. The CoPP counter-table holder and the
-   // shared-memory table machine (with the agent's own state-database
-   // client) come before the input selector, the command-line sync after it.
+   // at its construction are set: the command-line sync after the input
+   // selector.
    root->inputSelectorSmIs();
    root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);
@@ -170,7 +169,6 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    root->dscpToTcMapConfigIs(dscpToTcMapConfig);
    root->expToTcMapConfigIs(expToTcMapConfig);
    root->qosAclConfigMergeSmIs();
-   // The counter poller comes here.
    root->subIntfStatusDirIs(subIntfStatusDir);
    root->configSmIs(root.ptr());
    root->pfcClearSmIs();

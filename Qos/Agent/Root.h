@@ -161,11 +161,8 @@ public:
    // same pointer).
    bool madeWith(Pelko::String const& name, Inputs const& inputs) const;
 
-   // Children, in declaration order. The slots of the CoPP counter-table
-   // holder and of the shared-memory table machine go before
-   // inputSelectorSm; that of the counter poller between qosMapStatusSm and
-   // qosTimestampConfigSm. Each comes with its factory and remover and takes
-   // its place in the destructor's order.
+   // Children, in declaration order. Each comes with its factory and
+   // remover and takes its place in the destructor's order.
    Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
       return inputSelectorSm_.get();
    }

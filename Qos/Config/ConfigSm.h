@@ -99,24 +99,9 @@ private:
    // the input's generated hooks to the collaborator that handles them.
    template <class Input>
    struct Route {
-      static void deliver(ConfigSm& sm, Pelko::FieldId attr, void const* key) {
-         route(sm, *sm.parts_, static_cast<Input const*>(nullptr), attr, key);
-      }
+      static void deliver(ConfigSm& sm, Pelko::FieldId attr, void const* key);
    };
-   using P = Collaborators;
-   static void route(ConfigSm&, P&, Qos::Config const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Qos::Input::Config const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Qos::HwConfig const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Qos::HwStatus const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Lag::Input::Config const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Interface::EthLagIntfStatusDir const*, Pelko::FieldId,
-                     void const*);
-   static void route(ConfigSm&, P&, Interface::SubIntfStatusDir const*, Pelko::FieldId,
-                     void const*);
-   static void route(ConfigSm&, P&, Bridging::Config const*, Pelko::FieldId, void const*);
-   static void route(ConfigSm&, P&, Interface::AllEthPhyIntfStatusDir const*, Pelko::FieldId,
-                     void const*);
-   static void route(ConfigSm&, P&, Qos::QosAclConfig const*, Pelko::FieldId, void const*);
+   friend struct ConfigRoutes;
 
    Inputs in_;
    std::unique_ptr<Collaborators> const parts_;

@@ -6,9 +6,46 @@
 
 namespace Qos::Agent {
 
+// One route per followed input, chosen by the input's type.
+struct ConfigRoutes {
+   using P = ConfigSm::Collaborators;
+   static void route(ConfigSm&, P&, Qos::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::Input::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::HwConfig const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::HwStatus const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Lag::Input::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Interface::EthLagIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Interface::SubIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Bridging::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Interface::AllEthPhyIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Qos::QosAclConfig const*, Pelko::FieldId, void const*);
+};
+
+template <class Input>
+void ConfigSm::Route<Input>::deliver(ConfigSm& sm, Pelko::FieldId attr, void const* key) {
+   ConfigRoutes::route(sm, *sm.parts_, static_cast<Input const*>(nullptr), attr, key);
+}
+
+template struct ConfigSm::Route<Qos::Config>;
+template struct ConfigSm::Route<Qos::Input::Config>;
+template struct ConfigSm::Route<Qos::HwConfig>;
+template struct ConfigSm::Route<Qos::HwStatus>;
+template struct ConfigSm::Route<Lag::Input::Config>;
+template struct ConfigSm::Route<Interface::EthLagIntfStatusDir>;
+template struct ConfigSm::Route<Interface::SubIntfStatusDir>;
+template struct ConfigSm::Route<Bridging::Config>;
+template struct ConfigSm::Route<Interface::AllEthPhyIntfStatusDir>;
+template struct ConfigSm::Route<Qos::QosAclConfig>;
+
+using P = ConfigRoutes::P;
+
 // The named maps' nested machines follow their maps also while the
 // machine is a zombie; the global mirrors take their rows first.
-void ConfigSm::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId attr, void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId attr,
+                         void const* key) {
    NamedMaps::ConfigHooks maps{p.namedMaps, sm.zombie()};
    Qos::Config::kivDispatch(maps, attr, key);
    if (sm.zombie()) return;
@@ -32,8 +69,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId attr
 }
 
 // The custom buffer profiles' nested machines follow whatever the mark.
-void ConfigSm::route(ConfigSm& sm, P& p, Qos::Input::Config const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Input::Config const*, Pelko::FieldId attr,
+                         void const* key) {
    struct Hooks {
       ConfigSm& sm;
       BufferProfiles& profiles;
@@ -50,8 +87,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Qos::Input::Config const*, Pelko::Field
    Qos::Input::Config::kivDispatch(hooks, attr, key);
 }
 
-void ConfigSm::route(ConfigSm& sm, P& p, Qos::HwConfig const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::HwConfig const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
    struct Hooks {
       GlobalMirrors& globals;
@@ -60,7 +97,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Qos::HwConfig const*, Pelko::FieldId at
    Qos::HwConfig::kivDispatch(hooks, attr, key);
 }
 
-void ConfigSm::route(ConfigSm& sm, P&, Qos::HwStatus const*, Pelko::FieldId attr, void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P&, Qos::HwStatus const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
    struct Hooks {
       ConfigSm& sm;
@@ -72,8 +110,8 @@ void ConfigSm::route(ConfigSm& sm, P&, Qos::HwStatus const*, Pelko::FieldId attr
 
 // The LAG index hears of an entry before anything can ask it, whatever the
 // mark.
-void ConfigSm::route(ConfigSm& sm, P& p, Lag::Input::Config const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Lag::Input::Config const*, Pelko::FieldId attr,
+                         void const* key) {
    struct Hooks {
       ConfigSm& sm;
       P& p;
@@ -85,8 +123,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Lag::Input::Config const*, Pelko::Field
    Lag::Input::Config::kivDispatch(hooks, attr, key);
 }
 
-void ConfigSm::route(ConfigSm& sm, P&, Interface::EthLagIntfStatusDir const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P&, Interface::EthLagIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
    if (sm.zombie()) return;
    struct Hooks {
       ConfigSm& sm;
@@ -97,10 +135,10 @@ void ConfigSm::route(ConfigSm& sm, P&, Interface::EthLagIntfStatusDir const*, Pe
 
 // The directory's own re-run attribute is no attribute of its type, so it
 // is told apart here.
-void ConfigSm::route(ConfigSm& sm, P& p, Interface::SubIntfStatusDir const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Interface::SubIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
    if (sm.zombie()) return;
-   if (attr == subIntfStatusDirAttr) return p.reresolution.handleSubIntStatusDir();
+   if (attr == ConfigSm::subIntfStatusDirAttr) return p.reresolution.handleSubIntStatusDir();
    struct Hooks {
       Reresolution& reresolution;
       void onIntfStatus(Plexa::IntfId const& subIntf) {
@@ -110,8 +148,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Interface::SubIntfStatusDir const*, Pel
    Interface::SubIntfStatusDir::kivDispatch(hooks, attr, key);
 }
 
-void ConfigSm::route(ConfigSm& sm, P& p, Bridging::Config const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Bridging::Config const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
    struct Hooks {
       IntfChildren& children;
@@ -122,8 +160,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Bridging::Config const*, Pelko::FieldId
 
 // Nested machines follow the port statuses whether or not the machine is a
 // zombie.
-void ConfigSm::route(ConfigSm& sm, P& p, Interface::AllEthPhyIntfStatusDir const*,
-                     Pelko::FieldId attr, void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Interface::AllEthPhyIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
    struct Hooks {
       ConfigSm& sm;
       P& p;
@@ -138,8 +176,8 @@ void ConfigSm::route(ConfigSm& sm, P& p, Interface::AllEthPhyIntfStatusDir const
 }
 
 // Only the class-map types: everything else in it has machines of its own.
-void ConfigSm::route(ConfigSm& sm, P& p, Qos::QosAclConfig const*, Pelko::FieldId attr,
-                     void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::QosAclConfig const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
    struct Hooks {
       ClassMapTypes& classMaps;

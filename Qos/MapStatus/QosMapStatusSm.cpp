@@ -5,7 +5,6 @@
 
 #include "Qos/MapStatus/TracePrint.h"
 #include "platform/Pelko/Assert.h"
-#include "platform/Runa/TaskSchedulerRoot.h"
 #include "platform/Zun/Trace.h"
 
 namespace Qos::Agent {
@@ -74,7 +73,7 @@ void QosMapStatusSm::handleInitialized() {
    outputStateIs();
    if (!synchronous_) {
       if (!control.scheduler()) {
-         control.schedulerIs(Runa::TaskSchedulerRoot::findOrCreateScheduler());
+         control.schedulerIs(MapStatus::processScheduler());
          zundelControl_ = control;
       }
       MapStatus::forEachOutputKind([&](auto kind) {

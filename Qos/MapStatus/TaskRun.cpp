@@ -1,5 +1,7 @@
 #include "Qos/MapStatus/TaskRun.h"
 
+#include "platform/Runa/TaskSchedulerRoot.h"
+
 namespace Qos::Agent::MapStatus {
 
 Pelko::Ptr<Runa::Task> taskFor(Pelko::Ptr<Runa::Task> const& held,
@@ -10,6 +12,10 @@ Pelko::Ptr<Runa::Task> taskFor(Pelko::Ptr<Runa::Task> const& held,
       if (held->taskScheduler() == scheduler && held->taskName() == name) return held;
    }
    return Pelko::make<Runa::Task>(scheduler, priority, name);
+}
+
+Pelko::Ptr<Runa::TaskScheduler> processScheduler() {
+   return Runa::TaskSchedulerRoot::findOrCreateScheduler();
 }
 
 }  // namespace Qos::Agent::MapStatus

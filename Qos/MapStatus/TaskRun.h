@@ -27,4 +27,8 @@ Pelko::Ptr<Runa::Task> taskFor(Pelko::Ptr<Runa::Task> const& held,
                                Pelko::Ptr<Runa::TaskScheduler> const& scheduler,
                                Runa::TaskPriority priority, Pelko::String const& name);
 
+// The process's scheduler, which the tasks run on when the control block
+// names none.
+Pelko::Ptr<Runa::TaskScheduler> processScheduler();
+
 }  // namespace Qos::Agent::MapStatus
