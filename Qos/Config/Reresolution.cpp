@@ -76,37 +76,42 @@ void Reresolution::handlePfcGlobalEnabled() {
           [&](Plexa::IntfId const& intf, auto const&) { owner_.updateIntfStatus(intf); });
 }
 
-void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   struct Hooks {
-      Reresolution& r;
-      void onSchedulerMode1P(Plexa::IntfId const& intf) { r.handleQosTmMappingSchedulerMode(intf); }
-   };
-   runGuarded(owner(), [&](Reresolution& r) {
+namespace {
+
+// What each reactor's entity's changes ask of the re-resolution.
+struct TmMappingHooks {
+   Reresolution& r;
+   void onSchedulerMode1P(Plexa::IntfId const& intf) { r.handleQosTmMappingSchedulerMode(intf); }
+};
+struct SliceHwStatusDirHooks {
+   Reresolution& r;
+   void onEntry(std::string const& name) { r.sliceHwStatusReactorIs(name); }
+};
+struct SliceHwStatusHooks {
+   Reresolution& r;
+   void onShapedLagSubIntfLoadbalance() { r.handleShapedLagSubIntfLoadbalance(); }
+};
+
+template <class Entity, class Hooks>
+void deliver(Reresolution* owner, Pelko::FieldId attr, void const* key) {
+   runGuarded(owner, [&](Reresolution& r) {
       Hooks hooks{r};
-      Qos::TmMapping::kivDispatch(hooks, attr, key);
+      Entity::kivDispatch(hooks, attr, key);
    });
+}
+
+}  // namespace
+
+void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   deliver<Qos::TmMapping, TmMappingHooks>(owner(), attr, key);
 }
 
 void Reresolution::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   struct Hooks {
-      Reresolution& r;
-      void onEntry(std::string const& name) { r.sliceHwStatusReactorIs(name); }
-   };
-   runGuarded(owner(), [&](Reresolution& r) {
-      Hooks hooks{r};
-      Kiv::Dir::kivDispatch(hooks, attr, key);
-   });
+   deliver<Kiv::Dir, SliceHwStatusDirHooks>(owner(), attr, key);
 }
 
 void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   struct Hooks {
-      Reresolution& r;
-      void onShapedLagSubIntfLoadbalance() { r.handleShapedLagSubIntfLoadbalance(); }
-   };
-   runGuarded(owner(), [&](Reresolution& r) {
-      Hooks hooks{r};
-      Qos::SliceHwStatus::kivDispatch(hooks, attr, key);
-   });
+   deliver<Qos::SliceHwStatus, SliceHwStatusHooks>(owner(), attr, key);
 }
 
 // The slice reactor of a directory entry follows the entry now there; an
