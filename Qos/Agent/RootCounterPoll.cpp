@@ -1,6 +1,6 @@
 #include "Qos/Agent/RootCounterPoll.h"
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Counters/CounterPollSm.h"
 
 namespace Qos::Agent {

@@ -3,7 +3,7 @@
 // reached by the policy-map and service-policy machines through the root.
 #include <gtest/gtest.h>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Config/ConfigSm.h"
 #include "Qos/Counters/CounterPollSm.h"
 #include "model/Qos/BuiltInNames.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"

@@ -1,13 +1,11 @@
 // The interface configuration machine: every change of the interface's
 // configuration becomes a recomputation asked of the configuration state
 // machine; queue and group entries make and retire the child machines.
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "Qos/Config/children/IntfConfigSm.h"
 
-#include <exception>
 #include <ostream>
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -54,30 +52,25 @@ Pelko::Ptr<IntfConfigSm> intfConfigSmFactory(ConfigOwner* configSm,
    return IntfConfigSm::IntfConfigSmIs(configSm, intfConfig, hwStatus);
 }
 
-// Should the replay throw, the subscription slots leave their entities and
-// the children go as the members do.
+// A PFC port configuration found at the start is reported before the
+// replay, as a later one is when it comes.
 IntfConfigSm::IntfConfigSm(ConfigOwner* configSm,
                            Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                            Pelko::Ptr<Qos::HwStatus const> const& hwStatus)
     : ChildSm(intfConfig, configSm),
       hwStatus_(hwStatus),
-      pfcPortConfig_(Pelko::make<NestedSm_PfcPortConfig>(nullptr, this)) {
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, true);
-   pfcPortConfigIs(intfConfig ? intfConfig->pfcPortConfig() : nullptr);
-   handleInitialized();
+      pfcPortConfig_(intfConfig ? intfConfig->pfcPortConfig() : nullptr) {
+   startUp([&] {
+      if (pfcPortConfig_) handlePfcPortConfig();
+      handleInitialized();
+   });
 }
 
 IntfConfigSm::~IntfConfigSm() {
-   try {
-      hwStatusSub_.unsubscribe();
-      pfcPortConfig_->hasNotificationActiveIs(false);
-      pfcPortConfig_->ownerIs(nullptr);
-      pfcPortConfig_->notifierIs(nullptr);
+   tearDown([&] {
       txQueueConfigSmDelAll();
       schedulerGroupConfigSmDelAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 void IntfConfigSm::configSmIs(ConfigOwner* configSm) {
@@ -99,8 +92,6 @@ bool IntfConfigSm::isLagMember() const {
 // Switching -----------------------------------------------------------------
 
 void IntfConfigSm::onNotificationActive(bool active) {
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, active);
-   pfcPortConfig_->hasNotificationActiveIs(active);
    txQueueConfigSm_.notificationActiveIs(active);
    schedulerGroupConfigSm_.notificationActiveIs(active);
 }
@@ -123,67 +114,8 @@ void IntfConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
       return;
    }
    if (zombie()) return;
-   switch (attr) {
-      case A::trustMode:
-         return handleTrustMode();
-      case A::defaultCos:
-         return handleDefaultCos();
-      case A::defaultDscp:
-         return handleDefaultDscp();
-      case A::shapeRate:
-         return handleShapeRate();
-      case A::dscpRewriteMapName:
-         return handleDscpRewriteMapName();
-      case A::cosToTcProfileName:
-         return handleCosToTcProfileName();
-      case A::expToTcProfileName:
-         return handleExpToTcProfileName();
-      case A::tcDpToExpMapName:
-         return handleTcDpToExpMapName();
-      case A::dscpToTcMapName:
-         return handleDscpToTcMapName();
-      case A::dscpToDscpRewriteMapName:
-         return handleDscpToDscpRewriteMapName();
-      case A::tcToCosMapName:
-         return handleTcToCosMapName();
-      case A::cpuTcToCosMapName:
-         return handleCpuTcToCosMapName();
-      case A::policerPktSizeAdjProfileName:
-         return handlePolicerPktSizeAdjProfileName();
-      case A::txQueueConfig:
-         return handleTxQueueConfig(keyOf<Qos::TxQueue>(key));
-      case A::fabricPfcDlb:
-         return handleFabricPfcDlb();
-      case A::guaranteedBw:
-         return handleGuaranteedBw();
-      case A::schedulerCompensation:
-         return handleSchedulerCompensation();
-      case A::schedulerGroupName:
-         return handleSchedulerGroupName();
-      case A::schedulerGroupConfig:
-         return handleSchedulerGroupConfig(keyOf<Pelko::String>(key));
-      case A::dscpPreserveIpMplsEncapMode:
-         return handleDscpPreserveIpMplsEnabled();
-      default:
-         return;
-   }
-}
-
-void IntfConfigSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                    Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<IntfConfigSm*>(subscriber->owner());
-   if (attr != Qos::HwStatus::Attr::hwInitialized || sm->zombie()) return;
-   runGuarded(sm, [&](IntfConfigSm& s) { s.handleHwInitialized(); });
-}
-
-void IntfConfigSm::NestedSm_PfcPortConfig::onAttribute(Pelko::FieldId attr, void const*) {
-   using A = Pfc::PortConfig::Attr;
-   IntfConfigSm* const sm = owner();
-   if (!sm || sm->zombie()) return;
-   if (attr != A::enabled && attr != A::priorities && attr != A::watchdogEnabled &&
-       attr != A::watchdogPortAction && attr != A::portTimerConfig)
-      return;
-   runGuarded(sm, [&](IntfConfigSm& s) { s.handlePfcPortConfig(); });
+   IntfConfigHooks hooks{*this};
+   Qos::IntfConfig::kivDispatch(hooks, attr, key);
 }
 
 // Start-up and leaving ------------------------------------------------------
@@ -441,24 +373,22 @@ void IntfConfigSm::schedulerGroupConfigSmDelAll() {
 // PFC port configuration ----------------------------------------------------
 
 Pelko::Ptr<Pfc::PortConfig const> IntfConfigSm::pfcPortConfig() const {
-   return pfcPortConfig_->followed();
+   return pfcPortConfig_.get();
 }
 
 void IntfConfigSm::pfcPortConfigIs(Pelko::Ptr<Pfc::PortConfig const> const& pfcPortConfig) {
-   if (pfcPortConfig == pfcPortConfig_->followed()) return;
-   pfcPortConfig_->notifierIs(pfcPortConfig);
-   handlePfcPortConfig();
+   if (inputIs(pfcPortConfig_, pfcPortConfig)) handlePfcPortConfig();
 }
 
 Pelko::Ptr<Pfc::PortConfig const> IntfConfigSm::pfcPortConfigDel() {
-   Pelko::Ptr<Pfc::PortConfig const> old = pfcPortConfig_->followed();
-   pfcPortConfig_->notifierIs(nullptr);
+   Pelko::Ptr<Pfc::PortConfig const> old = pfcPortConfig_.get();
+   inputIs(pfcPortConfig_, Pelko::Ptr<Pfc::PortConfig const>());
    handlePfcPortConfig();
    return old;
 }
 
 void IntfConfigSm::handlePfcPortConfig() {
-   auto const pfc = pfcPortConfig_->followed();
+   auto const pfc = pfcPortConfig_.get();
    if (!pfc) {
       tracer().text(8,
                     "IntfConfigSm( {} )::handlePfcPortConfig ( {} ) : PFC configuration is "

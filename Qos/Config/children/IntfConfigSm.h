@@ -8,11 +8,13 @@
 #include <iosfwd>
 
 #include "Qos/Config/ConfigOwner.h"
-#include "Qos/Config/children/ConfigSchedulerGroupConfigSm.h"
-#include "Qos/Config/children/ConfigTxQueueConfigSm.h"
+#include "Qos/Config/children/SchedulerGroupConfigSm.h"
+#include "Qos/Config/children/TxQueueConfigSm.h"
 #include "Qos/Sm/ChildSm.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmInput.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
@@ -22,13 +24,6 @@ namespace Qos::Agent {
 
 class IntfConfigSm : public ChildSm<IntfConfigSm, Qos::IntfConfig, ConfigOwner> {
 public:
-   // Follows the interface's PFC port configuration.
-   class NestedSm_PfcPortConfig : public NestedSm<IntfConfigSm, Pfc::PortConfig> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-
    // Constructs the machine (which replays its interface) and switches it on.
    static Pelko::Ptr<IntfConfigSm> IntfConfigSmIs(
        ConfigOwner* configSm, Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
@@ -43,7 +38,7 @@ public:
    // The pointer up, passed on to the queue and group children.
    void configSmIs(ConfigOwner* configSm);
    Pelko::Ptr<Qos::IntfConfig const> const& intfConfig() const { return followed(); }
-   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_.get(); }
    // The interface configured; the empty id without a configuration.
    Plexa::IntfId intfId() const;
    // The Ethernet port whose link speed counts for the interface; kept for
@@ -119,19 +114,60 @@ public:
    void handleHwInitialized();
 
 private:
-   static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                Pelko::FieldId attr, void const* key, void const* value);
+   // What each change of the interface's configuration asks for.
+   struct IntfConfigHooks {
+      IntfConfigSm& sm;
+      void onTrustMode() { sm.handleTrustMode(); }
+      void onDefaultCos() { sm.handleDefaultCos(); }
+      void onDefaultDscp() { sm.handleDefaultDscp(); }
+      void onShapeRate() { sm.handleShapeRate(); }
+      void onDscpRewriteMapName() { sm.handleDscpRewriteMapName(); }
+      void onCosToTcProfileName() { sm.handleCosToTcProfileName(); }
+      void onExpToTcProfileName() { sm.handleExpToTcProfileName(); }
+      void onTcDpToExpMapName() { sm.handleTcDpToExpMapName(); }
+      void onDscpToTcMapName() { sm.handleDscpToTcMapName(); }
+      void onDscpToDscpRewriteMapName() { sm.handleDscpToDscpRewriteMapName(); }
+      void onTcToCosMapName() { sm.handleTcToCosMapName(); }
+      void onCpuTcToCosMapName() { sm.handleCpuTcToCosMapName(); }
+      void onPolicerPktSizeAdjProfileName() { sm.handlePolicerPktSizeAdjProfileName(); }
+      void onTxQueueConfig(Qos::TxQueue txq) { sm.handleTxQueueConfig(txq); }
+      void onFabricPfcDlb() { sm.handleFabricPfcDlb(); }
+      void onGuaranteedBw() { sm.handleGuaranteedBw(); }
+      void onSchedulerCompensation() { sm.handleSchedulerCompensation(); }
+      void onSchedulerGroupName() { sm.handleSchedulerGroupName(); }
+      void onSchedulerGroupConfig(Pelko::String const& name) {
+         sm.handleSchedulerGroupConfig(name);
+      }
+      void onDscpPreserveIpMplsEncapMode() { sm.handleDscpPreserveIpMplsEnabled(); }
+   };
+   struct HwStatusHooks {
+      IntfConfigSm& sm;
+      void onHwInitialized() { sm.handleHwInitialized(); }
+   };
+   // The PFC settings the interface's status shows.
+   struct PfcPortConfigHooks {
+      IntfConfigSm& sm;
+      void onEnabled() { sm.handlePfcPortConfig(); }
+      void onPriorities() { sm.handlePfcPortConfig(); }
+      void onWatchdogEnabled() { sm.handlePfcPortConfig(); }
+      void onWatchdogPortAction() { sm.handlePfcPortConfig(); }
+      void onPortTimerConfig() { sm.handlePfcPortConfig(); }
+   };
+
    // The name map handlers' common shape: trace, then the status again.
    void statusChanged(char const* handler);
    bool isLagMember() const;
 
-   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
-   Pelko::Subscriber hwStatusSub_{this, nullptr};
+   SmInput<Qos::HwStatus const> hwStatus_;
    KeyedChildren<Qos::TxQueue, TxQueueConfigSm> txQueueConfigSm_;
-   Pelko::Ptr<NestedSm_PfcPortConfig> pfcPortConfig_;
+   SmInput<Pfc::PortConfig const> pfcPortConfig_;
    Plexa::IntfId ethPhyIntfId_;
    KeyedChildren<Pelko::String, SchedulerGroupConfigSm> schedulerGroupConfigSm_;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<FollowedRow, InputRow<&IntfConfigSm::hwStatus_, HwStatusHooks>,
+                          InputRow<&IntfConfigSm::pfcPortConfig_, PfcPortConfigHooks>>;
 };
 
 // "IntfConfigSm( " the interface " )::".

@@ -1,5 +1,5 @@
 // An interface's ECN counter requests follow its ECN counter configuration.
-#include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
+#include "Qos/Config/children/EcnIntfCounterConfigSm.h"
 
 #include <ostream>
 

@@ -1,13 +1,14 @@
 #pragma once
 // Copies four global flags of the agent-local QoS ACL configuration into the
 // QoS status: once at start-up and then on every change of one of them.
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
-#include "platform/Pelko/Node.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
+#include "model/Qos/PolicyMapEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos {
-class QosAclConfig;
 class Status;
 }  // namespace Qos
 namespace Trace {
@@ -16,14 +17,16 @@ class Facility;
 
 namespace Qos::Agent {
 
-// The flags copied, X(handler, attribute), in the order of the start-up copy.
+// The flags copied, X(handler, attribute, Attribute), in the order of the
+// start-up copy.
 #define QOS_CLI_ACL_SYNC_FLAGS(X)                                          \
-   X(handleSviPolicyQosSharing, sviPolicyQosSharing)                       \
-   X(handlePerIntfCounter, perIntfCounter)                                 \
-   X(handleRoutedPortSubIntfQosAclSharing, routedPortSubIntfQosAclSharing) \
-   X(handleEnablePolicerDropCounter, enablePolicerDropCounter)
+   X(handleSviPolicyQosSharing, sviPolicyQosSharing, SviPolicyQosSharing)  \
+   X(handlePerIntfCounter, perIntfCounter, PerIntfCounter)                 \
+   X(handleRoutedPortSubIntfQosAclSharing, routedPortSubIntfQosAclSharing, \
+     RoutedPortSubIntfQosAclSharing)                                       \
+   X(handleEnablePolicerDropCounter, enablePolicerDropCounter, EnablePolicerDropCounter)
 
-class CliAclConfigSyncSm : public Pelko::Node {
+class CliAclConfigSyncSm : public SmLifecycle<CliAclConfigSyncSm> {
 public:
    // Constructs the machine (which copies the flags) and switches it on.
    // Both entities must be present.
@@ -35,37 +38,39 @@ public:
                       Pelko::Ptr<Qos::Status> const& status);
    ~CliAclConfigSyncSm() override;
 
-   Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
+   Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_.get(); }
    Pelko::Ptr<Qos::Status> const& status() const { return status_; }
    bool initialized() const { return initialized_; }
-   bool subscribed() const { return qosAclConfigSub_.subscribed(); }
-
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
+   bool subscribed() const { return qosAclConfig_.subscribed(); }
 
    // The start-up copy of all four flags; a second run is a fatal assertion.
    void handleInitialized();
 
-#define QOS_CLI_ACL_SYNC_DECLARE(handler, attribute) \
-   void handler();                                   \
-   void kiv_handleQosAclConfig_##attribute() {       \
-      handler();                                     \
-   }
+#define QOS_CLI_ACL_SYNC_DECLARE(handler, ...) void handler();
    QOS_CLI_ACL_SYNC_FLAGS(QOS_CLI_ACL_SYNC_DECLARE)
 #undef QOS_CLI_ACL_SYNC_DECLARE
 
-   static void qosAclConfigDispatch(Pelko::Publisher const* publisher,
-                                    Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                    void const* key, void const* value);
+   // The configuration's hooks: each flag's change copies that flag.
+   struct QosAclConfigHooks {
+      CliAclConfigSyncSm& sm;
+#define QOS_CLI_ACL_SYNC_HOOK(handler, attribute, Attribute) \
+   void on##Attribute() {                                    \
+      sm.handler();                                          \
+   }
+      QOS_CLI_ACL_SYNC_FLAGS(QOS_CLI_ACL_SYNC_HOOK)
+#undef QOS_CLI_ACL_SYNC_HOOK
+   };
 
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
 private:
-   Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
-   Pelko::Subscriber qosAclConfigSub_{this, nullptr};
+   SmInput<Qos::QosAclConfig const> qosAclConfig_;
    Pelko::Ptr<Qos::Status> status_;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<InputRow<&CliAclConfigSyncSm::qosAclConfig_, QosAclConfigHooks>>;
 };
 
 QOS_EXPORT Pelko::Ptr<CliAclConfigSyncSm> cliAclConfigSyncSmFactory(

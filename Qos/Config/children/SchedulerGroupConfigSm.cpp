@@ -1,6 +1,6 @@
 // The scheduler-group machine: a change of a group's rates re-resolves the
 // interface that defines it and every interface that names it.
-#include "Qos/Config/children/ConfigSchedulerGroupConfigSm.h"
+#include "Qos/Config/children/SchedulerGroupConfigSm.h"
 
 #include <ostream>
 #include <vector>

@@ -1,5 +1,5 @@
 // A switched interface's status follows its switch-port mode.
-#include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
+#include "Qos/Config/children/SwitchIntfConfigSm.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
 // Re-resolution of a LAG's statuses on a change of its member list.
-#include "Qos/Config/children/ConfigLagShapingSm.h"
+#include "Qos/Config/children/LagShapingSm.h"
 
 #include <ostream>
 #include <string>

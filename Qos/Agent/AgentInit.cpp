@@ -1,7 +1,7 @@
 // The agent's start-up: the trace file, the mounts and the local entities.
 #include <cstdlib>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 #include "model/Qos/MountTable.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Pelko/Assertion.h"

@@ -3,8 +3,8 @@
 // stage report.
 #include <string_view>
 
+#include "Qos/Agent/Agent.h"
 #include "Qos/Agent/QosAclConfigMergeSm.h"
-#include "Qos/Agent/QosAgent.h"
 #include "Qos/Agent/QosPluginLoader.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
@@ -159,9 +159,8 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
                              .timestampConfig = timestampConfig});
 
    // The machines are made in this order, each once the entities it reads
-   // at its construction are set. The CoPP counter-table holder and the
-   // shared-memory table machine (with the agent's own state-database
-   // client) come before the input selector, the command-line sync after it.
+   // at its construction are set: the command-line sync after the input
+   // selector.
    root->inputSelectorSmIs();
    root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);

@@ -1,14 +1,12 @@
 // The tx-queue configuration machine: every change of one queue's
 // configuration, or of its WRED thresholds, has the interface's tx-queue
 // status recomputed.
-#include "Qos/Config/children/ConfigTxQueueConfigSm.h"
+#include "Qos/Config/children/TxQueueConfigSm.h"
 
-#include <exception>
 #include <ostream>
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
-#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Config/children/IntfConfigSm.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -25,20 +23,13 @@ Trace::Facility& tracer() {
 TxQueueConfigSm::TxQueueConfigSm(Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig,
                                  ConfigOwner* configSm, IntfConfigSm* parent)
     : ChildSm(txQueueConfig, configSm),
-      dpConfig_(Pelko::make<NestedSm_DpConfig>(nullptr, this)),
+      dpConfig_(txQueueConfig ? txQueueConfig->dpConfig() : nullptr),
       parent_(parent) {
-   dpConfigIs(txQueueConfig ? txQueueConfig->dpConfig() : nullptr);
-   handleInitialized();
+   startUp([&] { handleInitialized(); });
 }
 
 TxQueueConfigSm::~TxQueueConfigSm() {
-   try {
-      dpConfig_->hasNotificationActiveIs(false);
-      dpConfig_->ownerIs(nullptr);
-      dpConfig_->notifierIs(nullptr);
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   tearDown();
 }
 
 Qos::TxQueue TxQueueConfigSm::txQueue() const {
@@ -50,21 +41,17 @@ Plexa::IntfId TxQueueConfigSm::intfId() const {
 }
 
 Pelko::Ptr<Qos::DpConfig const> TxQueueConfigSm::dpConfig() const {
-   return dpConfig_->followed();
+   return dpConfig_.get();
 }
 
 void TxQueueConfigSm::dpConfigIs(Pelko::Ptr<Qos::DpConfig const> const& dpConfig) {
-   dpConfig_->notifierIs(dpConfig);
+   inputIs(dpConfig_, dpConfig);
 }
 
 Pelko::Ptr<Qos::DpConfig const> TxQueueConfigSm::dpConfigDel() {
-   Pelko::Ptr<Qos::DpConfig const> old = dpConfig_->followed();
-   dpConfig_->notifierIs(nullptr);
+   Pelko::Ptr<Qos::DpConfig const> old = dpConfig_.get();
+   inputIs(dpConfig_, Pelko::Ptr<Qos::DpConfig const>());
    return old;
-}
-
-void TxQueueConfigSm::onNotificationActive(bool active) {
-   dpConfig_->hasNotificationActiveIs(active);
 }
 
 // The parent's own handling of the new entry asks once more right after.
@@ -86,48 +73,8 @@ void TxQueueConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
       return;
    }
    if (zombie()) return;
-   switch (attr) {
-      case A::priority:
-      case A::bandwidth:
-      case A::bandwidthWeight:
-         return handlePriorityAndBandwidth();
-      case A::shapeRate:
-         return handleShapeRate();
-      case A::ecnConfig:
-         return handleEcnConfig();
-      case A::ecnDelayConfig:
-         return handleEcnDelayConfig();
-      case A::wredConfig:
-         return handleWredConfig();
-      case A::nonEctConfig:
-         return handleNonEctConfig();
-      case A::weightConfig:
-         return handleWeightConfig();
-      case A::dropThresholds:
-         return handleDropThresholds(keyOf<Qos::DropPrecedence>(key));
-      case A::dropThreshold:
-         return handleDropThreshold();
-      case A::guaranteedBw:
-         return handleGuaranteedBw();
-      case A::delayEcnEnabled:
-      case A::ecnDelayThreshold:
-         return handleEcnDelayThreshold();
-      case A::latencyThreshold:
-         return handleLatencyThreshold();
-      case A::bufferBasedDecnConfig:
-         return handleBufferBasedDecnConfig();
-      case A::schedulerProfile:
-         return handlePerPortTxQueueToSchedulerProfile();
-      default:
-         return;
-   }
-}
-
-void TxQueueConfigSm::NestedSm_DpConfig::onAttribute(Pelko::FieldId attr, void const* key) {
-   TxQueueConfigSm* const sm = owner();
-   if (!sm || sm->zombie() || attr != Qos::DpConfig::Attr::dpWredConfig) return;
-   runGuarded(sm,
-              [&](TxQueueConfigSm& s) { s.handleDpWredConfig(keyOf<Qos::DropPrecedence>(key)); });
+   TxQueueConfigHooks hooks{*this};
+   Qos::TxQueueConfig::kivDispatch(hooks, attr, key);
 }
 
 // Handlers ------------------------------------------------------------------

@@ -6,7 +6,8 @@
 
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Sm/ChildSm.h"
-#include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/InputRows.h"
+#include "Qos/Sm/SmInput.h"
 #include "model/Qos/ConfigEntities.h"
 
 namespace Qos::Agent {
@@ -15,13 +16,6 @@ class IntfConfigSm;
 
 class TxQueueConfigSm : public ChildSm<TxQueueConfigSm, Qos::TxQueueConfig, ConfigOwner> {
 public:
-   // Follows the queue's drop-precedence entity for its WRED thresholds.
-   class NestedSm_DpConfig : public NestedSm<TxQueueConfigSm, Qos::DpConfig> {
-   public:
-      using NestedSm::NestedSm;
-      void onAttribute(Pelko::FieldId attr, void const* key) override;
-   };
-
    // Constructs the machine (which replays its queue) and switches it on.
    static Pelko::Ptr<TxQueueConfigSm> TxQueueConfigSmIs(
        Pelko::Ptr<Qos::TxQueueConfig const> const& txQueueConfig, ConfigOwner* configSm,
@@ -49,7 +43,6 @@ public:
 
    void handleInitialized();
    void onFollowed(Pelko::FieldId attr, void const* key);
-   void onNotificationActive(bool active);
 
    // Priority and bandwidth pass on only once the hardware is initialised;
    // the interface machine catches up when it is.
@@ -70,12 +63,41 @@ public:
    void handleDpWredConfig(Qos::DropPrecedence dp);
 
 private:
+   // What each change of the queue's configuration asks for.
+   struct TxQueueConfigHooks {
+      TxQueueConfigSm& sm;
+      void onPriority() { sm.handlePriorityAndBandwidth(); }
+      void onBandwidth() { sm.handlePriorityAndBandwidth(); }
+      void onBandwidthWeight() { sm.handlePriorityAndBandwidth(); }
+      void onShapeRate() { sm.handleShapeRate(); }
+      void onEcnConfig() { sm.handleEcnConfig(); }
+      void onEcnDelayConfig() { sm.handleEcnDelayConfig(); }
+      void onWredConfig() { sm.handleWredConfig(); }
+      void onNonEctConfig() { sm.handleNonEctConfig(); }
+      void onWeightConfig() { sm.handleWeightConfig(); }
+      void onDropThresholds(Qos::DropPrecedence dp) { sm.handleDropThresholds(dp); }
+      void onDropThreshold() { sm.handleDropThreshold(); }
+      void onGuaranteedBw() { sm.handleGuaranteedBw(); }
+      void onDelayEcnEnabled() { sm.handleEcnDelayThreshold(); }
+      void onEcnDelayThreshold() { sm.handleEcnDelayThreshold(); }
+      void onLatencyThreshold() { sm.handleLatencyThreshold(); }
+      void onBufferBasedDecnConfig() { sm.handleBufferBasedDecnConfig(); }
+      void onSchedulerProfile() { sm.handlePerPortTxQueueToSchedulerProfile(); }
+   };
+   struct DpConfigHooks {
+      TxQueueConfigSm& sm;
+      void onDpWredConfig(Qos::DropPrecedence dp) { sm.handleDpWredConfig(dp); }
+   };
+
    // The shape every handler has: trace, then the interface's queues again.
    void queueChanged(char const* handler);
    Plexa::IntfId intfId() const;
 
-   Pelko::Ptr<NestedSm_DpConfig> dpConfig_;
+   SmInput<Qos::DpConfig const> dpConfig_;
    IntfConfigSm* parent_;
+
+public:
+   using Rows = InputRows<FollowedRow, InputRow<&TxQueueConfigSm::dpConfig_, DpConfigHooks>>;
 };
 
 // "TxQueueConfigSm( " the interface ", " the queue number " )::".

@@ -1,4 +1,4 @@
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 
 #include <exception>
 

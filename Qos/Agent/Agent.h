@@ -2,7 +2,7 @@
 // The agent object, the plug-in's entry point: its start-up (trace file,
 // state-database mounts, local entities), the wiring of the root object
 // when the mounts complete, the boot-stage report and the clean-up.
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Agent/MPAgentBase.h"

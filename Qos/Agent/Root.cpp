@@ -1,4 +1,4 @@
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
