@@ -112,7 +112,8 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                                        .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
-                                       .aclHwStatus = in_.aclHwStatus});
+                                       .aclHwStatus = in_.aclHwStatus,
+                                       .shadow = in_.shadow});
        });
 }
 

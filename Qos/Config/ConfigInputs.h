@@ -48,6 +48,9 @@ struct ConfigInputs {
    Pelko::Ptr<Qos::CounterConfig> qosCounterConfig;
    Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir;
    Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
+   // The counter baseline, from which a withdrawn input policer's counters
+   // go.
+   Pelko::Ptr<Qos::Shadow> shadow;
 };
 
 }  // namespace Qos::Agent

@@ -32,6 +32,7 @@ class IntfChildren;
 class IntfStatusRouting;
 class NamedMaps;
 class NumberingMaps;
+class PolicingChildren;
 class PolicyMapChildren;
 class PortSpeeds;
 class RateResolution;
@@ -100,6 +101,7 @@ public:
    BufferProfiles& bufferProfiles();    // QoS buffer profiles
    ClassMapTypes& classMaps();          // class-map type children
    PolicyMapChildren& policyMaps();     // policy-map type machines
+   PolicingChildren& policing();        // interface-policing machine and task
    ServicePolicies& servicePolicies();  // service-policy machines
 
    // QoS ACL flag sync child. Made with both entities (a null one is

@@ -30,6 +30,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    p.namedMaps.notificationActiveIs(active);
    p.bufferProfiles.notificationActiveIs(active);
    p.policyMaps.notificationActiveIs(active);
+   p.policing.interfacePolicingNotificationActiveIs(active);
 }
 
 void ConfigSm::kivDoZombieReactors(bool zombie) {

@@ -87,6 +87,10 @@ void ConfigRouting::onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::Fi
       case Qos::Config::Attr::ecnDelayThreshold:
          sm.handleEcnDelayThreshold();
          return;
+      // Another policing configuration is followed by machines of its own.
+      case Qos::Config::Attr::policingConfig:
+         p.policing.initInterfacePolicingSms();
+         return;
       default:
          return;
    }

@@ -1,6 +1,6 @@
 // A port's LAG membership: the status re-resolution when it joins, leaves
-// or changes its LAG, and the moves of its service-policy memberships (the
-// interface-policer associations that move with it are traced only).
+// or changes its LAG, and the moves of its service-policy memberships and
+// of its interface policers.
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 
 #include <optional>
@@ -216,15 +216,20 @@ void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, 
         InterfacePolicing::PolicerDir::policerDirCpu_);
 }
 
-void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
-    Plexa::IntfId const& intf, Qos::IntfPairKey const& intfPairKey, bool add,
-    [[maybe_unused]] InterfacePolicing::PolicerDir dir) {
+void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId const& intf,
+                                                        Qos::IntfPairKey const& intfPairKey,
+                                                        bool add,
+                                                        InterfacePolicing::PolicerDir dir) {
    TRACE_AT(tracer(), 8,
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, "
             "const Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir):  ( {}, add: {} )",
             intf, add);
    auto const pair = policerPairFor(intf, intfPairKey, intfId());
    if (!pair) return;
+   if (add)
+      configSm()->handleIntfPolicerChange(*pair, dir);
+   else
+      configSm()->handleIntfPolicerDeletion(*pair, dir);
 }
 
 std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm) {
