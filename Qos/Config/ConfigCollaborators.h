@@ -71,6 +71,11 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                   InterfacePolicing::PolicerDir dir) override {
       policing.handleIntfPolicerDeletion(pair, dir);
    }
+   void intfPolicerKeysOf(Plexa::IntfId const& intf,
+                          FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)>
+                              fn) const override {
+      policing.intfPolicerKeysOf(intf, fn);
+   }
    void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intf) override {
       policing.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    }

@@ -5,6 +5,7 @@
 // raw pointer to it, which the owner clears when it lets them go.
 #include "Qos/ClassMap/ServicePolicyFound.h"
 #include "Qos/Config/ConfigInputs.h"
+#include "Qos/Sm/FunctionRef.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 #include "platform/Pelko/Ptr.h"
@@ -48,6 +49,13 @@ public:
                                         InterfacePolicing::PolicerDir /*dir*/) {}
    virtual void handleIntfPolicerDeletion(Qos::IntfPairKey const& /*pair*/,
                                           InterfacePolicing::PolicerDir /*dir*/) {}
+   // fn(key, direction) for every configured interface-policer key the
+   // interface carries (a port: its own and its sub-interfaces'; a LAG: its
+   // own and its sub-interfaces'); none while no interface-policing machine
+   // stands.
+   virtual void intfPolicerKeysOf(
+       Plexa::IntfId const& /*intf*/,
+       FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)> /*fn*/) const {}
    // The interface's membership in the interface sets of the packet-size
    // adjustment profiles brought up to date.
    virtual void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId /*intf*/) {}

@@ -136,6 +136,7 @@ void ConfigSm::initCMapAndPMap() {
          in_.status->pmapTypeIs(type);
       }
    parts_->classMaps.initClassMapTypes();
+   parts_->policing.namedPolicerConfigSmIs(in_.qosAclConfig, in_.status);
    parts_->policyMaps.initPolicyMapTypes();
 }
 

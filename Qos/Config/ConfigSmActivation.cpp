@@ -29,6 +29,7 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    p.servicePolicies.notificationActiveIs(active);
    p.namedMaps.notificationActiveIs(active);
    p.bufferProfiles.notificationActiveIs(active);
+   p.policing.namedPolicerNotificationActiveIs(active);
    p.policyMaps.notificationActiveIs(active);
    p.policing.interfacePolicingNotificationActiveIs(active);
 }

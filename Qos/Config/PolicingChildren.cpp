@@ -71,7 +71,8 @@ void PolicingChildren::initInterfacePolicingSms() {
                                .policingConfig = policingConfig,
                                .policingStatus = policingStatus,
                                .lagInputConfig = in_.lagInputConfig,
-                               .aggregateLag = aggregateLag});
+                               .aggregateLag = aggregateLag,
+                               .owner = this});
 }
 
 Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmIs(
@@ -93,16 +94,31 @@ Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmDel() {
 Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmIs(
     Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority priority,
     Pelko::String const& name, QosInterfacePolicingCodefSm::Inputs const& inputs) {
-   return interfacePolicingCodefSm_.is(
+   Pelko::Ptr<QosInterfacePolicingCodefSm> const old = interfacePolicingCodefSm_.get();
+   auto const task = interfacePolicingCodefSm_.is(
        [&](QosInterfacePolicingCodefSm const& held) { return held.inputs() == inputs; },
        [&] {
           return QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(taskScheduler, priority,
                                                                             name, inputs);
        });
+   if (old && old != task) old->ownerClear();
+   return task;
 }
 
 Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmDel() {
-   return interfacePolicingCodefSm_.del();
+   auto const task = interfacePolicingCodefSm_.del();
+   if (task) task->ownerClear();
+   return task;
+}
+
+Pelko::Ptr<NamedPolicerConfigSm> PolicingChildren::namedPolicerConfigSmIs(
+    Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
+    Pelko::Ptr<Qos::Status> const& status) {
+   return namedPolicerConfigSm_.is(
+       [&](NamedPolicerConfigSm const& held) {
+          return held.qosAclConfig() == qosAclConfig && held.status() == status;
+       },
+       [&] { return NamedPolicerConfigSm::NamedPolicerConfigSmIs(qosAclConfig, status); });
 }
 
 void PolicingChildren::handleIntfPolicerChange(Qos::IntfPairKey const& key,
@@ -113,6 +129,12 @@ void PolicingChildren::handleIntfPolicerChange(Qos::IntfPairKey const& key,
 void PolicingChildren::handleIntfPolicerDeletion(Qos::IntfPairKey const& key,
                                                  InterfacePolicing::PolicerDir dir) {
    if (auto const& sm = interfacePolicingSm()) sm->handleIntfPolicerDeletion(key, dir);
+}
+
+void PolicingChildren::intfPolicerKeysOf(
+    Plexa::IntfId const& intf,
+    FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)> fn) const {
+   if (auto const& sm = interfacePolicingSm()) sm->configuredKeysOf(intf, fn);
 }
 
 // Which set holds the interface is read from the sets themselves, so that
@@ -143,6 +165,7 @@ void PolicingChildren::interfacePolicingNotificationActiveIs(bool on) {
 void PolicingChildren::delAll() {
    interfacePolicingSmDel();
    interfacePolicingCodefSmDel();
+   namedPolicerConfigSmDel();
 }
 
 Plexa::IntfId PolicingChildren::getLagIntfId(Plexa::IntfId port) const {

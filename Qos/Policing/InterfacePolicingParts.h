@@ -2,6 +2,7 @@
 // The interface-policing machine's private half: the follower of its
 // configuration and the collaborators that make each family's requests.
 // Only the machine's own units include it.
+#include "Qos/Policing/ConfigPolicerKeys.h"
 #include "Qos/Policing/InterfacePolicingSm.h"
 #include "Qos/Policing/IntfPolicerRequests.h"
 #include "Qos/Policing/IntfPolicerSyncs.h"
@@ -28,6 +29,7 @@ struct InterfacePolicingSm::Parts {
    IntfPolicerSyncs syncs;
    PktSizeAdjProfiles pktSizeAdj;
    PolicingConfigFollower follower;
+   ConfigPolicerKeys keys;
 };
 
 }  // namespace Qos::Agent

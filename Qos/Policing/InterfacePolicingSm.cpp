@@ -12,6 +12,19 @@
 
 namespace Qos::Agent {
 
+namespace {
+Pelko::WorkCount requestsMadeCount("Qos::Agent::InterfacePolicingSm requests made");
+Pelko::WorkCount entriesVisitedCount("Qos::Agent::InterfacePolicingSm entries visited");
+}  // namespace
+
+Pelko::WorkCount const& InterfacePolicingSm::requestsMade() {
+   return requestsMadeCount;
+}
+
+Pelko::WorkCount& InterfacePolicingSm::entriesVisited() {
+   return entriesVisitedCount;
+}
+
 Trace::Facility& InterfacePolicingSm::tracer() {
    static Trace::Facility& f = Trace::facility("QosSm");
    return f;
@@ -35,11 +48,20 @@ InterfacePolicingSm::InterfacePolicingSm(Inputs const& inputs)
    startUp([&] {
       handleInitialized();
       parts_->follower.attach(config());
+      parts_->keys.configIs(config());
    });
 }
 
 InterfacePolicingSm::~InterfacePolicingSm() {
-   tearDown([&] { parts_->follower.detach(); });
+   tearDown([&] {
+      parts_->follower.detach();
+      parts_->keys.configIs(nullptr);
+   });
+}
+
+void InterfacePolicingSm::configuredKeysOf(
+    Plexa::IntfId const& intf, FunctionRef<void(Qos::IntfPairKey const&, Dir)> fn) const {
+   parts_->keys.forEachKeyOf(intf, fn);
 }
 
 std::string InterfacePolicingSm::printedForm() const {
@@ -66,6 +88,7 @@ void InterfacePolicingSm::addRequest(InterfacePolicing::CodefRequestPtr const& r
       TRACE_AT(tracer(), 8, "{}addRequest no request set: dropped", printedForm());
       return;
    }
+   requestsMadeCount.add();
    codefConfig()->requestIs(request);
 }
 

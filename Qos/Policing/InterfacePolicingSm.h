@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "Qos/Sm/FunctionRef.h"
 #include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmInput.h"
@@ -24,6 +25,7 @@
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Optional.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Trace/Facility.h"
 
 namespace Qos::Agent {
@@ -92,6 +94,11 @@ public:
    void handlePolicerPktSizeAdjChange(InterfacePolicing::PolicerPktSizeAdjProfileName const& name);
    void handlePolicerPktSizeAdjProfile(InterfacePolicing::PolicerPktSizeAdjProfileName const& name);
 
+   // fn(key, direction) for every configured interface-policer key carried
+   // by `intf` (a port, or a LAG), the input direction's first.
+   void configuredKeysOf(Plexa::IntfId const& intf,
+                         FunctionRef<void(Qos::IntfPairKey const&, Dir)> fn) const;
+
    // A response came or went: the very record answered leaves the request
    // set.
    void handleIntfPolicingCodefStatus(InterfacePolicing::CodefRequestPtr const& request);
@@ -106,6 +113,10 @@ public:
    std::string printedForm() const;
    // The trace facility ("QosSm").
    static Trace::Facility& tracer();
+   // Work counts: the requests added, and the entries (configured,
+   // applied, LAG ports) the handlers and start-up syncs look at.
+   static Pelko::WorkCount const& requestsMade();
+   static Pelko::WorkCount& entriesVisited();
 
    struct ConfigHooks {
       InterfacePolicingSm& sm;

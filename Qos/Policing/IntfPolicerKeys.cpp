@@ -30,6 +30,12 @@ bool handled(Dir dir) {
           dir == Dir::policerDirCpu_;
 }
 
+InterfacePolicing::PolicerName policerNameOf(Qos::IntfPolicerInfo const& entry,
+                                             InterfacePolicing::PolicerType type) {
+   InterfacePolicing::PolicerName const* name = entry.policerName(type);
+   return name ? *name : InterfacePolicing::PolicerName();
+}
+
 namespace {
 
 template <class PC>

@@ -56,6 +56,43 @@ void forEachOf(PC const& pc, Dir dir, Fn&& fn) {
    }
 }
 
+// fn(key) for every status key of a direction in a reverse-map entry (a
+// profile's or an instance's users); nothing for none.
+template <class Users, class Fn>
+void forEachUser(Pelko::Ptr<Users> const& users, Dir dir, Fn&& fn) {
+   if (!users) return;
+   switch (dir) {
+      case Dir::policerDirInput_:
+         return users->intfMapForEach(fn);
+      case Dir::policerDirOutput_:
+         return users->intfMapOutputForEach(fn);
+      case Dir::policerDirCpu_:
+         return users->intfMapCpuForEach(fn);
+   }
+}
+
+// The policer of a type an entry names; the empty name for none.
+InterfacePolicing::PolicerName policerNameOf(Qos::IntfPolicerInfo const& entry,
+                                             InterfacePolicing::PolicerType type);
+
+// The configuration's collection of one direction, as the followers of its
+// entries see it.
+template <Dir D>
+struct ConfigCollection {
+   using Entry = Qos::IntfPolicerInfoConfig;
+   using Key = Qos::IntfPairKey;
+   static constexpr Pelko::FieldId collection =
+       D == Dir::policerDirInput_    ? Qos::PolicingConfig::Attr::intfPolicer
+       : D == Dir::policerDirOutput_ ? Qos::PolicingConfig::Attr::intfPolicerOutput
+                                     : Qos::PolicingConfig::Attr::intfPolicerCpu;
+   static Key keyOf(Entry const& e) { return e.key(); }
+   static auto find(Qos::PolicingConfig const& c, Key const& k) { return entryOf(c, D, k); }
+   template <class Fn>
+   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
+      forEachOf(c, D, fn);
+   }
+};
+
 // The three directions, in order.
 inline constexpr Dir dirs[] = {Dir::policerDirInput_, Dir::policerDirOutput_, Dir::policerDirCpu_};
 

@@ -15,19 +15,14 @@ using namespace IntfPolicerKeys;
 using InterfacePolicing::PolicerName;
 using InterfacePolicing::PolicerType;
 
-PolicerName nameOf(Qos::IntfPolicerInfo const& entry, PolicerType type) {
-   PolicerName const* name = entry.policerName(type);
-   return name ? *name : PolicerName();
-}
-
 InterfacePolicing::CodefRequestPtr requestOf(InterfacePolicing::ConfigEventType event,
                                              Qos::IntfPolicerInfo const& entry,
                                              Qos::IntfPairKey const& key,
                                              InterfacePolicing::PolicerDir dir) {
    return Pelko::make<InterfacePolicing::CodefRequestIntfPolicer>(
        InterfacePolicing::ConfigType::configIntfPolicer_, event, entry.uniqueId(), key, dir,
-       nameOf(entry, PolicerType::profilePolicer_),
-       nameOf(entry, PolicerType::policerInstancePolicer_));
+       policerNameOf(entry, PolicerType::profilePolicer_),
+       policerNameOf(entry, PolicerType::policerInstancePolicer_));
 }
 
 }  // namespace
@@ -40,6 +35,7 @@ std::vector<Plexa::IntfId> IntfPolicerRequests::portsOf(Plexa::IntfId const& lag
    std::vector<Plexa::IntfId> ports;
    if (!sm_.configSm()) return ports;
    for (Plexa::IntfId const& port : sm_.configSm()->lagPorts(lag)) {
+      sm_.entriesVisited().add();
       if (Qos::isPeerEthernet(port)) {
          TRACE_AT(sm_.tracer(), 8, "{}{} is a peer Ethernet port in {}: passed over",
                   sm_.printedForm(), port, lag);
@@ -124,6 +120,7 @@ void IntfPolicerRequests::handleIntfPolicerDeletion(Qos::IntfPairKey const& key,
       if (!handled(dir) || !status) return;
       // Withdrawing adds requests only: the status stays as it is walked.
       forEachOf(*status, dir, [&](Qos::IntfPairKey const& k, auto const& entry) {
+         sm_.entriesVisited().add();
          if (k.lagIntf == key.lagIntf) withdraw(*entry, dir, key);
       });
       return;

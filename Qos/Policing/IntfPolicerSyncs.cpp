@@ -33,6 +33,7 @@ void IntfPolicerSyncs::withdrawStale(Dir dir) {
    auto const& config = sm_.config();
    bool const aggregate = sm_.aggregateLag();
    forEachOf(*sm_.status(), dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
+      sm_.entriesVisited().add();
       Form const form = formOf(key);
       if (form == Form::malformed) {
          TRACE_AT(sm_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over", fullNames(key));
@@ -51,6 +52,7 @@ void IntfPolicerSyncs::requestMissing(Dir dir) {
    if (!config) return;
    auto const& status = *sm_.status();
    forEachOf(*config, dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
+      sm_.entriesVisited().add();
       Form const form = formOf(key);
       if (form == Form::portKey) {
          auto const applied = entryOf(status, dir, key);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "Qos/Sm/Subscription.h"
@@ -78,26 +79,10 @@ struct PriorityGroupInstances {
 };
 
 template <Dir D>
-struct IntfPolicers {
+struct IntfPolicers : IntfPolicerKeys::ConfigCollection<D> {
    using Entry = Qos::IntfPolicerInfoConfig;
    using Key = Qos::IntfPairKey;
-   static constexpr Pelko::FieldId collection =
-       D == Dir::policerDirInput_    ? Qos::PolicingConfig::Attr::intfPolicer
-       : D == Dir::policerDirOutput_ ? Qos::PolicingConfig::Attr::intfPolicerOutput
-                                     : Qos::PolicingConfig::Attr::intfPolicerCpu;
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
-   static Key keyOf(Entry const& e) { return e.key(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) return c.intfPolicer(k);
-      if constexpr (D == Dir::policerDirOutput_) return c.intfPolicerOutput(k);
-      if constexpr (D == Dir::policerDirCpu_) return c.intfPolicerCpu(k);
-   }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      if constexpr (D == Dir::policerDirInput_) c.intfPolicerForEach(fn);
-      if constexpr (D == Dir::policerDirOutput_) c.intfPolicerOutputForEach(fn);
-      if constexpr (D == Dir::policerDirCpu_) c.intfPolicerCpuForEach(fn);
-   }
    static void committed(Sm& sm, Key const& k) { sm.handleIntfPolicerChange(k, D); }
    static void replaced(Sm& sm, Key const& k, Entry const& e) {
       sm.handleIntfPolicer(k, D, e.uniqueId());

@@ -28,6 +28,7 @@
 
 namespace Qos::Agent {
 
+class PolicingOwner;
 class PolicingStatusWriters;
 
 class QosInterfacePolicingCodefSm
@@ -45,6 +46,9 @@ public:
       Pelko::Ptr<Qos::PolicingStatus> policingStatus;
       Pelko::Ptr<Lag::Input::Config const> lagInputConfig;
       bool aggregateLag = false;
+      // Who knows the LAG input's ports by LAG (the configuration state
+      // machine keeps an index); without one the LAG input is walked.
+      PolicingOwner* owner = nullptr;
       friend bool operator==(Inputs const&, Inputs const&) = default;
    };
 
@@ -61,6 +65,8 @@ public:
    ~QosInterfacePolicingCodefSm() override;
 
    Inputs const& inputs() const { return in_; }
+   // The owner lets the task go.
+   void ownerClear() { in_.owner = nullptr; }
 
    // Intake of one record: queued (the scheduler asked for a run when the
    // backlog was empty) while it is in the request set and not waiting
@@ -96,7 +102,7 @@ public:
    };
 
 private:
-   Inputs const in_;
+   Inputs in_;
    // The followed one of the inputs.
    SmInput<InterfacePolicing::IntfPolicingCodefConfig const> codefConfig_;
    RequestBacklog backlog_;

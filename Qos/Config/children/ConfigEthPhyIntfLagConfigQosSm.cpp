@@ -199,21 +199,14 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
                    [&](Plexa::IntfId const& intf, bool add) { handleIntfPolicingCfg(intf, add); });
 }
 
+// The keys the interface carries, direction by direction, as the
+// interface-policing machine indexes them: a port's moves cost the
+// policers that concern it, not every configured one.
 void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, bool add) {
-   auto const& config = configSm()->inputs().config;
-   auto const policing = config ? config->policingConfig() : nullptr;
-   if (!policing) return;
-   auto const walk = [&](auto const& forEach, InterfacePolicing::PolicerDir dir) {
-      forEach([&](Qos::IntfPairKey const& key, auto const&) {
-         doProcessIntfPolicingCfg(intf, key, add, dir);
-      });
-   };
-   walk([&](auto&& fn) { policing->intfPolicerForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirInput_);
-   walk([&](auto&& fn) { policing->intfPolicerOutputForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirOutput_);
-   walk([&](auto&& fn) { policing->intfPolicerCpuForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirCpu_);
+   configSm()->intfPolicerKeysOf(
+       intf, [&](Qos::IntfPairKey const& key, InterfacePolicing::PolicerDir dir) {
+          doProcessIntfPolicingCfg(intf, key, add, dir);
+       });
 }
 
 void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId const& intf,

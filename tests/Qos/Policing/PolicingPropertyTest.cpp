@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Qos/Config/PolicingChildren.h"
+#include "platform/Toggle/Toggle.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/Qos/Policing/PolicingTestSupport.h"
 #include "tests/support/PropertyHarness.h"
@@ -54,6 +55,9 @@ struct Edit {
    int b;
    int c;
    int d;
+   // A commit's identity stamp: a new one for every commit, as producers
+   // write them.
+   int uid = 0;
 };
 
 template <class A, std::size_t N>
@@ -64,21 +68,21 @@ constexpr int countOf(A const (&)[N]) {
 std::string describe(Edit const& e) {
    switch (e.kind) {
       case Edit::profile:
-         return e.b ? fmt::format("profile {} cir {} uniqueId {}", profiles[e.a], e.b, e.c)
+         return e.b ? fmt::format("profile {} cir {} uniqueId {}", profiles[e.a], e.b, e.uid)
                     : fmt::format("profile {} removed", profiles[e.a]);
       case Edit::instance:
          return e.b ? fmt::format("instance {} of {} uniqueId {}", instances[e.a],
-                                  profiles[e.b - 1], e.c)
+                                  profiles[e.b - 1], e.uid)
                     : fmt::format("instance {} removed", instances[e.a]);
       case Edit::group:
          return e.b ? fmt::format("group {} 1:{} 2:{} uniqueId {}", groups[e.a], profiles[e.b - 1],
-                                  profiles[e.d], e.c)
+                                  profiles[e.d], e.uid)
                     : fmt::format("group {} removed", groups[e.a]);
       case Edit::intfPolicer:
          return e.b ? fmt::format("{} policer {} dedicated {} group {} uniqueId {}",
                                   dirText(Dir(e.d)), keyText(keys[e.a]),
                                   e.b & 1 ? profiles[e.c % 3] : "",
-                                  e.b & 2 ? instances[e.c % 2] : "", e.c)
+                                  e.b & 2 ? instances[e.c % 2] : "", e.uid)
                     : fmt::format("{} policer {} removed", dirText(Dir(e.d)), keyText(keys[e.a]));
       case Edit::pktProfile:
          return e.b ? fmt::format("pkt profile {} value {}", pktProfiles[e.a], e.b)
@@ -101,11 +105,11 @@ Edit randomEdit(std::mt19937& rng) {
    auto const kind = static_cast<Edit::Kind>(pick(Edit::kinds));
    switch (kind) {
       case Edit::profile:
-         return {kind, pick(countOf(profiles)), pick(3) * 100, 1 + pick(4), 0};
+         return {kind, pick(countOf(profiles)), pick(3) * 100, 0, 0};
       case Edit::instance:
-         return {kind, pick(countOf(instances)), pick(countOf(profiles) + 1), 1 + pick(4), 0};
+         return {kind, pick(countOf(instances)), pick(countOf(profiles) + 1), 0, 0};
       case Edit::group:
-         return {kind, pick(countOf(groups)), pick(countOf(profiles) + 1), 1 + pick(4),
+         return {kind, pick(countOf(groups)), pick(countOf(profiles) + 1), 0,
                  pick(countOf(profiles))};
       case Edit::intfPolicer:
          return {kind, pick(countOf(keys)), pick(4), 1 + pick(6), pick(3)};
@@ -133,7 +137,7 @@ void apply(ConfigSmTest::ConfigSmInputs& inputs, Edit const& e) {
          auto const values = p->profileConfigIs();
          values->cirIs(static_cast<Pelko::U64>(e.b));
          values->pirIs(static_cast<Pelko::U64>(2 * e.b));
-         p->uniqueIdIs(e.c);
+         p->uniqueIdIs(e.uid);
          return;
       }
       case Edit::instance: {
@@ -144,7 +148,7 @@ void apply(ConfigSmTest::ConfigSmInputs& inputs, Edit const& e) {
          }
          auto const i = pc->policerInstanceIs(name);
          i->profileNameIs(Name(profiles[e.b - 1]));
-         i->uniqueIdIs(e.c);
+         i->uniqueIdIs(e.uid);
          return;
       }
       case Edit::group: {
@@ -159,7 +163,7 @@ void apply(ConfigSmTest::ConfigSmInputs& inputs, Edit const& e) {
             g->profileDel(Qos::ProfilePriority(2));
          else
             g->profileIs(Qos::ProfilePriority(2), Name(profiles[e.d]));
-         g->uniqueIdIs(e.c);
+         g->uniqueIdIs(e.uid);
          return;
       }
       case Edit::intfPolicer: {
@@ -172,7 +176,7 @@ void apply(ConfigSmTest::ConfigSmInputs& inputs, Edit const& e) {
          auto const entry = PolicingInputs::intfPolicerEntry(*pc, dir, keys[e.a]);
          if (e.b & 1) entry->policerNameIs(Type::profilePolicer_, Name(profiles[e.c % 3]));
          if (e.b & 2) entry->policerNameIs(Type::policerInstancePolicer_, Name(instances[e.c % 2]));
-         entry->uniqueIdIs(e.c);
+         entry->uniqueIdIs(e.uid);
          return;
       }
       case Edit::pktProfile:
@@ -295,7 +299,8 @@ public:
 
    void start() override { sm_ = in_.make(); }
    std::string edit() override {
-      Edit const e = randomEdit(rng_);
+      Edit e = randomEdit(rng_);
+      e.uid = ++commits_;
       edits_.push_back(e);
       apply(in_, e);
       return describe(e);
@@ -322,17 +327,23 @@ public:
 private:
    std::mt19937 rng_;
    std::vector<Edit> edits_;
+   int commits_ = 0;
    ConfigSmTest::ConfigSmInputs in_;
    Pelko::Ptr<Qos::Agent::ConfigSm> sm_;
 };
 
+// Also with the priority-group toggle off, under which nothing makes
+// priority-group status.
 TEST(PolicingPropertyTest, EditsEndAsAFreshStartAndARestart) {
-   for (int runEvery : {1, 4}) {
-      SCOPED_TRACE(runEvery);
-      EXPECT_TRUE((QosTest::PropertyHarness<Outputs>(
-                       {.seeds = 40, .edits = 50, .runEvery = runEvery},
-                       [](unsigned seed) { return std::make_unique<PolicingSubject>(seed); })
-                       .run()));
+   for (bool groups : {true, false}) {
+      Toggle::overrideIs("jvdPriorityGroupPolicer", groups);
+      for (int runEvery : {1, 4}) {
+         SCOPED_TRACE(testing::Message() << "groups " << groups << ", run every " << runEvery);
+         EXPECT_TRUE((QosTest::PropertyHarness<Outputs>(
+                          {.seeds = 40, .edits = 50, .runEvery = runEvery},
+                          [](unsigned seed) { return std::make_unique<PolicingSubject>(seed); })
+                          .run()));
+      }
    }
 }
 

@@ -7,7 +7,6 @@
 // short texts ("update profile gold 11", "delete in Ethernet1:Port-Channel1
 // 41 silver/shared", "update out :Port-Channel1 42 /shared").
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
@@ -126,7 +125,8 @@ struct PolicingInputs {
            .policingConfig = config,
            .policingStatus = status,
            .lagInputConfig = lagInput,
-           .aggregateLag = aggregateLag});
+           .aggregateLag = aggregateLag,
+           .owner = &owner});
    }
 
    // Configuration entries, committed.
