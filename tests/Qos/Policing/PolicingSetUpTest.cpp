@@ -44,6 +44,11 @@ protected:
       e->policerNameIs(Type::profilePolicer_, Name("gold"));
       e->uniqueIdIs(uniqueId);
    }
+   void profile(char const* name) {
+      auto const p = policingConfig()->profileIs(Name(name));
+      p->profileConfigIs()->cirIs(100);
+      p->uniqueIdIs(1);
+   }
    void applied(Dir dir, Qos::IntfPairKey const& key, double uniqueId) {
       auto& s = *policingStatus();
       auto const e = dir == in    ? s.intfPolicerIs(key)
@@ -126,6 +131,25 @@ TEST_F(PolicingSetUpTest, EachReadinessMakesBothAfreshAndTheOldTaskNeverRunsAgai
    EXPECT_EQ(second->codefConfig()->requestSize(), 0u);
    hardware.readyIs(true);
    EXPECT_NE(policing().interfacePolicingSm(), second) << "every announcement of readiness";
+}
+
+// A configuration without a policing configuration yet: the machines
+// stand on none (every status stale), and follow one once it comes.
+TEST_F(PolicingSetUpTest, AConfigurationThatComesLaterGetsMachinesOfItsOwn) {
+   config->policingConfigDel();
+   hardware.readyIs(true);
+   build();
+   auto const first = policing().interfacePolicingSm();
+   ASSERT_TRUE(first);
+   EXPECT_FALSE(first->config());
+   config->policingConfigIs();
+   EXPECT_NE(policing().interfacePolicingSm(), first);
+   EXPECT_EQ(policing().interfacePolicingSm()->config(), policingConfig());
+   EXPECT_EQ(policing().interfacePolicingCodefSm()->inputs().policingConfig, policingConfig());
+   profile("gold");
+   intfPolicer(in, portKey("Ethernet3"), 1);
+   run();
+   EXPECT_TRUE(policingStatus()->intfPolicer(portKey("Ethernet3")));
 }
 
 TEST_F(PolicingSetUpTest, PacketSizeAdjustmentProfilesListTheInterfacesUsingThem) {

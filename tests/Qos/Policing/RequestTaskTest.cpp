@@ -213,6 +213,17 @@ TEST_F(RequestTaskTest, AProcessorThatThrowsIsAnsweredAndTheNextRecordRuns) {
    EXPECT_EQ(t->backlogSize(), 0u);
 }
 
+TEST_F(RequestTaskTest, WithoutAStatusToWriteRequestsAreStillAnswered) {
+   auto const sm = machine();
+   auto const t = Qos::Agent::QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(
+       scheduler, 3, "task", {.codefConfig = requests, .codefStatus = responses});
+   profile("gold", 11);
+   intfPolicer(in, portKey("Ethernet1"), "gold", "", 12);
+   run();
+   EXPECT_EQ(requests->requestSize(), 0u);
+   EXPECT_EQ(status->profileSize(), 0u);
+}
+
 TEST_F(RequestTaskTest, ARecordOfNoKnownKindIsFatal) {
    auto const t = task();
    requests->requestIs(profileRequest("odd", 1, static_cast<InterfacePolicing::ConfigType>(7)));
