@@ -121,7 +121,8 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
                                        .aclHwStatus = in_.aclHwStatus,
-                                       .counterPoll = counterPollAccess()});
+                                       .counterPoll = counterPollAccess(),
+                                       .shadow = in_.shadow});
        });
 }
 
