@@ -1,7 +1,7 @@
 #include "Qos/Input/PfcPortSelection.h"
 
+#include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
 
 namespace Qos::Agent {
 

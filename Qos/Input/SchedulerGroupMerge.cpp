@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
 
 namespace Qos::Agent {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/Input/ServicePolicyBacklogSm.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Kiv/System.h"

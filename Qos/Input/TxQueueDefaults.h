@@ -8,7 +8,7 @@ namespace Qos::Agent {
 
 // The active queue management configurations of a tx-queue: those it
 // carries, or those of them the hardware lets into the resolved
-// configuration (AqmAdmission.h).
+// configuration (AqmCapabilities.h).
 struct AqmSet {
    bool ecn = false;
    bool ecnDelay = false;
