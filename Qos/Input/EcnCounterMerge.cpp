@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
+#include "Qos/Input/ListedIntfs.h"
 #include "model/Qos/InputEntities.h"
 
 namespace Qos::Agent {

@@ -4,6 +4,7 @@
 
 #include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
+#include "Qos/Input/ListedIntfs.h"
 
 namespace Qos::Agent {
 

@@ -5,6 +5,7 @@
 #include "Qos/Input/AqmCapabilities.h"
 #include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
+#include "Qos/Input/ListedIntfs.h"
 #include "Qos/Input/TxQueueDefaults.h"
 
 namespace Qos::Agent {
