@@ -11,10 +11,15 @@
 // control-plane keys the command line has, so that it never fills an entry
 // that the next mirror run deletes again. "copp-system-policy" is mirrored
 // but never chosen, and PDP policies are never chosen at all.
+#include <memory>
+#include <unordered_map>
+
+#include "Qos/Input/ServicePolicyListing.h"
 #include "model/Qos/BacklogRequest.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Duration.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
@@ -23,7 +28,8 @@ class InputSelectorSm;
 
 class ServicePolicySelection {
 public:
-   explicit ServicePolicySelection(InputSelectorSm& selector) : selector_(selector) {}
+   explicit ServicePolicySelection(InputSelectorSm& selector);
+   ~ServicePolicySelection();
 
    // Start-up: output entries whose key no input has go; so do interfaces
    // that no input lists under the entry's key (the entry itself stays).
@@ -63,6 +69,10 @@ public:
    void doFindBestServicePolicyConfigByPMap(Plexa::IntfId const& intfId, Qos::MapType mapType,
                                             Qos::Direction direction);
 
+   // Service policies the winner rule looked at, of the inputs and of the
+   // resolved configuration, for the work checks.
+   static Pelko::WorkCount const& policiesVisited();
+
 private:
    struct Winner {
       Pelko::Ptr<Qos::ServicePolicyConfig const> entry;
@@ -71,13 +81,25 @@ private:
    };
    // Whether the winner rule looks at keys like this one of that map type.
    bool isChosen(Qos::ServicePolicyKey const& key, Qos::MapType mapType) const;
-   Winner bestInput(Plexa::IntfId const& intfId, Qos::MapType mapType,
-                    Qos::Direction direction) const;
+   // Both answer from the listings of the inputs and of the resolved
+   // configuration; a build with assertions checks each answer against a
+   // walk of every service policy.
+   Winner bestInput(Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction);
    // The output entry of the map type and direction that lists the
    // interface; null when none does.
    Pelko::Ptr<Qos::ServicePolicyConfig> currentOutput(Plexa::IntfId const& intfId,
                                                       Qos::MapType mapType,
-                                                      Qos::Direction direction) const;
+                                                      Qos::Direction direction);
+   // The same answers from a walk of every service policy.
+   Winner bestInputByWalk(Plexa::IntfId const& intfId, Qos::MapType mapType,
+                          Qos::Direction direction) const;
+   Pelko::Ptr<Qos::ServicePolicyConfig> currentOutputByWalk(Plexa::IntfId const& intfId,
+                                                            Qos::MapType mapType,
+                                                            Qos::Direction direction) const;
+   // The listing of an input, made when first asked for; the listings of
+   // inputs that left the directory go.
+   ServicePolicyListing<Qos::Input::Config> const& listingOf(Qos::Input::Config const& input);
+   void listingsOfGoneInputsDel(std::size_t inputs);
    // Takes the interface out of the entry, and the entry out of the output
    // when it lists no interface any more.
    void leave(Qos::ServicePolicyConfig& entry, Plexa::IntfId const& intfId);
@@ -88,6 +110,10 @@ private:
    void enqueueListed(Qos::ServicePolicyConfig const& entry, Qos::Direction direction);
 
    InputSelectorSm& selector_;
+   std::unordered_map<Qos::Input::Config const*,
+                      std::unique_ptr<ServicePolicyListing<Qos::Input::Config>>>
+       inputListings_;
+   std::unique_ptr<ServicePolicyListing<Qos::Config>> outputListing_;
 };
 
 }  // namespace Qos::Agent
