@@ -1,11 +1,14 @@
 #include "Qos/Input/ServicePolicySelection.h"
 
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Qos/Input/InputAssert.h"
 #include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ServicePolicyBacklogSm.h"
+#include "Qos/Input/ServicePolicyListing.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Kiv/System.h"
 
@@ -32,7 +35,13 @@ Pelko::WorkCount const& ServicePolicySelection::policiesVisited() {
    return visited;
 }
 
-ServicePolicySelection::ServicePolicySelection(InputSelectorSm& selector) : selector_(selector) {}
+struct ServicePolicySelection::Listings : Pelko::Node {
+   std::unordered_map<Qos::Input::Config const*, ServicePolicyListing<Qos::Input::Config>> inputs;
+   std::optional<ServicePolicyListing<Qos::Config>> output;
+};
+
+ServicePolicySelection::ServicePolicySelection(InputSelectorSm& selector)
+    : selector_(selector), listings_(Pelko::make<Listings>()) {}
 
 ServicePolicySelection::~ServicePolicySelection() = default;
 
@@ -222,10 +231,12 @@ ServicePolicySelection::Winner ServicePolicySelection::bestInput(Plexa::IntfId c
 Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutput(
     Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction) {
    auto const& config = selector_.config();
-   if (!outputListing_ || &outputListing_->container() != config.ptr())
-      outputListing_ = std::make_unique<ServicePolicyListing<Qos::Config>>(config);
+   if (!listings_->output || &listings_->output->container() != config.ptr()) {
+      listings_->output.reset();
+      listings_->output.emplace(config);
+   }
    Pelko::Ptr<Qos::ServicePolicyConfig> found;
-   if (auto const* keys = outputListing_->listing(intfId)) {
+   if (auto const* keys = listings_->output->listing(intfId)) {
       for (auto const& key : *keys) {
          visited.add();
          if (key.type != mapType || key.direction != direction || isCoppSystemPolicy(key)) continue;
@@ -242,18 +253,15 @@ Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutput(
 
 ServicePolicyListing<Qos::Input::Config> const& ServicePolicySelection::listingOf(
     Qos::Input::Config const& input) {
-   auto& listing = inputListings_[&input];
-   if (!listing)
-      listing = std::make_unique<ServicePolicyListing<Qos::Input::Config>>(
-          Pelko::Ptr<Qos::Input::Config const>(&input));
-   return *listing;
+   return listings_->inputs.try_emplace(&input, Pelko::Ptr<Qos::Input::Config const>(&input))
+       .first->second;
 }
 
 void ServicePolicySelection::listingsOfGoneInputsDel(std::size_t inputs) {
-   if (inputListings_.size() <= inputs) return;
+   if (listings_->inputs.size() <= inputs) return;
    std::unordered_map<Qos::Input::Config const*, bool> present;
    selector_.inputs().forEach([&](Qos::Input::Config const& in) { present[&in] = true; });
-   std::erase_if(inputListings_, [&](auto const& entry) { return !present.count(entry.first); });
+   std::erase_if(listings_->inputs, [&](auto const& entry) { return !present.count(entry.first); });
 }
 
 ServicePolicySelection::Winner ServicePolicySelection::bestInputByWalk(

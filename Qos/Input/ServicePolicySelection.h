@@ -11,20 +11,19 @@
 // control-plane keys the command line has, so that it never fills an entry
 // that the next mirror run deletes again. "copp-system-policy" is mirrored
 // but never chosen, and PDP policies are never chosen at all.
-#include <memory>
-#include <unordered_map>
-
-#include "Qos/Input/ServicePolicyListing.h"
 #include "model/Qos/BacklogRequest.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/WorkCount.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
 
 class InputSelectorSm;
+template <class Container>
+class ServicePolicyListing;
 
 class ServicePolicySelection {
 public:
@@ -110,10 +109,10 @@ private:
    void enqueueListed(Qos::ServicePolicyConfig const& entry, Qos::Direction direction);
 
    InputSelectorSm& selector_;
-   std::unordered_map<Qos::Input::Config const*,
-                      std::unique_ptr<ServicePolicyListing<Qos::Input::Config>>>
-       inputListings_;
-   std::unique_ptr<ServicePolicyListing<Qos::Config>> outputListing_;
+   // The listings of the inputs and of the resolved configuration, made as
+   // the winner rule first asks (ServicePolicySelection.cpp).
+   struct Listings;
+   Pelko::Ptr<Listings> listings_;
 };
 
 }  // namespace Qos::Agent
