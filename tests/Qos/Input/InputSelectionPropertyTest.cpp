@@ -27,9 +27,10 @@
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Zephlog/Zephlog.h"
-#include "tests/support/PropertyHarness.h"
+#include "tests/Qos/Input/AgentSubject.h"
 #include "tests/support/QosTestSupport.h"
 
+namespace InputTest {
 namespace {
 
 using Json = nlohmann::json;
@@ -85,19 +86,10 @@ public:
 // Random edits of the inputs of a running agent.
 class Editor {
 public:
-   Editor(AgentRun& run, unsigned seed) : run_(run), rng_(seed) {}
+   Editor(AgentRun& run, unsigned seed) : run_(run), draws_(seed) {}
 
-   template <class T>
-   T const& pick(std::vector<T> const& from) {
-      T const& picked = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
-      draws_ += " " + std::string(picked);
-      return picked;
-   }
-   int number(int lo, int hi) {
-      int const n = std::uniform_int_distribution<int>(lo, hi)(rng_);
-      draws_ += " " + std::to_string(n);
-      return n;
-   }
+   std::string const& pick(std::vector<std::string> const& from) { return draws_.pick(from); }
+   int number(int lo, int hi) { return draws_.number(lo, hi); }
 
    Pelko::Ptr<Qos::Input::Config> input(std::string const& name) const {
       return run_.at<Qos::Input::Config>(inputPath(name));
@@ -113,7 +105,7 @@ public:
    std::string edit() {
       int const kind = number(0, 37);
       draws_.clear();
-      auto const made = [&](char const* what) { return what + draws_; };
+      auto const made = [&](char const* what) { return draws_.done(what); };
       if (kind > 34) return setFabric(input(pick(inputNames))), made("setFabric");
       if (kind < 9) return setAttribute(), made("setAttribute");
       if (kind < 11) return removeEntry(), made("removeEntry");
@@ -404,8 +396,7 @@ private:
    }
 
    AgentRun& run_;
-   std::mt19937 rng_;
-   std::string draws_;
+   Draws draws_;
 };
 
 // The resolved configuration, the QoS status and the counter requests,
@@ -433,17 +424,29 @@ FinalInputs finalInputs(AgentRun const& run) {
    return f;
 }
 
-// A run on the final inputs; with outputs, on them as an earlier run left
-// them, else on empty ones. Started by the caller.
-std::unique_ptr<AgentRun> runOn(FinalInputs const& f, Json const* outputs = nullptr) {
-   auto run = std::make_unique<AgentRun>();
-   Kiv::entityFromJson(*run->hw, f.hw);
-   for (auto const& [name, value] : f.inputs) {
-      auto in = Qos::Input::Config::ConfigIs(name);
-      Kiv::entityFromJson(*in, value);
-      run->em->entityIs(inputPath(name), in);
+class InputSelectionSubject : public AgentSubject<AgentRun, Editor, FinalInputs> {
+public:
+   explicit InputSelectionSubject(unsigned seed)
+       : AgentSubject(std::make_unique<AgentRun>(), seed) {
+      for (auto const& name : inputNames) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         in->intfConfigPriorityIs(Pelko::U32(5 * (1 + seed % 3)));
+         agent().em->entityIs(inputPath(name), in);
+      }
    }
-   if (outputs) {
+
+private:
+   FinalInputs inputsOf(AgentRun const& run) const override { return finalInputs(run); }
+   Json outputsOf(AgentRun const& run) const override { return outcomeOf(run); }
+   std::unique_ptr<AgentRun> runOn(FinalInputs const& f, Json const* outputs) const override {
+      auto run = std::make_unique<AgentRun>();
+      Kiv::entityFromJson(*run->hw, f.hw);
+      for (auto const& [name, value] : f.inputs) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         Kiv::entityFromJson(*in, value);
+         run->em->entityIs(inputPath(name), in);
+      }
+      if (!outputs) return run;
       Kiv::entityFromJson(*run->at<Qos::Config>("qos/config"), (*outputs)["config"]["value"]);
       auto status = Qos::Status::StatusIs("status");
       Kiv::entityFromJson(*status, (*outputs)["status"]["value"]);
@@ -451,44 +454,8 @@ std::unique_ptr<AgentRun> runOn(FinalInputs const& f, Json const* outputs = null
       auto counters = Qos::CounterConfig::CounterConfigIs("qos");
       Kiv::entityFromJson(*counters, (*outputs)["counterConfig"]["value"]);
       run->em->entityIs("qos/counterConfig/qos", counters);
+      return run;
    }
-   return run;
-}
-
-class InputSelectionSubject : public QosTest::PropertySubject<Json> {
-public:
-   explicit InputSelectionSubject(unsigned seed) : run_(std::make_unique<AgentRun>()) {
-      for (auto const& name : inputNames) {
-         auto in = Qos::Input::Config::ConfigIs(name);
-         in->intfConfigPriorityIs(Pelko::U32(5 * (1 + seed % 3)));
-         run_->em->entityIs(inputPath(name), in);
-      }
-      editor_ = std::make_unique<Editor>(*run_, seed);
-   }
-
-   void start() override { run_->start(); }
-   std::string edit() override { return editor_->edit(); }
-   Json outputs() const override { return outcomeOf(*run_); }
-   void restart() override {
-      FinalInputs const inputs = finalInputs(*run_);
-      Json const left = outcomeOf(*run_);
-      editor_.reset();
-      run_.reset();
-      run_ = runOn(inputs, &left);
-      run_->start();
-   }
-   Json freshStart() override {
-      FinalInputs const inputs = finalInputs(*run_);
-      run_.reset();
-      run_ = runOn(inputs);
-      run_->start();
-      return outcomeOf(*run_);
-   }
-   std::string text(Json const& outputs) const override { return outputs.dump(1); }
-
-private:
-   std::unique_ptr<AgentRun> run_;
-   std::unique_ptr<Editor> editor_;
 };
 
 TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
@@ -499,3 +466,4 @@ TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
 }
 
 }  // namespace
+}  // namespace InputTest

@@ -16,8 +16,8 @@
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Zephlog/Zephlog.h"
+#include "tests/Qos/Input/AgentSubject.h"
 #include "tests/Qos/Input/PolicingTestSupport.h"
-#include "tests/support/PropertyHarness.h"
 #include "tests/support/QosTestSupport.h"
 
 namespace PolicingTest {
@@ -49,9 +49,11 @@ public:
    Json dump(std::string const& path) const { return Kiv::entityToJson(*em->entity(path)); }
 };
 
+using InputTest::Draws;
+
 class Editor {
 public:
-   Editor(AgentRun& run, unsigned seed) : run_(run), rng_(seed) {}
+   Editor(AgentRun& run, unsigned seed) : run_(run), draws_(seed) {}
 
    // One edit: a record committed most of the time, else a record deleted,
    // a policing configuration removed, an input gone or back. Answers what
@@ -60,7 +62,7 @@ public:
       draws_.clear();
       int const kind = number(0, 19);
       auto const in = run_.input(pick(inputNames));
-      auto const made = [&](char const* what) { return what + draws_; };
+      auto const made = [&](char const* what) { return draws_.done(what); };
       if (kind < 19 && !in) return made("none: no such input");
       if (kind < 11) return commit(*in->policingConfigIs()), made("commit");
       if (kind < 16) return remove(*in->policingConfigIs()), made("remove");
@@ -69,17 +71,8 @@ public:
    }
 
 private:
-   template <class T>
-   T const& pick(std::vector<T> const& from) {
-      T const& picked = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
-      draws_ += " " + std::string(picked);
-      return picked;
-   }
-   int number(int lo, int hi) {
-      int const n = std::uniform_int_distribution<int>(lo, hi)(rng_);
-      draws_ += " " + std::to_string(n);
-      return n;
-   }
+   std::string const& pick(std::vector<std::string> const& from) { return draws_.pick(from); }
+   int number(int lo, int hi) { return draws_.number(lo, hi); }
    Dir dir() { return Dir(number(0, 2)); }
 
    void commit(Qos::PolicingConfig& pc) {
@@ -136,9 +129,8 @@ private:
    }
 
    AgentRun& run_;
-   std::mt19937 rng_;
    int uid_ = 0;
-   std::string draws_;
+   Draws draws_;
 };
 
 std::vector<std::pair<std::string, Json>> finalInputs(AgentRun const& run) {
@@ -150,54 +142,32 @@ std::vector<std::pair<std::string, Json>> finalInputs(AgentRun const& run) {
    return inputs;
 }
 
-// A run on the final inputs; with a resolved configuration, on it as an
-// earlier run left it, else on an empty one. Started by the caller.
-std::unique_ptr<AgentRun> runOn(std::vector<std::pair<std::string, Json>> const& inputs,
-                                Json const* config = nullptr) {
-   auto run = std::make_unique<AgentRun>();
-   for (auto const& [name, value] : inputs) {
-      auto in = Qos::Input::Config::ConfigIs(name);
-      Kiv::entityFromJson(*in, value);
-      run->em->entityIs(inputPath(name), in);
-   }
-   if (config) Kiv::entityFromJson(*run->em->lookup<Qos::Config>("qos/config"), (*config)["value"]);
-   return run;
-}
+using Inputs = std::vector<std::pair<std::string, Json>>;
 
-class PolicingSyncSubject : public QosTest::PropertySubject<Json> {
+class PolicingSyncSubject : public InputTest::AgentSubject<AgentRun, Editor, Inputs> {
 public:
-   explicit PolicingSyncSubject(unsigned seed) : run_(std::make_unique<AgentRun>()) {
+   explicit PolicingSyncSubject(unsigned seed) : AgentSubject(std::make_unique<AgentRun>(), seed) {
       for (auto const& name : inputNames) {
          auto in = Qos::Input::Config::ConfigIs(name);
          in->intfConfigPriorityIs(10);
-         run_->em->entityIs(inputPath(name), in);
+         agent().em->entityIs(inputPath(name), in);
       }
-      editor_ = std::make_unique<Editor>(*run_, seed);
    }
-
-   void start() override { run_->start(); }
-   std::string edit() override { return editor_->edit(); }
-   Json outputs() const override { return run_->dump("qos/config"); }
-   void restart() override {
-      auto const inputs = finalInputs(*run_);
-      Json const left = outputs();
-      editor_.reset();
-      run_.reset();
-      run_ = runOn(inputs, &left);
-      run_->start();
-   }
-   Json freshStart() override {
-      auto const inputs = finalInputs(*run_);
-      run_.reset();
-      run_ = runOn(inputs);
-      run_->start();
-      return outputs();
-   }
-   std::string text(Json const& outputs) const override { return outputs.dump(1); }
 
 private:
-   std::unique_ptr<AgentRun> run_;
-   std::unique_ptr<Editor> editor_;
+   Inputs inputsOf(AgentRun const& run) const override { return finalInputs(run); }
+   Json outputsOf(AgentRun const& run) const override { return run.dump("qos/config"); }
+   std::unique_ptr<AgentRun> runOn(Inputs const& inputs, Json const* config) const override {
+      auto run = std::make_unique<AgentRun>();
+      for (auto const& [name, value] : inputs) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         Kiv::entityFromJson(*in, value);
+         run->em->entityIs(inputPath(name), in);
+      }
+      if (config)
+         Kiv::entityFromJson(*run->em->lookup<Qos::Config>("qos/config"), (*config)["value"]);
+      return run;
+   }
 };
 
 TEST(PolicingSyncProperty, AnySequenceOfCommittedEditsEndsWhereAFreshStartBegins) {
