@@ -6,7 +6,7 @@
 #include "Qos/Config/ConfigSm.h"
 #include "Qos/Counters/CounterPollSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"

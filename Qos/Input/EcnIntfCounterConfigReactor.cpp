@@ -1,7 +1,6 @@
-#include "Qos/Input/QosInputEcnCounterReactor.h"
+#include "Qos/Input/EcnIntfCounterConfigReactor.h"
 
-#include "Qos/Input/QosInputSelectorSm.h"
-#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Input/InputSelectorSm.h"
 
 namespace Qos::Agent {
 
@@ -59,11 +58,12 @@ void EcnReactor::onNotifier() {
    if (followed() && !zombie()) merge();
 }
 
-// The merge reads the input, which already holds the change; the queue
-// reactors then follow the collection, whatever the mark.
 void EcnReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   if (attr != Qos::EcnIntfCounterConfig::Attr::ecnTxQueueCounterConfig) return;
-   Qos::TxQueue const txQueue = keyOf<Qos::TxQueue>(key);
+   Qos::EcnIntfCounterConfig::kivDispatch(*this, attr, key);
+}
+
+void EcnReactor::onEcnTxQueueCounterConfig(Qos::TxQueue const& changed) {
+   Qos::TxQueue const txQueue = changed;
    if (!zombie()) merge();
    auto const cfg = followed();
    if (!cfg) return;
@@ -74,16 +74,13 @@ void EcnReactor::onAttribute(Pelko::FieldId attr, void const* key) {
    }
 }
 
-void EcnReactor::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   if (notifier()) hasNotificationActiveIs(!zombie);
+void EcnReactor::onZombie(bool zombie) {
    if (InputConfigSm* const parent = owner()) parent->doPrepareToDie(intfId());
    ecnTxQueueCounterConfig_.zombieIs(zombie);
-   zombieFlagIs(zombie);
 }
 
-void EcnReactor::hasNotificationActiveIs(bool active) {
-   Kiv::NotifieeConst::hasNotificationActiveIs(active);
+// The queue reactors are switched under the zombie mark.
+void EcnReactor::onNotificationActive(bool active) {
    bool const wasZombie = this->zombie();
    zombieFlagIs(true);
    ecnTxQueueCounterConfig_.notificationActiveIs(active);
@@ -108,9 +105,8 @@ void EcnReactor::ecnTxQueueCounterConfigDelAll() {
    ecnTxQueueCounterConfig_.delAll();
 }
 
-void QueueReactor::onAttribute(Pelko::FieldId attr, void const*) {
-   if (attr == Qos::EcnTxQueueCounterConfig::Attr::counterEnable && !zombie())
-      kiv_handleEcnTxQueueCounterConfig_counterEnable();
+void QueueReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   if (!zombie()) Qos::EcnTxQueueCounterConfig::kivDispatch(*this, attr, key);
 }
 
 void QueueReactor::kiv_handleEcnTxQueueCounterConfig_counterEnable() {

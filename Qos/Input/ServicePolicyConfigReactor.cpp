@@ -1,9 +1,9 @@
 // The service policies of one input: a reactor per entry of the input's
 // servicePolicyConfig, and the forwarders through which they reach the
 // selector's service-policy routines.
+#include "Qos/Input/InputConfigSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/QosInputConfigSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {
@@ -45,19 +45,16 @@ void InputConfigSm::NestedSm_ServicePolicyConfig::onNotifier() {
 }
 
 void InputConfigSm::NestedSm_ServicePolicyConfig::onAttribute(Pelko::FieldId attr,
-                                                              void const* changed) {
+                                                              void const* key) {
    if (zombie()) return;
-   switch (attr) {
-      case Qos::ServicePolicyConfig::Attr::intfIds:
-         if (InputConfigSm* const p = owner(); p && changed)
-            p->doFindBestServicePolicyConfig(*static_cast<Plexa::IntfId const*>(changed), key());
-         break;
-      case Qos::ServicePolicyConfig::Attr::clearCountersTime:
-         kiv_handleServicePolicyConfig_clearCountersTime();
-         break;
-      default:
-         break;
-   }
+   struct Hooks {
+      NestedSm_ServicePolicyConfig& r;
+      void onIntfIds(Plexa::IntfId const& intf) {
+         if (InputConfigSm* const p = r.owner()) p->doFindBestServicePolicyConfig(intf, r.key());
+      }
+      void onClearCountersTime() { r.kiv_handleServicePolicyConfig_clearCountersTime(); }
+   } hooks{*this};
+   Qos::ServicePolicyConfig::kivDispatch(hooks, attr, key);
 }
 
 void InputConfigSm::NestedSm_ServicePolicyConfig::
@@ -68,11 +65,8 @@ void InputConfigSm::NestedSm_ServicePolicyConfig::
    p->doUpdateServicePolicyClearCountersTime(key(), entry ? entry->clearCountersTime() : 0.0);
 }
 
-void InputConfigSm::NestedSm_ServicePolicyConfig::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   if (notifier()) hasNotificationActiveIs(!zombie);
+void InputConfigSm::NestedSm_ServicePolicyConfig::onZombie(bool) {
    if (InputConfigSm* const p = owner()) p->handleServicePolicyDeletion(key());
-   zombieFlagIs(zombie);
 }
 
 Pelko::Ptr<InputConfigSm::NestedSm_ServicePolicyConfig> InputConfigSm::servicePolicyConfigIs(

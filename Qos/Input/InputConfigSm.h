@@ -8,19 +8,21 @@
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelections.h"
 #include "Qos/Input/PolicingReactors.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
-#include "platform/Pelko/Node.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
 
 class InputSelectorSm;
 
-class InputConfigSm : public Pelko::Node {
+class InputConfigSm : public SmLifecycle<InputConfigSm> {
 public:
    // Constructs the machine (which replays its input) and switches it on.
    static Pelko::Ptr<InputConfigSm> InputConfigSmIs(
@@ -31,17 +33,17 @@ public:
    ~InputConfigSm() override;
 
    InputSelectorSm* inputSelectorSm() const { return inputSelectorSm_; }
-   Pelko::Ptr<Qos::Input::Config const> const& inputConfig() const { return inputConfig_; }
+   Pelko::Ptr<Qos::Input::Config const> const& inputConfig() const { return inputConfig_.get(); }
    // The input's name; empty without an input.
    std::string name() const;
    // "InputConfigSm( <name> )::", the start of every line it traces.
    std::string const& printedForm() const { return printedForm_; }
    bool initialized() const { return initialized_; }
-   bool subscribed() const { return inputConfigSub_.subscribed(); }
+   bool subscribed() const { return inputConfig_.subscribed(); }
 
-   void hasNotificationActiveIs(bool active);
-   // Passes the mark to every nested reactor.
-   void kivDoZombieReactors(bool zombie) override;
+   // Switching and the zombie mark reach every nested reactor.
+   void onNotificationActive(bool active);
+   void onZombie(bool zombie);
 
    // The start-up step of the replay; a second run is a fatal assertion.
    void handleInitialized();
@@ -54,10 +56,11 @@ public:
    // interface it configures runs again.
    void handleIntfConfigPriority();
 
-   // The reactor of one entry of the input's servicePolicyConfig. Made, it
-   // runs the control-plane mirror and queues requests for the interfaces
-   // every input lists under its key; each membership change queues one;
-   // its departure (zombie mark) reaches the selector's deletion handler.
+   // The reactor of one entry of the input's servicePolicyConfig
+   // (ServicePolicyConfigReactor.cpp). Made, it runs the control-plane
+   // mirror and queues requests for the interfaces every input lists under
+   // its key; each membership change queues one; its departure (zombie
+   // mark) reaches the selector's deletion handler.
    class NestedSm_ServicePolicyConfig : public NestedSm<InputConfigSm, Qos::ServicePolicyConfig> {
    public:
       NestedSm_ServicePolicyConfig(Pelko::Ptr<Qos::ServicePolicyConfig const> const& entry,
@@ -67,13 +70,13 @@ public:
       Qos::ServicePolicyKey key() const;
 
       void onAttribute(Pelko::FieldId attr, void const* key) override;
-      void kivDoZombieReactors(bool zombie) override;
       void kiv_handleServicePolicyConfig_clearCountersTime();
 
    protected:
       // Bound to another entry object under the key: the clear time is
       // copied, and the interfaces of both objects are chosen again.
       void onNotifier() override;
+      void onZombie(bool zombie) override;
    };
 
    Pelko::Ptr<NestedSm_ServicePolicyConfig> servicePolicyConfigIs(
@@ -95,7 +98,8 @@ public:
    void doFindBestServicePolicyConfig(Plexa::IntfId intfId, Qos::ServicePolicyKey const& key);
    void handleServicePolicyDeletion(Qos::ServicePolicyKey const& key);
 
-   // The reactor of one entry of the input's intfConfig.
+   // The reactor of one entry of the input's intfConfig
+   // (IntfConfigReactor.cpp).
    class NestedSm_IntfConfig : public NestedSm<InputConfigSm, Qos::IntfConfig> {
    public:
       // Runs every selection of the entry's interface.
@@ -106,22 +110,19 @@ public:
 
       // The followed entry's interface; the empty interface without one.
       Plexa::IntfId intfId() const;
+      // The selector's pruning, whose runs the reactors of the entry open;
+      // null once the reactor has no owner or the owner no selector.
+      IntfConfigPruning* pruning() const;
 
+      // Each attribute a selection follows reaches the per-input machine's
+      // forwarder of that selection with the entry's interface.
       void onAttribute(Pelko::FieldId attr, void const* key) override;
-      // The interface clean-up runs in both directions of the switch.
-      void kivDoZombieReactors(bool zombie) override;
-      // Switches the reactors of the entry's children too.
-      void hasNotificationActiveIs(bool active) override;
-
-#define QOS_INPUT_HOOK_DECLARE(attribute, routine, trace, level) \
-   void kiv_handleIntfConfig_##attribute();
-      QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_HOOK_DECLARE)
-#undef QOS_INPUT_HOOK_DECLARE
 
       // The reactors of the entry's tx queues, scheduler groups and PFC port
-      // configuration (QosInputIntfChildren.h). They run the merges of the
-      // interface when their entity changes; the interface reactor runs
-      // them when children come and go.
+      // configuration (TxQueueConfigReactor.h, SchedulerGroupConfigReactor.h,
+      // PfcPortConfigReactor.h). They run the merges of the interface when
+      // their entity changes; the interface reactor runs them when children
+      // come and go.
       class NestedSm_TxQueueConfig;
       class NestedSm_SchedulerGroupConfig;
       class KivPfcPortConfig;
@@ -138,25 +139,30 @@ public:
       // the followed one changed.
       bool pfcPortConfigIs(Pelko::Ptr<Pfc::PortConfig const> const& cfg);
       Pelko::Ptr<Pfc::PortConfig const> pfcPortConfigDel();
-      KivPfcPortConfig* pfcPortConfigSm() const {
-         return pfcPortConfig_.ptr();
-      }
+      KivPfcPortConfig* pfcPortConfigSm() const { return pfcPortConfig_.ptr(); }
 
-#define QOS_INPUT_PFC_HOOK_DECLARE(attribute) void kiv_handlePfcPortConfig_##attribute();
-      QOS_INPUT_PFC_PORT_HOOKS(QOS_INPUT_PFC_HOOK_DECLARE)
-#undef QOS_INPUT_PFC_HOOK_DECLARE
+      // A followed attribute of the PFC port configuration changed: the
+      // interface's PFC port configuration is chosen again.
+      void handlePfcPortConfigChange();
+
+      // The entry's tx-queue or scheduler-group collection changed under
+      // the key; whether the entry's PFC port configuration is another one.
+      void handleTxQueueConfig(Qos::TxQueue const& txQueue);
+      void handleSchedulerGroupConfig(std::string const& name);
+      void handlePfcPortConfig();
 
    protected:
       // Bound to another entry object of the interface: every selection of
       // the interface runs again.
       void onNotifier() override;
+      // Switches the reactors of the entry's children too.
+      void onNotificationActive(bool active) override;
+      // The interface clean-up runs in both directions of the switch.
+      void onZombie(bool zombie) override;
 
    private:
       void replay();
       void childrenFollow();
-      void handleTxQueueConfig(Qos::TxQueue const& txQueue);
-      void handleSchedulerGroupConfig(std::string const& name);
-      void handlePfcPortConfig();
 
       NestedColl<Qos::TxQueue, NestedSm_TxQueueConfig> txQueueConfig_;
       NestedColl<std::string, NestedSm_SchedulerGroupConfig> schedulerGroupConfig_;
@@ -172,12 +178,10 @@ public:
    NestedSm_IntfConfig* intfConfigSm(Plexa::IntfId const& intf) const {
       return intfConfig_.find(intf);
    }
-   std::size_t intfConfigSmSize() const {
-      return intfConfig_.size();
-   }
+   std::size_t intfConfigSmSize() const { return intfConfig_.size(); }
 
    // The reactor of one entry of the input's ecnIntfCounterConfig
-   // (QosInputEcnCounterReactor.h).
+   // (EcnIntfCounterConfigReactor.h).
    class NestedSm_EcnIntfCounterConfig;
    Pelko::Ptr<NestedSm_EcnIntfCounterConfig> ecnIntfCounterConfigIs(
        Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& cfg);
@@ -192,7 +196,7 @@ public:
    // without a selector.
    IntfConfigPruning* pruning() const;
 
-   // The forwarders of the merges (QosInputMergeForwarders.cpp).
+   // The forwarders of the merges (InputConfigSmForwarders.cpp).
    void doFindBestIntfTxQueueConfig(Plexa::IntfId intf);
    void doFindBestIntfTxQueueConfig();
    void doFindBestIntfSchedulerGroupConfig(Plexa::IntfId intf);
@@ -203,10 +207,15 @@ public:
    void doFindBestEcnIntfQueueCounterConfig();
    void doFindBestCosToTcMap();
 
-#define QOS_INPUT_FORWARDER_DECLARE(attribute, routine, trace, level) \
-   void routine(Plexa::IntfId intf);
-   QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DECLARE)
-#undef QOS_INPUT_FORWARDER_DECLARE
+   // The per-interface selections (IntfSelections.h), and the forwarder of
+   // each: it traces its line in the machine's printed form and runs the
+   // selector's routine of the same name.
+   enum class Selection {
+#define QOS_INPUT_SELECTION_ID(attribute, Hook, routine, trace, level) attribute,
+      QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_SELECTION_ID)
+#undef QOS_INPUT_SELECTION_ID
+   };
+   void select(Selection selection, Plexa::IntfId intf);
 
    // The input's policing configuration and its reactors.
    PolicingReactors& policing() {
@@ -215,9 +224,22 @@ public:
    PolicingReactors const& policing() const {
       return policing_;
    }
+   // The policing input follows `policing` (null: none) from here on; false
+   // when it follows that one already. The reactors are policing()'s.
+   bool policingFollowedIs(Pelko::Ptr<Qos::PolicingConfig const> const& policing) {
+      return inputIs(policingConfig_, policing);
+   }
+   Pelko::Ptr<Qos::PolicingConfig const> const& policingConfig() const {
+      return policingConfig_.get();
+   }
 
-   static void inputConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                   Pelko::FieldId attr, void const* key, void const* value);
+   // How the changes of each input reach the machine (InputConfigSm.cpp):
+   // the collections and the policing configuration are followed whatever
+   // the mark, the priorities and the global map not by a zombie.
+   template <class Input>
+   struct Route {
+      static void deliver(InputConfigSm& sm, Pelko::FieldId attr, void const* key);
+   };
 
 private:
    void handleIntfConfig(Plexa::IntfId const& intf);
@@ -225,14 +247,18 @@ private:
    void handleEcnIntfCounterConfig(Plexa::IntfId const& intf);
 
    InputSelectorSm* inputSelectorSm_;
-   Pelko::Ptr<Qos::Input::Config const> inputConfig_;
+   SmInput<Qos::Input::Config const> inputConfig_;
    std::string printedForm_;
-   Pelko::Subscriber inputConfigSub_{this, nullptr};
    NestedColl<Plexa::IntfId, NestedSm_IntfConfig> intfConfig_;
    NestedColl<Qos::ServicePolicyKey, NestedSm_ServicePolicyConfig> servicePolicyConfig_;
+   SmInput<Qos::PolicingConfig const> policingConfig_;
    PolicingReactors policing_{*this};
    NestedColl<Plexa::IntfId, NestedSm_EcnIntfCounterConfig> ecnIntfCounterConfig_;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<InputRowVia<&InputConfigSm::inputConfig_, Route<Qos::Input::Config>>,
+                          InputRowVia<&InputConfigSm::policingConfig_, Route<Qos::PolicingConfig>>>;
 };
 
 }  // namespace Qos::Agent

@@ -7,29 +7,30 @@
 #include <iosfwd>
 #include <string>
 
+#include "Qos/Input/InputConfigSm.h"
 #include "Qos/Input/InputMerges.h"
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelection.h"
 #include "Qos/Input/PolicingSync.h"
-#include "Qos/Input/QosInputConfigSm.h"
 #include "Qos/Input/ServicePolicyBacklogSm.h"
 #include "Qos/Input/ServicePolicySelection.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Kiv/Dir.h"
-#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Runa/TaskScheduler.h"
 
 namespace Qos::Agent {
 
-class InputSelectorSm : public Pelko::Node {
+class InputSelectorSm : public SmLifecycle<InputSelectorSm> {
 public:
    using ServicePolicyBacklogSm = Qos::Agent::ServicePolicyBacklogSm;
 
@@ -53,22 +54,19 @@ public:
                    Runa::TaskScheduler* servicePolicyScheduler);
    ~InputSelectorSm() override;
 
-   Pelko::Ptr<Kiv::Dir const> const& inputDir() const { return inputDir_; }
-   Pelko::Ptr<Qos::Config> const& config() const { return config_; }
+   Pelko::Ptr<Kiv::Dir const> const& inputDir() const { return inputDir_.get(); }
+   Pelko::Ptr<Qos::Config> const& config() const { return config_.get(); }
    Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_; }
-   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_; }
+   Pelko::Ptr<Qos::HwConfig const> const& hwConfig() const { return hwConfig_.get(); }
    Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig() const { return qosCounterConfig_; }
-   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_.get(); }
    Runa::TaskScheduler* servicePolicyScheduler() const { return servicePolicyScheduler_; }
    bool initialized() const { return initialized_; }
-   bool inputDirSubscribed() const { return inputDirSub_.subscribed(); }
-   bool configSubscribed() const { return configSub_.subscribed(); }
-   bool hwConfigSubscribed() const { return hwConfigSub_.subscribed(); }
-   bool hwStatusSubscribed() const { return hwStatusSub_.subscribed(); }
+   bool inputDirSubscribed() const { return inputDir_.subscribed(); }
 
-   void hasNotificationActiveIs(bool active);
-   // Marks the selector alone; its per-input machines are not told.
-   void kivDoZombieReactors(bool zombie) override;
+   // Switching on and off reaches the per-input machines and the backlog
+   // task; the zombie mark is the selector's alone.
+   void onNotificationActive(bool active);
 
    // The start-up replay, once; a second run is a fatal assertion.
    void handleInitialized();
@@ -113,43 +111,41 @@ public:
    bool tearingDown() const { return tearingDown_; }
    InputMerges& merges() { return merges_; }
 
-   static void inputDirDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                Pelko::FieldId attr, void const* key, void const* value);
-   static void configDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const* value);
-   static void hwConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                Pelko::FieldId attr, void const* key, void const* value);
-   // The tx-queue merges depend on the hardware's readiness and AQM
-   // capabilities, the global cos-to-traffic-class map on its default map:
-   // a change of either chooses again, as a start on it would.
-   static void hwStatusDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                Pelko::FieldId attr, void const* key, void const* value);
+   // How the changes of each input reach the selector (defined with their
+   // hooks in the selector's unit). The tx-queue merges depend on the
+   // hardware's readiness and AQM capabilities, the global cos-to-traffic-
+   // class map on its default map: a change of either chooses again, as a
+   // start on it would.
+   template <class Input>
+   struct Route {
+      static void deliver(InputSelectorSm& sm, Pelko::FieldId attr, void const* key);
+   };
 
 private:
-   void subscriptionsIs(bool on);
-
-   Pelko::Ptr<Kiv::Dir const> inputDir_;
-   Pelko::Ptr<Qos::Config> config_;
+   SmInput<Kiv::Dir const> inputDir_;
+   SmInput<Qos::Config> config_;
    Pelko::Ptr<Qos::Input::Config const> cliConfig_;
-   Pelko::Ptr<Qos::HwConfig const> hwConfig_;
+   SmInput<Qos::HwConfig const> hwConfig_;
    Pelko::Ptr<Qos::CounterConfig> qosCounterConfig_;
-   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
+   SmInput<Qos::HwStatus const> hwStatus_;
    Runa::TaskScheduler* servicePolicyScheduler_;
-   Pelko::Subscriber inputDirSub_{this, nullptr};
-   Pelko::Subscriber configSub_{this, nullptr};
-   Pelko::Subscriber hwConfigSub_{this, nullptr};
    Pelko::Ptr<ServicePolicyBacklogSm> servicePolicyBacklogSm_;
-   Pelko::Subscriber hwStatusSub_{this, nullptr};
    KeyedChildren<std::string, InputConfigSm> inputConfigSm_;
    bool initialized_ = false;
    bool tearingDown_ = false;
 
-   InputSet inputs_{inputDir_};
-   IntfConfigPruning pruning_{inputs_, config_};
-   IntfSelection intfSelection_{inputs_, config_, cliConfig_, pruning_};
+   InputSet inputs_{inputDir_.get()};
+   IntfConfigPruning pruning_{inputs_, config_.get()};
+   IntfSelection intfSelection_{inputs_, config_.get(), cliConfig_, pruning_};
    ServicePolicySelection servicePolicySelection_{*this};
-   PolicingSync policingSync_{config_, cliConfig_, tearingDown_};
-   InputMerges merges_{inputs_, config_, cliConfig_, hwStatus_, pruning_};
+   PolicingSync policingSync_{config_.get(), cliConfig_, tearingDown_};
+   InputMerges merges_{inputs_, config_.get(), cliConfig_, hwStatus_.get(), pruning_};
+
+public:
+   using Rows = InputRows<InputRowVia<&InputSelectorSm::inputDir_, Route<Kiv::Dir>>,
+                          InputRowVia<&InputSelectorSm::config_, Route<Qos::Config>>,
+                          InputRowVia<&InputSelectorSm::hwConfig_, Route<Qos::HwConfig>>,
+                          InputRowVia<&InputSelectorSm::hwStatus_, Route<Qos::HwStatus>>>;
 };
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const* sm);

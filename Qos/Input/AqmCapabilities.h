@@ -4,7 +4,7 @@
 // marking beside WRED, or delay-based ECN beside anything else; non-ECT
 // thresholds always keep WRED out. Where two exclude each other and the
 // configuration has both, neither is taken.
-#include "Qos/Input/TxQueueDefaults.h"
+#include "Qos/Input/AqmSet.h"
 #include "model/Qos/HardwareEntities.h"
 
 namespace Qos::Agent {

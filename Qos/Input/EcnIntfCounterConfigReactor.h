@@ -4,7 +4,7 @@
 // queue entry coming or going, runs the interface's ECN counter merge; the
 // interface entry's coming runs it too and its going runs the input's
 // clean-up of the interface.
-#include "Qos/Input/QosInputConfigSm.h"
+#include "Qos/Input/InputConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ConfigEntities.h"
 
@@ -22,9 +22,9 @@ public:
    Plexa::IntfId intfId() const;
 
    void onAttribute(Pelko::FieldId attr, void const* key) override;
-   // The interface clean-up runs in both directions of the switch.
-   void kivDoZombieReactors(bool zombie) override;
-   void hasNotificationActiveIs(bool active) override;
+   // The merge reads the input, which already holds the change; the queue
+   // reactors then follow the collection, whatever the mark.
+   void onEcnTxQueueCounterConfig(Qos::TxQueue const& txQueue);
 
    class NestedSm_EcnTxQueueCounterConfig;
    Pelko::Ptr<NestedSm_EcnTxQueueCounterConfig> ecnTxQueueCounterConfigIs(
@@ -41,6 +41,9 @@ protected:
    // Bound to another entry object of the interface: the queue reactors
    // follow its entries and the interface is merged again.
    void onNotifier() override;
+   void onNotificationActive(bool active) override;
+   // The interface clean-up runs in both directions of the switch.
+   void onZombie(bool zombie) override;
 
 private:
    void childrenFollow();
@@ -54,6 +57,7 @@ public:
    using NestedSm::NestedSm;
    void onAttribute(Pelko::FieldId attr, void const* key) override;
    void kiv_handleEcnTxQueueCounterConfig_counterEnable();
+   void onCounterEnable() { kiv_handleEcnTxQueueCounterConfig_counterEnable(); }
 };
 
 }  // namespace Qos::Agent

@@ -1,8 +1,8 @@
 // The per-input machine's forwarders of the merges: each traces in the
 // machine's printed form and runs the selector's routine of the same name.
+#include "Qos/Input/InputConfigSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/QosInputConfigSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
 
 namespace Qos::Agent {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The record families of a policing configuration, as the sync and the
-// per-input reactors see them: the collection, its key, the entry
-// attribute that commits a record, the names of the routines that handle
-// it, and how a command-line record is copied into the output.
+// per-input reactors see them: the entry and its key, the names of the
+// routines that handle a record, and how a command-line record is copied
+// into the output.
 #include <string_view>
 
 #include "Qos/Input/PolicingSync.h"
@@ -26,7 +26,6 @@ struct Profile {
    static constexpr Kind kind = Kind::record;
    using Entry = InterfacePolicing::PolicerProfile;
    using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::profile;
    static constexpr std::string_view changeName = "handlePolicerProfileConfigChange";
    static constexpr std::string_view deletionName = "handlePolicerProfileDeletion";
    static constexpr std::string_view syncName = "doPolicerProfileQosConfigSync";
@@ -52,7 +51,6 @@ struct PolicerInstance {
    static constexpr Kind kind = Kind::record;
    using Entry = InterfacePolicing::PolicerInstance;
    using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerInstance;
    static constexpr std::string_view changeName = "handlePolicerInstanceChange";
    static constexpr std::string_view deletionName = "handlePolicerInstanceDeletion";
    static constexpr std::string_view syncName = "doPolicerInstanceQosConfigSync";
@@ -80,7 +78,6 @@ struct PriorityGroupInstance {
    static constexpr Kind kind = Kind::record;
    using Entry = InterfacePolicing::PriorityGroupInstance;
    using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::priorityGroupInstance;
    static constexpr std::string_view changeName = "handlePriorityGroupInstanceChange";
    static constexpr std::string_view deletionName = "handlePriorityGroupInstanceDeletion";
    static constexpr std::string_view syncName = "doPriorityGroupInstanceQosConfigSync";
@@ -109,10 +106,6 @@ struct IntfPolicer {
    static constexpr Dir dir = D;
    using Entry = Qos::IntfPolicerInfoConfig;
    using Key = Qos::IntfPairKey;
-   static constexpr Pelko::FieldId collection =
-       D == Dir::policerDirInput_    ? Qos::PolicingConfig::Attr::intfPolicer
-       : D == Dir::policerDirOutput_ ? Qos::PolicingConfig::Attr::intfPolicerOutput
-                                     : Qos::PolicingConfig::Attr::intfPolicerCpu;
    static constexpr std::string_view changeName = "doFindBestIntfPolicerConfig";
    static constexpr std::string_view deletionName = "handleIntfPolicerDeletion";
    static constexpr std::string_view clearName = "handleIntfPolicerCountersClear";
@@ -172,7 +165,6 @@ struct PktSizeAdjProfile {
    static constexpr Kind kind = Kind::pktSizeAdj;
    using Entry = InterfacePolicing::PolicerPktSizeAdjProfile;
    using Key = InterfacePolicing::PolicerPktSizeAdjProfileName;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerPktSizeAdjProfile;
    static bool enabled() { return true; }
 
    static Key keyOf(Entry const& e) { return e.profileName(); }
@@ -185,16 +177,6 @@ struct PktSizeAdjProfile {
       pc.policerPktSizeAdjProfileForEach(fn);
    }
 };
-
-// The entry attribute that commits a record of the family.
-template <class F>
-constexpr Pelko::FieldId marker() {
-   if constexpr (F::kind == Kind::pktSizeAdj) {
-      return F::Entry::Attr::policerPktSizeAdj;
-   } else {
-      return F::Entry::Attr::uniqueId;
-   }
-}
 
 // Whether two commit markers differ; an unordered pair does.
 inline bool differ(Qos::UniqueId a, Qos::UniqueId b) {

@@ -1,6 +1,6 @@
 // How each family copies a command-line record into the output: the data
 // first, the `uniqueId` that commits it last. Values pass unchanged.
-#include "Qos/Input/PolicingFamilies.h"
+#include "Qos/Input/PolicingFamily.h"
 
 #include "model/Qos/PolicyMapEntities.h"
 

@@ -1,12 +1,10 @@
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 
-#include <exception>
 #include <ostream>
 #include <utility>
 
 #include "Qos/Input/InputAssert.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
@@ -42,10 +40,8 @@ Pelko::Ptr<InputSelectorSm> InputSelectorSm::InputSelectorSmIs(
     Pelko::Ptr<Qos::HwConfig const> const& hwConfig,
     Pelko::Ptr<Qos::CounterConfig> const& qosCounterConfig,
     Pelko::Ptr<Qos::HwStatus const> const& hwStatus, Runa::TaskScheduler* servicePolicyScheduler) {
-   auto sm = Pelko::make<InputSelectorSm>(inputDir, config, cliConfig, hwConfig, qosCounterConfig,
-                                          hwStatus, servicePolicyScheduler);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(inputDir, config, cliConfig, hwConfig, qosCounterConfig, hwStatus,
+                     servicePolicyScheduler);
 }
 
 Pelko::Ptr<InputSelectorSm> inputSelectorSmFactory(
@@ -80,47 +76,28 @@ InputSelectorSm::InputSelectorSm(Pelko::Ptr<Kiv::Dir const> const& inputDir,
          intfSelection_.doFindBestFabricPfcDlb(intf);
       if (maker != Maker::pfcPort) merges_.pfcPort.doFindBestPfcPortConfig(intf);
    });
-   IntfConfigPruning::Run const run(&pruning_);
-   subscriptionsIs(true);
-   handleInput();
-   handleInitialized();
+   startUp([&] {
+      IntfConfigPruning::Run const run(&pruning_);
+      handleInput();
+      handleInitialized();
+   });
 }
 
 // The machines go while every input is still in the directory, so that
-// the resolved configuration stays as it is.
+// the resolved configuration stays as it is; the selector is a zombie by
+// then, so that their going chooses nothing.
 InputSelectorSm::~InputSelectorSm() {
    tearingDown_ = true;
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
-      subscriptionsIs(false);
       inputConfigSm_.delAll();
       servicePolicyBacklogSmDel();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
-void InputSelectorSm::subscriptionsIs(bool on) {
-   subscriptionIs(inputDirSub_, inputDir_, &inputDirDispatch, on);
-   subscriptionIs(configSub_, config_, &configDispatch, on);
-   subscriptionIs(hwConfigSub_, hwConfig_, &hwConfigDispatch, on);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
-}
-
-void InputSelectorSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionsIs(active);
+void InputSelectorSm::onNotificationActive(bool active) {
    inputConfigSm_.notificationActiveIs(active);
    if (servicePolicyBacklogSm_) servicePolicyBacklogSm_->hasNotificationActiveIs(active);
-   zombieFlagIs(wasZombie);
-}
-
-void InputSelectorSm::kivDoZombieReactors(bool zombie) {
-   if (zombie != this->zombie()) zombieFlagIs(zombie);
 }
 
 void InputSelectorSm::handleInitialized() {
@@ -155,35 +132,6 @@ void InputSelectorSm::handleInput(std::string const& name) {
    inputConfigSm_.follow<InputConfigRules>(name, input, *this);
 }
 
-void InputSelectorSm::inputDirDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                       Pelko::FieldId attr, void const* key, void const*) {
-   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
-   if (attr != Kiv::Dir::Attr::entry || sm->zombie()) return;
-   std::string const name = keyOf<std::string>(key);
-   runGuarded(sm, [&](InputSelectorSm& s) {
-      IntfConfigPruning::Run const run(&s.pruning());
-      s.handleInput(name);
-   });
-}
-
-void InputSelectorSm::configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                     Pelko::FieldId attr, void const* key, void const*) {
-   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
-   if (attr != Qos::Config::Attr::tcToCosNamedMap || sm->zombie()) return;
-   Qos::TcToCosMapName const name = keyOf<Qos::TcToCosMapName>(key);
-   runGuarded(sm, [&](InputSelectorSm& s) {
-      s.intfSelection().doFindBestTcToCosNamedMapOnConfigChange(name);
-   });
-}
-
-void InputSelectorSm::hwConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                       Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
-   if (attr != Qos::HwConfig::Attr::configVersionUpdateTime || sm->zombie()) return;
-   runGuarded(
-       sm, [](InputSelectorSm& s) { s.servicePolicySelection().handleConfigVersionUpdateTime(); });
-}
-
 Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePolicyBacklogSmIs(
     Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority taskPriority,
     Pelko::String const& taskName, InputSelectorSm* inputSelectorSm) {
@@ -205,25 +153,65 @@ Pelko::Ptr<InputSelectorSm::ServicePolicyBacklogSm> InputSelectorSm::servicePoli
    return task;
 }
 
-void InputSelectorSm::hwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                       Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<InputSelectorSm*>(subscriber->owner());
-   if (sm->zombie()) return;
-   using A = Qos::HwStatus::Attr;
-   switch (attr) {
-      case A::hwInitialized:
-      case A::ecnWredExclusive:
-      case A::ecnDelayConfigSupported:
-      case A::ecnDelayConfigExclusive:
-         runGuarded(sm,
-                    [](InputSelectorSm& s) { s.merges().txQueue.doFindBestIntfTxQueueConfig(); });
-         break;
-      case A::defaultCosToTcMap:
-         runGuarded(sm, [](InputSelectorSm& s) { s.merges().cosToTcMap.doFindBestInputConfig(); });
-         break;
-      default:
-         break;
-   }
+// Routes --------------------------------------------------------------------
+
+// An entry of the directory came, went or was replaced.
+template <>
+void InputSelectorSm::Route<Kiv::Dir>::deliver(InputSelectorSm& sm, Pelko::FieldId attr,
+                                               void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      InputSelectorSm& sm;
+      void onEntry(std::string const& entry) {
+         std::string const name = entry;
+         IntfConfigPruning::Run const run(&sm.pruning());
+         sm.handleInput(name);
+      }
+   } hooks{sm};
+   Kiv::Dir::kivDispatch(hooks, attr, key);
+}
+
+template <>
+void InputSelectorSm::Route<Qos::Config>::deliver(InputSelectorSm& sm, Pelko::FieldId attr,
+                                                  void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      InputSelectorSm& sm;
+      void onTcToCosNamedMap(Qos::TcToCosMapName const& map) {
+         Qos::TcToCosMapName const name = map;
+         sm.intfSelection().doFindBestTcToCosNamedMapOnConfigChange(name);
+      }
+   } hooks{sm};
+   Qos::Config::kivDispatch(hooks, attr, key);
+}
+
+template <>
+void InputSelectorSm::Route<Qos::HwConfig>::deliver(InputSelectorSm& sm, Pelko::FieldId attr,
+                                                    void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      InputSelectorSm& sm;
+      void onConfigVersionUpdateTime() {
+         sm.servicePolicySelection().handleConfigVersionUpdateTime();
+      }
+   } hooks{sm};
+   Qos::HwConfig::kivDispatch(hooks, attr, key);
+}
+
+template <>
+void InputSelectorSm::Route<Qos::HwStatus>::deliver(InputSelectorSm& sm, Pelko::FieldId attr,
+                                                    void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      InputSelectorSm& sm;
+      void txQueues() { sm.merges().txQueue.doFindBestIntfTxQueueConfig(); }
+      void onHwInitialized() { txQueues(); }
+      void onEcnWredExclusive() { txQueues(); }
+      void onEcnDelayConfigSupported() { txQueues(); }
+      void onEcnDelayConfigExclusive() { txQueues(); }
+      void onDefaultCosToTcMap(Qos::Cos const&) { sm.merges().cosToTcMap.doFindBestInputConfig(); }
+   } hooks{sm};
+   Qos::HwStatus::kivDispatch(hooks, attr, key);
 }
 
 std::ostream& operator<<(std::ostream& os, InputSelectorSm const*) {

@@ -1,12 +1,9 @@
-#include "Qos/Input/QosInputConfigSm.h"
+#include "Qos/Input/InputConfigSm.h"
 
-#include <exception>
-
+#include "Qos/Input/EcnIntfCounterConfigReactor.h"
 #include "Qos/Input/InputAssert.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/QosInputEcnCounterReactor.h"
-#include "Qos/Input/QosInputSelectorSm.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
@@ -21,48 +18,44 @@ using InputTrace::tracer;
 
 Pelko::Ptr<InputConfigSm> InputConfigSm::InputConfigSmIs(
     InputSelectorSm* inputSelectorSm, Pelko::Ptr<Qos::Input::Config const> const& inputConfig) {
-   auto sm = Pelko::make<InputConfigSm>(inputSelectorSm, inputConfig);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(inputSelectorSm, inputConfig);
 }
 
 // Replays the input: the global cos-to-traffic-class map, then a reactor
 // for every interface entry and every ECN counter entry, each running the
-// selections and merges of its interface.
+// selections and merges of its interface. The input is followed from the
+// start, and the reactors are switched on as they are made.
 InputConfigSm::InputConfigSm(InputSelectorSm* inputSelectorSm,
                              Pelko::Ptr<Qos::Input::Config const> const& inputConfig)
     : inputSelectorSm_(inputSelectorSm),
       inputConfig_(inputConfig),
       printedForm_("InputConfigSm( " + name() + " )::") {
-   // Made subscribed, with reactors that are switched on as they are made.
-   subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, true);
-   notificationActiveFlagIs(true);
-   doFindBestCosToTcMap();
-   if (inputConfig_) {
-      inputConfig_->servicePolicyConfigForEach(
-          [&](Qos::ServicePolicyKey const&, Pelko::Ptr<Qos::ServicePolicyConfig const> const& e) {
-             servicePolicyConfigIs(e);
-          });
-      inputConfig_->intfConfigForEach(
-          [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
-             intfConfigIs(entry);
-          });
-      policing_.policingConfigIs(inputConfig_->policingConfig());
-      inputConfig_->ecnIntfCounterConfigForEach(
-          [&](Plexa::IntfId const&, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& entry) {
-             ecnIntfCounterConfigIs(entry);
-          });
-   }
-   handleInitialized();
+   startUp([&] {
+      doFindBestCosToTcMap();
+      if (auto const& in = inputConfig_.get()) {
+         in->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const&,
+                                            Pelko::Ptr<Qos::ServicePolicyConfig const> const& e) {
+            servicePolicyConfigIs(e);
+         });
+         in->intfConfigForEach(
+             [&](Plexa::IntfId const&, Pelko::Ptr<Qos::IntfConfig const> const& entry) {
+                intfConfigIs(entry);
+             });
+         policing_.policingConfigIs(in->policingConfig());
+         in->ecnIntfCounterConfigForEach(
+             [&](Plexa::IntfId const&, Pelko::Ptr<Qos::EcnIntfCounterConfig const> const& entry) {
+                ecnIntfCounterConfigIs(entry);
+             });
+      }
+      handleInitialized();
+   });
 }
 
 // The zombie mark runs the clean-up of every interface of the input before
 // the reactors lose their owner.
 InputConfigSm::~InputConfigSm() {
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
-      subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, false);
       policing_.tearDown();
       intfConfig_.ownerClear();
       intfConfig_.delAll();
@@ -70,36 +63,25 @@ InputConfigSm::~InputConfigSm() {
       servicePolicyConfig_.delAll();
       ecnIntfCounterConfig_.ownerClear();
       ecnIntfCounterConfig_.delAll();
-      inputConfig_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 std::string InputConfigSm::name() const {
    return inputConfig_ ? inputConfig_->name() : std::string();
 }
 
-void InputConfigSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionIs(inputConfigSub_, inputConfig_, &inputConfigDispatch, active);
+void InputConfigSm::onNotificationActive(bool active) {
    intfConfig_.notificationActiveIs(active);
    servicePolicyConfig_.notificationActiveIs(active);
    policing_.notificationActiveIs(active);
    ecnIntfCounterConfig_.notificationActiveIs(active);
-   zombieFlagIs(wasZombie);
 }
 
-void InputConfigSm::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
+void InputConfigSm::onZombie(bool zombie) {
    intfConfig_.zombieIs(zombie);
    servicePolicyConfig_.zombieIs(zombie);
    policing_.zombieIs(zombie);
    ecnIntfCounterConfig_.zombieIs(zombie);
-   zombieFlagIs(zombie);
 }
 
 void InputConfigSm::handleInitialized() {
@@ -118,7 +100,7 @@ void InputConfigSm::doPrepareToDie() {
    TRACE_AT(tracer(), 6, "{}doPrepareToDie", printedForm_);
    if (!inputSelectorSm_) return;
    IntfConfigPruning::Run const run(pruning());
-   if (inputConfig_) inputSelectorSm_->pruning().doUpdateIntf(*inputConfig_);
+   if (inputConfig_) inputSelectorSm_->pruning().doUpdateIntf(*inputConfig_.get());
    inputSelectorSm_->merges().cosToTcMap.doFindBestInputConfig();
 }
 
@@ -144,7 +126,7 @@ void InputConfigSm::handleIntfConfigPriority() {
       selector->intfSelection().selectAll(intf);
    });
    if (inputConfig_)
-      selector->servicePolicySelection().doFindBestServicePolicyConfig(*inputConfig_);
+      selector->servicePolicySelection().doFindBestServicePolicyConfig(*inputConfig_.get());
    ecnIntfCounterConfig_.forEach([&](Plexa::IntfId const& intf, NestedSm_EcnIntfCounterConfig&) {
       selector->merges().ecnCounter.doFindBestEcnIntfQueueCounterConfig(intf);
    });
@@ -184,8 +166,8 @@ void InputConfigSm::selectAll(Plexa::IntfId intf) {
    doFindBestPfcPortConfig(intf);
    IntfSelection& selection = inputSelectorSm_->intfSelection();
    auto v = selection.view(intf);
-#define QOS_INPUT_FORWARD(attribute, routine, trace, level) \
-   InputTrace::trace(level, printedForm_, #routine, intf);  \
+#define QOS_INPUT_FORWARD(attribute, Hook, routine, trace, level) \
+   InputTrace::trace(level, printedForm_, #routine, intf);        \
    selection.routine(v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARD)
 #undef QOS_INPUT_FORWARD
@@ -195,51 +177,73 @@ IntfConfigPruning* InputConfigSm::pruning() const {
    return inputSelectorSm_ ? &inputSelectorSm_->pruning() : nullptr;
 }
 
-#define QOS_INPUT_FORWARDER_DEFINE(attribute, routine, trace, level)         \
-   void InputConfigSm::routine(Plexa::IntfId intf) {                         \
+void InputConfigSm::select(Selection selection, Plexa::IntfId intf) {
+   switch (selection) {
+#define QOS_INPUT_FORWARDER(attribute, Hook, routine, trace, level)          \
+   case Selection::attribute:                                                \
       InputTrace::trace(level, printedForm_, #routine, intf);                \
       if (inputSelectorSm_) inputSelectorSm_->intfSelection().routine(intf); \
+      return;
+      QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER)
+#undef QOS_INPUT_FORWARDER
    }
-QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_FORWARDER_DEFINE)
-#undef QOS_INPUT_FORWARDER_DEFINE
+}
 
-// The interface entries are followed also while the machine is a zombie;
-// the priority is not.
-void InputConfigSm::inputConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                        Pelko::FieldId attr, void const* key, void const*) {
-   auto* sm = static_cast<InputConfigSm*>(subscriber->owner());
-   IntfConfigPruning::Run const run(sm->pruning());
-   switch (attr) {
-      case Qos::Input::Config::Attr::intfConfig: {
-         Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);
-         runGuarded(sm, [&](InputConfigSm& s) { s.handleIntfConfig(intf); });
-         break;
+// Routes --------------------------------------------------------------------
+
+// The interface, service-policy and ECN counter entries and the policing
+// configuration are followed also while the machine is a zombie; the
+// priorities and the global map are not.
+template <>
+void InputConfigSm::Route<Qos::Input::Config>::deliver(InputConfigSm& sm, Pelko::FieldId attr,
+                                                       void const* key) {
+   struct Hooks {
+      InputConfigSm& sm;
+      IntfConfigPruning::Run const run{sm.pruning()};
+      void onIntfConfig(Plexa::IntfId const& intf) { sm.handleIntfConfig(Plexa::IntfId(intf)); }
+      void onServicePolicyConfig(Qos::ServicePolicyKey const& key) {
+         sm.handleServicePolicyConfig(Qos::ServicePolicyKey(key));
       }
-      case Qos::Input::Config::Attr::servicePolicyConfig: {
-         Qos::ServicePolicyKey const spKey = keyOf<Qos::ServicePolicyKey>(key);
-         runGuarded(sm, [&](InputConfigSm& s) { s.handleServicePolicyConfig(spKey); });
-         break;
+      void onPolicingConfig() {
+         sm.policing().policingConfigIs(sm.inputConfig()->policingConfig());
       }
-      case Qos::Input::Config::Attr::policingConfig:
-         runGuarded(sm, [](InputConfigSm& s) {
-            s.policing().policingConfigIs(s.inputConfig()->policingConfig());
-         });
-         break;
-      case Qos::Input::Config::Attr::intfConfigPriority:
-         if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.handleIntfConfigPriority(); });
-         break;
-      case Qos::Input::Config::Attr::ecnIntfCounterConfig: {
-         Plexa::IntfId const intf = keyOf<Plexa::IntfId>(key);
-         runGuarded(sm, [&](InputConfigSm& s) { s.handleEcnIntfCounterConfig(intf); });
-         break;
+      void onIntfConfigPriority() {
+         if (!sm.zombie()) sm.handleIntfConfigPriority();
       }
-      case Qos::Input::Config::Attr::configPriority:
-      case Qos::Input::Config::Attr::cosToTcMap:
-         if (!sm->zombie()) runGuarded(sm, [](InputConfigSm& s) { s.doFindBestCosToTcMap(); });
-         break;
-      default:
-         break;
-   }
+      void onEcnIntfCounterConfig(Plexa::IntfId const& intf) {
+         sm.handleEcnIntfCounterConfig(Plexa::IntfId(intf));
+      }
+      void onConfigPriority() {
+         if (!sm.zombie()) sm.doFindBestCosToTcMap();
+      }
+      void onCosToTcMap(Qos::Cos const&) { onConfigPriority(); }
+   } hooks{sm};
+   Qos::Input::Config::kivDispatch(hooks, attr, key);
+}
+
+template <>
+void InputConfigSm::Route<Qos::PolicingConfig>::deliver(InputConfigSm& sm, Pelko::FieldId attr,
+                                                        void const* key) {
+   using namespace PolicingFamily;
+   struct Hooks {
+      PolicingReactors& policing;
+      void onProfile(Profile::Key const& k) { policing.handleRecord<Profile>(k); }
+      void onPolicerInstance(PolicerInstance::Key const& k) {
+         policing.handleRecord<PolicerInstance>(k);
+      }
+      void onPriorityGroupInstance(PriorityGroupInstance::Key const& k) {
+         policing.handleRecord<PriorityGroupInstance>(k);
+      }
+      void onIntfPolicer(Qos::IntfPairKey const& k) { policing.handleRecord<IntfPolicerInput>(k); }
+      void onIntfPolicerOutput(Qos::IntfPairKey const& k) {
+         policing.handleRecord<IntfPolicerOutput>(k);
+      }
+      void onIntfPolicerCpu(Qos::IntfPairKey const& k) { policing.handleRecord<IntfPolicerCpu>(k); }
+      void onPolicerPktSizeAdjProfile(PktSizeAdjProfile::Key const& name) {
+         policing.handlePktSizeAdjProfile(PktSizeAdjProfile::Key(name));
+      }
+   } hooks{sm.policing()};
+   Qos::PolicingConfig::kivDispatch(hooks, attr, key);
 }
 
 }  // namespace Qos::Agent

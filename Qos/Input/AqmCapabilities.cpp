@@ -1,4 +1,4 @@
-#include "Qos/Input/AqmAdmission.h"
+#include "Qos/Input/AqmCapabilities.h"
 #include "model/Qos/HardwareEntities.h"
 
 namespace Qos::Agent {

@@ -1,8 +1,8 @@
 // The selections of an interface's trust, defaults, rates, scheduling and
 // fabric settings, and of its packet-size adjustment profile name.
+#include "Qos/Input/IntfSelection.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/IntfConfigPruning.h"
-#include "Qos/Input/IntfSelection.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ConfigEntities.h"
@@ -37,7 +37,7 @@ IntfSelection::IntfView IntfSelection::view(Plexa::IntfId const& intf) const {
 void IntfSelection::selectAll(Plexa::IntfId const& intf) {
    IntfConfigPruning::Run const run(&pruning_);
    IntfView v = view(intf);
-#define QOS_INPUT_SELECTION_RUN(attribute, routine, trace, level) routine(v);
+#define QOS_INPUT_SELECTION_RUN(attribute, Hook, routine, trace, level) routine(v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_SELECTION_RUN)
 #undef QOS_INPUT_SELECTION_RUN
 }
