@@ -8,6 +8,8 @@
 #include "Qos/Agent/QosPluginLoader.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CoppCounterTobrinTables.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
@@ -161,6 +163,8 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
    // at its construction are set. The CoPP counter-table holder and the
    // shared-memory table machine (with the agent's own state-database
    // client) come before the input selector, the command-line sync after it.
+   root->coppCounterTobrinTablesIs();
+   root->tobrinTableSmIs(em);
    root->inputSelectorSmIs();
    root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);

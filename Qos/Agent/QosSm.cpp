@@ -3,6 +3,8 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CoppCounterTobrinTables.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
@@ -49,6 +51,8 @@ QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_DEFINE_SET)
 // those set after construction, the inputs, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
+   coppCounterTobrinTables_.tearDown(__FILE__, __LINE__);
+   tobrinTableSm_.tearDown(__FILE__, __LINE__);
    inputSelectorSm_.tearDown(__FILE__, __LINE__);
    cliInputToQosConfigSyncSm_.tearDown(__FILE__, __LINE__);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
@@ -64,6 +68,21 @@ namespace {
 constexpr auto always = [](auto const&) { return true; };
 
 }  // namespace
+
+Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesIs() {
+   return coppCounterTobrinTables_.is(always,
+                                      [] { return CoppCounterTobrinTables::CoppCounterTobrinTablesIs(); });
+}
+
+Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmIs(
+    Pelko::Ptr<Vantor::EntityManager> const& entityManager) {
+   return tobrinTableSm_.is(
+       [&](TobrinTableSm const& sm) { return sm.entityManager() == entityManager; },
+       [&] {
+          return TobrinTableSm::TobrinTableSmIs(in_.hwCoppCounterWriterConfigDir,
+                                                coppCounterTobrinTablesIs(), entityManager);
+       });
+}
 
 Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmIs() {
    return inputSelectorSm_.is(always, [&] {
@@ -145,6 +164,14 @@ Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(
           in_.timestampConfig, Pelko::Ptr<Qos::Status const>(in_.status));
    });
+}
+
+Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesDel() {
+   return coppCounterTobrinTables_.del();
+}
+
+Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmDel() {
+   return tobrinTableSm_.del();
 }
 
 Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmDel() {
