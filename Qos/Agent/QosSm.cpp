@@ -70,8 +70,8 @@ constexpr auto always = [](auto const&) { return true; };
 }  // namespace
 
 Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesIs() {
-   return coppCounterTobrinTables_.is(always,
-                                      [] { return CoppCounterTobrinTables::CoppCounterTobrinTablesIs(); });
+   return coppCounterTobrinTables_.is(
+       always, [] { return CoppCounterTobrinTables::CoppCounterTobrinTablesIs(); });
 }
 
 Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmIs(

@@ -205,7 +205,8 @@ public:
    Pelko::Ptr<CoppCounterTobrinTables> coppCounterTobrinTablesIs();
    // Kept only when it was made with this entity manager; a new one replays
    // the directory of CoPP counter writers into the holder.
-   Pelko::Ptr<TobrinTableSm> tobrinTableSmIs(Pelko::Ptr<Vantor::EntityManager> const& entityManager);
+   Pelko::Ptr<TobrinTableSm> tobrinTableSmIs(
+       Pelko::Ptr<Vantor::EntityManager> const& entityManager);
    Pelko::Ptr<InputSelectorSm> inputSelectorSmIs();
    Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmIs();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();

@@ -25,8 +25,7 @@ constexpr char tableType[] = "Qos::AllCoppCounters";
 // Mounts the table at path and returns it; null (traced) when the mount
 // left no table of the type there.
 Pelko::Ptr<Qos::AllCoppCounters> mounted(KivSharedMem::EntityManager& em,
-                                         Pelko::String const& agentName,
-                                         Pelko::String const& path,
+                                         Pelko::String const& agentName, Pelko::String const& path,
                                          KivTobrin::MountInfo const& info) {
    em.doMount(path, tableType, info);
    auto table = Pelko::dynamicCast<Qos::AllCoppCounters>(em.getEntity(path));

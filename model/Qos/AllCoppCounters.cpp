@@ -24,8 +24,7 @@ Vesk::Counter& stat(unsigned number, char const* name) {
 }
 
 KivSharedMem::TableTypeRegistrar const registrar(
-    CoppCounterCodec::typeName,
-    [](std::string const& name) -> Pelko::Ptr<KivTobrin::Entity> {
+    CoppCounterCodec::typeName, [](std::string const& name) -> Pelko::Ptr<KivTobrin::Entity> {
        return allCoppCountersFactory(name);
     });
 

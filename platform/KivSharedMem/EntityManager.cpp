@@ -81,7 +81,9 @@ bool EntityManager::doMount(std::string const& path, std::string const& typeName
    try {
       if (info.writes()) {
          auto const& ci = info.collectionInfo();
-         if (ci) map.capacityIs(std::max<Pelko::U64>(map.layout().capacity, std::bit_ceil(Pelko::U64(ci->count))));
+         if (ci)
+            map.capacityIs(
+                std::max<Pelko::U64>(map.layout().capacity, std::bit_ceil(Pelko::U64(ci->count))));
          if (!local_) map.mountWriter(shmName(path), !(ci && ci->dropEarlierRecords));
       } else {
          map.mountReader(local_ ? "" : shmName(path));

@@ -19,6 +19,8 @@ public:
    // Reads `bytes`, which must outlive the reader; larger than the stream
    // can address is refused with Pelko::Pb::PbReadException.
    explicit ReadBufferItr(std::string_view bytes);
+   // The bytes of a temporary would be gone before they are read.
+   explicit ReadBufferItr(std::string&&) = delete;
    ~ReadBufferItr();
    ReadBufferItr(ReadBufferItr const&) = delete;
    ReadBufferItr& operator=(ReadBufferItr const&) = delete;

@@ -105,7 +105,8 @@ std::unique_ptr<SharedTable> SharedTable::local(Layout const& layout) {
 }
 
 void SharedTable::mapShared(int fd, std::size_t size, bool writable) {
-   void* p = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+   void* p =
+       ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
    if (p == MAP_FAILED) throw AttachError(errnoText("cannot map", "the table"));
    base_ = static_cast<std::byte*>(p);
    mappedSize_ = size;
@@ -178,7 +179,8 @@ bool SharedTable::unlink(std::string const& shmName) {
    if (fd.get() < 0) return false;
    struct stat st {};
    if (::fstat(fd.get(), &st) == 0 && static_cast<U64>(st.st_size) >= sizeof(TableHeader)) {
-      void* p = ::mmap(nullptr, sizeof(TableHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+      void* p =
+          ::mmap(nullptr, sizeof(TableHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
       if (p != MAP_FAILED) {
          auto* h = static_cast<TableHeader*>(p);
          if (h->magic == tableMagic) store(h->retired, 1, std::memory_order_release);

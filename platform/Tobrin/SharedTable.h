@@ -48,8 +48,8 @@ public:
    // its generation goes up and its records stay (keepRecords) or go; one
    // of another layout, or broken, is marked retired and replaced. Throws
    // AttachError when the name is held by a live writer or cannot be made.
-   static std::unique_ptr<SharedTable> openWriter(std::string const& shmName,
-                                                  Layout const& layout, bool keepRecords);
+   static std::unique_ptr<SharedTable> openWriter(std::string const& shmName, Layout const& layout,
+                                                  bool keepRecords);
    // The named table for reading, its header checked against the size of
    // the object and the type. Throws AttachError.
    static std::unique_ptr<SharedTable> openReader(std::string const& shmName,

@@ -8,7 +8,8 @@ namespace Tobrin {
 namespace {
 
 Pelko::U64 atomicLoad(Pelko::U64 const& word) {
-   return std::atomic_ref<Pelko::U64>(const_cast<Pelko::U64&>(word)).load(std::memory_order_acquire);
+   return std::atomic_ref<Pelko::U64>(const_cast<Pelko::U64&>(word))
+       .load(std::memory_order_acquire);
 }
 
 std::string number(Pelko::U64 n) {
@@ -45,8 +46,8 @@ std::string headerFault(TableHeader const& h, Pelko::U64 mappedSize, std::string
       return "a table of " + number(total) + " bytes in an object of " + number(mappedSize);
    if (!std::memchr(h.typeName, 0, typeNameBytes)) return "a type name without its end";
    if (!typeName.empty() && typeName != std::string_view(h.typeName))
-      return "records of type \"" + std::string(h.typeName) + "\", not \"" +
-             std::string(typeName) + "\"";
+      return "records of type \"" + std::string(h.typeName) + "\", not \"" + std::string(typeName) +
+             "\"";
    return {};
 }
 

@@ -5,8 +5,8 @@ namespace Tobrin {
 namespace {
 
 bool safeChar(char c) {
-   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '_' || c == '-' || c == '.';
+   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-' || c == '.';
 }
 
 // The name kept short and printable inside a message.
@@ -27,8 +27,9 @@ std::string segmentFault(std::string_view segment) {
       return shown(segment) + " holds \"..\" or is \".\"";
    for (char c : segment)
       if (!safeChar(c))
-         return shown(segment) + " holds a character other than letters, digits, \"_\", \"-\" "
-                                 "and \".\"";
+         return shown(segment) +
+                " holds a character other than letters, digits, \"_\", \"-\" "
+                "and \".\"";
    return {};
 }
 

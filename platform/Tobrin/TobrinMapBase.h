@@ -20,7 +20,7 @@ enum MountStatus : Pelko::U8 {
    mountLocal_ = 0,    // not mounted: written by this process alone
    mountWaiting_ = 1,  // read, but its writer has not made it (or it broke)
    mountMounted_ = 2,
-   mountFailed_ = 3,   // written, but the shared-memory table could not be made
+   mountFailed_ = 3,  // written, but the shared-memory table could not be made
 };
 char const* mountStatusText(MountStatus status);
 
