@@ -19,7 +19,8 @@
 
 #include <string>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
@@ -27,7 +28,6 @@
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Ptr.h"
-#include "model/Pfc/PfcEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
 #include "platform/Runa/TaskScheduler.h"
 #include "platform/Vantor/EntityManager.h"

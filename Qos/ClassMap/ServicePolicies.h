@@ -17,6 +17,8 @@ namespace Qos::Agent {
 class ServicePolicyHost {
 public:
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // The counter poller as it stands now; none unless the host reaches one.
+   virtual PolicyMapCounterClear* counterPollSm() const { return nullptr; }
 
 protected:
    ~ServicePolicyHost() = default;
@@ -87,7 +89,9 @@ public:
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }
-   PolicyMapCounterClear* counterPollSm() const override { return counterPollSm_; }
+   PolicyMapCounterClear* counterPollSm() const override {
+      return counterPollSm_ ? counterPollSm_ : host_.counterPollSm();
+   }
    ClassMapAclVersions const* classMapAclVersions() const override { return aclVersions_; }
 
 private:

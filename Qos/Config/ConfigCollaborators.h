@@ -1,15 +1,15 @@
 #pragma once
 // The configuration state machine's private half: its collaborators, held
-// by value in the order they refer to each other, the subscriptions of the
-// followed inputs, and the answers to what its children ask (they reach
-// the coordinator only through ConfigOwner). Only the coordinator's own
-// units include this header, so a collaborator's header rebuilds them and
-// that collaborator, not every user of the machine.
+// by value in the order they refer to each other, and the answers to what
+// its children ask (they reach the coordinator only through ConfigOwner). Only the coordinator's
+// own units include this header, so a collaborator's header rebuilds them and that collaborator,
+// not every user of the machine.
 #include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/CounterPollAccess.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/IntfChildren.h"
@@ -21,9 +21,8 @@
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
-#include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
+#include "Qos/GlobalSync/CliAclConfigSyncSm.h"
 #include "Qos/Sm/QosChildSlot.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
@@ -49,6 +48,9 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    void handleSchedulerCompensation(Plexa::IntfId intf) override;
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return numbering.getLagIntfId(intf);
+   }
+   PolicyMapCounterClear* counterPollSm() const override {
+      return in.counterPoll ? in.counterPoll->counterPollSm() : nullptr;
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const override {
@@ -86,19 +88,6 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                    *this};
    ClassMapTypes classMaps{in, servicePolicies};
    PolicyMapChildren policyMaps{in, servicePolicies};
-
-   // The followed inputs' subscriptions; their deliveries reach the
-   // machine's routing.
-   Pelko::Subscriber configSub{&machine, nullptr};
-   Pelko::Subscriber qosCliConfigSub{&machine, nullptr};
-   Pelko::Subscriber hwConfigSub{&machine, nullptr};
-   Pelko::Subscriber hwStatusSub{&machine, nullptr};
-   Pelko::Subscriber lagStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber ethPhyIntfStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber lagInputConfigSub{&machine, nullptr};
-   Pelko::Subscriber subIntfStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber bridgingConfigSub{&machine, nullptr};
-   Pelko::Subscriber qosAclConfigSub{&machine, nullptr};
    PortSpeeds portSpeeds{*this};
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm;

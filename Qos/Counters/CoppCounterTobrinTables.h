@@ -4,6 +4,10 @@
 // (written) and its writer configuration (where each class's record is).
 // `table` lists the live writers; every writer in it also has a shadow and
 // a writer configuration, which the table manager enters first.
+//
+// The counter poller folds and clears the CoPP records through it
+// (CoppCounterFold, in CoppCounterFoldIn.cpp).
+#include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Kiv/HashedColl.h"
 #include "platform/Pelko/Node.h"
@@ -17,7 +21,7 @@ class CoppCounterWriterConfig;
 
 namespace Qos::Agent {
 
-class CoppCounterTobrinTables : public Pelko::Node {
+class CoppCounterTobrinTables : public CoppCounterFold {
 public:
    using Ptr = Pelko::Ptr<CoppCounterTobrinTables>;
    using TablePtr = Pelko::Ptr<Qos::AllCoppCounters const>;
@@ -54,6 +58,13 @@ public:
    void tableDelAll();
    void shadowDelAll();
    void writerConfigDelAll();
+
+   // CoppCounterFold: for each live writer, the growth of its record of
+   // the class over this agent's baseline record, then the baseline a copy
+   // of the record; a clear copies every current record into the baseline.
+   void foldClass(Pelko::String const& pmapName, Qos::MapType type, Qos::Direction direction,
+                  Qos::CounterKey const& key, ClassSums& sums) override;
+   void baselinesToCurrent() override;
 
 private:
    Kiv::HashedColl<Pelko::String, TablePtr> table_;

@@ -6,7 +6,6 @@
 // configuration has both, neither is taken.
 #include "Qos/Input/TxQueueDefaults.h"
 #include "model/Qos/HardwareEntities.h"
-#include "model/QosEntities.h"
 
 namespace Qos::Agent {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Qos/Input/InputSet.h"
-#include "model/QosEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -2,6 +2,8 @@
 // first, the `uniqueId` that commits it last. Values pass unchanged.
 #include "Qos/Input/PolicingFamilies.h"
 
+#include "model/Qos/PolicyMapEntities.h"
+
 namespace Qos::Agent::PolicingFamily {
 
 // The colour actions are not the profile's: output profiles carry none.

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "Qos/Input/PolicingSync.h"
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/IntfClassification.h"
-#include "model/QosEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent::PolicingFamily {

@@ -11,7 +11,7 @@
 
 #include "Qos/Input/PolicingFamilies.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 

@@ -111,11 +111,14 @@ void InputConfigSm::handleInitialized() {
 
 // Runs after the input left the directory, before the machine goes. The
 // interface clean-ups of its reactors then merge each of its interfaces.
+// Only the input's own interfaces can have lost their content or the last
+// input naming them, so only they are pruned: the cost is what the input
+// held, not the size of the switch.
 void InputConfigSm::doPrepareToDie() {
    TRACE_AT(tracer(), 6, "{}doPrepareToDie", printedForm_);
    if (!inputSelectorSm_) return;
    IntfConfigPruning::Run const run(pruning());
-   inputSelectorSm_->pruning().doUpdateIntf();
+   if (inputConfig_) inputSelectorSm_->pruning().doUpdateIntf(*inputConfig_);
    inputSelectorSm_->merges().cosToTcMap.doFindBestInputConfig();
 }
 

@@ -6,7 +6,7 @@
 // clean-up of the interface.
 #include "Qos/Input/QosInputConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 
 namespace Qos::Agent {
 

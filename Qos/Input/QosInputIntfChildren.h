@@ -6,7 +6,8 @@
 // going is the interface reactor's to report.
 #include "Qos/Input/QosInputConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Pfc/PfcEntities.h"
+#include "model/Qos/ConfigEntities.h"
 
 namespace Qos::Agent {
 

@@ -12,7 +12,8 @@
 // that the next mirror run deletes again. "copp-system-policy" is mirrored
 // but never chosen, and PDP policies are never chosen at all.
 #include "model/Qos/BacklogRequest.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Duration.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -8,7 +8,8 @@
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/TxQueueDefaults.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -38,7 +38,7 @@ TEST(Settings, TraceOfAFacilityTheAgentDoesNotUseIsRefused) {
    EXPECT_TRUE(traceFault("QosAgent/99").starts_with("usage: --trace QosAgent/99: "));
    EXPECT_EQ(traceFault("QosAgnet/0-9"),
              "--trace QosAgnet/0-9: no facility \"QosAgnet\" (the agent's: QosAgent, QosSm, "
-             "QosTimestampConfigSm, Toggle, or *)");
+             "QosTimestampConfigSm, RunningCmapCounter, Toggle, or *)");
    EXPECT_LT(traceFault(std::string(300, 'Q') + "/1").size(), 250u)
        << "the setting and the name are quoted in short";
 }

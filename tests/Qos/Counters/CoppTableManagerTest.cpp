@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "model/QosEntities.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/PlatformEntities.h"

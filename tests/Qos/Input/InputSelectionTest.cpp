@@ -8,11 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "Qos/Input/IntfConfigPruning.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/InputTestSupport.h"
@@ -99,6 +101,35 @@ TEST_F(InputSelectionTest, AnInputLeavingHandsItsValuesToTheNextBestOrPrunesTheI
    low->intfConfigDel(Plexa::IntfId("Ethernet1"));
    run();
    EXPECT_FALSE(out("Ethernet1"));
+}
+
+// What an input's leaving looks at is what the input held: the entries of
+// other interfaces were pruned by the runs that last changed them, however
+// many there are.
+TEST_F(InputSelectionTest, AnInputLeavingLooksOnlyAtItsOwnInterfaces) {
+   auto const others = input("others", 10);
+   auto const small = input("small", 20);
+   entry(small, "Ethernet1")->trustModeIs(Qos::TrustMode::trustDscp_);
+   entry(small, "Ethernet2")->trustModeIs(Qos::TrustMode::trustDscp_);
+   entry(others, "Ethernet2")->defaultCosIs(Qos::Cos(3));
+   start();
+   auto const visitedByLeaving = [&] {
+      auto const work = Pelko::workOf(Qos::Agent::IntfConfigPruning::entriesVisited(), [&] {
+         inputDel("small");
+         run();
+      });
+      EXPECT_FALSE(out("Ethernet1"));
+      EXPECT_EQ(out("Ethernet2")->trustMode(), Qos::TrustMode::trustModeUnset_);
+      em->entityIs(inputPath("small"), small);
+      run();
+      return work;
+   };
+   auto const few = visitedByLeaving();
+   for (int i = 3; i < 40; ++i)
+      entry(others, "Ethernet" + std::to_string(i))->defaultCosIs(Qos::Cos(3));
+   run();
+   EXPECT_EQ(visitedByLeaving(), few);
+   EXPECT_EQ(config()->intfConfigSize(), 39u);
 }
 
 TEST_F(InputSelectionTest, AnEntryLeftWithDefaultsAloneIsPrunedAtOnce) {

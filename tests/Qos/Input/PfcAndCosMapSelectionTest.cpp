@@ -109,6 +109,22 @@ TEST_F(PfcPortSelectionTest, AWinnerHoldingOnlyDefaultsIsCopiedIntoEveryEntryTha
    EXPECT_EQ(outPfc("Ethernet1")->name(), "Ethernet1");
 }
 
+// A port configuration brought back to the PFC defaults leaves nothing
+// to keep the entry: it goes at once, as a start on the same inputs has
+// none, not when some later change happens to look at every entry.
+TEST_F(PfcPortSelectionTest, AnEntryLeftWithOnlyPfcDefaultsGoesAtOnce) {
+   auto cli = input("cli", 20);
+   auto const pfc = pfcIs(cli, "Ethernet1", 0x08);
+   pfcIs(cli, "Ethernet2", 0x08);
+   start();
+   ASSERT_TRUE(outPfc("Ethernet1"));
+   pfc->enabledIs(false);
+   pfc->prioritiesIs(0);
+   run();
+   EXPECT_FALSE(out("Ethernet1"));
+   EXPECT_EQ(outPriorities("Ethernet2"), 0x08);
+}
+
 class CosToTcMapSelectionTest : public MergeFixture {
 protected:
    // The hardware maps CoS c to traffic class c.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"

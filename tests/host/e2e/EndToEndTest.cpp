@@ -121,7 +121,7 @@ TEST_F(EndToEnd, EveryBadArgumentGetsItsOwnMessage) {
         "--dump \"qos/statsu\": the state holds nothing at or below this path"},
        {"--state @/ok.json --trace Qos/0-9",
         "--trace Qos/0-9: no facility \"Qos\" (the agent's: QosAgent, QosSm, "
-        "QosTimestampConfigSm, Toggle, or *)"},
+        "QosTimestampConfigSm, RunningCmapCounter, Toggle, or *)"},
        {"--state @/ok.json --toggles @/toggles.json",
         "@/toggles.json: at \"TxQueueShapeRateAdaptive\": a number beyond the range of a double"},
    };
