@@ -46,8 +46,8 @@ U64 byteGrowth(U64 current, U64 baseline) {
 void CoppCounterTobrinTables::foldClass(Pelko::String const& pmapName, Qos::MapType type,
                                         Qos::Direction direction, Qos::CounterKey const& key,
                                         ClassSums& sums) {
-   Qos::PolicyClassMapKey const lookup{pmapName,     type,          direction, instanceName,
-                                       key.cmapName, key.direction};
+   Qos::PolicyClassMapKey const lookup{pmapName,     type,         direction,
+                                       instanceName, key.cmapName, key.direction};
    auto& tracer = counterTracer();
    table_.forEach([&](Pelko::String const& writer, TablePtr const& current) {
       auto const config = writerConfig(writer);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -42,6 +43,19 @@ U64 mix(U64 k) {
 
 std::string errnoText(char const* what, std::string const& name) {
    return std::string(what) + " " + name + ": " + std::strerror(errno);
+}
+
+// Between two tries of a read that met a write: spin at first, then let the
+// writer run, then wait for it: a writer that the scheduler stopped half-way
+// through a slot gets tens of milliseconds to finish before the read gives
+// up.
+void backOff(int attempt) {
+   if (attempt < 16) return;
+   if (attempt < 64) {
+      std::this_thread::yield();
+      return;
+   }
+   std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 [[noreturn]] void corrupt(std::string const& what) {
@@ -284,7 +298,7 @@ bool SharedTable::readSlot(U64 slot, U32& state, U64& key, std::string& bytes) c
          }
       }
       gRetries.fetch_add(1, std::memory_order_relaxed);
-      if (attempt >= 16) std::this_thread::yield();
+      backOff(attempt);
    }
    gTorn.fetch_add(1, std::memory_order_relaxed);
    corrupt("slot " + std::to_string(slot) + " did not settle in " +
@@ -355,7 +369,7 @@ bool SharedTable::read(U64 key, std::string& bytes) const {
          if (load(structSeq) == s1) return false;
       }
       gRetries.fetch_add(1, std::memory_order_relaxed);
-      if (attempt >= 16) std::this_thread::yield();
+      backOff(attempt);
    }
    gTorn.fetch_add(1, std::memory_order_relaxed);
    corrupt("the table's records did not settle in " + std::to_string(maxReadAttempts) + " reads");

@@ -36,7 +36,8 @@ struct ReadCounts {
 ReadCounts readCounts();
 void readCountsReset();
 
-// How often a reader copies a slot before it gives up.
+// How often a reader copies a slot before it gives up (backing off from
+// spinning to waiting, some 50 ms in all).
 inline constexpr int maxReadAttempts = 1000;
 
 class SharedTable {

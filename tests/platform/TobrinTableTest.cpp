@@ -283,12 +283,20 @@ TEST_F(SharedTables, ReadsUnderAWriterWritingAllTheTimeAreWholeRecords) {
          w->put(i % 4, std::string(8 + i % 57, static_cast<char>('a' + i % 26)));
    });
    std::string bytes;
-   for (int i = 0; i < 20000; ++i) {
-      ASSERT_TRUE(r->read(static_cast<U64>(i % 4), bytes));
-      ASSERT_EQ(bytes, std::string(bytes.size(), bytes[0])) << "a torn record";
+   std::string fault;
+   for (int i = 0; i < 20000 && fault.empty(); ++i) {
+      try {
+         if (!r->read(static_cast<U64>(i % 4), bytes))
+            fault = "a record not found";
+         else if (bytes != std::string(bytes.size(), bytes[0]))
+            fault = "a torn record: " + bytes;
+      } catch (Pelko::CorruptionDetectedException const& e) {
+         fault = e.what();
+      }
    }
    stop = true;
    writer.join();
+   EXPECT_EQ(fault, "");
 }
 
 }  // namespace
