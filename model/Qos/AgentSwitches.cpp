@@ -4,9 +4,10 @@ namespace Qos {
 
 namespace {
 
-// The platform's "Toggle" facility reports on the toggle file.
+// The platform's "Toggle" facility reports on the toggle file, its "Tobrin"
+// facility on the shared-memory tables.
 constexpr std::string_view facilities[] = {"QosAgent", "QosSm", "QosTimestampConfigSm",
-                                           "RunningCmapCounter", "Toggle"};
+                                           "RunningCmapCounter", "Tobrin", "Toggle"};
 
 constexpr std::string_view toggles[] = {
     "ColorAwareAndCouplingPolicer", "PmapVersionQueue",         "QosPMapJvdPriorityGroupPolicer",
