@@ -41,8 +41,7 @@ struct CoppWorld {
 
    void grow() {
       ++round;
-      for (int c = 1; c <= records; ++c)
-         writer.write(QosTest::coppRecord(c, round * 10, round));
+      for (int c = 1; c <= records; ++c) writer.write(QosTest::coppRecord(c, round * 10, round));
    }
    void poll() { world.poller->handleTimer(); }
 

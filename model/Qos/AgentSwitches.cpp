@@ -4,10 +4,9 @@ namespace Qos {
 
 namespace {
 
-// The platform's "Toggle" facility reports on the toggle file, its "Tobrin"
-// facility on the shared-memory tables.
+// The platform's "Toggle" facility reports on the toggle file.
 constexpr std::string_view facilities[] = {"QosAgent", "QosSm", "QosTimestampConfigSm",
-                                           "RunningCmapCounter", "Tobrin", "Toggle"};
+                                           "RunningCmapCounter", "Toggle"};
 
 constexpr std::string_view toggles[] = {
     "ColorAwareAndCouplingPolicer", "PmapVersionQueue",         "QosPMapJvdPriorityGroupPolicer",

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/Qos/Counters/CoppTableTestSupport.h"
-#include "tests/Qos/Counters/CounterTestSupport.h"
+#include "tests/Qos/Counters/CoppCounterTest.h"
 #include "tests/host/e2e/AgentProcess.h"
 #include "tests/support/QosTestSupport.h"
 
@@ -30,22 +29,7 @@ std::pair<int, std::string> writer(QosTest::ShmNamespace const& ns, std::string 
    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
 }
 
-constexpr char pmapName[] = "copp-system-policy";
-
-class CoppProcesses : public QosTest::CounterTest {
-protected:
-   void startPoller() {
-      auto in = inputs();
-      in.coppCounterTobrinTables = agent.tables;
-      poller = Qos::Agent::CounterPollSm::CounterPollSmIs(in);
-      Kiv::EventLoop::instance().runUntilIdle();
-   }
-   QosTest::Counts bgp() { return QosTest::countsOf(*cls(QosTest::copp, pmapName, "bgp")); }
-   void announce() { agent.dir->entryIs("fabric", QosTest::writerConfig("fabric", {{"bgp", 5}})); }
-
-   QosTest::ShmNamespace ns;
-   QosTest::CoppAgentSide agent{ns};
-};
+using CoppProcesses = QosTest::CoppCounterTest;
 
 TEST_F(CoppProcesses, TheAgentFollowsAWriterProcessThroughRestartsAClearAndItsReturn) {
    EXPECT_EQ(writer(ns, "fabric 5=100/1/6400"),
@@ -100,7 +84,7 @@ TEST_F(CoppProcesses, QosAgentAttachesToATableAWriterProcessMade) {
   }
 })");
    auto const r = folder.run("--state " + shellWord(state.string()) +
-                             " --trace Tobrin/5 --dump qos/hardware/coppCounter");
+                             " --trace '*/5' --dump qos/hardware/coppCounter");
    EXPECT_EQ(r.status, 0) << r.err;
    EXPECT_NE(r.err.find("reading /" + ns.name() +
                         "@counters:copp:fabric:current (generation 1, 4096 slots, 2 records)"),

@@ -100,7 +100,6 @@ TEST(AgentSwitches, ListTheNamesTheAgentsSourcesUse) {
              std::set<std::string>(toggles.begin(), toggles.end()));
    auto facilities = namesUsed("Trace::facility");
    facilities.insert("Toggle");  // the platform reports on the toggle file there
-   facilities.insert("Tobrin");  // and on the shared-memory tables there
    auto const listed = Qos::traceFacilityNames();
    EXPECT_EQ(facilities, std::set<std::string>(listed.begin(), listed.end()));
 }

@@ -10,8 +10,7 @@
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "platform/Trace/CaptureSink.h"
-#include "tests/Qos/Counters/CoppTableTestSupport.h"
-#include "tests/Qos/Counters/CounterTestSupport.h"
+#include "tests/Qos/Counters/CoppCounterTest.h"
 
 namespace {
 
@@ -141,28 +140,16 @@ TEST(CoppFoldIn, AClearCopiesEveryRecordOfEveryWriterIntoItsBaseline) {
 // agent of its own: its counts reach the class, a clear moves the baseline,
 // and a writer that comes back after going starts from a baseline of its
 // own records.
-class CoppCounters : public QosTest::CounterTest {
-protected:
-   void startPoller() {
-      auto in = inputs();
-      in.coppCounterTobrinTables = agent.tables;
-      poller = Qos::Agent::CounterPollSm::CounterPollSmIs(in);
-   }
-   QosTest::Counts bgp() { return QosTest::countsOf(*cls(QosTest::copp, pmapName, "bgp")); }
-
-   QosTest::ShmNamespace ns;
-   QosTest::CoppAgentSide agent{ns};
-};
+using CoppCounters = QosTest::CoppCounterTest;
 
 TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
    QosTest::HardwareWriter fabric(ns, "fabric");
    fabric.write(stats(5, 100, 1, 6400, na));
-   agent.dir->entryIs("fabric", writerConfig("fabric", {{"bgp", 5}}));
+   announce();
    auto const manager = agent.makeMachine();
    pmap(QosTest::copp, pmapName);
    cls(QosTest::copp, pmapName, "bgp");
    startPoller();
-   Kiv::EventLoop::instance().runUntilIdle();
    EXPECT_EQ(bgp(), (QosTest::Counts{.outCount = 100, .outBytes = 6400, .dropCount = 1}));
 
    fabric.write(stats(5, 150, 1, 9600, na));
@@ -184,7 +171,7 @@ TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
    EXPECT_EQ(bgp().outCount, 10u);
    fabric.restart(true);
    fabric.write(stats(5, 3, 0, 192, na));
-   agent.dir->entryIs("fabric", writerConfig("fabric", {{"bgp", 5}}));
+   announce();
    poll();
    EXPECT_EQ(bgp().outCount, 13u);
 }
