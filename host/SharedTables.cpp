@@ -80,12 +80,13 @@ std::vector<SharedTableEntry> takeSharedTables(Json& state, std::string const& f
          throw InputError(placeText(file, path, "", f));
       if (path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()).find('/') !=
           std::string::npos)
-         throw InputError(placeText(file, path, "", "a CoPP counter table is "
-                                                    "counters/copp/<agent>/current"));
-      if (!entry.is_object() || !entry.contains("type") || entry["type"] != tableType)
          throw InputError(placeText(file, path, "",
-                                    std::string("expected {\"type\": \"") + tableType +
-                                        "\", \"value\": {...}}"));
+                                    "a CoPP counter table is "
+                                    "counters/copp/<agent>/current"));
+      if (!entry.is_object() || !entry.contains("type") || entry["type"] != tableType)
+         throw InputError(placeText(
+             file, path, "",
+             std::string("expected {\"type\": \"") + tableType + "\", \"value\": {...}}"));
       Json const value = entry.contains("value") ? entry["value"] : Json::object();
       recordsOf(value, file, path);
       out.push_back({path, value});

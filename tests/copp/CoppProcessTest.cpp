@@ -96,4 +96,34 @@ TEST_F(CoppProcesses, QosAgentAttachesToATableAWriterProcessMade) {
    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A state file's table that no hardware agent could write stops qos-agent
+// before the agent starts, naming the place.
+TEST(CoppStateTables, TablesThatCannotBeAreRefusedWithTheirPlace) {
+   struct Case {
+      std::string entry;
+      std::string message;
+   };
+   Case const cases[] = {
+       {R"("counters/copp/a b/current": {"type": "Qos::AllCoppCounters"})",
+        "holds a character other than"},
+       {R"("counters/copp/a/current": {"type": "Qos::Status"})",
+        "expected {\"type\": \"Qos::AllCoppCounters\""},
+       {R"("counters/copp/a/current": {"type": "Qos::AllCoppCounters", "value": {"counter": {"x": {}}}})",
+        "attribute \"counter/x\""},
+       {R"("counters/copp/a/current": {"type": "Qos::AllCoppCounters",
+           "value": {"counter": {"5": {"stats": {"outPackets": -1}}}}})",
+        "attribute \"counter/5/stats/outPackets\""},
+       {R"("counters/copp/a/current": {"type": "Qos::AllCoppCounters",
+           "value": {"counter": {"5": {"key": 6}}}})",
+        "expected the record's table index, 5"},
+   };
+   QosTest::AgentFolder folder;
+   for (auto const& c : cases) {
+      auto const state = folder.write("state.json", "{" + c.entry + "}");
+      auto const r = folder.run("--state " + shellWord(state.string()));
+      EXPECT_EQ(r.status, 2) << c.entry;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+   }
+}
+
 }  // namespace
