@@ -86,20 +86,23 @@ void CoppCounterTobrinTables::foldClass(Pelko::String const& pmapName, Qos::MapT
    });
 }
 
-// Every record of every writer, not only those of the policy-map cleared.
-void CoppCounterTobrinTables::baselinesToCurrent() {
+// Only the records of the policy-map cleared: the baselines of other
+// policy-maps' classes stay where their last fold left them, so the growth
+// those classes had since is still counted at their next fold. A record
+// that does not read is reported and passed over.
+void CoppCounterTobrinTables::baselinesToCurrent(Pelko::String const& pmapName) {
    table_.forEach([&](Pelko::String const& writer, TablePtr const& current) {
       auto const baseline = shadow(writer);
       PELKO_ASSERT_MSG(baseline, "coppCounterTobrinTables()->shadowHas( table.key() )");
-      Tobrin::IterHint hint;
-      Qos::CoppCounter c;
-      try {
-         for (bool more = current->counter().first(c, hint); more;
-              more = current->counter().next(c.key.value(), c, hint))
-            baseline->counterIs(c);
-      } catch (Pelko::CorruptionDetectedException const& e) {
-         current->counter().doCorruptionDetected(e.what());
-      }
+      auto const config = writerConfig(writer);
+      if (!config) return;
+      config->tobrinIndex().forEach(
+          [&](Qos::PolicyClassMapKey const& key, Qos::PolicyClassMapTobrinIndex const& index) {
+             if (key.pmapName != pmapName) return;
+             Qos::CoppCounter const rc = recordOf(*current, index);
+             auto const& none = Qos::CoppCounterCodec::defaultRecord();
+             if (!Qos::CoppCounter::isEq(&rc, &none)) baseline->counterIs(rc);
+          });
    });
 }
 

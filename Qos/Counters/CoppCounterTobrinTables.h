@@ -61,10 +61,11 @@ public:
 
    // CoppCounterFold: for each live writer, the growth of its record of
    // the class over this agent's baseline record, then the baseline a copy
-   // of the record; a clear copies every current record into the baseline.
+   // of the record; a clear copies the current records of the policy-map's
+   // classes (by the writer configuration's indexes) into the baseline.
    void foldClass(Pelko::String const& pmapName, Qos::MapType type, Qos::Direction direction,
                   Qos::CounterKey const& key, ClassSums& sums) override;
-   void baselinesToCurrent() override;
+   void baselinesToCurrent(Pelko::String const& pmapName) override;
 
 private:
    Kiv::HashedColl<Pelko::String, TablePtr> table_;

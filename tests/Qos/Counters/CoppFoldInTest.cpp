@@ -124,15 +124,23 @@ TEST(CoppFoldIn, AWriterWithoutTheClassOrItsRecordIsPassedOverWithItsLine) {
    EXPECT_EQ(w.tables->shadow("b")->counter().size(), 0u) << "the baseline is not touched";
 }
 
-TEST(CoppFoldIn, AClearCopiesEveryRecordOfEveryWriterIntoItsBaseline) {
+// A clear of one policy-map leaves the baselines of the others' classes
+// where their last fold left them: their growth since is still counted.
+TEST(CoppFoldIn, AClearMovesOnlyThatPolicyMapsBaselines) {
    Writers w;
    auto const a = w.add("a");
+   auto config = writerConfig("a", {{"bgp", 5}});
+   config->tobrinIndexIs(
+       {"other-policy", QosTest::copp, QosTest::in, "Default", "arp", QosTest::in},
+       Qos::PolicyClassMapTobrinIndex(77));
+   w.tables->writerConfigIs("a", config);
    a->counterIs(stats(5, 10, 0, na, na));
    a->counterIs(stats(77, 3, 0, na, na));
    w.add("b", {{"bgp", 9}})->counterIs(stats(9, 32, 2, na, na));
-   w.tables->baselinesToCurrent();
-   EXPECT_EQ(w.baseline("a", 77), stats(77, 3, 0, na, na));
+   w.tables->baselinesToCurrent(pmapName);
+   EXPECT_EQ(w.baseline("a", 5), stats(5, 10, 0, na, na));
    EXPECT_EQ(w.baseline("b", 9), stats(9, 32, 2, na, na));
+   EXPECT_EQ(w.baseline("a", 77), Qos::CoppCounter()) << "another policy-map's record";
    EXPECT_EQ(sumsOf(w.fold()), (Sums{0, 0, 0, 0}));
 }
 
