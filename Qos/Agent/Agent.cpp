@@ -4,6 +4,7 @@
 
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
@@ -42,8 +43,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The command-line sync and the input selector go before the configuration
-   // state machine, PFC status after it.
+   // The shared-memory table machine goes first; the command-line sync and
+   // the input selector before the configuration state machine, PFC status
+   // after it.
+   root->tobrinTableSmDel();
    root->cliInputToQosConfigSyncSmDel();
    root->inputSelectorSmDel();
    root->configSmDel();
