@@ -211,9 +211,6 @@ ClassMapTypes& ConfigSm::classMaps() {
 PolicyMapChildren& ConfigSm::policyMaps() {
    return parts_->policyMaps;
 }
-PolicingChildren& ConfigSm::policing() {
-   return parts_->policing;
-}
 ServicePolicies& ConfigSm::servicePolicies() {
    return parts_->servicePolicies;
 }

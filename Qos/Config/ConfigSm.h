@@ -91,7 +91,6 @@ public:
    // still reach through the machine.
    ClassMapTypes& classMaps();
    PolicyMapChildren& policyMaps();
-   PolicingChildren& policing();
    ServicePolicies& servicePolicies();
 
 private:

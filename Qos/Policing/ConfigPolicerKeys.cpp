@@ -1,8 +1,6 @@
 #include "Qos/Policing/ConfigPolicerKeys.h"
 
 #include "Qos/Policing/IntfPolicerKeys.h"
-#include "Qos/Sm/SmDispatch.h"
-#include "Qos/Sm/Subscription.h"
 
 namespace Qos::Agent {
 
@@ -15,19 +13,18 @@ Plexa::IntfId carrierOf(Qos::IntfPairKey const& key) {
 }  // namespace
 
 ConfigPolicerKeys::~ConfigPolicerKeys() {
-   subscriptionIs(sub_, config_, &dispatch, false);
+   tearDown();
 }
 
 void ConfigPolicerKeys::configIs(Pelko::Ptr<Qos::PolicingConfig const> const& config) {
-   subscriptionIs(sub_, config_, &dispatch, false);
+   inputIs(config_, config);
    byCarrier_.clear();
-   config_ = config;
    if (!config_) return;
-   subscriptionIs(sub_, config_, &dispatch, true);
    for (Dir const dir : IntfPolicerKeys::dirs)
-      IntfPolicerKeys::forEachOf(*config_, dir, [&](Qos::IntfPairKey const& key, auto const&) {
-         byCarrier_[carrierOf(key)].emplace(dir, key);
-      });
+      IntfPolicerKeys::forEachOf(*config_.get(), dir,
+                                 [&](Qos::IntfPairKey const& key, auto const&) {
+                                    byCarrier_[carrierOf(key)].emplace(dir, key);
+                                 });
 }
 
 void ConfigPolicerKeys::forEachKeyOf(Plexa::IntfId const& intf,
@@ -41,7 +38,7 @@ void ConfigPolicerKeys::forEachKeyOf(Plexa::IntfId const& intf,
 
 void ConfigPolicerKeys::keyChanged(Dir dir, Qos::IntfPairKey const& key) {
    Plexa::IntfId const carrier = carrierOf(key);
-   if (IntfPolicerKeys::entryOf(*config_, dir, key)) {
+   if (IntfPolicerKeys::entryOf(*config_.get(), dir, key)) {
       byCarrier_[carrier].emplace(dir, key);
       return;
    }
@@ -49,18 +46,6 @@ void ConfigPolicerKeys::keyChanged(Dir dir, Qos::IntfPairKey const& key) {
    if (it == byCarrier_.end()) return;
    it->second.erase({dir, key});
    if (it->second.empty()) byCarrier_.erase(it);
-}
-
-void ConfigPolicerKeys::dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const*) {
-   auto* const self = static_cast<ConfigPolicerKeys*>(subscriber->owner());
-   using A = Qos::PolicingConfig::Attr;
-   if (attr == A::intfPolicer)
-      self->keyChanged(Dir::policerDirInput_, keyOf<Qos::IntfPairKey>(key));
-   else if (attr == A::intfPolicerOutput)
-      self->keyChanged(Dir::policerDirOutput_, keyOf<Qos::IntfPairKey>(key));
-   else if (attr == A::intfPolicerCpu)
-      self->keyChanged(Dir::policerDirCpu_, keyOf<Qos::IntfPairKey>(key));
 }
 
 }  // namespace Qos::Agent

@@ -9,20 +9,21 @@
 #include <utility>
 
 #include "Qos/Sm/FunctionRef.h"
+#include "Qos/Sm/InputRows.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 #include "model/Qos/PolicingEntities.h"
-#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
-class ConfigPolicerKeys : public Pelko::Node {
+class ConfigPolicerKeys : public SmLifecycle<ConfigPolicerKeys> {
 public:
    using Dir = InterfacePolicing::PolicerDir;
 
-   ConfigPolicerKeys() = default;
+   ConfigPolicerKeys() { startUp(); }
    ~ConfigPolicerKeys() override;
 
    // Follows the configuration (null: none).
@@ -33,14 +34,27 @@ public:
    void forEachKeyOf(Plexa::IntfId const& intf,
                      FunctionRef<void(Qos::IntfPairKey const&, Dir)> fn) const;
 
+   struct ConfigHooks {
+      ConfigPolicerKeys& keys;
+      void onIntfPolicer(Qos::IntfPairKey const& key) {
+         keys.keyChanged(Dir::policerDirInput_, key);
+      }
+      void onIntfPolicerOutput(Qos::IntfPairKey const& key) {
+         keys.keyChanged(Dir::policerDirOutput_, key);
+      }
+      void onIntfPolicerCpu(Qos::IntfPairKey const& key) {
+         keys.keyChanged(Dir::policerDirCpu_, key);
+      }
+   };
+
 private:
-   static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                        void const* key, void const*);
    void keyChanged(Dir dir, Qos::IntfPairKey const& key);
 
-   Pelko::Ptr<Qos::PolicingConfig const> config_;
-   Pelko::Subscriber sub_{this, &dispatch};
+   SmInput<Qos::PolicingConfig const> config_;
    std::map<Plexa::IntfId, std::set<std::pair<Dir, Qos::IntfPairKey>>> byCarrier_;
+
+public:
+   using Rows = InputRows<InputRow<&ConfigPolicerKeys::config_, ConfigHooks>>;
 };
 
 }  // namespace Qos::Agent

@@ -4,10 +4,13 @@
 #include <set>
 #include <tuple>
 
+#include "Qos/Policing/IntfPolicerConfigCollection.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
+#include "Qos/Policing/PolicingConfigHooks.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
-#include "Qos/Sm/Subscription.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 
 namespace Qos::Agent {
@@ -18,7 +21,7 @@ using Dir = InterfacePolicing::PolicerDir;
 using Name = InterfacePolicing::PolicerName;
 using Type = InterfacePolicing::PolicerType;
 
-int slot(Dir dir) {
+int dirSlot(Dir dir) {
    return static_cast<int>(dir);
 }
 
@@ -53,11 +56,11 @@ struct Uses {
 
 }  // namespace
 
-struct ConfigPolicerUsers::Impl : Pelko::Node {
+struct ConfigPolicerUsers::Impl : SmLifecycle<ConfigPolicerUsers::Impl> {
    // One collection of users: its entries, followed one by one, and what an
    // entry uses.
    template <Dir D>
-   struct IntfPolicers : IntfPolicerKeys::ConfigCollection<D> {
+   struct IntfPolicers : IntfPolicerConfigCollection<D> {
       using Entry = Qos::IntfPolicerInfoConfig;
       using Key = Qos::IntfPairKey;
       static void index(Impl& impl, Key const& key, Entry const* e) {
@@ -69,8 +72,8 @@ struct ConfigPolicerUsers::Impl : Pelko::Node {
                 !n.empty())
                group.emplace_back(n, key);
          }
-         impl.dedicated[slot(D)].set(key, std::move(dedicated));
-         impl.group[slot(D)].set(key, std::move(group));
+         impl.dedicated[dirSlot(D)].set(key, std::move(dedicated));
+         impl.group[dirSlot(D)].set(key, std::move(group));
       }
    };
    struct Instances {
@@ -136,25 +139,34 @@ struct ConfigPolicerUsers::Impl : Pelko::Node {
       return std::get<Coll<F>>(followers);
    }
 
-   explicit Impl(Pelko::Ptr<Qos::PolicingConfig const> const& c)
-       : config(c), configSub(this, &configDispatch) {
-      if (!config) return;
-      subscriptionIs(configSub, config, &configDispatch, true);
-      forEachFamily([&]<class F>() {
-         F::forEach(*config, [&](typename F::Key const& k, auto const&) { entryChanged<F>(k); });
+   explicit Impl(Pelko::Ptr<Qos::PolicingConfig const> const& c) : config(c) {
+      startUp([&] {
+         if (!config) return;
+         forEachFamily([&]<class F>() {
+            F::forEach(*config.get(),
+                       [&](typename F::Key const& k, auto const&) { entryChanged<F>(k); });
+         });
       });
    }
    ~Impl() override {
-      subscriptionIs(configSub, config, &configDispatch, false);
+      tearDown([&] {
+         forEachFamily([&]<class F>() {
+            coll<F>().ownerClear();
+            coll<F>().delAll();
+         });
+      });
+   }
+
+   template <Pelko::FieldId attr, class Key>
+   void collectionChanged(Key const& key) {
       forEachFamily([&]<class F>() {
-         coll<F>().ownerClear();
-         coll<F>().delAll();
+         if constexpr (F::collection == attr) entryChanged<F>(key);
       });
    }
 
    template <class F>
    void entryChanged(typename F::Key const& key) {
-      auto const entry = F::find(*config, key);
+      auto const entry = F::find(*config.get(), key);
       if (entry)
          coll<F>().is(key, entry, false, [&] { return Pelko::make<Follower<F>>(entry, this); });
       else
@@ -162,16 +174,7 @@ struct ConfigPolicerUsers::Impl : Pelko::Node {
       F::index(*this, key, entry.ptr());
    }
 
-   static void configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*) {
-      auto* const impl = static_cast<Impl*>(subscriber->owner());
-      forEachFamily([&]<class F>() {
-         if (attr == F::collection) impl->entryChanged<F>(keyOf<typename F::Key>(key));
-      });
-   }
-
-   Pelko::Ptr<Qos::PolicingConfig const> config;
-   Pelko::Subscriber configSub;
+   SmInput<Qos::PolicingConfig const> config;
    Uses<Qos::IntfPairKey, Qos::IntfPairKey> dedicated[3];
    Uses<Qos::IntfPairKey, Qos::IntfPairKey> group[3];
    Uses<Name, Name> instances;
@@ -179,6 +182,8 @@ struct ConfigPolicerUsers::Impl : Pelko::Node {
    std::tuple<Coll<IntfPolicers<Dir::policerDirInput_>>, Coll<IntfPolicers<Dir::policerDirOutput_>>,
               Coll<IntfPolicers<Dir::policerDirCpu_>>, Coll<Instances>, Coll<Groups>>
        followers;
+
+   using Rows = InputRows<InputRow<&Impl::config, PolicingConfigHooks<Impl>>>;
 };
 
 ConfigPolicerUsers::ConfigPolicerUsers(Pelko::Ptr<Qos::PolicingConfig const> const& config)
@@ -188,13 +193,13 @@ ConfigPolicerUsers::~ConfigPolicerUsers() = default;
 
 std::vector<Qos::IntfPairKey> ConfigPolicerUsers::dedicatedUsers(Dir dir,
                                                                  Name const& profile) const {
-   if (slot(dir) > 2) return {};
-   return impl_->dedicated[slot(dir)].of(profile);
+   if (dirSlot(dir) > 2) return {};
+   return impl_->dedicated[dirSlot(dir)].of(profile);
 }
 
 std::vector<Qos::IntfPairKey> ConfigPolicerUsers::groupUsers(Dir dir, Name const& instance) const {
-   if (slot(dir) > 2) return {};
-   return impl_->group[slot(dir)].of(instance);
+   if (dirSlot(dir) > 2) return {};
+   return impl_->group[dirSlot(dir)].of(instance);
 }
 
 std::vector<ConfigPolicerUsers::Name> ConfigPolicerUsers::instancesOf(Name const& profile) const {

@@ -1,12 +1,14 @@
 #pragma once
 // The forms of an interface-policer key and the interfaces it stands for,
 // and the per-direction collections of the policing configuration and
-// status. The configuration holds port keys (port or port sub-interface,
+// status (IntfPolicerConfigCollection.h: a direction's collection as the
+// followers of its entries see it). The configuration holds port keys (port or port sub-interface,
 // no LAG half) and LAG keys (no member half, a LAG or LAG sub-interface);
 // the status holds port keys and member keys (member port, LAG or LAG
 // sub-interface), or LAG keys while LAG policers are aggregated.
 #include <string>
 
+#include "Qos/Policing/IntfPolicerKeyForm.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 #include "model/Qos/PolicingEntities.h"
@@ -16,7 +18,7 @@ namespace Qos::Agent::IntfPolicerKeys {
 
 using Dir = InterfacePolicing::PolicerDir;
 
-enum class Form { lagKey, portKey, memberKey, malformed };
+using Form = IntfPolicerKeyForm;
 
 Form formOf(Qos::IntfPairKey const& key);
 
@@ -74,24 +76,6 @@ void forEachUser(Pelko::Ptr<Users> const& users, Dir dir, Fn&& fn) {
 // The policer of a type an entry names; the empty name for none.
 InterfacePolicing::PolicerName policerNameOf(Qos::IntfPolicerInfo const& entry,
                                              InterfacePolicing::PolicerType type);
-
-// The configuration's collection of one direction, as the followers of its
-// entries see it.
-template <Dir D>
-struct ConfigCollection {
-   using Entry = Qos::IntfPolicerInfoConfig;
-   using Key = Qos::IntfPairKey;
-   static constexpr Pelko::FieldId collection =
-       D == Dir::policerDirInput_    ? Qos::PolicingConfig::Attr::intfPolicer
-       : D == Dir::policerDirOutput_ ? Qos::PolicingConfig::Attr::intfPolicerOutput
-                                     : Qos::PolicingConfig::Attr::intfPolicerCpu;
-   static Key keyOf(Entry const& e) { return e.key(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) { return entryOf(c, D, k); }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      forEachOf(c, D, fn);
-   }
-};
 
 // The three directions, in order.
 inline constexpr Dir dirs[] = {Dir::policerDirInput_, Dir::policerDirOutput_, Dir::policerDirCpu_};

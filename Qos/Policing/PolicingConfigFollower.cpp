@@ -4,10 +4,14 @@
 #include <tuple>
 
 #include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/IntfPolicerConfigCollection.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
+#include "Qos/Policing/PolicingConfigHooks.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
-#include "Qos/Sm/Subscription.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 
 namespace Qos::Agent {
@@ -79,7 +83,7 @@ struct PriorityGroupInstances {
 };
 
 template <Dir D>
-struct IntfPolicers : IntfPolicerKeys::ConfigCollection<D> {
+struct IntfPolicers : IntfPolicerConfigCollection<D> {
    using Entry = Qos::IntfPolicerInfoConfig;
    using Key = Qos::IntfPairKey;
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
@@ -112,7 +116,7 @@ struct PktSizeAdjProfiles {
 
 }  // namespace
 
-struct PolicingConfigFollower::Impl : Pelko::Node {
+struct PolicingConfigFollower::Impl : SmLifecycle<PolicingConfigFollower::Impl> {
    template <class F>
    class EntryFollower : public NestedSm<Impl, typename F::Entry> {
    public:
@@ -127,8 +131,25 @@ struct PolicingConfigFollower::Impl : Pelko::Node {
    template <class F>
    using Coll = NestedColl<typename F::Key, EntryFollower<F>>;
 
-   explicit Impl(Sm& machine) : sm(machine), configSub(this, &configDispatch) {}
-   ~Impl() override { detach(); }
+   // Follows the configuration and every entry it holds.
+   Impl(Sm& machine, Pelko::Ptr<Qos::PolicingConfig const> const& followed)
+       : sm(machine), config(followed) {
+      startUp([&] {
+         forEachFamily([&]<class F>() {
+            F::forEach(*config.get(),
+                       [&](typename F::Key const& k, auto const& e) { follow<F>(k, e); });
+         });
+      });
+   }
+   // Leaves the configuration, then every entry, collection by collection.
+   ~Impl() override {
+      tearDown([&] {
+         forEachFamily([&]<class F>() {
+            coll<F>().ownerClear();
+            coll<F>().delAll();
+         });
+      });
+   }
 
    // In the order the entries are attached and detached.
    template <class Fn>
@@ -159,12 +180,20 @@ struct PolicingConfigFollower::Impl : Pelko::Node {
       runGuarded(&sm, fn);
    }
 
+   template <Pelko::FieldId attr, class Key>
+   void collectionChanged(Key const& key) {
+      forEachFamily([&]<class F>() {
+         if constexpr (F::collection == attr) entryChanged<F>(key);
+      });
+   }
+
    template <class F>
-   void collectionChanged(typename F::Key const& key) {
+   void entryChanged(typename F::Key const& key) {
       Coll<F>& c = coll<F>();
       auto* const before = c.find(key);
       Pelko::Ptr<typename F::Entry const> const previous = before ? before->followed() : nullptr;
-      Pelko::Ptr<typename F::Entry const> const now = config ? F::find(*config, key) : nullptr;
+      Pelko::Ptr<typename F::Entry const> const now =
+          config ? F::find(*config.get(), key) : nullptr;
       if (now == previous) return;
       if (now)
          follow<F>(key, now);
@@ -176,58 +205,32 @@ struct PolicingConfigFollower::Impl : Pelko::Node {
          call([&](Sm& m) { F::removed(m, key); });
    }
 
-   static void configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*) {
-      auto* const impl = static_cast<Impl*>(subscriber->owner());
-      impl->forEachFamily([&]<class F>() {
-         if (attr == F::collection) impl->collectionChanged<F>(keyOf<typename F::Key>(key));
-      });
-   }
-
-   void attach(Pelko::Ptr<Qos::PolicingConfig const> const& followed) {
-      detach();
-      config = followed;
-      if (!config) return;
-      subscriptionIs(configSub, config, &configDispatch, true);
-      forEachFamily([&]<class F>() {
-         F::forEach(*config, [&](typename F::Key const& k, auto const& e) { follow<F>(k, e); });
-      });
-   }
-
-   void detach() {
-      subscriptionIs(configSub, config, &configDispatch, false);
-      forEachFamily([&]<class F>() {
-         coll<F>().ownerClear();
-         coll<F>().delAll();
-      });
-      config = nullptr;
-   }
-
    Sm& sm;
-   Pelko::Ptr<Qos::PolicingConfig const> config;
-   Pelko::Subscriber configSub;
+   SmInput<Qos::PolicingConfig const> config;
    std::tuple<Coll<Profiles>, Coll<PolicerInstances>, Coll<PriorityGroupInstances>,
               Coll<IntfPolicers<Dir::policerDirInput_>>, Coll<IntfPolicers<Dir::policerDirOutput_>>,
               Coll<IntfPolicers<Dir::policerDirCpu_>>, Coll<PktSizeAdjProfiles>>
        followers;
+
+   using Rows = InputRows<InputRow<&Impl::config, PolicingConfigHooks<Impl>>>;
 };
 
-PolicingConfigFollower::PolicingConfigFollower(InterfacePolicingSm& sm)
-    : impl_(std::make_unique<Impl>(sm)) {}
+PolicingConfigFollower::PolicingConfigFollower(InterfacePolicingSm& sm) : sm_(sm) {}
 
 PolicingConfigFollower::~PolicingConfigFollower() = default;
 
 void PolicingConfigFollower::attach(Pelko::Ptr<Qos::PolicingConfig const> const& config) {
-   impl_->attach(config);
+   detach();
+   if (config) impl_ = std::make_unique<Impl>(sm_, config);
 }
 
 void PolicingConfigFollower::detach() {
-   impl_->detach();
+   impl_.reset();
 }
 
 std::size_t PolicingConfigFollower::entriesFollowed() const {
    std::size_t n = 0;
-   impl_->forEachFamily([&]<class F>() { n += impl_->coll<F>().size(); });
+   if (impl_) impl_->forEachFamily([&]<class F>() { n += impl_->coll<F>().size(); });
    return n;
 }
 

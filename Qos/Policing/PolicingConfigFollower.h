@@ -36,6 +36,7 @@ public:
 
 private:
    struct Impl;
+   InterfacePolicingSm& sm_;
    std::unique_ptr<Impl> impl_;
 };
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "Qos/Config/PolicingChildren.h"
 #include "Qos/Policing/NamedPolicerConfigSm.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
@@ -197,22 +196,22 @@ TEST_F(NamedPolicerTest, AnEntryReplacedUnderItsNameGetsAMachineOfItsOwn) {
 }
 
 // The configuration state machine makes the machine with the class-map and
-// policy-map machines, and gives every status the configuration's identity.
+// policy-map machines on its own QoS ACL configuration and status, switches
+// it with itself, and gives every status the configuration's identity.
 class NamedPolicerConfigSmTest : public ConfigSmTest::Fixture {};
 
 TEST_F(NamedPolicerConfigSmTest, TheConfigurationStateMachineSetsUpNamedPolicers) {
-   auto const c = qosAclConfig->namedPolicerIs("p");
-   configure(*c, base, 5);
+   configure(*qosAclConfig->namedPolicerIs("p"), base, 5);
    apply(*status->namedPolicerIs("p"), base, 3);
    status->namedPolicerIs("gone");
    build();
-   auto const held = sm->policing().namedPolicerConfigSm();
-   ASSERT_TRUE(held);
-   EXPECT_EQ(held->qosAclConfig(), qosAclConfig);
    EXPECT_EQ(status->namedPolicer("p")->uniqueId().value(), 5);
    EXPECT_FALSE(status->namedPolicer("gone"));
+   qosAclConfig->namedPolicerIs("late");
+   EXPECT_TRUE(status->namedPolicer("late")) << "it follows the QoS ACL configuration";
    sm->hasNotificationActiveIs(false);
-   EXPECT_FALSE(held->notificationActive());
+   qosAclConfig->namedPolicerIs("unheard");
+   EXPECT_FALSE(status->namedPolicer("unheard")) << "switched off with the machine";
    sm.reset();
    EXPECT_TRUE(status->namedPolicer("p")) << "the statuses stay";
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/PolicingChildren.h"
 #include "platform/Toggle/Toggle.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/Qos/Policing/PolicingTestSupport.h"
 #include "tests/support/PropertyHarness.h"
@@ -228,7 +228,9 @@ std::string setText(Kiv::SetColl<Qos::IntfPairKey> const& set) {
    return out;
 }
 
-Outputs outputsOf(ConfigSmTest::ConfigSmInputs const& in, Qos::Agent::ConfigSm& sm) {
+// The request task's trace, captured from before the machines were made,
+// tells the requests in flight.
+Outputs outputsOf(ConfigSmTest::ConfigSmInputs const& in, Trace::CaptureSink const& taskTrace) {
    Outputs out;
    auto const& s = *in.status->policingStatus();
    auto const policer = [](Qos::IntfPolicerInfoStatus const& e) {
@@ -288,8 +290,8 @@ Outputs outputsOf(ConfigSmTest::ConfigSmInputs const& in, Qos::Agent::ConfigSm& 
            e.intfMapForEach([&](Plexa::IntfId const& i) { text += " " + i.stringValue(); });
            return text;
         });
-   auto const& machine = sm.policing().interfacePolicingSm();
-   out["requests pending"] = fmt::format("{}", machine ? machine->codefConfig()->requestSize() : 0);
+   out["requests pending"] =
+       fmt::format("{}", requestsInFlight(taskTrace.texts("InterfacePolicingCodef")));
    return out;
 }
 
@@ -305,7 +307,7 @@ public:
       apply(in_, e);
       return describe(e);
    }
-   Outputs outputs() const override { return outputsOf(in_, *sm_); }
+   Outputs outputs() const override { return outputsOf(in_, taskTrace_); }
    void restart() override {
       sm_.reset();
       sm_ = in_.make();
@@ -314,9 +316,10 @@ public:
       ConfigSmTest::ConfigSmInputs fresh;
       initial(fresh);
       for (auto const& e : edits_) apply(fresh, e);
+      Trace::CaptureSink const taskTrace(taskTraceLevels);
       auto const sm = fresh.make();
       Kiv::EventLoop::instance().runUntilIdle();
-      return outputsOf(fresh, *sm);
+      return outputsOf(fresh, taskTrace);
    }
    std::string text(Outputs const& outputs) const override {
       std::string out;
@@ -325,6 +328,8 @@ public:
    }
 
 private:
+   // From before the first machine is made.
+   Trace::CaptureSink const taskTrace_{taskTraceLevels};
    std::mt19937 rng_;
    std::vector<Edit> edits_;
    int commits_ = 0;

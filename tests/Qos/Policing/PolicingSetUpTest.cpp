@@ -1,8 +1,10 @@
-// The configuration state machine's side of interface policing: the
-// machines made once a simulated hardware agent reports itself ready (or
-// lets them start early) and made afresh at each new readiness; the
-// interface sets of the packet-size adjustment profiles; and the moves of
-// a LAG member's interface policers when it joins or leaves a LAG.
+// The configuration state machine's side of interface policing, through
+// its entities: the requests applied once a simulated hardware agent
+// reports itself ready (or lets the machines start early) and again by the
+// machines made at each new readiness; the interface sets of the
+// packet-size adjustment profiles; and the moves of a LAG member's
+// interface policers when it joins or leaves a LAG. The requests are seen
+// as the request task traces what it applies.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/PolicingChildren.h"
-#include "platform/Runa/TaskSchedulerRoot.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/Qos/Policing/PolicingTestSupport.h"
+#include "tests/support/HoldsLines.h"
 
 namespace PolicingTest {
 namespace {
@@ -36,7 +37,6 @@ class PolicingSetUpTest : public ConfigSmTest::Fixture {
 protected:
    PolicingSetUpTest() { config->policingConfigIs(); }
 
-   Qos::Agent::PolicingChildren& policing() { return sm->policing(); }
    Pelko::Ptr<Qos::PolicingConfig> policingConfig() { return config->policingConfig(); }
    Pelko::Ptr<Qos::PolicingStatus> policingStatus() { return status->policingStatus(); }
    void intfPolicer(Dir dir, Qos::IntfPairKey const& key, double uniqueId) {
@@ -49,24 +49,12 @@ protected:
       p->profileConfigIs()->cirIs(100);
       p->uniqueIdIs(1);
    }
-   void applied(Dir dir, Qos::IntfPairKey const& key, double uniqueId) {
-      auto& s = *policingStatus();
-      auto const e = dir == in    ? s.intfPolicerIs(key)
-                     : dir == out ? s.intfPolicerOutputIs(key)
-                                  : s.intfPolicerCpuIs(key);
-      e->policerNameIs(Type::profilePolicer_, Name("gold"));
-      e->uniqueIdIs(uniqueId);
+   std::set<std::string> applied() { return appliedIntfPolicers(*policingStatus()); }
+   // The interface-policer requests the task applied while `capture` ran.
+   static Texts appliedRequests(Trace::CaptureSink const& capture) {
+      return appliedIntfPolicerRequests(capture.texts("InterfacePolicingCodef"));
    }
-   // The requests the interface-policing machine has made and the task
-   // not yet answered, forgotten.
-   Texts takeRequests() {
-      Texts out;
-      auto const requests = policing().interfacePolicingSm()->codefConfig();
-      requests->requestForEach(
-          [&](InterfacePolicing::CodefRequestPtr const& r) { out.push_back(requestText(*r)); });
-      requests->requestDelAll();
-      return out;
-   }
+   static constexpr char levels[] = "QosSm/8,InterfacePolicingCodef/0,3,8";
    std::set<std::string> pktSizeAdjSet(char const* profile) const {
       std::set<std::string> out;
       auto const entry =
@@ -82,55 +70,56 @@ protected:
    SimulatedHardware hardware{*hwStatus};
 };
 
-TEST_F(PolicingSetUpTest, TheMachinesWaitForTheHardware) {
+TEST_F(PolicingSetUpTest, TheRequestsWaitForTheHardware) {
    struct Row {
       bool ready;
       bool early;
-      bool made;
+      bool applied;
    } const rows[] = {{false, false, false}, {false, true, true}, {true, false, true}};
    for (auto const& r : rows) {
       SCOPED_TRACE(testing::Message() << "ready " << r.ready << " early " << r.early);
       sm.reset();
+      status->policingStatusDel();
+      status->qosPolicingMapDel();
       hardware.readyIs(r.ready);
       hardware.earlyStartIs(r.early);
-      Trace::CaptureSink capture("QosSm/8");
+      profile("gold");
+      intfPolicer(in, portKey("Ethernet3"), 1);
+      Trace::CaptureSink capture(levels);
       build();
       EXPECT_TRUE(policingStatus());
       EXPECT_TRUE(status->qosPolicingMap());
-      EXPECT_EQ(bool(policing().interfacePolicingSm()), r.made);
-      EXPECT_EQ(bool(policing().interfacePolicingCodefSm()), r.made);
+      EXPECT_EQ(appliedRequests(capture), r.applied ? Texts{"update Ethernet3: 1 gold/"} : Texts{});
       EXPECT_EQ(testing::Value(capture.texts(),
                                testing::Contains("hwInitialized status is not yet populated")),
-                !r.made);
+                !r.applied);
    }
 }
 
-TEST_F(PolicingSetUpTest, EachReadinessMakesBothAfreshAndTheOldTaskNeverRunsAgain) {
+// The machines that start early apply what is configured; those made at
+// readiness apply it once more, from the start, and the first task never
+// runs again.
+TEST_F(PolicingSetUpTest, EachReadinessAppliesTheConfigurationAfresh) {
    hardware.earlyStartIs(true);
    build();
-   auto const first = policing().interfacePolicingSm();
-   auto const firstTask = policing().interfacePolicingCodefSm();
-   EXPECT_EQ(firstTask->taskPriority(), 3);
-   EXPECT_EQ(firstTask->taskName(), "Schedule the job to process Interface Policing commands");
-   EXPECT_EQ(firstTask->inputs().codefConfig, first->codefConfig());
-   Runa::TaskSchedulerRoot::instance().yieldBudgetIs({.checks = 1});
    intfPolicer(in, portKey("Ethernet3"), 1);
    intfPolicer(out, portKey("Ethernet3"), 2);
-   ASSERT_TRUE(firstTask->taskScheduled());
+   profile("gold");
+   Trace::CaptureSink capture(levels);
    hardware.readyIs(true);
-   auto const second = policing().interfacePolicingSm();
-   auto const secondTask = policing().interfacePolicingCodefSm();
-   EXPECT_NE(second, first);
-   EXPECT_NE(second->codefConfig(), first->codefConfig());
-   EXPECT_NE(secondTask->inputs().codefStatus, firstTask->inputs().codefStatus);
-   EXPECT_FALSE(firstTask->taskScheduled());
-   EXPECT_FALSE(first->notificationActive());
    run();
-   EXPECT_EQ(firstTask->taskRunCount(), 0u);
-   EXPECT_EQ(secondTask->taskRunCount(), 2u) << "the new machine's replay, a record a slice";
-   EXPECT_EQ(second->codefConfig()->requestSize(), 0u);
+   EXPECT_THAT(capture.texts("InterfacePolicingCodef"),
+               QosTest::holdsLines({"QosInterfacePolicingCodefSm::handleInitialized"}));
+   EXPECT_THAT(appliedRequests(capture),
+               ElementsAre("update Ethernet3: 1 gold/", "update Ethernet3: 2 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet3: 1", "out Ethernet3: 2"}));
+   capture.clear();
    hardware.readyIs(true);
-   EXPECT_NE(policing().interfacePolicingSm(), second) << "every announcement of readiness";
+   run();
+   EXPECT_THAT(capture.texts("InterfacePolicingCodef"),
+               QosTest::holdsLines({"QosInterfacePolicingCodefSm::handleInitialized"}))
+       << "every announcement of readiness";
+   EXPECT_THAT(appliedRequests(capture), IsEmpty()) << "the status holds what is configured";
 }
 
 // A configuration without a policing configuration yet: the machines
@@ -138,18 +127,16 @@ TEST_F(PolicingSetUpTest, EachReadinessMakesBothAfreshAndTheOldTaskNeverRunsAgai
 TEST_F(PolicingSetUpTest, AConfigurationThatComesLaterGetsMachinesOfItsOwn) {
    config->policingConfigDel();
    hardware.readyIs(true);
+   Trace::CaptureSink capture(levels);
    build();
-   auto const first = policing().interfacePolicingSm();
-   ASSERT_TRUE(first);
-   EXPECT_FALSE(first->config());
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains(testing::EndsWith(
+                   "handleInitialized no policing configuration: every status withdrawn")));
    config->policingConfigIs();
-   EXPECT_NE(policing().interfacePolicingSm(), first);
-   EXPECT_EQ(policing().interfacePolicingSm()->config(), policingConfig());
-   EXPECT_EQ(policing().interfacePolicingCodefSm()->inputs().policingConfig, policingConfig());
    profile("gold");
    intfPolicer(in, portKey("Ethernet3"), 1);
    run();
-   EXPECT_TRUE(policingStatus()->intfPolicer(portKey("Ethernet3")));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet3: 1"}));
 }
 
 TEST_F(PolicingSetUpTest, PacketSizeAdjustmentProfilesListTheInterfacesUsingThem) {
@@ -196,6 +183,7 @@ class LagMoveTest : public PolicingSetUpTest {
 protected:
    LagMoveTest() {
       hardware.readyIs(true);
+      profile("gold");
       intfPolicer(in, portKey("Ethernet1"), 1);
       intfPolicer(out, portKey("Ethernet1.5"), 2);
       intfPolicer(in, lagKey("Port-Channel1"), 3);
@@ -203,83 +191,84 @@ protected:
       intfPolicer(in, lagKey("Port-Channel2"), 5);
       intfPolicer(in, lagKey("Port-Channel3.1"), 6);
    }
-   // Starts with Ethernet1 in `lag` ("": in none) and the status as a
-   // start there ends.
+   // Starts with Ethernet1 in `lag` ("": in none), every request applied.
    void startIn(char const* lag, bool aggregate) {
       hardware.aggregateLagIs(aggregate);
       if (*lag) lagConfig->phyIntfIs("Ethernet1")->lagIs(lag);
-      sm = make();
-      for (auto const& text : takeRequests()) {
-         auto const key = text.substr(text.find(' ', 7) + 1);
-         auto const name = key.substr(0, key.find(' '));
-         auto const colon = name.find(':');
-         Qos::IntfPairKey const k(Plexa::IntfId(name.substr(0, colon)),
-                                  Plexa::IntfId(name.substr(colon + 1)));
-         Dir const dir = text[7] == 'i' ? in : text[7] == 'o' ? out : cpu;
-         applied(dir, k, std::stod(key.substr(key.find(' ') + 1)));
-      }
-      run();
+      build();
    }
-   void moveTo(char const* lag) {
+   // Ethernet1 moves to `lag` ("": out of its LAG); what the task then
+   // applies.
+   Texts moveTo(char const* lag) {
+      Trace::CaptureSink capture(levels);
       auto const entry = lagConfig->phyIntfIs("Ethernet1");
       if (*lag)
          entry->lagIs(lag);
       else
          entry->lagDel();
+      run();
+      qosSmTexts = capture.texts("QosSm");
+      return appliedRequests(capture);
    }
+
+   Texts qosSmTexts;
 };
 
 TEST_F(LagMoveTest, APortJoiningALagGivesUpItsOwnPolicersAndTakesTheLags) {
    startIn("", false);
-   moveTo("Port-Channel1");
-   EXPECT_THAT(takeRequests(),
-               ElementsAre("delete in Ethernet1: 1 gold/", "delete out Ethernet1.5: 2 gold/",
-                           "update in Ethernet1:Port-Channel1 3 gold/",
-                           "update cpu Ethernet1:Port-Channel1.7 4 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1: 1", "out Ethernet1.5: 2"}));
+   EXPECT_THAT(moveTo("Port-Channel1"),
+               ElementsAre("delete Ethernet1: 1 gold/", "delete Ethernet1.5: 2 gold/",
+                           "update Ethernet1:Port-Channel1 3 gold/",
+                           "update Ethernet1:Port-Channel1.7 4 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1:Port-Channel1 3",
+                                               "cpu Ethernet1:Port-Channel1.7 4"}));
 }
 
 TEST_F(LagMoveTest, AMemberMovingBetweenLagsGivesUpTheOldLagsUnlessAggregated) {
    startIn("Port-Channel1", false);
-   moveTo("Port-Channel2");
-   EXPECT_THAT(takeRequests(), ElementsAre("delete in Ethernet1:Port-Channel1 3 gold/",
-                                           "delete cpu Ethernet1:Port-Channel1.7 4 gold/",
-                                           "update in Ethernet1:Port-Channel2 5 gold/"));
+   EXPECT_THAT(moveTo("Port-Channel2"), ElementsAre("delete Ethernet1:Port-Channel1 3 gold/",
+                                                    "delete Ethernet1:Port-Channel1.7 4 gold/",
+                                                    "update Ethernet1:Port-Channel2 5 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1:Port-Channel2 5"}));
 }
 
 // Aggregated, every LAG's policer stands for the LAG as a whole, members
 // or not: a member moving finds the new LAG's applied and keeps the old's.
 TEST_F(LagMoveTest, AnAggregatedMemberMovingFindsItsLagsPoliced) {
    startIn("Port-Channel1", true);
-   Trace::CaptureSink capture("QosSm/8");
-   moveTo("Port-Channel2");
-   EXPECT_THAT(takeRequests(), IsEmpty());
-   EXPECT_THAT(capture.texts(),
-               testing::Contains("Policer on LAG intf Port-Channel2 was previously applied "
-                                 "successfully"));
-   EXPECT_TRUE(policingStatus()->intfPolicer(lagKey("Port-Channel1")));
+   std::set<std::string> const lags{"in :Port-Channel1 3", "cpu :Port-Channel1.7 4",
+                                    "in :Port-Channel2 5", "in :Port-Channel3.1 6"};
+   EXPECT_EQ(applied(), lags);
+   EXPECT_THAT(moveTo("Port-Channel2"), IsEmpty());
+   EXPECT_THAT(qosSmTexts, testing::Contains("Policer on LAG intf Port-Channel2 was previously "
+                                             "applied successfully"));
+   EXPECT_EQ(applied(), lags);
 }
 
 TEST_F(LagMoveTest, AMemberLeavingItsLagGetsItsOwnPolicersBack) {
    startIn("Port-Channel1", false);
-   moveTo("");
-   EXPECT_THAT(takeRequests(),
-               ElementsAre("delete in Ethernet1:Port-Channel1 3 gold/",
-                           "delete cpu Ethernet1:Port-Channel1.7 4 gold/",
-                           "update in Ethernet1: 1 gold/", "update out Ethernet1.5: 2 gold/"));
+   EXPECT_THAT(moveTo(""), ElementsAre("delete Ethernet1:Port-Channel1 3 gold/",
+                                       "delete Ethernet1:Port-Channel1.7 4 gold/",
+                                       "update Ethernet1: 1 gold/", "update Ethernet1.5: 2 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1: 1", "out Ethernet1.5: 2"}));
 }
 
 TEST_F(LagMoveTest, AJoinBeforeTheHardwareIsReadyIsSettledByTheNewMachinesReplay) {
    hardware.readyIs(false);
    hardware.earlyStartIs(false);
    build();
-   Trace::CaptureSink capture("QosSm/8");
-   moveTo("Port-Channel1");
-   EXPECT_FALSE(policing().interfacePolicingSm());
+   EXPECT_THAT(moveTo("Port-Channel1"), IsEmpty());
+   EXPECT_THAT(qosSmTexts, testing::Contains("hwInitialized status is not yet populated"));
+   Trace::CaptureSink capture(levels);
    hardware.readyIs(true);
-   EXPECT_THAT(capture.texts(),
+   run();
+   EXPECT_THAT(capture.texts("QosSm"),
                testing::Contains("Ethernet1 association with LAG didn't change. Nothing to do."));
-   EXPECT_THAT(takeRequests(), ElementsAre("update in Ethernet1:Port-Channel1 3 gold/",
-                                           "update cpu Ethernet1:Port-Channel1.7 4 gold/"));
+   EXPECT_THAT(appliedRequests(capture), ElementsAre("update Ethernet1:Port-Channel1 3 gold/",
+                                                     "update Ethernet1:Port-Channel1.7 4 gold/"));
+   EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1:Port-Channel1 3",
+                                               "cpu Ethernet1:Port-Channel1.7 4"}));
 }
 
 }  // namespace

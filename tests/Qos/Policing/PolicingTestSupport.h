@@ -8,8 +8,12 @@
 // 41 silver/shared", "update out :Port-Channel1 42 /shared").
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <initializer_list>
+#include <regex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +72,88 @@ inline std::string requestText(InterfacePolicing::CodefRequestBase const& r) {
    auto const& f = dynamic_cast<InterfacePolicing::CodefRequestIntfPolicer const&>(r);
    return fmt::format("{} {} {} {} {}/{}", event, dirText(f.policerDir()), keyText(f.intfPairKey()),
                       id, f.dedicatedPolicerName(), f.groupPolicerName());
+}
+
+// The applied interface policers of a status, as "<dir> member:lag uniqueId".
+inline std::set<std::string> appliedIntfPolicers(Qos::PolicingStatus const& status) {
+   std::set<std::string> out;
+   auto const add = [&](char const* dir) {
+      return [&out, dir](Qos::IntfPairKey const& key, auto const& entry) {
+         out.insert(fmt::format("{} {} {}", dir, keyText(key), entry->uniqueId().value()));
+      };
+   };
+   status.intfPolicerForEach(add("in"));
+   status.intfPolicerOutputForEach(add("out"));
+   status.intfPolicerCpuForEach(add("cpu"));
+   return out;
+}
+
+// The request task's trace read back: the levels a capture of it enables,
+// and what its lines say of the requests. The machine and the task that the
+// configuration state machine makes work on request and response sets of
+// their own; their trace is how a test of the configuration state machine
+// sees the requests.
+inline constexpr char taskTraceLevels[] = "InterfacePolicingCodef/0,3,8";
+
+// The interface-policer requests the task applied, oldest first, as
+// "<update|delete> member:lag uniqueId dedicated/group".
+inline std::vector<std::string> appliedIntfPolicerRequests(std::vector<std::string> const& texts) {
+   static std::regex const head(
+       R"(processIntfPolicerConfigBacklog \S+ Type: \S+ Event: event(\w+)_ uniqueId: (\S+))");
+   static std::regex const names(
+       R"(processIntfPolicerConfigBacklogMember intf: (.*), Lag intf: (.*), )"
+       R"(Dedicated Policer: (.*), Group Policer: (.*))");
+   std::vector<std::string> out;
+   std::string event;
+   std::string uniqueId;
+   for (auto const& text : texts) {
+      std::smatch m;
+      if (std::regex_search(text, m, head)) {
+         event = m[1] == "Update" ? "update" : "delete";
+         uniqueId = m[2];
+      } else if (std::regex_search(text, m, names)) {
+         out.push_back(fmt::format("{} {}:{} {} {}/{}", event, m[1].str(), m[2].str(), uniqueId,
+                                   m[3].str(), m[4].str()));
+      }
+   }
+   return out;
+}
+
+// The requests in flight at the newest task, from its intake and its runs:
+// taken in and not yet applied, or applied and not yet withdrawn by the
+// machine (a withdrawal is taken in at once, as the response is written).
+// A new task starts on sets of its own; switched on, a task takes in again
+// every request without a response.
+inline std::size_t requestsInFlight(std::vector<std::string> const& texts) {
+   constexpr std::string_view task = "QosInterfacePolicingCodefSm::";
+   constexpr std::string_view intake = "handleBacklogEnqueue";
+   constexpr std::string_view applied = "processBacklogHelper";
+   std::multiset<std::string> queued;
+   std::multiset<std::string> answered;
+   auto const take = [](std::multiset<std::string>& set, std::string const& record) {
+      auto const it = set.find(record);
+      if (it == set.end()) return false;
+      set.erase(it);
+      return true;
+   };
+   for (std::string_view text : texts) {
+      if (!text.starts_with(task)) continue;
+      text.remove_prefix(task.size());
+      if (text == "handleInitialized") {
+         queued.clear();
+         answered.clear();
+      } else if (text == "hasNotificationActiveIs( true )") {
+         queued.clear();
+      } else if (text.starts_with(intake)) {
+         std::string const record(text.substr(intake.size()));
+         if (!take(answered, record)) queued.insert(record);
+      } else if (text.starts_with(applied)) {
+         std::string const record(text.substr(applied.size()));
+         take(queued, record);
+         answered.insert(record);
+      }
+   }
+   return queued.size() + answered.size();
 }
 
 // The owner of the machine: the LAG membership of the LAG input, walked.
