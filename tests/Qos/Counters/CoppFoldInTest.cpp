@@ -150,16 +150,23 @@ TEST(CoppFoldIn, AClearMovesOnlyThatPolicyMapsBaselines) {
 // agent of its own: its counts reach the class, a clear moves the baseline,
 // and a writer that comes back after going starts from a baseline of its
 // own records.
-using CoppCounters = QosTest::CoppCounterTest;
+class CoppCounters : public QosTest::CoppCounterTest {
+protected:
+   // Writer "fabric" has counted class "bgp" when the poller starts.
+   void startCountingBgp() {
+      fabric.write(stats(5, 100, 1, 6400, na));
+      announce();
+      manager = agent.makeMachine();
+      pmap(QosTest::copp, pmapName);
+      cls(QosTest::copp, pmapName, "bgp");
+      startPoller();
+   }
+   QosTest::HardwareWriter fabric{ns, "fabric"};
+   Pelko::Ptr<Qos::Agent::TobrinTableSm> manager;
+};
 
 TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
-   QosTest::HardwareWriter fabric(ns, "fabric");
-   fabric.write(stats(5, 100, 1, 6400, na));
-   announce();
-   auto const manager = agent.makeMachine();
-   pmap(QosTest::copp, pmapName);
-   cls(QosTest::copp, pmapName, "bgp");
-   startPoller();
+   startCountingBgp();
    EXPECT_EQ(bgp(), (QosTest::Counts{.outCount = 100, .outBytes = 6400, .dropCount = 1}));
 
    fabric.write(stats(5, 150, 1, 9600, na));
@@ -190,13 +197,7 @@ TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
 // folds each writer's growth since the last poll into the running totals
 // before the baselines move to the current records.
 TEST_F(CoppCounters, AClearBetweenPollsKeepsTheWritersGrowthInTheRunningTotals) {
-   QosTest::HardwareWriter fabric(ns, "fabric");
-   fabric.write(stats(5, 100, 1, 6400, na));
-   announce();
-   auto const manager = agent.makeMachine();
-   pmap(QosTest::copp, pmapName);
-   cls(QosTest::copp, pmapName, "bgp");
-   startPoller();
+   startCountingBgp();
    auto const running = this->running(QosTest::copp, pmapName, "bgp");
    ASSERT_EQ(running->outCount(), 100u);
 
