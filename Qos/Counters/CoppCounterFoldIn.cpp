@@ -31,14 +31,20 @@ Qos::CoppCounter recordOf(Qos::AllCoppCounters const& table, Qos::PolicyClassMap
    }
 }
 
+// A count below its baseline is a writer that restarted its counters (a
+// 64-bit packet count or a 63-bit byte count does not wrap in the life of a
+// switch): what it counted since is growth from zero, not a difference
+// near 2^64.
+U64 packetGrowth(U64 current, U64 baseline) {
+   return current >= baseline ? current - baseline : current;
+}
+
 // Byte counts are 63 bits wide, the top bit marking one not available: a
-// current count over a baseline that never saw bytes is growth whole, and
-// growth is taken modulo 2^63.
+// current count over a baseline that never saw bytes is growth whole.
 U64 byteGrowth(U64 current, U64 baseline) {
    if (!CpuQueueStat::available(current)) return 0;
    if (!CpuQueueStat::available(baseline)) return current;
-   U64 const d = current - baseline;
-   return d & ~CpuQueueStat::notAvailable;
+   return packetGrowth(current, baseline);
 }
 
 }  // namespace
@@ -70,10 +76,8 @@ void CoppCounterTobrinTables::foldClass(Pelko::String const& pmapName, Qos::MapT
       auto const baseline = shadow(writer);
       PELKO_ASSERT_MSG(baseline, "tobrinTables->shadowHas( table.key() )");
       Qos::CoppCounter const rs = recordOf(*baseline, *index);
-      // Packets modulo 2^64: a count that wrapped since the baseline still
-      // gives its true growth.
-      U64 const outGrowth = rc.stats.outPackets - rs.stats.outPackets;
-      U64 const dropGrowth = rc.stats.dropPackets - rs.stats.dropPackets;
+      U64 const outGrowth = packetGrowth(rc.stats.outPackets, rs.stats.outPackets);
+      U64 const dropGrowth = packetGrowth(rc.stats.dropPackets, rs.stats.dropPackets);
       if (tracer.enabled(9)) {
          tracer.text(9, "OutCount incremented by: {}", outGrowth);
          tracer.text(9, "DropCount incremented by: {}", dropGrowth);

@@ -98,6 +98,7 @@ void CounterClears::clearCounters(Qos::MapType type, Pelko::String const& pmapNa
    if (!typeStatus) return notReady("clearCounters", "policy-map type status");
    auto const pmap = typeStatus->pmap(pmapName);
    if (!pmap) return;
+   fold_.foldBeforeClear(type, pmapName);
    bool const qos = type == Qos::MapType::mapQos_;
    pmap->cmapCountersForEach([&](Qos::CounterKey const&, Pelko::Ptr<Qos::Counter> const& cls) {
       for (ClassCount const c : ClassCounts::clearOrder) countIs(*cls, c, 0);

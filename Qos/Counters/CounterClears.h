@@ -10,9 +10,20 @@
 
 namespace Qos::Agent {
 
+// What a clear asks of the poller before it moves a policy-map's
+// baselines: the growth since the last poll folded in, so that the running
+// totals, which no clear resets, keep it.
+class ClearFold {
+public:
+   virtual void foldBeforeClear(Qos::MapType type, Pelko::String const& pmapName) = 0;
+
+protected:
+   ~ClearFold() = default;
+};
+
 class CounterClears {
 public:
-   explicit CounterClears(CounterPollInputs const& in) : in_(in) {}
+   CounterClears(CounterPollInputs const& in, ClearFold& fold) : in_(in), fold_(fold) {}
 
    // After a commit: every shadow slice that has the map type holds the
    // policy-map's classes exactly, and its policer baselines restart at 0.
@@ -20,7 +31,8 @@ public:
    // The policy-map's status counts go to 0 (which ones, by map type: the
    // class counts always, the policer and per-interface counts for QoS
    // policy-maps) and the baselines of every slice that has programmed it
-   // take the hardware's values; rates and running counters stay.
+   // take the hardware's values; rates stay, and the running counters keep
+   // what grew since the last poll.
    void clearCounters(Qos::MapType type, Pelko::String const& pmapName);
    // The per-interface counting mode changed: the QoS classes that a slice
    // holds at the status's version lose the counts of the mode left.
@@ -32,6 +44,7 @@ private:
                           Pelko::String const& pmapName);
 
    CounterPollInputs const& in_;
+   ClearFold& fold_;
 };
 
 }  // namespace Qos::Agent

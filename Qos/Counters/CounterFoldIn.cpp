@@ -58,8 +58,11 @@ void updateCountersFromHw(FoldIn const& in) {
             in.mapType, in.updateBytes, in.ignoreVersion);
    auto const type = in.status.pmapType(in.mapType);
    if (!type) return;
+   auto const onlyPmap = in.onlyPmap ? type->pmap(*in.onlyPmap) : nullptr;
+   if (in.onlyPmap && !onlyPmap) return;
    for (auto const d : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_}) {
-      type->pmapForEach([&](Pelko::String const& name, Pelko::Ptr<Qos::PolicyMapStatus> const& ps) {
+      auto const foldPmap = [&](Pelko::String const& name,
+                                Pelko::Ptr<Qos::PolicyMapStatus> const& ps) {
          Qos::PolicyMapHwStatusKey const hwKey{d, name};
          ps->cmapCountersForEach([&](Qos::CounterKey const& k, Pelko::Ptr<Qos::Counter> const& c) {
             TRACE_AT(counterTracer(), 9, "dir {} polling qos counter pmap: {} / cmap: {}, dir: {}",
@@ -81,7 +84,11 @@ void updateCountersFromHw(FoldIn const& in) {
             if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
             writeClass(fold);
          });
-      });
+      };
+      if (onlyPmap)
+         foldPmap(*in.onlyPmap, onlyPmap);
+      else
+         type->pmapForEach(foldPmap);
    }
 }
 

@@ -57,6 +57,8 @@ struct FoldIn {
    // A slice directory whose slices were folded already: a class that the
    // slice of the same name there holds is not counted again from this one.
    Kiv::Dir const* countedDir = nullptr;
+   // Only this policy-map of the map type; every one when none.
+   Pelko::String const* onlyPmap = nullptr;
 };
 
 void updateCountersFromHw(FoldIn const& in);

@@ -79,8 +79,9 @@ void CounterPollSm::handleInitialized() {
    updateIntfPolicingCounters();
    if (ready("handleInitialized")) {
       bool const keepAbsentPolicers = in_.aclHwStatus->keepAbsentPolicers();
-      in_.status->pmapTypeForEach(
-          [&](Qos::MapType type, auto const&) { foldMapType(type, true, keepAbsentPolicers); });
+      in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
+         foldMapType(type, FoldKind::startUp, keepAbsentPolicers);
+      });
    }
    timerIs(Kiv::activityManager().clock());
    initialized_ = true;
@@ -107,8 +108,9 @@ void CounterPollSm::poll() {
    TRACE_AT(counterTracer(), 9, "CounterPollSm::handleTimer pmapCounterUpdateRequestTime {}",
             in_.qosCounterConfig->pmapCounterUpdateRequestTime());
    bool const keepAbsentPolicers = in_.aclHwStatus->keepAbsentPolicers();
-   in_.status->pmapTypeForEach(
-       [&](Qos::MapType type, auto const&) { foldMapType(type, false, keepAbsentPolicers); });
+   in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
+      foldMapType(type, FoldKind::tick, keepAbsentPolicers);
+   });
    in_.qosCounterConfig->intfPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfOutputPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfControlPlanePolicingCounterUpdateRequestTimeIs(now());
@@ -119,36 +121,50 @@ void CounterPollSm::poll() {
 // only, but at start-up), and from the ACL slices; the other map types from
 // the ACL slices. At start-up versions are not compared and policer counts
 // are raised to the hardware's rather than grown.
-void CounterPollSm::foldMapType(Qos::MapType type, bool startUp, bool keepAbsentPolicers) {
+void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsentPolicers,
+                                Pelko::String const* onlyPmap) {
+   bool const startUp = kind == FoldKind::startUp;
    bool const controlPlane = type == Qos::MapType::mapControlPlane_;
    if (startUp && !controlPlane && type != Qos::MapType::mapQos_ && type != Qos::MapType::mapPdp_)
       return;
-   auto const fold = [&](Pelko::Ptr<Kiv::Dir const> const& dir, FoldIntervals::Source source,
-                         bool updateBytes, bool keepAbsent, Kiv::Dir const* countedDir) {
-      if (!dir) return;
-      updateCountersFromHw({.status = *in_.status,
-                            .sliceDir = *dir,
-                            .copp = source == FoldIntervals::Source::slices
-                                        ? in_.coppCounterTobrinTables.ptr()
-                                        : nullptr,
-                            .shadow = *in_.shadow,
-                            .mapType = type,
-                            .updateBytes = updateBytes,
-                            .ignoreVersion = startUp,
-                            .policerDelta = !startUp,
-                            .keepAbsentPolicers = keepAbsent,
-                            .perIntfCounter = in_.status->perIntfCounter(),
-                            .deltaTime = intervals_.elapsed(type, source, now()),
-                            .loadInterval = in_.config->loadInterval().val(),
-                            .countedDir = countedDir});
-   };
    using Source = FoldIntervals::Source;
+   auto const fold = [&](Pelko::Ptr<Kiv::Dir const> const& dir, Source source, bool updateBytes,
+                         bool keepAbsent, Kiv::Dir const* countedDir) {
+      if (!dir) return;
+      updateCountersFromHw(
+          {.status = *in_.status,
+           .sliceDir = *dir,
+           .copp = source == Source::slices ? in_.coppCounterTobrinTables.ptr() : nullptr,
+           .shadow = *in_.shadow,
+           .mapType = type,
+           .updateBytes = updateBytes,
+           .ignoreVersion = kind != FoldKind::tick,
+           .policerDelta = !startUp,
+           .keepAbsentPolicers = keepAbsent,
+           .perIntfCounter = in_.status->perIntfCounter(),
+           // A clear's fold leaves the rates to the polls.
+           .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, source, now()),
+           .loadInterval = in_.config->loadInterval().val(),
+           .countedDir = countedDir,
+           .onlyPmap = onlyPmap});
+   };
    // A slice that stands in both directories is counted once, from the
    // slice directory.
    Kiv::Dir const* const counted = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr;
    if (controlPlane) fold(in_.sliceHwStatusDir, Source::slices, startUp, false, nullptr);
    if (startUp && controlPlane && !dynamicCoppConfigPresent()) return;
    fold(in_.aclSliceHwStatusDir, Source::aclSlices, true, keepAbsentPolicers, counted);
+}
+
+// A clear that comes without a poll (a commit, a service policy) would
+// otherwise move the baselines past what grew since the last poll, and the
+// running totals, which no clear resets, would never get it. Versions are
+// not compared: a commit's clear comes before the slices have programmed
+// the new version, and what they counted under the old one is growth all
+// the same.
+void CounterPollSm::foldBeforeClear(Qos::MapType type, Pelko::String const& pmapName) {
+   if (!in_.hwStatus || !in_.hwStatus->hwInitialized() || !ready("clearCounters")) return;
+   foldMapType(type, FoldKind::clear, in_.aclHwStatus->keepAbsentPolicers(), &pmapName);
 }
 
 bool CounterPollSm::ready(char const* op) const {

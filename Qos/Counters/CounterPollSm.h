@@ -28,7 +28,9 @@ class RunningCmapCounterSm;
 
 namespace Qos::Agent {
 
-class CounterPollSm final : public SmLifecycle<CounterPollSm>, private IntfPolicerClearOwner {
+class CounterPollSm final : public SmLifecycle<CounterPollSm>,
+                            private IntfPolicerClearOwner,
+                            private ClearFold {
 public:
    using Inputs = CounterPollInputs;
    using PolicerDir = InterfacePolicing::PolicerDir;
@@ -171,7 +173,10 @@ private:
    void policingConfigDispatch(PolicerDir dir, Qos::IntfPairKey const& key);
    // The request and fold part of a poll.
    void poll();
-   void foldMapType(Qos::MapType type, bool startUp, bool keepAbsentPolicers);
+   enum class FoldKind { startUp, tick, clear };
+   void foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsentPolicers,
+                    Pelko::String const* onlyPmap = nullptr);
+   void foldBeforeClear(Qos::MapType type, Pelko::String const& pmapName) override;
    bool ready(char const* op) const;
    void timeMinIs(Pelko::Duration t);
 
@@ -184,7 +189,7 @@ private:
    SmInput<Kiv::Dir const> intfPolicingHwStatusDir_;
    SmInput<Qos::PolicingConfig const> policingConfig_;
    ShadowSlices shadowSlices_{in_};
-   CounterClears clears_{in_};
+   CounterClears clears_{in_, *this};
    IntfPolicerCounters intfPolicers_{in_};
    FoldIntervals intervals_;
    Pelko::Ptr<KivTimer> timer_;

@@ -7,6 +7,7 @@
 
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"
+#include "Qos/Counters/InOrder.h"
 #include "Qos/Counters/PolicerCounts.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Assertion.h"
@@ -56,24 +57,45 @@ void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf co
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
 
-// The interface's entry of a class, made on first sight: a lookup while
-// it exists, so that a poll compares no creation arguments.
-Pelko::Ptr<Qos::CounterIntf> entryIs(Qos::Counter& c, Pelko::String const& intf) {
-   if (auto const existing = c.counterIntfStatus(intf)) return existing;
+using IntfCursor = InOrder<Kiv::HashedColl<Pelko::String, Pelko::Ptr<Qos::CounterIntf>>>;
+
+// The cursors over a class's status, running and baseline entries.
+struct IntfCursors {
+   IntfCursor status, running, base;
+   void stop() {
+      status.stop();
+      running.stop();
+      base.stop();
+   }
+};
+
+// The interface's entry of a class, made on first sight: found by the
+// cursor while it exists, so that a poll neither hashes the name nor
+// compares creation arguments. Making one notifies the entry's followers,
+// which the cursors do not outlive.
+Pelko::Ptr<Qos::CounterIntf> entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
+                                     Pelko::String const& intf) {
+   if (auto const* existing = cursor.find(intf)) return *existing;
+   all.stop();
    return c.counterIntfStatusIs(intf);
 }
 
 // The class's sums take nothing in this mode: each interface grows on its
 // own. An interface the hardware stops listing goes from the status and
-// the baseline, but only while the hardware lists some interface.
+// the baseline, but only while the hardware lists some interface. The
+// status, running and baseline entries were made as the hardware listed
+// its interfaces, so each is found in step with the hardware's walk.
 void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   IntfCursors at{IntfCursor(fold.status.counterIntfStatus()),
+                  IntfCursor(fold.running.perIntfCounters()), IntfCursor(base.counterIntfStatus())};
    hw.counterIntfStatusForEach(
        [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
           foldedCount.add();
-          auto const statusIntf = entryIs(fold.status, intf);
-          auto const runningPerIntfCounters = fold.running.perIntfCounters(intf);
+          auto const statusIntf = entryIs(at.status, at, fold.status, intf);
+          auto const* found = at.running.find(intf);
+          auto const runningPerIntfCounters = found ? *found : Pelko::Ptr<Qos::CounterIntf>();
           PELKO_ASSERT(runningPerIntfCounters);
-          auto const baseIntf = entryIs(base, intf);
+          auto const baseIntf = entryIs(at.base, at, base, intf);
           foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
           if (fold.in.updateBytes)
              foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);

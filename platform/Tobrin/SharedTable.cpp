@@ -269,6 +269,13 @@ U64 SharedTable::records() const {
    return load(header()->records);
 }
 
+bool SharedTable::truncated() const {
+   if (fd_ < 0) return false;
+   struct stat st {};
+   if (::fstat(fd_, &st) != 0) return true;
+   return static_cast<U64>(st.st_size) < mappedSize_;
+}
+
 bool SharedTable::readSlot(U64 slot, U32& state, U64& key, std::string& bytes) const {
    U64 const* w = slotWords(slot);
    for (int attempt = 0; attempt < maxReadAttempts; ++attempt) {

@@ -69,6 +69,10 @@ public:
    Pelko::U64 generation() const;
    bool retired() const;
    Pelko::U64 records() const;
+   // Whether the object under a shared mapping is now smaller than the
+   // mapping (its writer cut it down): touching the pages past its end
+   // would fault, so a reader checks before it reads.
+   bool truncated() const;
 
    // Reads. Each throws Pelko::CorruptionDetectedException when a slot does
    // not settle or breaks the rules.

@@ -83,6 +83,14 @@ void TobrinMapBase::unmount() {
 
 SharedTable* TobrinMapBase::table() const {
    if (!reader_) return table_.get();
+   // Checked on every use: the writer may cut the object down at any time,
+   // and reading past its end would fault.
+   if (table_ && table_->truncated()) {
+      doCorruptionDetected(shmName_ + " was cut short by its writer");
+      table_.reset();
+      quiescedIs(true);
+      const_cast<TobrinMapBase*>(this)->statusIs(mountWaiting_);
+   }
    if (table_ && table_->retired()) {
       TRACE_AT(tracer(), 5, "{} was replaced by its writer", shmName_);
       table_.reset();

@@ -251,3 +251,33 @@ TEST_F(MountedTables, ACorruptRecordIsReportedAndAFullTablePublishesNothing) {
 }
 
 }  // namespace
+
+// The writer cuts its object down after the reader attached: the reader's
+// mapping now runs past the object's end, and touching it would fault. The
+// reader finds out before it reads, reports it and attaches again to what
+// the name holds.
+TEST_F(MountedTables, ATableCutShortByItsWriterIsReportedNotReadPast) {
+   auto const wem = writerSide();
+   auto w = mount(*wem, "counters/copp/g/current", KivTobrin::MountInfo::write_);
+   for (Pelko::U64 k = 1; k <= 40; ++k) w->counterIs(record(k, k));
+   auto r = mount(*readerSide(), "counters/copp/g/current", KivTobrin::MountInfo::read_);
+   ASSERT_EQ(r->counter().size(), 40u);
+   int const fd = ::shm_open(ns.shmName("counters/copp/g/current").c_str(), O_RDWR, 0);
+   ASSERT_GE(fd, 0);
+   struct stat st {};
+   ASSERT_EQ(::fstat(fd, &st), 0);
+   ASSERT_GT(st.st_size, 4096);
+   for (off_t const cut : {off_t(4096), off_t(0)}) {
+      ASSERT_EQ(::ftruncate(fd, cut), 0);
+      bool found = true;
+      CoppCounter scratch;
+      EXPECT_EQ(r->counter().lookup(40, found, scratch), CoppCounter()) << cut;
+      EXPECT_FALSE(found);
+      EXPECT_EQ(r->counter().mountStatus(), Tobrin::mountWaiting_);
+      EXPECT_NE(r->counter().lastCorruption().find("cut short by its writer"), std::string::npos);
+   }
+   EXPECT_EQ(r->counter().corruptionReports(), 1u) << "the second cut finds no table attached";
+   // The writer's own mapping is whole again before it lets go.
+   EXPECT_EQ(::ftruncate(fd, st.st_size), 0);
+   ::close(fd);
+}

@@ -80,12 +80,14 @@ TEST(CoppFoldIn, GrowthOverTheBaselineAndTheBaselineACopyOfTheRecord) {
    };
    Case const cases[] = {
        {"packets", stats(5, 1000, 10, na, na), stats(5, 900, 10, na, na), {100, 0, 0, 0}},
-       {"packets wrapped", stats(5, 5, 0, na, na), stats(5, top - 4, 0, na, na), {10, 0, 0, 0}},
+       // A count below its baseline: the writer restarted its counters, and
+       // counts from zero again.
+       {"packets restarted", stats(5, 5, 3, na, na), stats(5, top - 4, 900, na, na), {5, 3, 0, 0}},
        {"bytes", stats(5, 0, 0, 300, 20), stats(5, 0, 0, 100, 5), {0, 0, 200, 15}},
-       {"bytes modulo 2^63",
-        stats(5, 0, 0, 50, 0),
-        stats(5, 0, 0, (U64(1) << 63) - 10, 0),
-        {0, 0, 60, 0}},
+       {"bytes restarted",
+        stats(5, 0, 0, 50, 2),
+        stats(5, 0, 0, (U64(1) << 63) - 10, 9),
+        {0, 0, 50, 2}},
        {"bytes not available now", stats(5, 1, 1, na, na), stats(5, 0, 0, 100, 100), {1, 1, 0, 0}},
        {"a baseline that never saw bytes",
         stats(5, 0, 0, 70, 7),
@@ -148,16 +150,23 @@ TEST(CoppFoldIn, AClearMovesOnlyThatPolicyMapsBaselines) {
 // agent of its own: its counts reach the class, a clear moves the baseline,
 // and a writer that comes back after going starts from a baseline of its
 // own records.
-using CoppCounters = QosTest::CoppCounterTest;
+class CoppCounters : public QosTest::CoppCounterTest {
+protected:
+   // Writer "fabric" has counted class "bgp" when the poller starts.
+   void startCountingBgp() {
+      fabric.write(stats(5, 100, 1, 6400, na));
+      announce();
+      manager = agent.makeMachine();
+      pmap(QosTest::copp, pmapName);
+      cls(QosTest::copp, pmapName, "bgp");
+      startPoller();
+   }
+   QosTest::HardwareWriter fabric{ns, "fabric"};
+   Pelko::Ptr<Qos::Agent::TobrinTableSm> manager;
+};
 
 TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
-   QosTest::HardwareWriter fabric(ns, "fabric");
-   fabric.write(stats(5, 100, 1, 6400, na));
-   announce();
-   auto const manager = agent.makeMachine();
-   pmap(QosTest::copp, pmapName);
-   cls(QosTest::copp, pmapName, "bgp");
-   startPoller();
+   startCountingBgp();
    EXPECT_EQ(bgp(), (QosTest::Counts{.outCount = 100, .outBytes = 6400, .dropCount = 1}));
 
    fabric.write(stats(5, 150, 1, 9600, na));
@@ -182,6 +191,27 @@ TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
    announce();
    poll();
    EXPECT_EQ(bgp().outCount, 13u);
+}
+
+// A clear that comes between polls (a control-plane service policy's)
+// folds each writer's growth since the last poll into the running totals
+// before the baselines move to the current records.
+TEST_F(CoppCounters, AClearBetweenPollsKeepsTheWritersGrowthInTheRunningTotals) {
+   startCountingBgp();
+   auto const running = this->running(QosTest::copp, pmapName, "bgp");
+   ASSERT_EQ(running->outCount(), 100u);
+
+   fabric.write(stats(5, 150, 3, 9600, na));
+   poller->clearCounters(QosTest::copp, pmapName);
+   EXPECT_EQ(bgp(), QosTest::Counts{});
+   EXPECT_EQ(QosTest::countsOf(*running),
+             (QosTest::Counts{.outCount = 150, .outBytes = 9600, .dropCount = 3}));
+
+   fabric.write(stats(5, 160, 3, 10240, na));
+   poll();
+   EXPECT_EQ(bgp().outCount, 10u);
+   EXPECT_EQ(running->outCount(), 160u);
+   EXPECT_EQ(running->outBytes(), 10240u);
 }
 
 }  // namespace

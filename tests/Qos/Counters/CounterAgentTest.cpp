@@ -32,6 +32,7 @@ protected:
       auto const dir = Kiv::Dir::DirIs("slice");
       em->entityIs("qos/hardware/acl/status/slice", dir);
       dir->entryIs("s0", slice);
+      em->entityIs("qos/cliCounterConfig", cliCounters);
       start();
       root = agent->qosRoot();
    }
@@ -53,6 +54,7 @@ protected:
    Pelko::Ptr<Qos::Input::AclConfig> aclInput = Qos::Input::AclConfig::AclConfigIs("cli");
    Pelko::Ptr<Qos::Input::Config> cli = Qos::Input::Config::ConfigIs("cli");
    Pelko::Ptr<Qos::AclSliceHwStatus> slice = Qos::AclSliceHwStatus::AclSliceHwStatusIs("s0");
+   Pelko::Ptr<Qos::CounterConfig> cliCounters = Qos::CounterConfig::CounterConfigIs("cli");
    Pelko::Ptr<Qos::Agent::Root> root;
 };
 
@@ -113,6 +115,64 @@ TEST_F(CounterAgentTest, ACommitAndAServicePolicysClearTimeClearTheCounts) {
    advance(1);
    EXPECT_EQ(classDefault()->outCount(), 0u) << "a commit clears a QoS policy-map";
 }
+
+enum class ClearSource { commandLine, servicePolicy, policyMapCommit };
+
+class ClearBetweenPolls : public CounterAgentTest, public testing::WithParamInterface<ClearSource> {
+protected:
+   void clear() {
+      switch (GetParam()) {
+         case ClearSource::commandLine:
+            return cliCounters->clearPolicyQosCountersIs(Kiv::System::currentTime());
+         case ClearSource::servicePolicy:
+            return cli->servicePolicyConfig(key)->clearCountersTimeIs(Kiv::System::currentTime());
+         case ClearSource::policyMapCommit:
+            return aclInput->pmapType(qos)->pmap("pm")->versionIs(2);
+      }
+   }
+   Pelko::Ptr<Qos::CmapRunningCounter> runningTotal() const {
+      return pmapStatus()->runningCmapCounters({Qos::BuiltInNames::classDefault, in});
+   }
+};
+
+// What the hardware counted since the last poll reaches the running
+// totals, which no clear resets, whichever way the clear comes: the command
+// line's polls first; a service policy's clear time and a policy-map commit
+// clear between two polls, the commit before the slice has programmed the
+// new version.
+TEST_P(ClearBetweenPolls, KeepsTheGrowthSinceTheLastPollInTheRunningTotals) {
+   startWithAPolicyMap();
+   hwClassDefault()->outCountIs(500);
+   advance(10);
+   ASSERT_EQ(runningTotal()->outCount(), 500u);
+   auto const hw = hwClassDefault();
+   hw->outCountIs(800);
+   advance(1);  // no poll
+   clear();
+   advance(1);
+   EXPECT_EQ(classDefault()->outCount(), 0u);
+   EXPECT_EQ(runningTotal()->outCount(), 800u);
+   // Counted once: the next poll adds only what came after the clear.
+   hwClassDefault()->outCountIs(900);
+   advance(10);
+   EXPECT_EQ(classDefault()->outCount(), 100u);
+   EXPECT_EQ(runningTotal()->outCount(), 900u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ClearBetweenPolls,
+                         testing::Values(ClearSource::commandLine, ClearSource::servicePolicy,
+                                         ClearSource::policyMapCommit),
+                         [](auto const& info) {
+                            switch (info.param) {
+                               case ClearSource::commandLine:
+                                  return "CommandLine";
+                               case ClearSource::servicePolicy:
+                                  return "ServicePolicy";
+                               case ClearSource::policyMapCommit:
+                                  return "PolicyMapCommit";
+                            }
+                            return "";
+                         });
 
 TEST_F(CounterAgentTest, WithoutThePollerTheClearsReachNothing) {
    startWithAPolicyMap();

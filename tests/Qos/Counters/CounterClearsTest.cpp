@@ -60,12 +60,14 @@ TEST_P(ClearByMapType, ZeroesTheStatusAndMovesTheBaselinesToTheHardware) {
 
    EXPECT_EQ(countsOf(*c), Counts{});
    bool const zeroes = GetParam().zeroesPolicersAndIntfs;
+   // The control plane folds no policers; a PDP policy-map's policer counts
+   // are not cleared, and keep what grew since the last poll.
    EXPECT_EQ(policerCountsOf(*c->policerStatus("p1")),
-             zeroes || type == copp ? PolicerCounts{} : policerAll(50))
-       << "the control plane folds no policers";
+             zeroes || type == copp ? PolicerCounts{} : policerAll(70));
    EXPECT_EQ(countsOf(*c->counterIntfStatus("Ethernet1")), zeroes ? Counts{} : all(4));
    EXPECT_EQ(c->outRate(), rate);
-   EXPECT_EQ(countsOf(*running(type, "pm", "c1")), runningBefore);
+   EXPECT_EQ(running(type, "pm", "c1")->outBytes(), runningBefore.outBytes + 100)
+       << "the running counter keeps what grew since the last poll";
 
    auto const acl = baseline("acl0", type, "pm", "c1");
    EXPECT_EQ(countsOf(*acl), all(200));
@@ -76,14 +78,14 @@ TEST_P(ClearByMapType, ZeroesTheStatusAndMovesTheBaselinesToTheHardware) {
    }
    auto const fap = baseline("fap0", type, "pm", "c1");
    if (type == copp) {
-      EXPECT_EQ(countsOf(*fap), (Counts{.outCount = 200, .dropCount = 200, .yellowCount = 100}))
-          << "the drop and out counts, which a poll folds from there";
+      EXPECT_EQ(countsOf(*fap), (Counts{.outCount = 200, .dropCount = 200, .yellowCount = 200}))
+          << "the packet counts, which a poll folds from there";
    }
 
    countsIs(*hw, all(230));
    poll();
    EXPECT_EQ(countsOf(*c).outBytes, 30u) << "only what came after the clear";
-   EXPECT_EQ(running(type, "pm", "c1")->outBytes(), runningBefore.outBytes + 30);
+   EXPECT_EQ(running(type, "pm", "c1")->outBytes(), runningBefore.outBytes + 100 + 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(MapTypes, ClearByMapType,

@@ -81,7 +81,10 @@ public:
             return "poll";
          case 5:
             if (pick(2)) {
+               // Between polls: what grew since the last one still reaches
+               // the running totals.
                world_->poller->clearCounters(qos, "pm");
+               pollClassModel();
                clearClassModel();
                return "policy-map clear";
             }
@@ -210,12 +213,15 @@ private:
       return std::pair{[this, k](std::string const& s) { return hwClass(s, k).outBytes(); },
                        [this, k](std::string const& s) { return hwClass(s, k).dropCount(); }};
    }
-   void pollModel() {
+   void pollClassModel() {
       for (std::size_t k = 0; k < names_.size(); ++k) {
          auto [bytes, drops] = classReaders(k);
          poll(classBytes_[k], bytes);
          poll(classDrops_[k], drops);
       }
+   }
+   void pollModel() {
+      pollClassModel();
       for (std::size_t p = 0; p < pairs_.size(); ++p)
          poll(policers_[p],
               [this, p](std::string const& s) { return hwPolicer(s, p).pktInCount(); });
