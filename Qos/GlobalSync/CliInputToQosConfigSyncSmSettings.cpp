@@ -3,6 +3,7 @@
 // so that the configuration follows the input even where something else
 // wrote the attribute in between.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
+#include "Qos/GlobalSync/GlobalSyncRules.h"
 #include "platform/Kiv/System.h"
 #include "platform/Trace/Trace.h"
 
@@ -88,6 +89,15 @@ void CliInputToQosConfigSyncSm::handleHwMonitoredPri(Pelko::U8 priority) {
                    "void Qos::Agent::CliInputToQosConfigSyncSm::handleHwMonitoredPri(Pelko::U8) {}",
                    unsigned(priority));
    if (!copying()) return;
+   // The key is a byte, but PFC has eight priorities: a higher one means
+   // nothing downstream, so it is not copied.
+   if (priority > maxPfcPriority) {
+      TRACE_AT(tracer(), 0,
+               "CliInputToQosConfigSyncSm::handleHwMonitoredPri skips priority {}: PFC "
+               "priorities are 0 to {}",
+               unsigned(priority), unsigned(maxPfcPriority));
+      return;
+   }
    bool const* const monitored = cliConfig_->hwMonitoredPri(priority);
    Pelko::Ptr<Qos::Config> const config = config_;
    config->hwMonitoredPriIs(priority, monitored && *monitored);
