@@ -3,7 +3,7 @@
 // state-database mounts, local entities), the wiring of the root object
 // when the mounts complete, the boot-stage report and the clean-up.
 #include "Qos/Agent/Root.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Agent/MPAgentBase.h"
 #include "platform/Pelko/Ptr.h"

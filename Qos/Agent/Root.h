@@ -7,7 +7,7 @@
 // a unit that includes it pays for the headers of what it uses itself.
 #include <memory>
 
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"

@@ -10,7 +10,7 @@
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "Qos/Pfc/PfcStatus.h"
 #include "Qos/Sm/InputRows.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmInput.h"

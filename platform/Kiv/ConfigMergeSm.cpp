@@ -410,7 +410,7 @@ struct ConfigMergeSm::JsonForms {
    }
    // The part of an input or of the output that a scope covers.
    static Json scoped(ConfigMergeSm const& sm, Kiv::Entity const& e, Scope const& scope,
-                           bool input) {
+                      bool input) {
       if (scope.whole) {
          if (input) entriesMergedCount.add();
          return jsonOf(e);

@@ -8,10 +8,10 @@
 
 #include "Qos/Agent/Root.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/StatusEntities.h"
-#include "model/Pfc/PfcEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/support/QosTestSupport.h"
