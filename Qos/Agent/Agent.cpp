@@ -2,12 +2,6 @@
 
 #include <exception>
 
-#include "Qos/Agent/QosTimestampConfigSm.h"
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
-#include "Qos/Pfc/PfcClearSm.h"
-#include "Qos/Pfc/PfcStatusSm.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Acl/AclEntities.h"
@@ -40,15 +34,7 @@ Agent::~Agent() {
 
 void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
-   auto const root = qosRoot();
-   if (!root) return;
-   // The command-line sync and the input selector go before the configuration
-   // state machine, PFC status after it.
-   root->cliInputToQosConfigSyncSmDel();
-   root->inputSelectorSmDel();
-   root->configSmDel();
-   root->pfcStatusSmDel();
-   if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
+   if (auto const root = qosRoot()) root->doCleanup();
 }
 
 Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmIs(
@@ -87,7 +73,7 @@ Pelko::Ptr<::AgentBase::StagesHelper> Agent::bootStagesHelperIs(
 }
 
 Pelko::Ptr<Qos::QosAclConfig> Agent::qosAclConfigIs() {
-   return qosAclConfig_.is([](auto const&) { return true; },
+   return qosAclConfig_.is(keepAny,
                            [] { return Qos::QosAclConfig::QosAclConfigIs("qosAclConfig"); });
 }
 

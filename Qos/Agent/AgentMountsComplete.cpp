@@ -4,16 +4,7 @@
 #include <string_view>
 
 #include "Qos/Agent/Agent.h"
-#include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosPluginLoader.h"
-#include "Qos/Agent/QosTimestampConfigSm.h"
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/Counters/CounterPollSm.h"
-#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
-#include "Qos/MapStatus/QosMapStatusSm.h"
-#include "Qos/Pfc/PfcClearSm.h"
-#include "Qos/Pfc/PfcStatusSm.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"

@@ -3,7 +3,13 @@
 // (`xIs`), taken out by its remover (`xDel`). A child that switches (a
 // state machine) is switched on when it takes the slot and goes switched
 // off and a zombie; any other child (a holder, an entity) is only stored.
+//
+// The slot lets its child go through functions its factory leaves, so an
+// owner that names a child only by a forward declaration can still be
+// destroyed, and take a child out with drop(), where it does not include
+// the child's header: only the units that make children need it.
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/Pelko/Assertion.h"
@@ -11,9 +17,17 @@
 
 namespace Qos::Agent {
 
+// What a factory that keeps any child it holds passes as `keep`.
+inline constexpr auto keepAny = [](auto const&) { return true; };
+
 template <class T>
 class ChildSlot {
 public:
+   ChildSlot() noexcept { ::new (static_cast<void*>(&child_)) Pelko::Ptr<T>(); }
+   ChildSlot(ChildSlot const&) = delete;
+   ChildSlot& operator=(ChildSlot const&) = delete;
+   ~ChildSlot() { release_(child_); }
+
    Pelko::Ptr<T> const& get() const { return child_; }
 
    // The held child when keep(child) holds; otherwise make() builds one
@@ -24,6 +38,8 @@ public:
    Pelko::Ptr<T> is(Keep&& keep, Make&& make) {
       if (child_ && keep(*child_)) return child_;
       Pelko::Ptr<T> made = make();
+      release_ = &releaseHeld;
+      drop_ = &dropHeld;
       Pelko::Ptr<T> const old = std::exchange(child_, made);
       retire(old);
       if constexpr (switches) child_->hasNotificationActiveIs(true);
@@ -38,10 +54,13 @@ public:
       return child;
    }
 
-   // del() for a destructor: an exception ends the process.
+   // del() without handing the child over.
+   void drop() { drop_(*this); }
+
+   // drop() for a destructor: an exception ends the process.
    void tearDown(char const* unit, int line) noexcept {
       try {
-         del();
+         drop();
       } catch (std::exception const& e) {
          Pelko::uncaughtInHandler(unit, line, e);
       }
@@ -64,7 +83,18 @@ private:
       }
    }
 
-   Pelko::Ptr<T> child_;
+   // Until a factory made a child, the slot holds none and there is nothing
+   // to let go; once one did, these know its type.
+   static void releaseNone(Pelko::Ptr<T>&) noexcept {}
+   static void releaseHeld(Pelko::Ptr<T>& child) noexcept { child.~Ptr(); }
+   static void dropNone(ChildSlot&) {}
+   static void dropHeld(ChildSlot& slot) { slot.del(); }
+
+   union {
+      Pelko::Ptr<T> child_;
+   };
+   void (*release_)(Pelko::Ptr<T>&) noexcept = &releaseNone;
+   void (*drop_)(ChildSlot&) = &dropNone;
 };
 
 }  // namespace Qos::Agent

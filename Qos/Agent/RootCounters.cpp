@@ -1,0 +1,33 @@
+// The root's counter poller.
+#include "Qos/Agent/Root.h"
+
+#include "Qos/Counters/CounterPollSm.h"
+
+namespace Qos::Agent {
+
+// The CoPP counter tables are not held yet: the poller folds the slices
+// alone.
+Pelko::Ptr<CounterPollSm> const& Root::counterPollSmIs() {
+   counterPollSm_.is(keepAny, [&] {
+      return CounterPollSm::CounterPollSmIs(
+          {.qosCounterConfig = in_.qosCounterConfig,
+           .cliCounterConfig = in_.cliCounterConfig,
+           .config = in_.config,
+           .status = in_.status,
+           .hwStatus = in_.hwStatus,
+           .sliceHwStatusDir = in_.sliceHwStatusDir,
+           .aclHwStatus = in_.aclHwStatus,
+           .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+           .coppCounterTobrinTables = nullptr,
+           .shadow = in_.shadow,
+           .qosAclConfig = in_.qosAclConfig,
+           .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
+   });
+   return counterPollSm_.get();
+}
+
+Pelko::Ptr<CounterPollSm> Root::counterPollSmDel() {
+   return counterPollSm_.del();
+}
+
+}  // namespace Qos::Agent
