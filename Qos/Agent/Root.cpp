@@ -57,6 +57,8 @@ QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_DEFINE_SET)
 // those set after construction, the inputs, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
+   coppCounterTobrinTables_.tearDown(__FILE__, __LINE__);
+   tobrinTableSm_.tearDown(__FILE__, __LINE__);
    inputSelectorSm_.tearDown(__FILE__, __LINE__);
    cliInputToQosConfigSyncSm_.tearDown(__FILE__, __LINE__);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
@@ -68,9 +70,11 @@ Root::~Root() {
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
-// The command-line sync and the input selector go before the configuration
-// state machine, PFC status after it.
+// The shared-memory table machine goes first; the command-line sync and the
+// input selector before the configuration state machine, PFC status after
+// it.
 void Root::doCleanup() {
+   tobrinTableSm_.drop();
    cliInputToQosConfigSyncSm_.drop();
    inputSelectorSm_.drop();
    configSm_.drop();

@@ -31,7 +31,8 @@ Pelko::Ptr<ConfigSm> const& Root::configSmIs(Root* root) {
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
                                        .aclHwStatus = in_.aclHwStatus,
-                                       .counterPoll = counterPollAccess()});
+                                       .counterPoll = counterPollAccess(),
+                                       .shadow = in_.shadow});
        });
    return configSm_.get();
 }

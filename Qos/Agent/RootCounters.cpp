@@ -1,12 +1,13 @@
 // The root's counter poller.
 #include "Qos/Agent/Root.h"
 
+#include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "Qos/Counters/CounterPollSm.h"
 
 namespace Qos::Agent {
 
-// The CoPP counter tables are not held yet: the poller folds the slices
-// alone.
+// With the CoPP counter-table holder the root holds by then (none when it
+// was never made: the poller folds the slices alone).
 Pelko::Ptr<CounterPollSm> const& Root::counterPollSmIs() {
    counterPollSm_.is(keepAny, [&] {
       return CounterPollSm::CounterPollSmIs(
@@ -18,7 +19,7 @@ Pelko::Ptr<CounterPollSm> const& Root::counterPollSmIs() {
            .sliceHwStatusDir = in_.sliceHwStatusDir,
            .aclHwStatus = in_.aclHwStatus,
            .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
-           .coppCounterTobrinTables = nullptr,
+           .coppCounterTobrinTables = coppCounterTobrinTables_.get(),
            .shadow = in_.shadow,
            .qosAclConfig = in_.qosAclConfig,
            .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});

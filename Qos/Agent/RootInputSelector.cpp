@@ -1,7 +1,7 @@
 // The root's input selector.
 #include "Qos/Agent/Root.h"
 
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 
 namespace Qos::Agent {
 

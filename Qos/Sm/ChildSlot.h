@@ -42,7 +42,7 @@ public:
       drop_ = &dropHeld;
       Pelko::Ptr<T> const old = std::exchange(child_, made);
       retire(old);
-      if constexpr (switches) child_->hasNotificationActiveIs(true);
+      if constexpr (switches()) child_->hasNotificationActiveIs(true);
       return child_;
    }
 
@@ -67,16 +67,25 @@ public:
    }
 
    void notificationActiveIs(bool on) {
-      if constexpr (switches) {
+      if constexpr (switches()) {
          if (child_) child_->hasNotificationActiveIs(on);
       }
    }
 
 private:
-   static constexpr bool switches = requires(T & t) { t.hasNotificationActiveIs(true); };
+   // Asked only where T is complete (sizeof refuses an incomplete one), so
+   // that no unit takes a forward-declared machine for one that does not
+   // switch.
+   template <class U = T>
+   static constexpr bool switches() {
+      static_assert(sizeof(U) > 0);
+      return requires(U & t) {
+         t.hasNotificationActiveIs(true);
+      };
+   }
 
    static void retire(Pelko::Ptr<T> const& child) {
-      if constexpr (switches) {
+      if constexpr (switches()) {
          if (!child) return;
          child->hasNotificationActiveIs(false);
          child->kivDoZombieReactors(true);
