@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "model/Qos/PolicyMapEntities.h"
-#include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Acl/AclEntities.h"
 #include "platform/AgentBase/StagesHelper.h"
 #include "platform/Stage/StageEntities.h"
@@ -37,20 +36,6 @@ void Agent::doCleanup() {
    if (auto const root = qosRoot()) root->doCleanup();
 }
 
-Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmIs(
-    Pelko::Ptr<Kiv::Dir const> const& inputDir,
-    Pelko::Ptr<Acl::Input::Config const> const& cliInput,
-    Pelko::Ptr<Acl::Config> const& configOut) {
-   return aclConfigAggregatorSm_.is(
-       [&](Acl::AclConfigAggregatorSm const& sm) {
-          return sm.inputDir() == inputDir && sm.cliInput() == cliInput &&
-                 sm.configOut() == configOut;
-       },
-       [&] {
-          return Acl::AclConfigAggregatorSm::AclConfigAggregatorSmIs(inputDir, cliInput, configOut);
-       });
-}
-
 Pelko::Ptr<Root> Agent::qosRootIs(Pelko::String const& name, Root::Inputs const& inputs) {
    return qosRoot_.is([&](Root const& root) { return root.madeWith(name, inputs); },
                       [&] { return Root::RootIs(name, inputs); });
@@ -75,10 +60,6 @@ Pelko::Ptr<::AgentBase::StagesHelper> Agent::bootStagesHelperIs(
 Pelko::Ptr<Qos::QosAclConfig> Agent::qosAclConfigIs() {
    return qosAclConfig_.is(keepAny,
                            [] { return Qos::QosAclConfig::QosAclConfigIs("qosAclConfig"); });
-}
-
-Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmDel() {
-   return aclConfigAggregatorSm_.del();
 }
 
 Pelko::Ptr<Root> Agent::qosRootDel() {

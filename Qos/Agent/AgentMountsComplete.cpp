@@ -14,7 +14,6 @@
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/SharedStateEntities.h"
 #include "model/Qos/StatusEntities.h"
-#include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Acl/AclEntities.h"
 #include "platform/AgentBase/StagesHelper.h"
 #include "platform/Bridging/BridgingEntities.h"
