@@ -3,8 +3,8 @@
 // so that the configuration follows the input even where something else
 // wrote the attribute in between.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/GlobalSync/GlobalSyncRules.h"
 #include "platform/Kiv/System.h"
+#include "platform/Pfc/Types.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -90,12 +90,14 @@ void CliInputToQosConfigSyncSm::handleHwMonitoredPri(Pelko::U8 priority) {
                    unsigned(priority));
    if (!copying()) return;
    // The key is a byte, but PFC has eight priorities: a higher one means
-   // nothing downstream, so it is not copied.
-   if (priority > maxPfcPriority) {
+   // nothing downstream, so it is not copied, and one an earlier run left
+   // in the configuration goes.
+   if (priority > Pfc::maxPriority) {
       TRACE_AT(tracer(), 0,
                "CliInputToQosConfigSyncSm::handleHwMonitoredPri skips priority {}: PFC "
                "priorities are 0 to {}",
-               unsigned(priority), unsigned(maxPfcPriority));
+               unsigned(priority), unsigned(Pfc::maxPriority));
+      if (config_->hwMonitoredPri(priority)) config_->hwMonitoredPriDel(priority);
       return;
    }
    bool const* const monitored = cliConfig_->hwMonitoredPri(priority);

@@ -1,17 +1,14 @@
 #pragma once
 // The value rules of the global sync that hold without a machine: the load
-// interval, the DEI map's drop precedence and the PFC priorities.
+// interval and the DEI map's drop precedence.
 #include "model/Qos/Numbers.h"
 #include "platform/Interface/LoadIntervalConfig.h"
 #include "platform/Pelko/Duration.h"
-#include "platform/Pelko/Types.h"
 
 namespace Qos::Agent {
 
 inline constexpr Pelko::Duration defaultLoadInterval = 300.0;
 inline constexpr Pelko::Duration minLoadInterval = 60.0;
-// PFC priorities are 0 to 7, whatever a byte-keyed collection can hold.
-inline constexpr Pelko::U8 maxPfcPriority = 7;
 
 // 300 s while the default is asked for or the configured interval is not a
 // number; otherwise the configured interval, at least 60 s (an infinite one

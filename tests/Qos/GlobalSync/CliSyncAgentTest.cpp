@@ -93,6 +93,35 @@ TEST_F(CliSyncAgentTest, MonitoredPrioritiesAboveSevenAreSkippedWithATrace) {
    EXPECT_EQ(capture.texts("QosSm"), (std::vector<std::string>{skip(200), skip(8), skip(255)}));
 }
 
+// Outputs an earlier run left with such priorities lose them at start-up,
+// as a fresh start on the same input would never write them.
+TEST_F(CliSyncAgentTest, MonitoredPrioritiesAboveSevenAnEarlierRunLeftGoAtStartUp) {
+   auto const config = Qos::Config::ConfigIs("config");
+   config->hwMonitoredPriIs(3, true);
+   config->hwMonitoredPriIs(200, true);
+   config->hwMonitoredPriIs(9, false);
+   auto const dcb = Pfc::Config::ConfigIs("config");
+   dcb->hwMonitoredPriIs(3, true);
+   dcb->hwMonitoredPriIs(255, true);
+   em->entityIs("qos/config", config);
+   em->entityIs("dcb/pfc/config", dcb);
+   cli->hwMonitoredPriIs(3, true);
+   cli->hwMonitoredPriIs(9, true);
+   startWithInput();
+
+   ASSERT_EQ(at<Qos::Config>("qos/config"), config);
+   ASSERT_EQ(at<Pfc::Config>("dcb/pfc/config"), dcb);
+   auto const keys = [](auto const& entity) {
+      std::vector<unsigned> held;
+      entity->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { held.push_back(pri); });
+      return held;
+   };
+   std::vector<unsigned> const kept{3};
+   EXPECT_EQ(keys(config), kept);
+   EXPECT_EQ(keys(agent->qosRoot()->status()), kept);
+   EXPECT_EQ(keys(dcb), kept);
+}
+
 TEST_F(CliSyncAgentTest, RootKeepsOneAndHandsItOverOnRemoval) {
    startWithInput();
    auto const root = agent->qosRoot();
