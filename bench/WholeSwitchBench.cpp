@@ -26,7 +26,7 @@
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
-#include "platform/Kiv/ConfigMerge.h"
+#include "platform/Kiv/ConfigMergeSm.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Lag/LagEntities.h"
 #include "platform/Zephlog/Zephlog.h"

@@ -19,6 +19,14 @@ belongs to the host, the reflection and the JSON forms of the value types
 tools/layering-allowlist.txt, one include per line; an entry that no longer
 offends fails too, so that the list only shrinks.
 
+Headers are named after their main class: a header of platform/, model/,
+Qos/ or host/ that defines a type at namespace scope is named after one of
+the types it defines (tools/header_classes.py says how a header is read). A
+header that holds a family of small types named for their concept (Enums,
+Ranges, Types) stands in tools/naming-allowlist.txt, and so do today's
+offenders of folders that are renamed later; a line that no longer offends
+fails as well.
+
 Usage: check_layers.py [ROOT]. Prints one line per fault ("file:line: ...")
 and exits 1 when there is any, 0 otherwise.
 """
@@ -27,6 +35,8 @@ import os
 import re
 import subprocess
 import sys
+
+import header_classes
 
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.ipp', '.inc')
 # C++ sources, and the schemas whose include lines go into generated code.
@@ -39,6 +49,9 @@ JSON_LIBRARY = 'nlohmann/'
 # Where umbrella headers may be included; the JSON rule binds the agent only.
 LIGHT_EXEMPT = {'host', 'tests', 'bench'}
 ALLOWLIST = os.path.join('tools', 'layering-allowlist.txt')
+NAMING_ALLOWLIST = os.path.join('tools', 'naming-allowlist.txt')
+# Where headers are named after their main class.
+NAMED_LAYERS = {'platform', 'model', 'Qos', 'host'}
 
 # What each layer may include, and why it may include nothing else.
 BELOW = {
@@ -178,6 +191,49 @@ def read_allowlist(root):
     return allowed
 
 
+def read_naming_allowlist(root):
+    """header -> the line of the naming allow-list that names it."""
+    allowed = {}
+    path = os.path.join(root, NAMING_ALLOWLIST)
+    if not os.path.isfile(path):
+        return allowed
+    with open(path, encoding='utf-8') as f:
+        for number, text in enumerate(f, 1):
+            text = text.split('#', 1)[0].split()
+            if text:
+                allowed[text[0]] = number
+    return allowed
+
+
+def naming_faults(root, files):
+    """Headers named otherwise than their main class, as (file, line, why);
+    allow-list lines that name no such header, as (list, line, why)."""
+    allowed = read_naming_allowlist(root)
+    found = []
+    for rel in files:
+        if not rel.endswith(('.h', '.hpp')) or rel.split('/')[0] not in NAMED_LAYERS:
+            continue
+        full = os.path.join(root, rel)
+        if not os.path.isfile(full):
+            continue
+        with open(full, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        name = os.path.splitext(os.path.basename(rel))[0]
+        first = header_classes.misnamed(text, name)
+        if first is None:
+            continue
+        if allowed.pop(rel, None) is None:
+            found.append((rel, first[1],
+                          f'named otherwise than its main class: defines {first[0]} and no {name}; '
+                          'rename the file after its class, or list a family of small types '
+                          f'named for their concept in {NAMING_ALLOWLIST}'))
+    for rel, number in sorted(allowed.items(), key=lambda e: e[1]):
+        found.append((NAMING_ALLOWLIST, number,
+                      f'{rel} is named after its main class or is gone; '
+                      'take the line out of the list'))
+    return found
+
+
 def weight_faults(root, files):
     """Umbrella and JSON includes where headers must stay light, as
     (file, line, include, why)."""
@@ -226,6 +282,7 @@ def check(root):
             why = fault(source, layer_of(target))
             if why:
                 faults.append((rel, number, f'"{target}": {why}'))
+    faults += naming_faults(root, files)
     out = [f'{rel}:{number}: {text}' for rel, number, text in sorted(faults)]
     for (rel, target), number in sorted(allowed.items(), key=lambda e: e[1]):
         out.append(f'{ALLOWLIST}:{number}: "{target}": {rel} no longer includes it; '
@@ -239,7 +296,7 @@ def main(argv):
     for f in faults:
         print(f)
     if faults:
-        print(f'{len(faults)} include(s) against the layering', file=sys.stderr)
+        print(f'{len(faults)} fault(s) against the layering', file=sys.stderr)
         return 1
     return 0
 

@@ -2,15 +2,7 @@
 
 #include <exception>
 
-#include "Qos/Agent/QosTimestampConfigSm.h"
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/Counters/QosTobrinTableSm.h"
-#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/InputSelectorSm.h"
-#include "Qos/Pfc/PfcClearSm.h"
-#include "Qos/Pfc/PfcStatusSm.h"
 #include "model/Qos/PolicyMapEntities.h"
-#include "platform/Acl/AclConfigAggregatorSm.h"
 #include "platform/Acl/AclEntities.h"
 #include "platform/AgentBase/StagesHelper.h"
 #include "platform/Stage/StageEntities.h"
@@ -41,31 +33,7 @@ Agent::~Agent() {
 
 void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
-   auto const root = qosRoot();
-   if (!root) return;
-   // The shared-memory table machine goes first; the command-line sync and
-   // the input selector before the configuration state machine, PFC status
-   // after it.
-   root->tobrinTableSmDel();
-   root->cliInputToQosConfigSyncSmDel();
-   root->inputSelectorSmDel();
-   root->configSmDel();
-   root->pfcStatusSmDel();
-   if (auto const timestamp = root->qosTimestampConfigSm()) timestamp->handleDeleted();
-}
-
-Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmIs(
-    Pelko::Ptr<Kiv::Dir const> const& inputDir,
-    Pelko::Ptr<Acl::Input::Config const> const& cliInput,
-    Pelko::Ptr<Acl::Config> const& configOut) {
-   return aclConfigAggregatorSm_.is(
-       [&](Acl::AclConfigAggregatorSm const& sm) {
-          return sm.inputDir() == inputDir && sm.cliInput() == cliInput &&
-                 sm.configOut() == configOut;
-       },
-       [&] {
-          return Acl::AclConfigAggregatorSm::AclConfigAggregatorSmIs(inputDir, cliInput, configOut);
-       });
+   if (auto const root = qosRoot()) root->doCleanup();
 }
 
 Pelko::Ptr<Root> Agent::qosRootIs(Pelko::String const& name, Root::Inputs const& inputs) {
@@ -90,12 +58,8 @@ Pelko::Ptr<::AgentBase::StagesHelper> Agent::bootStagesHelperIs(
 }
 
 Pelko::Ptr<Qos::QosAclConfig> Agent::qosAclConfigIs() {
-   return qosAclConfig_.is([](auto const&) { return true; },
+   return qosAclConfig_.is(keepAny,
                            [] { return Qos::QosAclConfig::QosAclConfigIs("qosAclConfig"); });
-}
-
-Pelko::Ptr<Acl::AclConfigAggregatorSm> Agent::aclConfigAggregatorSmDel() {
-   return aclConfigAggregatorSm_.del();
 }
 
 Pelko::Ptr<Root> Agent::qosRootDel() {

@@ -3,7 +3,7 @@
 // state-database mounts, local entities), the wiring of the root object
 // when the mounts complete, the boot-stage report and the clean-up.
 #include "Qos/Agent/Root.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Agent/MPAgentBase.h"
 #include "platform/Pelko/Ptr.h"
@@ -76,7 +76,9 @@ public:
 
    // Factories: each reuses the object it holds when it was made with the
    // same arguments (the same pointers, an equal name), else builds anew.
-   Pelko::Ptr<Acl::AclConfigAggregatorSm> aclConfigAggregatorSmIs(
+   // The aggregator is given as its slot holds it, so that a caller that
+   // keeps nothing needs no header of it.
+   Pelko::Ptr<Acl::AclConfigAggregatorSm> const& aclConfigAggregatorSmIs(
        Pelko::Ptr<Kiv::Dir const> const& inputDir,
        Pelko::Ptr<Acl::Input::Config const> const& cliInput,
        Pelko::Ptr<Acl::Config> const& configOut);

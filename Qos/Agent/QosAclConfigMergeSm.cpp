@@ -1,11 +1,8 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 
-#include <nlohmann/json.hpp>
-
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
-#include "platform/Kiv/ReflectionJson.h"
 
 namespace Qos::Agent {
 
@@ -31,7 +28,8 @@ QosAclConfigMergeSm::QosAclConfigMergeSm(
     : ConfigMergeSm(inputAclConfigDir, inputCliAclConfig, qosAclConfig,
                     {"version", "paramChangeVersion"}, shape()),
       inputCliAclConfig_(inputCliAclConfig),
-      qosAclConfig_(qosAclConfig) {
+      qosAclConfig_(qosAclConfig),
+      emptyOutput_(withEveryMapType()) {
    start();
 }
 
@@ -59,16 +57,17 @@ bool QosAclConfigMergeSm::isInput(Kiv::Entity const& entry) const {
    return dynamic_cast<Qos::Input::AclConfig const*>(&entry) != nullptr;
 }
 
-nlohmann::json QosAclConfigMergeSm::emptyOutput() const {
-   static nlohmann::json const empty = [] {
-      auto config = Qos::QosAclConfig::QosAclConfigIs();
-      for (auto type : mapTypes) {
-         config->cmapTypeIs(type);
-         config->pmapTypeIs(type);
-      }
-      return Kiv::entityValueJson(*config);
-   }();
-   return empty;
+Pelko::Ptr<Kiv::Entity const> QosAclConfigMergeSm::emptyOutput() const {
+   return emptyOutput_;
+}
+
+Pelko::Ptr<Qos::QosAclConfig const> QosAclConfigMergeSm::withEveryMapType() {
+   auto config = Qos::QosAclConfig::QosAclConfigIs();
+   for (auto type : mapTypes) {
+      config->cmapTypeIs(type);
+      config->pmapTypeIs(type);
+   }
+   return config;
 }
 
 }  // namespace Qos::Agent

@@ -6,7 +6,7 @@
 // Kiv::ConfigMergeSm: the command line wins every conflict. Class-maps and
 // policy-maps are copied at their `version`, named policers at `version` and
 // `paramChangeVersion`, each written after the entry's data.
-#include "platform/Kiv/ConfigMerge.h"
+#include "platform/Kiv/ConfigMergeSm.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
 
@@ -40,13 +40,17 @@ public:
 
 protected:
    bool isInput(Kiv::Entity const& entry) const override;
-   nlohmann::json emptyOutput() const override;
+   Pelko::Ptr<Kiv::Entity const> emptyOutput() const override;
 
 private:
    static Kiv::MergeShape shape();
+   // A configuration holding the class-map and policy-map types of the
+   // three map types, and nothing else.
+   static Pelko::Ptr<Qos::QosAclConfig const> withEveryMapType();
 
    Pelko::Ptr<Qos::Input::AclConfig const> inputCliAclConfig_;
    Pelko::Ptr<Qos::QosAclConfig> qosAclConfig_;
+   Pelko::Ptr<Qos::QosAclConfig const> const emptyOutput_;
 };
 
 }  // namespace Qos::Agent

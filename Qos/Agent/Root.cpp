@@ -1,26 +1,25 @@
+// The root's own part: its entities, the clean-up and the tear-down of its
+// machines, which it names by declaration alone; each machine's factory and
+// remover are in a unit of their own (Root<Machine>.cpp).
 #include "Qos/Agent/Root.h"
 
-#include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Agent/RootCounterPoll.h"
-#include "Qos/Config/ConfigSm.h"
-#include "Qos/Counters/CoppCounterTobrinTables.h"
-#include "Qos/Counters/CounterPollSm.h"
-#include "Qos/Counters/QosTobrinTableSm.h"
-#include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/InputSelectorSm.h"
-#include "Qos/MapStatus/QosMapStatusSm.h"
-#include "Qos/Pfc/PfcClearSm.h"
-#include "Qos/Pfc/PfcStatusSm.h"
+#include "model/Pfc/PfcEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "model/Qos/NumberingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Acl/AclEntities.h"
 #include "platform/Bridging/BridgingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
+#include "platform/Kiv/Dir.h"
 #include "platform/Lag/LagEntities.h"
+#include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
 
 namespace Qos::Agent {
@@ -71,169 +70,24 @@ Root::~Root() {
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }
 
-namespace {
-
-constexpr auto always = [](auto const&) { return true; };
-
-}  // namespace
-
-Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesIs() {
-   return coppCounterTobrinTables_.is(
-       always, [] { return CoppCounterTobrinTables::CoppCounterTobrinTablesIs(); });
+// The shared-memory table machine goes first; the command-line sync and the
+// input selector before the configuration state machine, PFC status after
+// it.
+void Root::doCleanup() {
+   tobrinTableSm_.drop();
+   cliInputToQosConfigSyncSm_.drop();
+   inputSelectorSm_.drop();
+   configSm_.drop();
+   pfcStatusSm_.drop();
+   if (auto const& timestamp = qosTimestampConfigSm()) timestamp->handleDeleted();
 }
 
-Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmIs(
-    Pelko::Ptr<Vantor::EntityManager> const& entityManager) {
-   return tobrinTableSm_.is(
-       [&](TobrinTableSm const& sm) { return sm.entityManager() == entityManager; },
-       [&] {
-          return TobrinTableSm::TobrinTableSmIs(in_.hwCoppCounterWriterConfigDir,
-                                                coppCounterTobrinTablesIs(), entityManager);
-       });
-}
-
-Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmIs() {
-   return inputSelectorSm_.is(always, [&] {
-      return InputSelectorSm::InputSelectorSmIs(in_.inputDir, in_.config, in_.cliConfig,
-                                                in_.hwConfig, in_.qosCounterConfig, in_.hwStatus,
-                                                in_.servicePolicyScheduler);
-   });
-}
-
-Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmIs() {
-   return cliInputToQosConfigSyncSm_.is(always, [&] {
-      return CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSmIs(
-          in_.cliConfig, in_.config, in_.hwStatus, in_.globalIntfConfig);
-   });
-}
-
-Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmIs() {
-   return qosAclConfigMergeSm_.is(always, [&] {
-      return QosAclConfigMergeSm::QosAclConfigMergeSmIs(in_.inputAclConfigDir,
-                                                        in_.inputCliAclConfig, in_.qosAclConfig);
-   });
-}
-
-Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
-   return configSm_.is(
-       [&](ConfigSm const& sm) { return sm.inputs().root == root; },
-       [&] {
-          return ConfigSm::ConfigSmIs({.config = in_.config,
-                                       .qosCliConfig = in_.cliConfig,
-                                       .qosAclConfig = in_.qosAclConfig,
-                                       .hwConfig = in_.hwConfig,
-                                       .qosTmMapping = in_.qosTmMapping,
-                                       .status = in_.status,
-                                       .hwStatus = in_.hwStatus,
-                                       .root = root,
-                                       .sliceHwStatusDir = in_.sliceHwStatusDir,
-                                       .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
-                                       .lagInputConfig = in_.lagInputConfig,
-                                       .lagStatusDir = in_.lagStatusDir,
-                                       .intfToLagMap = intfToLagMap_,
-                                       .bridgingConfig = in_.bridgingConfig,
-                                       .aclConfig = in_.aclConfig,
-                                       .taskScheduler = in_.servicePolicyScheduler,
-                                       .lagPortToLagSubIntfNumMap = lagPortToLagSubIntfNumMap_,
-                                       .intfToSubIntfNumMap = intfToSubIntfNumMap_,
-                                       .ethPhyIntfStatusDir = in_.ethPhyIntfStatusDir,
-                                       .qosCounterConfig = in_.qosCounterConfig,
-                                       .subIntfStatusDir = subIntfStatusDir_,
-                                       .aclHwStatus = in_.aclHwStatus,
-                                       .counterPoll = counterPollAccess(),
-                                       .shadow = in_.shadow});
-       });
-}
-
-Pelko::Ptr<PfcClearSm> Root::pfcClearSmIs() {
-   return pfcClearSm_.is(always,
-                         [&] { return PfcClearSm::PfcClearSmIs(in_.cliConfig, in_.pfcConfig); });
-}
-
-Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmIs() {
-   return pfcStatusSm_.is(always, [&] {
-      return PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const>(in_.status), in_.pfcConfig);
-   });
-}
-
-Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control) {
-   return qosMapStatusSm_.is(
-       [&](QosMapStatusSm& sm) {
-          sm.zundelControlIs(control);
-          return true;
-       },
-       [&] {
-          return QosMapStatusSm::QosMapStatusSmIs(Pelko::Ptr<Qos::Status const>(in_.status),
-                                                  cosToTcMapConfig_, dscpToTcMapConfig_,
-                                                  expToTcMapConfig_, control);
-       });
-}
-
-// With the CoPP counter-table holder the root holds by then (none when it
-// was never made: the poller folds the slices alone).
-Pelko::Ptr<CounterPollSm> Root::counterPollSmIs() {
-   return counterPollSm_.is(always, [&] {
-      return CounterPollSm::CounterPollSmIs(
-          {.qosCounterConfig = in_.qosCounterConfig,
-           .cliCounterConfig = in_.cliCounterConfig,
-           .config = in_.config,
-           .status = in_.status,
-           .hwStatus = in_.hwStatus,
-           .sliceHwStatusDir = in_.sliceHwStatusDir,
-           .aclHwStatus = in_.aclHwStatus,
-           .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
-           .coppCounterTobrinTables = coppCounterTobrinTables_.get(),
-           .shadow = in_.shadow,
-           .qosAclConfig = in_.qosAclConfig,
-           .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
-   });
-}
-
-Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
-   return qosTimestampConfigSm_.is(always, [&] {
+Pelko::Ptr<QosTimestampConfigSm> const& Root::qosTimestampConfigSmIs() {
+   qosTimestampConfigSm_.is(keepAny, [&] {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(
           in_.timestampConfig, Pelko::Ptr<Qos::Status const>(in_.status));
    });
-}
-
-Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesDel() {
-   return coppCounterTobrinTables_.del();
-}
-
-Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmDel() {
-   return tobrinTableSm_.del();
-}
-
-Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmDel() {
-   return inputSelectorSm_.del();
-}
-
-Pelko::Ptr<CliInputToQosConfigSyncSm> Root::cliInputToQosConfigSyncSmDel() {
-   return cliInputToQosConfigSyncSm_.del();
-}
-
-Pelko::Ptr<QosAclConfigMergeSm> Root::qosAclConfigMergeSmDel() {
-   return qosAclConfigMergeSm_.del();
-}
-
-Pelko::Ptr<ConfigSm> Root::configSmDel() {
-   return configSm_.del();
-}
-
-Pelko::Ptr<PfcClearSm> Root::pfcClearSmDel() {
-   return pfcClearSm_.del();
-}
-
-Pelko::Ptr<PfcStatusSm> Root::pfcStatusSmDel() {
-   return pfcStatusSm_.del();
-}
-
-Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmDel() {
-   return qosMapStatusSm_.del();
-}
-
-Pelko::Ptr<CounterPollSm> Root::counterPollSmDel() {
-   return counterPollSm_.del();
+   return qosTimestampConfigSm_.get();
 }
 
 Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmDel() {

@@ -7,7 +7,7 @@
 // a unit that includes it pays for the headers of what it uses itself.
 #include <memory>
 
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
@@ -212,26 +212,27 @@ public:
    }
 
    // Factories: an existing child is kept; otherwise the child is made from
-   // the root's attributes and switched on.
-   Pelko::Ptr<CoppCounterTobrinTables> coppCounterTobrinTablesIs();
+   // the root's attributes and switched on. Each gives the child the slot
+   // now holds, so that a caller that keeps nothing needs no header of it.
+   Pelko::Ptr<CoppCounterTobrinTables> const& coppCounterTobrinTablesIs();
    // Kept only when it was made with this entity manager; a new one replays
    // the directory of CoPP counter writers into the holder.
-   Pelko::Ptr<TobrinTableSm> tobrinTableSmIs(
+   Pelko::Ptr<TobrinTableSm> const& tobrinTableSmIs(
        Pelko::Ptr<Vantor::EntityManager> const& entityManager);
-   Pelko::Ptr<InputSelectorSm> inputSelectorSmIs();
-   Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmIs();
-   Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
+   Pelko::Ptr<InputSelectorSm> const& inputSelectorSmIs();
+   Pelko::Ptr<CliInputToQosConfigSyncSm> const& cliInputToQosConfigSyncSmIs();
+   Pelko::Ptr<QosAclConfigMergeSm> const& qosAclConfigMergeSmIs();
    // Kept only when it was made with the same root pointer.
-   Pelko::Ptr<ConfigSm> configSmIs(Root* root);
-   Pelko::Ptr<PfcClearSm> pfcClearSmIs();
-   Pelko::Ptr<PfcStatusSm> pfcStatusSmIs();
+   Pelko::Ptr<ConfigSm> const& configSmIs(Root* root);
+   Pelko::Ptr<PfcClearSm> const& pfcClearSmIs();
+   Pelko::Ptr<PfcStatusSm> const& pfcStatusSmIs();
    // An existing machine takes the control block and restarts nothing.
-   Pelko::Ptr<QosMapStatusSm> qosMapStatusSmIs(Zun::SmControl const& control);
+   Pelko::Ptr<QosMapStatusSm> const& qosMapStatusSmIs(Zun::SmControl const& control);
    // Made from the root's counter configurations, configuration, status,
    // hardware status and slice directories, baseline and QoS ACL
    // configuration; kept without comparing once there is one.
-   Pelko::Ptr<CounterPollSm> counterPollSmIs();
-   Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmIs();
+   Pelko::Ptr<CounterPollSm> const& counterPollSmIs();
+   Pelko::Ptr<QosTimestampConfigSm> const& qosTimestampConfigSmIs();
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
@@ -246,6 +247,10 @@ public:
    Pelko::Ptr<QosMapStatusSm> qosMapStatusSmDel();
    Pelko::Ptr<CounterPollSm> counterPollSmDel();
    Pelko::Ptr<QosTimestampConfigSm> qosTimestampConfigSmDel();
+
+   // The agent's clean-up before the process stops: the main machines go,
+   // the time-stamping machine withdraws its request.
+   void doCleanup();
 
 private:
    Pelko::String name_;

@@ -6,7 +6,7 @@
 // tracked ACL changes, is replaced or goes away.
 #include "Qos/ClassMap/ConfigQosAclConfigSm.h"
 #include "Qos/Sm/ChildSm.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"

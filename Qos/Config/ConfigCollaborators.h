@@ -23,7 +23,7 @@
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
 #include "Qos/GlobalSync/CliAclConfigSyncSm.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 
 namespace Qos::Agent {
 

@@ -11,7 +11,7 @@
 #include "Qos/Policing/NamedPolicerConfigSm.h"
 #include "Qos/Policing/PolicingOwner.h"
 #include "Qos/Policing/QosInterfacePolicingCodefSm.h"
-#include "Qos/Sm/QosChildSlot.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 

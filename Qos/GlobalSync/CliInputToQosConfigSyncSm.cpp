@@ -3,6 +3,8 @@
 // interface configuration and the input's E2ECC sub-entity.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 
+#include <vector>
+
 #include "Qos/GlobalSync/GlobalSyncRules.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -82,9 +84,12 @@ void CliInputToQosConfigSyncSm::handleInitialized() {
    if (copying()) {
       // Priorities the input no longer has are reset, as a change would.
       cliConfig_->hwMonitoredPriForEach([&](Pelko::U8 p, bool) { handleHwMonitoredPri(p); });
+      // Gathered first: the handler deletes a priority beyond PFC's.
+      std::vector<Pelko::U8> gone;
       config_->hwMonitoredPriForEach([&](Pelko::U8 p, bool) {
-         if (!cliConfig_->hwMonitoredPri(p)) handleHwMonitoredPri(p);
+         if (!cliConfig_->hwMonitoredPri(p)) gone.push_back(p);
       });
+      for (Pelko::U8 const p : gone) handleHwMonitoredPri(p);
    }
    handlePfcWatchdogOverrideAction();
    namedMapsReplay();

@@ -4,6 +4,7 @@
 // wrote the attribute in between.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "platform/Kiv/System.h"
+#include "platform/Pfc/Types.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -88,6 +89,17 @@ void CliInputToQosConfigSyncSm::handleHwMonitoredPri(Pelko::U8 priority) {
                    "void Qos::Agent::CliInputToQosConfigSyncSm::handleHwMonitoredPri(Pelko::U8) {}",
                    unsigned(priority));
    if (!copying()) return;
+   // The key is a byte, but PFC has eight priorities: a higher one means
+   // nothing downstream, so it is not copied, and one an earlier run left
+   // in the configuration goes.
+   if (priority > Pfc::maxPriority) {
+      TRACE_AT(tracer(), 0,
+               "CliInputToQosConfigSyncSm::handleHwMonitoredPri skips priority {}: PFC "
+               "priorities are 0 to {}",
+               unsigned(priority), unsigned(Pfc::maxPriority));
+      if (config_->hwMonitoredPri(priority)) config_->hwMonitoredPriDel(priority);
+      return;
+   }
    bool const* const monitored = cliConfig_->hwMonitoredPri(priority);
    Pelko::Ptr<Qos::Config> const config = config_;
    config->hwMonitoredPriIs(priority, monitored && *monitored);

@@ -2,8 +2,11 @@
 // switches, the dispatch of the QoS status and the per-port machines.
 #include "Qos/Pfc/PfcStatusSm.h"
 
+#include <vector>
+
 #include "platform/Pelko/Assert.h"
 #include "platform/Pelko/Exception.h"
+#include "platform/Pfc/Types.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -82,6 +85,7 @@ void PfcStatusSm::handleInitialized() {
    QOS_PFC_STATUS_SETTINGS(QOS_PFC_STATUS_REPLAY)
    if (status_)
       status_->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { handleHwMonitoredPri(pri); });
+   dropStaleMonitoredPriorities();
    QOS_PFC_STATUS_OVERRIDE(QOS_PFC_STATUS_REPLAY)
 #undef QOS_PFC_STATUS_REPLAY
    deleteStalePortEntries();
@@ -96,6 +100,15 @@ void PfcStatusSm::handleInitialized() {
 
 bool PfcStatusSm::followsPort(Plexa::IntfId const& intfId) const {
    return !Plexa::FabricIntfId::isFabricIntfId(intfId);
+}
+
+void PfcStatusSm::dropStaleMonitoredPriorities() {
+   if (!pfcDcbConfig_) return;
+   std::vector<Pelko::U8> stale;
+   pfcDcbConfig_->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) {
+      if (pri > Pfc::maxPriority) stale.push_back(pri);
+   });
+   for (Pelko::U8 const pri : stale) pfcDcbConfig_->hwMonitoredPriDel(pri);
 }
 
 void PfcStatusSm::deleteStalePortEntries() {

@@ -9,8 +9,8 @@
 #include "Qos/Pfc/CountedInputRow.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "Qos/Pfc/PfcStatus.h"
+#include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/InputRows.h"
-#include "Qos/Sm/QosChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmInput.h"
@@ -179,6 +179,9 @@ private:
    // Stale entries at start-up: no interface status, a name that is no
    // interface, or a fabric interface, which has no per-port machine.
    void deleteStalePortEntries();
+   // Monitored priorities beyond the eight of PFC that an earlier run left
+   // in the DCB configuration.
+   void dropStaleMonitoredPriorities();
    bool followsPort(Plexa::IntfId const& intfId) const;
    // The entry reactors follow `name`'s entry, or leave it when it went.
    void handlePortEntry(Pelko::String const& name);

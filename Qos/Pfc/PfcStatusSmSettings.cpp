@@ -5,6 +5,7 @@
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "Qos/Pfc/PfcWatchdogInterval.h"
 #include "platform/Kiv/System.h"
+#include "platform/Pfc/Types.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -91,6 +92,12 @@ QOS_PFC_STATUS_CLEARS(QOS_PFC_STATUS_STAMP)
 void PfcStatusSm::handleHwMonitoredPri(Pelko::U8 priority) {
    TRACE_AT(tracer(), 6, "PfcStatusSm::handleHwMonitoredPri ( {} )", priority);
    if (!status_ || !pfcDcbConfig_) return;
+   // Beyond the eight PFC priorities a key means nothing: it is not passed
+   // on, and one an earlier run left goes.
+   if (priority > Pfc::maxPriority) {
+      if (pfcDcbConfig_->hwMonitoredPri(priority)) pfcDcbConfig_->hwMonitoredPriDel(priority);
+      return;
+   }
    bool const* monitored = status_->hwMonitoredPri(priority);
    pfcDcbConfig_->hwMonitoredPriIs(priority, monitored && *monitored);
 }

@@ -10,7 +10,7 @@
 #include "Qos/Sm/Subscription.h"
 #include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Errors.h"
-#include "platform/Kiv/Notifiee.h"
+#include "platform/Kiv/NotifieeConst.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 

@@ -2,7 +2,7 @@
 // The ACL configuration aggregator: the ACL inputs merged into the
 // agent-local Acl::Config.
 #include "platform/Acl/AclEntities.h"
-#include "platform/Kiv/ConfigMerge.h"
+#include "platform/Kiv/ConfigMergeSm.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Kiv/Entity.h"
-#include "platform/Kiv/Notifiee.h"
+#include "platform/Kiv/NotifieeConst.h"
 #include "platform/Pelko/Duration.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Types.h"

@@ -9,6 +9,9 @@
 
 namespace Pfc {
 
+// PFC priorities are 0 to 7, whatever a byte-keyed collection can hold.
+inline constexpr Pelko::U8 maxPriority = 7;
+
 // What the DCB agents do with a port whose priority is stuck in pause.
 enum class WatchdogAction : Pelko::U8 {
    none = 0,

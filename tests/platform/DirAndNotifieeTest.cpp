@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Kiv/Dir.h"
-#include "platform/Kiv/Notifiee.h"
+#include "platform/Kiv/NotifieeConst.h"
 
 namespace {
 

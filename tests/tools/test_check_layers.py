@@ -1,8 +1,9 @@
 """The layering check passes a tree whose includes run downwards and fails,
 naming file and line, on every kind of include against the direction, on an
-umbrella header outside the host and the tests, and on the JSON library in
-the agent, whether included or brought by a header; today's offenders pass
-while the allow-list names them, and a line of it that names nothing fails."""
+umbrella header outside the host and the tests, on the JSON library in the
+agent, whether included or brought by a header, and on a header named
+otherwise than its main class; today's offenders pass while an allow-list
+names them, and a line of it that names nothing fails."""
 
 import os
 import subprocess
@@ -56,6 +57,42 @@ GOOD = {
     'host/Dump.h': '#include <nlohmann/json.hpp>\n' + includes('platform/Kiv/Excerpt.h'),
     'tests/Qos/JsonTest.cpp': '#include <nlohmann/json.hpp>\n' + includes('model/QosEntities.h'),
     'Qos/Input/I.h': includes('model/Qos/InputEntities.h', 'platform/Kiv/Dir.h'),
+    # Headers named after their main class, however it stands among the
+    # rest: after a record it holds, beside helpers that do not count.
+    'Qos/Agent/Root.h': """#pragma once
+#define QOS_MAKE(x) struct x##Made {};
+namespace Qos::Agent {
+class Later;
+struct RootInputs { int n = 0; };
+class QOS_EXPORT Root final : public Base<RootInputs> {
+   struct Nested {};
+   void f() { struct Local {}; }
+};
+}  // namespace Qos::Agent
+""",
+    'Qos/Sm/ChildSlot.h': """template <class T, class U = std::pair<T, T>>
+class [[nodiscard]] ChildSlot : Holder<T> {};
+""",
+    # Nothing here counts as a type the header defines, so it names none.
+    'Qos/Sm/Dispatch.h': """namespace Qos::detail { struct Helper {}; }
+namespace { struct Hidden {}; }
+class Declared;
+template <> struct std::hash<ChildSlot<int>> {};
+template <class T> struct ChildSlot<T*> {};
+struct Outer::Inner {};
+// class Commented {};
+/* struct Block {}; */
+char const* text = "class Quoted {";
+enum class Mode : int;
+void f(struct stat* s);
+""",
+    'platform/Pelko/String.h': 'namespace Pelko {\nusing String = std::string;\n'
+                               'template <class Tag> class BoundedString {};\n}\n',
+    'platform/TypeLib/Record.h': 'template <class R> struct Field {};\n'
+                                 'template <class R> concept Record = requires { R::fields(); };\n',
+    'platform/Pelko/Assert.h': 'using AssertHandler = void (*)();\nvoid assertHandlerIs();\n',
+    'host/Run.cpp': 'struct Unnamed {};\n',
+    'tests/support/Fakes.h': 'struct FakeOwner {};\n',
 }
 
 # One offending include each: (file, include, what the fault line says).
@@ -104,6 +141,19 @@ HEAVY = [
 ]
 
 ALLOWLIST = 'tools/layering-allowlist.txt'
+NAMING_ALLOWLIST = 'tools/naming-allowlist.txt'
+
+# Headers named otherwise than their main class: (file, text, the line and
+# the type the fault names).
+MISNAMED = [
+    ('Qos/Config/RateMath.h', '#pragma once\n\nnamespace Qos {\nstruct ConfigSmUtil {};\n}\n',
+     4, 'ConfigSmUtil'),
+    ('model/Qos/Enums.h', 'enum class MapType { a };\nenum TrustMode : int { b };\n', 1,
+     'MapType'),
+    ('platform/Kiv/Notifiee.h', 'class NotifieeConst {};\ntemplate <class T>\n'
+     'class NotifieeConstOf : public NotifieeConst {};\n', 1, 'NotifieeConst'),
+    ('host/Changes.h', 'extern "C" {\nstruct Change {};\n}\n', 2, 'Change'),
+]
 
 
 class LayeringCheck(unittest.TestCase):
@@ -144,6 +194,29 @@ class LayeringCheck(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith(f'{ALLOWLIST}:2: "model/QosEntities.h": '), lines[0])
+        self.assertIn('take the line out of the list', lines[0])
+
+    def test_each_header_named_otherwise_than_its_class_fails_naming_file_and_line(self):
+        for path, text, line, first in MISNAMED:
+            with self.subTest(file=path):
+                status, lines = run({**GOOD, path: text})
+                self.assertEqual(status, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(f'{path}:{line}: '), lines[0])
+                self.assertIn(f'defines {first} and no ', lines[0])
+
+    def test_the_naming_allowlist_lets_families_pass_and_only_shrinks(self):
+        family = {'model/Qos/Enums.h': 'enum class MapType { a };\n',
+                  'Qos/Config/RateMath.h': 'struct ConfigSmUtil {};\n'}
+        listed = '# families\nmodel/Qos/Enums.h\n\nQos/Config/RateMath.h  # renamed later\n'
+        self.assertEqual(run({**GOOD, **family, NAMING_ALLOWLIST: listed}), (0, []))
+        status, lines = run({**GOOD, 'model/Qos/Enums.h': family['model/Qos/Enums.h'],
+                             'Qos/Config/RateMath.h': 'struct RateMath {};\n',
+                             NAMING_ALLOWLIST: listed})
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith(f'{NAMING_ALLOWLIST}:4: '), lines[0])
+        self.assertIn('Qos/Config/RateMath.h', lines[0])
         self.assertIn('take the line out of the list', lines[0])
 
     def test_every_fault_is_listed(self):

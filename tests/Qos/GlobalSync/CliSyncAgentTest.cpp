@@ -8,6 +8,7 @@
 
 #include "Qos/Agent/Root.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -60,6 +61,65 @@ TEST_F(CliSyncAgentTest, MountCompletionMakesItFromTheRootsEntitiesBeforeTheConf
    EXPECT_EQ(root->status()->dscpToTcMap(Qos::Dscp(46)), Qos::TrafficClass(5));
    cli->dscpToTcMapIs(Qos::Dscp(46), Qos::TrafficClass(6));
    EXPECT_EQ(root->status()->dscpToTcMap(Qos::Dscp(46)), Qos::TrafficClass(6));
+}
+
+// A byte can name 256 monitored priorities, PFC has eight: the others are
+// skipped where they enter, at start-up and on a change, so that none
+// reaches the configuration, the status or the DCB configuration.
+TEST_F(CliSyncAgentTest, MonitoredPrioritiesAboveSevenAreSkippedWithATrace) {
+   Trace::CaptureSink capture("QosSm/0");
+   cli->hwMonitoredPriIs(3, true);
+   cli->hwMonitoredPriIs(200, true);
+   startWithInput();
+   cli->hwMonitoredPriIs(7, true);
+   cli->hwMonitoredPriIs(8, true);
+   cli->hwMonitoredPriIs(255, false);
+   run();
+
+   auto const root = agent->qosRoot();
+   auto const keys = [](auto const& entity) {
+      std::vector<unsigned> held;
+      entity->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { held.push_back(pri); });
+      return held;
+   };
+   std::vector<unsigned> const kept{3, 7};
+   EXPECT_EQ(keys(root->config()), kept);
+   EXPECT_EQ(keys(root->status()), kept);
+   EXPECT_EQ(keys(at<Pfc::Config>("dcb/pfc/config")), kept);
+   auto const skip = [](unsigned pri) {
+      return "CliInputToQosConfigSyncSm::handleHwMonitoredPri skips priority " +
+             std::to_string(pri) + ": PFC priorities are 0 to 7";
+   };
+   EXPECT_EQ(capture.texts("QosSm"), (std::vector<std::string>{skip(200), skip(8), skip(255)}));
+}
+
+// Outputs an earlier run left with such priorities lose them at start-up,
+// as a fresh start on the same input would never write them.
+TEST_F(CliSyncAgentTest, MonitoredPrioritiesAboveSevenAnEarlierRunLeftGoAtStartUp) {
+   auto const config = Qos::Config::ConfigIs("config");
+   config->hwMonitoredPriIs(3, true);
+   config->hwMonitoredPriIs(200, true);
+   config->hwMonitoredPriIs(9, false);
+   auto const dcb = Pfc::Config::ConfigIs("config");
+   dcb->hwMonitoredPriIs(3, true);
+   dcb->hwMonitoredPriIs(255, true);
+   em->entityIs("qos/config", config);
+   em->entityIs("dcb/pfc/config", dcb);
+   cli->hwMonitoredPriIs(3, true);
+   cli->hwMonitoredPriIs(9, true);
+   startWithInput();
+
+   ASSERT_EQ(at<Qos::Config>("qos/config"), config);
+   ASSERT_EQ(at<Pfc::Config>("dcb/pfc/config"), dcb);
+   auto const keys = [](auto const& entity) {
+      std::vector<unsigned> held;
+      entity->hwMonitoredPriForEach([&](Pelko::U8 pri, bool) { held.push_back(pri); });
+      return held;
+   };
+   std::vector<unsigned> const kept{3};
+   EXPECT_EQ(keys(config), kept);
+   EXPECT_EQ(keys(agent->qosRoot()->status()), kept);
+   EXPECT_EQ(keys(dcb), kept);
 }
 
 TEST_F(CliSyncAgentTest, RootKeepsOneAndHandsItOverOnRemoval) {

@@ -1,4 +1,4 @@
-#include "model/Qos/SchedulingGroup.h"
+#include "model/Qos/IntfSchedulingGroup.h"
 
 #include <fmt/format.h>
 

@@ -8,8 +8,6 @@
 // hand-written copying of every nested type, and it writes only what
 // differs, so that a change of one input entry publishes only that entry's
 // changes in the output.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,13 +121,16 @@ protected:
 
    // Whether a directory entry is an input (of the input type).
    virtual bool isInput(Kiv::Entity const& entry) const = 0;
-   // The output's JSON value with no input: entries it always holds.
-   virtual nlohmann::json emptyOutput() const;
+   // What the output holds with no input (entries it always holds), as an
+   // entity of its type; null for nothing.
+   virtual Pelko::Ptr<Kiv::Entity const> emptyOutput() const;
 
 private:
    struct Scope;
    struct Watch;
    struct Input;
+   // The JSON forms a merge compares, kept to the unit.
+   struct JsonForms;
 
    template <class Fn>
    void guarded(Fn&& first);
@@ -145,7 +146,6 @@ private:
    MergeColl const* collOf(TypeInfo const* owner, Pelko::FieldId id) const;
    MergeColl const* collOf(TypeInfo const* owner, std::string const& attr) const;
    MergeEntry const* entryOf(TypeInfo const* type) const;
-   nlohmann::json scoped(Kiv::Entity const& e, Scope const& scope, bool input) const;
    void unfollowAll();
 
    Pelko::Ptr<Kiv::Dir const> inputDir_;
@@ -159,16 +159,5 @@ private:
    bool merging_ = false;
    bool pending_ = false;
 };
-
-// Writes `wanted` (the JSON value of an entity of out's type) into out,
-// publishing only what differs: first the removals, then the data, then
-// the attributes named in markers. An entry whose set attribute lost
-// elements, or whose creation arguments differ, is made afresh.
-void mirrorJson(Kiv::Entity& out, nlohmann::json const& wanted,
-                std::vector<std::string> const& markers);
-
-// Merges the JSON value `input` of an input into `merged`, by the rule of
-// ConfigMergeSm; `type` is the output's type.
-void mergeJson(Kiv::TypeInfo const& type, nlohmann::json& merged, nlohmann::json const& input);
 
 }  // namespace Kiv

@@ -1,4 +1,4 @@
-#include "model/Qos/BufferParams.h"
+#include "model/Qos/CustomQosBufferParams.h"
 
 #include <fmt/format.h>
 

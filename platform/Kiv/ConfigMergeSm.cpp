@@ -1,4 +1,4 @@
-#include "platform/Kiv/ConfigMerge.h"
+#include "platform/Kiv/ConfigMergeSm.h"
 
 #include <nlohmann/json.hpp>
 
@@ -234,12 +234,16 @@ void mirror(Kiv::Entity& out, Kiv::TypeInfo const& t, Json const& have, Json con
    apply(out, t, p.markers);
 }
 
-}  // namespace
-
+// Writes `wanted` (the JSON value of an entity of out's type) into out,
+// publishing only what differs: first the removals, then the data, then
+// the attributes named in markers. An entry whose set attribute lost
+// elements, or whose creation arguments differ, is made afresh.
 void mirrorJson(Kiv::Entity& out, Json const& wanted, std::vector<std::string> const& markers) {
    if (hasJson(out.typeInfo())) mirror(out, *out.typeInfo(), jsonOf(out), wanted, markers);
 }
 
+// Merges the JSON value `input` of an input into `merged`, by the rule of
+// ConfigMergeSm; `type` is the output's type.
 void mergeJson(Kiv::TypeInfo const& type, Json& merged, Json const& input) {
    if (!input.is_object()) return;
    for (auto const& a : type.allAttrs()) {
@@ -260,8 +264,6 @@ void mergeJson(Kiv::TypeInfo const& type, Json& merged, Json const& input) {
       }
    }
 }
-
-namespace {
 
 Pelko::WorkCount entriesMergedCount("Kiv::ConfigMergeSm entries merged");
 
@@ -396,9 +398,34 @@ ConfigMergeSm::ConfigMergeSm(Pelko::Ptr<Kiv::Dir const> inputDir,
       markers_(std::move(markers)),
       shape_(std::move(shape)) {}
 
-nlohmann::json ConfigMergeSm::emptyOutput() const {
-   return nlohmann::json::object();
+Pelko::Ptr<Kiv::Entity const> ConfigMergeSm::emptyOutput() const {
+   return nullptr;
 }
+
+struct ConfigMergeSm::JsonForms {
+   // The output's value with no input.
+   static Json empty(ConfigMergeSm const& sm) {
+      auto const none = sm.emptyOutput();
+      return none ? jsonOf(*none) : Json::object();
+   }
+   // The part of an input or of the output that a scope covers.
+   static Json scoped(ConfigMergeSm const& sm, Kiv::Entity const& e, Scope const& scope,
+                      bool input) {
+      if (scope.whole) {
+         if (input) entriesMergedCount.add();
+         return jsonOf(e);
+      }
+      Json j = Json::object();
+      if (auto const* codec = jsonCodec(e.typeInfo()); codec && codec->attrsToJson)
+         codec->attrsToJson(e, j);
+      for (auto const& [step, sub] : scope.children) {
+         auto const* coll = sm.collOf(e.typeInfo(), step.first);
+         if (auto const* child = coll ? coll->find(e, step.second) : nullptr)
+            j[step.first][step.second] = scoped(sm, *child, *sub, input);
+      }
+      return j;
+   }
+};
 
 ConfigMergeSm::~ConfigMergeSm() {
    unfollowAll();
@@ -599,7 +626,7 @@ void ConfigMergeSm::merge() {
       dirWatch_ = std::make_unique<Watch>(this, *inputDir_, Watch::Role::dir);
    syncInputs(nullptr);
    auto const* type = output_ ? output_->typeInfo() : nullptr;
-   Json wanted = emptyOutput();
+   auto wanted = JsonForms::empty(*this);
    for (auto const& in : inputs_) {
       entriesMergedCount.add(in.root->entries());
       if (type) mergeJson(*type, wanted, jsonOf(*in.root->entity));
@@ -607,31 +634,15 @@ void ConfigMergeSm::merge() {
    if (output_) mirrorJson(*output_, wanted, markers_);
 }
 
-// The part of an input or of the output that a scope covers.
-Json ConfigMergeSm::scoped(Kiv::Entity const& e, Scope const& scope, bool input) const {
-   if (scope.whole) {
-      if (input) entriesMergedCount.add();
-      return jsonOf(e);
-   }
-   Json j = Json::object();
-   if (auto const* codec = jsonCodec(e.typeInfo()); codec && codec->attrsToJson)
-      codec->attrsToJson(e, j);
-   for (auto const& [step, sub] : scope.children) {
-      auto const* coll = collOf(e.typeInfo(), step.first);
-      if (auto const* child = coll ? coll->find(e, step.second) : nullptr)
-         j[step.first][step.second] = scoped(*child, *sub, input);
-   }
-   return j;
-}
-
 // Merges what a scope covers: the same as merging everything, where nothing
 // outside the scope changed.
 void ConfigMergeSm::mergeScope(Scope const& scope) {
    auto const* type = output_ ? output_->typeInfo() : nullptr;
    if (!hasJson(type)) return;
-   Json wanted = scopedJson(emptyOutput(), *type, scope);
-   for (auto const& in : inputs_) mergeJson(*type, wanted, scoped(*in.root->entity, scope, true));
-   mirror(*output_, *type, scoped(*output_, scope, false), wanted, markers_);
+   auto wanted = scopedJson(JsonForms::empty(*this), *type, scope);
+   for (auto const& in : inputs_)
+      mergeJson(*type, wanted, JsonForms::scoped(*this, *in.root->entity, scope, true));
+   mirror(*output_, *type, JsonForms::scoped(*this, *output_, scope, false), wanted, markers_);
 }
 
 }  // namespace Kiv

@@ -1,4 +1,4 @@
-#include "platform/Kiv/Notifiee.h"
+#include "platform/Kiv/NotifieeConst.h"
 
 namespace Kiv {
 
