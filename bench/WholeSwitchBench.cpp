@@ -5,6 +5,7 @@
 // (the agent's share; the service policies' debounce timers stay armed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
@@ -213,6 +215,15 @@ std::vector<Change> const& changes() {
         }},
        {"SmallInputLeavesOrReturns", [](WholeSwitch& sw, bool on) { smallInputIs(sw, !on); }},
        {"GlobalSetting", [](WholeSwitch& sw, bool on) { cliOf(sw)->dscpRewriteEnabledIs(!on); }},
+       {"SchedulerGroupRate",
+        [](WholeSwitch& sw, bool on) {
+           Qos::ShapeRate rate;
+           rate.rate = Qos::ShapeRateVal(on ? 10'000'000 : 20'000'000);
+           cliOf(sw)
+               ->intfConfig(intf(QosBench::ethernet(1)))
+               ->schedulerGroupConfig("sg")
+               ->shapeRateIs(rate);
+        }},
        {"PfcPortSetting",
         [](WholeSwitch& sw, bool on) {
            cliOf(sw)
@@ -283,6 +294,26 @@ std::uint64_t visitedBySmallInput(int ports) {
 
 bool const countedInputs = QosBench::workCountCheck("WholeSwitch/SmallInputEntriesVisited",
                                                     {64, 1024}, visitedBySmallInput);
+// The interfaces the scheduler-group machines re-resolve when one port's
+// group changes its rate: every port names a group of that name, but only
+// the port that defines it reads it.
+std::uint64_t reresolvedByGroupRate(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& change = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
+      return std::string(c.name) == "SchedulerGroupRate";
+   });
+   auto const work = Pelko::workOf(Qos::Agent::SchedulerGroupConfigSm::reresolved(), [&] {
+      change.make(sw, true);
+      WholeSwitch::settle();
+   });
+   change.make(sw, false);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const groupCounted = QosBench::workCountCheck("WholeSwitch/GroupRateIntfsReresolved",
+                                                   {64, 1024}, reresolvedByGroupRate);
+
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.
 std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
