@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
+#include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
@@ -325,6 +327,24 @@ std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
 
 bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatchesAtStartUp",
                                                    {64, 1024}, pfcPortDispatchesAtStartUp, 2);
+
+// The service policies input selection looks at when a port moves to
+// another policy and back.
+std::uint64_t policiesVisitedByPortMove(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& move = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
+      return std::string_view(c.name) == "PortMovesToAnotherPolicy";
+   });
+   return Pelko::workOf(Qos::Agent::ServicePolicySelection::policiesVisited(), [&] {
+      move.make(sw, true);
+      WholeSwitch::settle();
+      move.make(sw, false);
+      WholeSwitch::settle();
+   });
+}
+
+bool const countedPolicies = QosBench::workCountCheck("WholeSwitch/PortMovePoliciesVisited",
+                                                      {64, 1024}, policiesVisitedByPortMove);
 
 }  // namespace
 

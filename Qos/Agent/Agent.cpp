@@ -4,8 +4,9 @@
 
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "model/Qos/PolicyMapEntities.h"
@@ -42,8 +43,10 @@ void Agent::doCleanup() {
    TRACE_AT(Trace::facility("QosAgent"), 8, "Agent::doCleanup");
    auto const root = qosRoot();
    if (!root) return;
-   // The command-line sync and the input selector go before the configuration
-   // state machine, PFC status after it.
+   // The shared-memory table machine goes first; the command-line sync and
+   // the input selector before the configuration state machine, PFC status
+   // after it.
+   root->tobrinTableSmDel();
    root->cliInputToQosConfigSyncSmDel();
    root->inputSelectorSmDel();
    root->configSmDel();

@@ -8,9 +8,11 @@
 #include "Qos/Agent/QosPluginLoader.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "Qos/Counters/CounterPollSm.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
@@ -159,8 +161,11 @@ void Agent::buildRoot(Pelko::Ptr<Vantor::EntityManager> const& em) {
                              .timestampConfig = timestampConfig});
 
    // The machines are made in this order, each once the entities it reads
-   // at its construction are set: the command-line sync after the input
-   // selector.
+   // at its construction are set. The CoPP counter-table holder and the
+   // shared-memory table machine (with the agent's own state-database
+   // client) come before the input selector, the command-line sync after it.
+   root->coppCounterTobrinTablesIs();
+   root->tobrinTableSmIs(em);
    root->inputSelectorSmIs();
    root->cliInputToQosConfigSyncSmIs();
    root->intfToLagMapIs(intfToLagMap);

@@ -4,9 +4,11 @@
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Agent/RootCounterPoll.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "Qos/Counters/CounterPollSm.h"
+#include "Qos/Counters/QosTobrinTableSm.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
@@ -56,6 +58,8 @@ QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_DEFINE_SET)
 // those set after construction, the inputs, the name last.
 Root::~Root() {
    notificationActiveFlagIs(false);
+   coppCounterTobrinTables_.tearDown(__FILE__, __LINE__);
+   tobrinTableSm_.tearDown(__FILE__, __LINE__);
    inputSelectorSm_.tearDown(__FILE__, __LINE__);
    cliInputToQosConfigSyncSm_.tearDown(__FILE__, __LINE__);
    qosAclConfigMergeSm_.tearDown(__FILE__, __LINE__);
@@ -72,6 +76,21 @@ namespace {
 constexpr auto always = [](auto const&) { return true; };
 
 }  // namespace
+
+Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesIs() {
+   return coppCounterTobrinTables_.is(
+       always, [] { return CoppCounterTobrinTables::CoppCounterTobrinTablesIs(); });
+}
+
+Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmIs(
+    Pelko::Ptr<Vantor::EntityManager> const& entityManager) {
+   return tobrinTableSm_.is(
+       [&](TobrinTableSm const& sm) { return sm.entityManager() == entityManager; },
+       [&] {
+          return TobrinTableSm::TobrinTableSmIs(in_.hwCoppCounterWriterConfigDir,
+                                                coppCounterTobrinTablesIs(), entityManager);
+       });
+}
 
 Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmIs() {
    return inputSelectorSm_.is(always, [&] {
@@ -121,7 +140,8 @@ Pelko::Ptr<ConfigSm> Root::configSmIs(Root* root) {
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
                                        .aclHwStatus = in_.aclHwStatus,
-                                       .counterPoll = counterPollAccess()});
+                                       .counterPoll = counterPollAccess(),
+                                       .shadow = in_.shadow});
        });
 }
 
@@ -149,8 +169,8 @@ Pelko::Ptr<QosMapStatusSm> Root::qosMapStatusSmIs(Zun::SmControl const& control)
        });
 }
 
-// The CoPP counter tables are not held yet: the poller folds the slices
-// alone.
+// With the CoPP counter-table holder the root holds by then (none when it
+// was never made: the poller folds the slices alone).
 Pelko::Ptr<CounterPollSm> Root::counterPollSmIs() {
    return counterPollSm_.is(always, [&] {
       return CounterPollSm::CounterPollSmIs(
@@ -162,7 +182,7 @@ Pelko::Ptr<CounterPollSm> Root::counterPollSmIs() {
            .sliceHwStatusDir = in_.sliceHwStatusDir,
            .aclHwStatus = in_.aclHwStatus,
            .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
-           .coppCounterTobrinTables = nullptr,
+           .coppCounterTobrinTables = coppCounterTobrinTables_.get(),
            .shadow = in_.shadow,
            .qosAclConfig = in_.qosAclConfig,
            .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
@@ -174,6 +194,14 @@ Pelko::Ptr<QosTimestampConfigSm> Root::qosTimestampConfigSmIs() {
       return QosTimestampConfigSm::QosTimestampConfigSmIs(
           in_.timestampConfig, Pelko::Ptr<Qos::Status const>(in_.status));
    });
+}
+
+Pelko::Ptr<CoppCounterTobrinTables> Root::coppCounterTobrinTablesDel() {
+   return coppCounterTobrinTables_.del();
+}
+
+Pelko::Ptr<TobrinTableSm> Root::tobrinTableSmDel() {
+   return tobrinTableSm_.del();
 }
 
 Pelko::Ptr<InputSelectorSm> Root::inputSelectorSmDel() {

@@ -16,6 +16,9 @@
 namespace Kiv {
 class Dir;
 }
+namespace Vantor {
+class EntityManager;
+}
 namespace Runa {
 class TaskScheduler;
 }
@@ -73,6 +76,7 @@ namespace Qos::Agent {
 
 class CliInputToQosConfigSyncSm;
 class ConfigSm;
+class CoppCounterTobrinTables;
 class CounterPollAccess;
 class CounterPollSm;
 class InputSelectorSm;
@@ -82,6 +86,7 @@ class QosAclConfigMergeSm;
 class QosMapStatusSm;
 class QosTimestampConfigSm;
 class RootCounterPoll;
+class TobrinTableSm;
 
 // The root's entity attributes in declaration order: P(name, holder) is one
 // of its inputs (RootInputs), S(name, holder) is set after construction. The
@@ -170,10 +175,14 @@ public:
    // poller.
    CounterPollAccess const* counterPollAccess() const;
 
-   // Children, in declaration order. The slots of the CoPP counter-table
-   // holder and of the shared-memory table machine go before
-   // inputSelectorSm. Each comes with its factory and remover and takes its
-   // place in the destructor's order.
+   // Children, in declaration order. Each comes with its factory and
+   // remover and takes its place in the destructor's order.
+   Pelko::Ptr<CoppCounterTobrinTables> const& coppCounterTobrinTables() const {
+      return coppCounterTobrinTables_.get();
+   }
+   Pelko::Ptr<TobrinTableSm> const& tobrinTableSm() const {
+      return tobrinTableSm_.get();
+   }
    Pelko::Ptr<InputSelectorSm> const& inputSelectorSm() const {
       return inputSelectorSm_.get();
    }
@@ -204,6 +213,11 @@ public:
 
    // Factories: an existing child is kept; otherwise the child is made from
    // the root's attributes and switched on.
+   Pelko::Ptr<CoppCounterTobrinTables> coppCounterTobrinTablesIs();
+   // Kept only when it was made with this entity manager; a new one replays
+   // the directory of CoPP counter writers into the holder.
+   Pelko::Ptr<TobrinTableSm> tobrinTableSmIs(
+       Pelko::Ptr<Vantor::EntityManager> const& entityManager);
    Pelko::Ptr<InputSelectorSm> inputSelectorSmIs();
    Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmIs();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmIs();
@@ -221,6 +235,8 @@ public:
 
    // Removers: take the child out, switch it off and return it (null when
    // there is none).
+   Pelko::Ptr<CoppCounterTobrinTables> coppCounterTobrinTablesDel();
+   Pelko::Ptr<TobrinTableSm> tobrinTableSmDel();
    Pelko::Ptr<InputSelectorSm> inputSelectorSmDel();
    Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmDel();
    Pelko::Ptr<QosAclConfigMergeSm> qosAclConfigMergeSmDel();
@@ -238,6 +254,8 @@ private:
    QOS_ROOT_ATTRIBUTES(QOS_ROOT_NONE, QOS_ROOT_MEMBER)
 #undef QOS_ROOT_MEMBER
 
+   ChildSlot<CoppCounterTobrinTables> coppCounterTobrinTables_;
+   ChildSlot<TobrinTableSm> tobrinTableSm_;
    ChildSlot<InputSelectorSm> inputSelectorSm_;
    ChildSlot<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSm_;
    ChildSlot<QosAclConfigMergeSm> qosAclConfigMergeSm_;

@@ -16,6 +16,7 @@
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicingChildren.h"
 #include "Qos/Config/PolicyMapChildren.h"
 #include "Qos/Config/PortSpeeds.h"
 #include "Qos/Config/RateResolution.h"
@@ -67,6 +68,22 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                             Plexa::IntfId const& lag, bool add) override {
       return servicePolicies.servicePolicyIntfIs(key, member, lag, add);
    }
+   void handleIntfPolicerChange(Qos::IntfPairKey const& pair,
+                                InterfacePolicing::PolicerDir dir) override {
+      policing.handleIntfPolicerChange(pair, dir);
+   }
+   void handleIntfPolicerDeletion(Qos::IntfPairKey const& pair,
+                                  InterfacePolicing::PolicerDir dir) override {
+      policing.handleIntfPolicerDeletion(pair, dir);
+   }
+   void intfPolicerKeysOf(Plexa::IntfId const& intf,
+                          FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)>
+                              fn) const override {
+      policing.intfPolicerKeysOf(intf, fn);
+   }
+   void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intf) override {
+      policing.updatePolicerPktSizeAdjProfileToIntfMap(intf);
+   }
 
    ConfigInputs const& in;
    ConfigSm& machine;
@@ -91,6 +108,7 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                    *this};
    ClassMapTypes classMaps{in, servicePolicies};
    PolicyMapChildren policyMaps{in, servicePolicies};
+   PolicingChildren policing{in, numbering};
    PortSpeeds portSpeeds{*this};
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm;

@@ -52,6 +52,9 @@ struct ConfigInputs {
    // The root's counter poller, for the policy-map and service-policy
    // machines; none without a root.
    CounterPollAccess const* counterPoll = nullptr;
+   // The counter baseline, from which a withdrawn input policer's counters
+   // go.
+   Pelko::Ptr<Qos::Shadow> shadow;
 };
 
 }  // namespace Qos::Agent

@@ -86,6 +86,7 @@ ConfigSm::~ConfigSm() {
       p.intfStatus.lagShapingSmDelAll();
       p.cliAclConfigSyncSm.del();
       p.policyMaps.delAll();
+      p.policing.delAll();
       p.classMaps.delAll();
    });
 }
@@ -106,6 +107,7 @@ void ConfigSm::handleInitialized() {
    p.globals.handleEcnAllowNonEctWithDropPrecedence();
    p.globals.initPfcGlobals();
    p.globals.initQosMaps();
+   p.policing.initInterfacePolicingConfig();
    initCMapAndPMap();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
@@ -141,6 +143,7 @@ void ConfigSm::initCMapAndPMap() {
          in_.status->pmapTypeIs(type);
       }
    parts_->classMaps.initClassMapTypes();
+   parts_->policing.namedPolicerConfigSmIs(in_.qosAclConfig, in_.status);
    parts_->policyMaps.initPolicyMapTypes();
 }
 
@@ -180,12 +183,14 @@ void ConfigSm::handleHwStatusInitialized() {
       return;
    }
    // Once the hardware is ready, in this order: every configured
-   // interface's tx-queues again, the LAG members' policer moves and the
-   // reserved control priority group.
+   // interface's tx-queues again, the interface-policing machines afresh,
+   // the LAG members' policer moves and the reserved control priority
+   // group.
    if (in_.config)
       in_.config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
          parts_->txQueues.handleLagForTxQueues(intf);
       });
+   p.policing.initInterfacePolicingSms();
    p.children.handleMemberIntfPolicingCfg();
    p.globals.handleReservedControlPg();
 }
@@ -205,6 +210,9 @@ ClassMapTypes& ConfigSm::classMaps() {
 }
 PolicyMapChildren& ConfigSm::policyMaps() {
    return parts_->policyMaps;
+}
+PolicingChildren& ConfigSm::policing() {
+   return parts_->policing;
 }
 ServicePolicies& ConfigSm::servicePolicies() {
    return parts_->servicePolicies;

@@ -27,6 +27,7 @@ namespace Qos::Agent {
 
 class ClassMapTypes;
 class CliAclConfigSyncSm;
+class PolicingChildren;
 class PolicyMapChildren;
 class ServicePolicies;
 
@@ -90,6 +91,7 @@ public:
    // still reach through the machine.
    ClassMapTypes& classMaps();
    PolicyMapChildren& policyMaps();
+   PolicingChildren& policing();
    ServicePolicies& servicePolicies();
 
 private:

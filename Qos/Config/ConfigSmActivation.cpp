@@ -19,7 +19,9 @@ void ConfigSm::onNotificationActive(bool active) {
    p.servicePolicies.notificationActiveIs(active);
    p.namedMaps.notificationActiveIs(active);
    p.bufferProfiles.notificationActiveIs(active);
+   p.policing.namedPolicerNotificationActiveIs(active);
    p.policyMaps.notificationActiveIs(active);
+   p.policing.interfacePolicingNotificationActiveIs(active);
 }
 
 void ConfigSm::onZombie(bool zombie) {

@@ -64,6 +64,8 @@ void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId 
       }
       void onCosRewriteEnabled() { p.children.handleCosRewriteEnabled(); }
       void onEcnDelayThreshold() { sm.handleEcnDelayThreshold(); }
+      // Another policing configuration is followed by machines of its own.
+      void onPolicingConfig() { p.policing.initInterfacePolicingSms(); }
    } hooks{{p.globals}, sm, p};
    Qos::Config::kivDispatch(hooks, attr, key);
 }

@@ -19,9 +19,9 @@ public:
    virtual void foldClass(Pelko::String const& pmapName, Qos::MapType type,
                           Qos::Direction direction, Qos::CounterKey const& key,
                           ClassSums& sums) = 0;
-   // A clear: every writer's baseline table becomes a copy of its current
-   // table.
-   virtual void baselinesToCurrent() = 0;
+   // A clear of one policy-map: each writer's baseline records of that
+   // policy-map's classes become copies of its current records.
+   virtual void baselinesToCurrent(Pelko::String const& pmapName) = 0;
 };
 
 }  // namespace Qos::Agent

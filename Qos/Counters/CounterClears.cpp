@@ -112,7 +112,7 @@ void CounterClears::clearCounters(Qos::MapType type, Pelko::String const& pmapNa
    if (!in_.shadow) return notReady("clearCounters", "qos/shadow");
    if (type == Qos::MapType::mapControlPlane_) {
       sliceBaselines(*pmap, pmapName);
-      if (in_.coppCounterTobrinTables) in_.coppCounterTobrinTables->baselinesToCurrent();
+      if (in_.coppCounterTobrinTables) in_.coppCounterTobrinTables->baselinesToCurrent(pmapName);
    }
    aclSliceBaselines(type, *pmap, pmapName);
 }

@@ -1,7 +1,7 @@
 #include "Qos/Input/PfcPortSelection.h"
 
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/ListedIntfs.h"
 
 namespace Qos::Agent {
 

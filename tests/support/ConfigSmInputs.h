@@ -50,7 +50,8 @@ struct ConfigSmInputs {
               .ethPhyIntfStatusDir = phyDir,
               .qosCounterConfig = counterConfig,
               .subIntfStatusDir = subIntfDir,
-              .aclHwStatus = aclHwStatus};
+              .aclHwStatus = aclHwStatus,
+              .shadow = shadow};
    }
 
    Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
@@ -79,6 +80,7 @@ struct ConfigSmInputs {
    Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
        Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
    Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("aclGlobal");
+   Pelko::Ptr<Qos::Shadow> shadow = Qos::Shadow::ShadowIs("shadow");
 };
 
 }  // namespace ConfigSmTest

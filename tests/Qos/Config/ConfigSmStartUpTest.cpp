@@ -164,6 +164,8 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handlePfcWatchdogOverrideAction",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
+                                           "ConfigSm::initInterfacePolicingConfig",
+                                           "ConfigSm::initInterfacePolicingSms",
                                            "ConfigSm::initCMapAndPMap",
                                            "ConfigSm::initIntfConfig",
                                            "ConfigSm::initServicePolicyCfg",

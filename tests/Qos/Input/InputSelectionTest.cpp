@@ -2,10 +2,9 @@
 // same interfaces, and the resolved configuration carries, attribute by
 // attribute, the value of the input with the highest per-interface
 // priority, the first in the directory's order on a tie.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "Qos/Input/IntfConfigPruning.h"
@@ -18,10 +17,13 @@
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/InputTestSupport.h"
+#include "tests/support/HoldsLines.h"
 #include "tests/support/PublicationLog.h"
 
 namespace InputTest {
 namespace {
+
+using testing::Contains;
 
 Qos::TxQueue const queue0{Qos::TxQueueId(0), Qos::QueueType::unicast_};
 
@@ -449,17 +451,14 @@ TEST_F(InputSelectionTest, TraceLinesStartWithTheMachinesPrintedForms) {
    inputDel("a");
    run();
    auto const texts = capture.texts("QosSm");
-   auto const has = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
-   };
-   EXPECT_TRUE(has("InputConfigSm( a )::doFindBestTrustMode : Ethernet1"));
-   EXPECT_TRUE(has("InputSelectorSm::doFindBestTrustMode : Ethernet1"));
-   EXPECT_TRUE(has("doFindBestTrustMode: best trustMode is trustDscp_"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doFindBestTcToCosNamedMap ( Ethernet1 )"));
-   EXPECT_TRUE(has("InputSelectorSm::handleInput : inputSrc = a"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie : Ethernet1"));
-   EXPECT_TRUE(has("InputSelectorSm::isDefaultConfig : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doFindBestTrustMode : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::doFindBestTrustMode : Ethernet1"));
+   EXPECT_THAT(texts, Contains("doFindBestTrustMode: best trustMode is trustDscp_"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doFindBestTcToCosNamedMap ( Ethernet1 )"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::handleInput : inputSrc = a"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doPrepareToDie"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doPrepareToDie : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::isDefaultConfig : Ethernet1"));
 }
 
 // The start-up replay merges the ECN counters of every interface before it
@@ -468,14 +467,9 @@ TEST_F(InputSelectionTest, StartUpQueuesTheVersionTimeLast) {
    em->entityIs("qos/hardware/config", Qos::HwConfig::HwConfigIs("config"));
    Trace::CaptureSink capture("QosSm/6-8");
    start();
-   auto const texts = capture.texts("QosSm");
-   auto const at = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) - texts.begin();
-   };
-   auto const counters = at("InputSelectorSm::doFindBestEcnIntfQueueCounterConfig");
-   auto const version = at("InputSelectorSm::handleConfigVersionUpdateTime : 0");
-   ASSERT_LT(version, std::ssize(texts));
-   EXPECT_LT(counters, version);
+   EXPECT_THAT(capture.texts("QosSm"),
+               QosTest::holdsLines({"InputSelectorSm::doFindBestEcnIntfQueueCounterConfig",
+                                    "InputSelectorSm::handleConfigVersionUpdateTime : 0"}));
 }
 
 // A second start-up step of either machine reports the selector's source

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Qos/Agent/Root.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Dir.h"

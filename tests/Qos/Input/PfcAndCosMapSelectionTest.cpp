@@ -1,9 +1,9 @@
 // The PFC port configuration chosen per interface and the global
 // cos-to-traffic-class map chosen among whole tables, through the state
 // database.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -186,13 +186,9 @@ TEST_F(CosToTcMapSelectionTest, EqualPrioritiesAreAConflictTheFirstInputWins) {
    Trace::CaptureSink capture("QosSm/0");
    start();
    EXPECT_EQ(resolved(), "0:1 ");
-   auto const texts = capture.texts("QosSm");
-   auto const has = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
-   };
-   EXPECT_TRUE(
-       has("InputSelectorSm::doFindBestInputConfig: found two configs ( a, b ) with conflicting "
-           "configPriority 5"));
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestInputConfig: found two configs ( a, "
+                                 "b ) with conflicting configPriority 5"));
 
    capture.clear();
    a->configPriorityIs(0);
@@ -200,11 +196,9 @@ TEST_F(CosToTcMapSelectionTest, EqualPrioritiesAreAConflictTheFirstInputWins) {
    tableIs(zero, 0, {{7, 1}});
    run();
    EXPECT_EQ(resolved(), "3:3 ");
-   auto const later = capture.texts("QosSm");
-   EXPECT_NE(std::find(later.begin(), later.end(),
-                       "InputSelectorSm::doFindBestInputConfig: found two configs ( cli, zero ) "
-                       "with conflicting configPriority 0"),
-             later.end());
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestInputConfig: found two configs ( "
+                                 "cli, zero ) with conflicting configPriority 0"));
 }
 
 }  // namespace
