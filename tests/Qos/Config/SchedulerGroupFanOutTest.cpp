@@ -197,15 +197,7 @@ Outputs outputs(ConfigSmInputs const& in) {
                       st->guaranteedBw(), st->schedulerGroupName(), groups,
                       st->unShapedSubinterface(), describeTxQueues(*in.status, intf));
    });
-   in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
-      out["portToLag " + port.stringValue()] = lag.stringValue();
-   });
-   in.lagNums->lagToLagSubIntfMapForEach([&](Plexa::IntfId const& lag, auto const& nums) {
-      nums->lagSubIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("lagSub {}.{}", lag, n)]; });
-   });
-   in.subIntfNums->intfToSubIntfNumMapForEach([&](Plexa::IntfId const& port, auto const& nums) {
-      nums->subIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("sub {}.{}", port, n)]; });
-   });
+   addNumberingOutputs(in, out);
    return out;
 }
 
