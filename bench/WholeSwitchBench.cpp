@@ -5,6 +5,7 @@
 // (the agent's share; the service policies' debounce timers stay armed).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -56,16 +57,18 @@ void traceDirIs() {
 void BM_WholeSwitchStartUp(benchmark::State& state) {
    traceDirIs();
    int const ports = static_cast<int>(state.range(0));
-   double bare = 0, startUp = 0;
+   double bare = 0, startUp = 0, heap = 0;
    for (auto _ : state) {
       state.PauseTiming();
       auto sw = std::make_unique<WholeSwitch>(ports);
       ::free(::malloc(1 << 16));
+      auto const heapBefore = ::mallinfo2().uordblks;
       auto const begin = std::chrono::steady_clock::now();
       state.ResumeTiming();
       sw->start();
       state.PauseTiming();
       startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      heap = static_cast<double>(::mallinfo2().uordblks - heapBefore);
       if (auto const missing = sw->missing(); !missing.empty()) {
          state.SkipWithError(("start-up wrote no " + missing).c_str());
          break;
@@ -81,6 +84,8 @@ void BM_WholeSwitchStartUp(benchmark::State& state) {
    state.counters["perPort"] = benchmark::Counter(
        ports, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
    state.counters["xBareWrite"] = startUp / bare;
+   // What the agent holds once started: machines, indexes and outputs.
+   state.counters["agentKiBPerPort"] = heap / 1024 / ports;
 }
 BENCHMARK(BM_WholeSwitchStartUp)
     ->Arg(64)
