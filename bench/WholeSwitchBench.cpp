@@ -5,6 +5,7 @@
 // (the agent's share; the service policies' debounce timers stay armed).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
@@ -55,16 +57,18 @@ void traceDirIs() {
 void BM_WholeSwitchStartUp(benchmark::State& state) {
    traceDirIs();
    int const ports = static_cast<int>(state.range(0));
-   double bare = 0, startUp = 0;
+   double bare = 0, startUp = 0, heap = 0;
    for (auto _ : state) {
       state.PauseTiming();
       auto sw = std::make_unique<WholeSwitch>(ports);
       ::free(::malloc(1 << 16));
+      auto const heapBefore = ::mallinfo2().uordblks;
       auto const begin = std::chrono::steady_clock::now();
       state.ResumeTiming();
       sw->start();
       state.PauseTiming();
       startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      heap = static_cast<double>(::mallinfo2().uordblks - heapBefore);
       if (auto const missing = sw->missing(); !missing.empty()) {
          state.SkipWithError(("start-up wrote no " + missing).c_str());
          break;
@@ -80,6 +84,8 @@ void BM_WholeSwitchStartUp(benchmark::State& state) {
    state.counters["perPort"] = benchmark::Counter(
        ports, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
    state.counters["xBareWrite"] = startUp / bare;
+   // What the agent holds once started: machines, indexes and outputs.
+   state.counters["agentKiBPerPort"] = heap / 1024 / ports;
 }
 BENCHMARK(BM_WholeSwitchStartUp)
     ->Arg(64)
@@ -216,6 +222,15 @@ std::vector<Change> const& changes() {
         }},
        {"SmallInputLeavesOrReturns", [](WholeSwitch& sw, bool on) { smallInputIs(sw, !on); }},
        {"GlobalSetting", [](WholeSwitch& sw, bool on) { cliOf(sw)->dscpRewriteEnabledIs(!on); }},
+       {"SchedulerGroupRate",
+        [](WholeSwitch& sw, bool on) {
+           Qos::ShapeRate rate;
+           rate.rate = Qos::ShapeRateVal(on ? 10'000'000 : 20'000'000);
+           cliOf(sw)
+               ->intfConfig(intf(QosBench::ethernet(1)))
+               ->schedulerGroupConfig("sg")
+               ->shapeRateIs(rate);
+        }},
        {"PfcPortSetting",
         [](WholeSwitch& sw, bool on) {
            cliOf(sw)
@@ -286,6 +301,26 @@ std::uint64_t visitedBySmallInput(int ports) {
 
 bool const countedInputs = QosBench::workCountCheck("WholeSwitch/SmallInputEntriesVisited",
                                                     {64, 1024}, visitedBySmallInput);
+// The interfaces the scheduler-group machines re-resolve when one port's
+// group changes its rate: every port names a group of that name, but only
+// the port that defines it reads it.
+std::uint64_t reresolvedByGroupRate(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& change = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
+      return std::string(c.name) == "SchedulerGroupRate";
+   });
+   auto const work = Pelko::workOf(Qos::Agent::SchedulerGroupConfigSm::reresolved(), [&] {
+      change.make(sw, true);
+      WholeSwitch::settle();
+   });
+   change.make(sw, false);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const groupCounted = QosBench::workCountCheck("WholeSwitch/GroupRateIntfsReresolved",
+                                                   {64, 1024}, reresolvedByGroupRate);
+
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.
 std::uint64_t pfcPortDispatchesAtStartUp(int ports) {

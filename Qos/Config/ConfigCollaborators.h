@@ -50,6 +50,9 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return numbering.getLagIntfId(intf);
    }
+   std::vector<Plexa::IntfId> configuredSubIntfs(Plexa::IntfId const& parent) const override {
+      return children.configuredSubIntfs(parent);
+   }
    PolicyMapCounterClear* counterPollSm() const override {
       return in.counterPoll ? in.counterPoll->counterPollSm() : nullptr;
    }

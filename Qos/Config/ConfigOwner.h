@@ -3,6 +3,8 @@
 // re-resolutions their changes call for, the LAG of a port, the shared
 // shaping numbers of a LAG and read access to the inputs. Children hold a
 // raw pointer to it, which the owner clears when it lets them go.
+#include <vector>
+
 #include "Qos/ClassMap/ServicePolicyFound.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/FunctionRef.h"
@@ -31,6 +33,17 @@ public:
    virtual void handleSchedulerCompensation(Plexa::IntfId intf) = 0;
    // The LAG the port is a member of; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // The sub-interfaces of `parent` that have a configuration entry. An
+   // owner that keeps no index walks the configuration.
+   virtual std::vector<Plexa::IntfId> configuredSubIntfs(Plexa::IntfId const& parent) const {
+      std::vector<Plexa::IntfId> subs;
+      if (!inputs().config) return subs;
+      inputs().config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
+         if (Plexa::SubIntfId::isSubIntfId(intf) && Plexa::SubIntfId::parentIntfId(intf) == parent)
+            subs.push_back(intf);
+      });
+      return subs;
+   }
    // The LAG's sub-interfaces sharing its shaping; null when none.
    virtual Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const = 0;

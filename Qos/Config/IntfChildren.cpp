@@ -1,7 +1,9 @@
 // The interface children, the CoS rewrite switch they keep current, and the
 // Ethernet port whose link speed counts for each.
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Qos/Config/IntfChildren.h"
 
@@ -37,6 +39,7 @@ void IntfChildren::handleIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleIntfConfig ( {} )", intfId);
    auto const entry = in_.config ? in_.config->intfConfig(intfId) : nullptr;
    auto const child = intfConfigSm_.follow<IntfConfigRules>(intfId, entry, owner_);
+   subIntfIndexFollows(intfId);
    if (!child) return;
    std::optional<Plexa::IntfId> const port = ethPhyIntfIdFor(intfId);
    if (!port) return;
@@ -48,13 +51,15 @@ Pelko::Ptr<IntfConfigSm> IntfChildren::intfConfigSmIs(
     Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
     Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
    nonNullArg(intfConfig, intfConfigSmAttr);
-   return intfConfigSm_.is(
+   auto child = intfConfigSm_.is(
        intfConfig->intfId(),
        [&](IntfConfigSm const& c) {
           return c.intfConfig() == intfConfig && c.hwStatus() == hwStatus;
        },
        [&] { return IntfConfigSm::IntfConfigSmIs(&owner_, intfConfig, hwStatus); },
        intfConfigSmAttr);
+   subIntfIndexFollows(intfConfig->intfId());
+   return child;
 }
 
 // Switched off, a zombie and without its pointer up before it goes.
@@ -62,12 +67,35 @@ Pelko::Ptr<IntfConfigSm> IntfChildren::intfConfigSmDel(Plexa::IntfId const& intf
    Pelko::Ptr<IntfConfigSm> const child = intfConfigSm_.find(intf);
    if (!child) return nullptr;
    intfConfigSm_.retire(intf, noHook, [](IntfConfigSm& c) { c.configSmIs(nullptr); });
+   subIntfIndexFollows(intf);
    return child;
 }
 
 void IntfChildren::intfConfigSmDelAll() {
    intfConfigSm_.forEach([](Plexa::IntfId const&, IntfConfigSm& c) { c.configSmIs(nullptr); });
    intfConfigSm_.delAll();
+   subIntfsOf_.clear();
+}
+
+std::vector<Plexa::IntfId> IntfChildren::configuredSubIntfs(Plexa::IntfId const& parent) const {
+   auto const it = subIntfsOf_.find(parent);
+   return it == subIntfsOf_.end() ? std::vector<Plexa::IntfId>() : it->second;
+}
+
+void IntfChildren::subIntfIndexFollows(Plexa::IntfId const& intf) {
+   if (!Plexa::SubIntfId::isSubIntfId(intf)) return;
+   Plexa::IntfId const parent = Plexa::SubIntfId::parentIntfId(intf);
+   bool const present = intfConfigSm_.find(intf) != nullptr;
+   auto it = subIntfsOf_.find(parent);
+   if (it == subIntfsOf_.end()) {
+      if (present) subIntfsOf_[parent].push_back(intf);
+      return;
+   }
+   auto& subs = it->second;
+   auto const at = std::find(subs.begin(), subs.end(), intf);
+   if (present && at == subs.end()) subs.push_back(intf);
+   if (!present && at != subs.end()) subs.erase(at);
+   if (subs.empty()) subIntfsOf_.erase(it);
 }
 
 void IntfChildren::cosRewriteHeldIs(bool held) {

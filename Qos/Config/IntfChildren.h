@@ -6,6 +6,8 @@
 // interface machines keep current.
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
@@ -38,6 +40,9 @@ public:
    }
    std::size_t intfConfigSmSize() const { return intfConfigSm_.size(); }
    IntfConfigSms const& intfConfigSms() const { return intfConfigSm_; }
+   // The sub-interfaces of `parent` that have a child, in the order their
+   // children came: what a change of the parent's scheduler groups reaches.
+   std::vector<Plexa::IntfId> configuredSubIntfs(Plexa::IntfId const& parent) const;
    // The Ethernet port whose link speed counts for an interface's child
    // (none for a LAG, and for a sub-interface whose parent is neither an
    // Ethernet port nor a LAG).
@@ -86,9 +91,13 @@ public:
    void switchIntfDelAll();
 
 private:
+   // Keeps the sub-interface index to whether `intf` has a child now.
+   void subIntfIndexFollows(Plexa::IntfId const& intf);
+
    ConfigInputs const& in_;
    ConfigOwner& owner_;
    IntfConfigSms intfConfigSm_;
+   std::unordered_map<Plexa::IntfId, std::vector<Plexa::IntfId>> subIntfsOf_;
    KeyedChildren<Plexa::IntfId, EthPhyIntfLagConfigQosSm> ethPhyIntfLagConfigSm_;
    KeyedChildren<Plexa::IntfId, SwitchIntfConfigSm> switchIntfConfigSm_;
    bool cosRewriteHeld_ = false;

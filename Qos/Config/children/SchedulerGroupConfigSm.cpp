@@ -1,5 +1,5 @@
 // The scheduler-group machine: a change of a group's rates re-resolves the
-// interface that defines it and every interface that names it.
+// interface that defines it and the interfaces that read it.
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 
 #include <ostream>
@@ -15,6 +15,11 @@ namespace {
 
 Trace::Facility& tracer() {
    return configTracer();
+}
+
+Pelko::WorkCount& reresolvedCount() {
+   static Pelko::WorkCount count("Qos::Agent::SchedulerGroupConfigSm interfaces re-resolved");
+   return count;
 }
 
 }  // namespace
@@ -55,21 +60,30 @@ void SchedulerGroupConfigSm::handleGuaranteedBw() {
    updateMemberIntfStatus();
 }
 
-// The members are gathered first: a recomputation may change the
-// configuration collection the walk stands on.
+// The interfaces whose status reads the group are the defining interface
+// (and, for a LAG, its members, which its re-resolution writes) and the
+// defining interface's sub-interfaces that name the group: a
+// sub-interface's ceiling is the group of that name on its own parent. An
+// interface naming a group of that name on another interface reads nothing
+// of this one, so it is left alone: re-resolving every interface that
+// names the name made a change of one group cost the whole switch. The
+// members are gathered first: a recomputation may change the
+// configuration the walk stands on.
 void SchedulerGroupConfigSm::updateMemberIntfStatus() {
    tracer().text(8, "SchedulerGroupConfigSm( {}, {} )::updateMemberIntfStatus", intfId_,
                  schedulerGroupName());
    tracer().record(8, "updateMemberIntfStatus {} {}", intfId_.shortName(), schedulerGroupName());
    if (!configSm() || !configSm()->inputs().config) return;
    Pelko::String const name = schedulerGroupName();
+   auto const& config = *configSm()->inputs().config;
    std::vector<Plexa::IntfId> members;
-   configSm()->inputs().config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const& cfg) {
-      if (cfg->schedulerGroupName() == name) members.push_back(intf);
-   });
+   for (auto const& sub : configSm()->configuredSubIntfs(intfId_)) {
+      auto const cfg = config.intfConfig(sub);
+      if (cfg && cfg->schedulerGroupName() == name) members.push_back(sub);
+   }
    for (auto const& intf : members) {
       if (!configSm()) return;
-      configSm()->updateIntfStatus(intf);
+      reresolve(intf);
    }
 }
 
@@ -81,7 +95,16 @@ void SchedulerGroupConfigSm::doPrepareToDie() {
 }
 
 void SchedulerGroupConfigSm::updateOwnerStatus() {
-   if (configSm()) configSm()->updateIntfStatus(intfId_);
+   if (configSm()) reresolve(intfId_);
+}
+
+void SchedulerGroupConfigSm::reresolve(Plexa::IntfId const& intf) {
+   reresolvedCount().add();
+   configSm()->updateIntfStatus(intf);
+}
+
+Pelko::WorkCount const& SchedulerGroupConfigSm::reresolved() {
+   return reresolvedCount();
 }
 
 bool isDefaultSchedulerGroupConfig(Qos::SchedulerGroupConfig const& config) {

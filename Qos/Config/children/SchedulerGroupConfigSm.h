@@ -1,7 +1,7 @@
 #pragma once
 // Follows one scheduler group an interface's configuration defines: a change
-// of its rates re-resolves the defining interface and every interface that
-// names the group. It writes nothing itself.
+// of its rates re-resolves the defining interface and those of its
+// sub-interfaces that name the group. It writes nothing itself.
 #include <iosfwd>
 #include <utility>
 
@@ -10,6 +10,7 @@
 #include "Qos/Sm/QosExport.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/String.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -39,13 +40,16 @@ public:
    void handleInitialized();
    void handleShapeRate();
    void handleGuaranteedBw();
-   // Every interface whose configuration names the group, in configuration
-   // order, whichever interface defines it.
+   // The defining interface's sub-interfaces that name the group.
    void updateMemberIntfStatus();
    void doPrepareToDie();
 
+   // Interfaces the machines re-resolved, owners and members.
+   static Pelko::WorkCount const& reresolved();
+
 private:
    void updateOwnerStatus();
+   void reresolve(Plexa::IntfId const& intf);
 
    Plexa::IntfId intfId_;
 };

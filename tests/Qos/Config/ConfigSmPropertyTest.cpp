@@ -263,15 +263,7 @@ std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
           [&](Qos::TxQueue const& q, auto const&) { queued += fmt::format(" {}", q); });
       out["ecn " + intf.stringValue()] = queued;
    });
-   in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
-      out["portToLag " + port.stringValue()] = lag.stringValue();
-   });
-   in.lagNums->lagToLagSubIntfMapForEach([&](Plexa::IntfId const& lag, auto const& nums) {
-      nums->lagSubIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("lagSub {}.{}", lag, n)]; });
-   });
-   in.subIntfNums->intfToSubIntfNumMapForEach([&](Plexa::IntfId const& port, auto const& nums) {
-      nums->subIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("sub {}.{}", port, n)]; });
-   });
+   addNumberingOutputs(in, out);
    return out;
 }
 

@@ -58,4 +58,19 @@ inline std::string describeTxQueues(Qos::Status const& status, Plexa::IntfId con
    return out;
 }
 
+// The port-to-LAG map and the LAG and sub-interface numbering sets, one key
+// each, into a map of printed outputs.
+template <class Outputs>
+void addNumberingOutputs(ConfigSmInputs const& in, Outputs& out) {
+   in.intfToLagMap->portToLagForEach([&](Plexa::IntfId const& port, Plexa::IntfId const& lag) {
+      out["portToLag " + port.stringValue()] = lag.stringValue();
+   });
+   in.lagNums->lagToLagSubIntfMapForEach([&](Plexa::IntfId const& lag, auto const& nums) {
+      nums->lagSubIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("lagSub {}.{}", lag, n)]; });
+   });
+   in.subIntfNums->intfToSubIntfNumMapForEach([&](Plexa::IntfId const& port, auto const& nums) {
+      nums->subIntfNumForEach([&](Pelko::U32 n) { out[fmt::format("sub {}.{}", port, n)]; });
+   });
+}
+
 }  // namespace ConfigSmTest

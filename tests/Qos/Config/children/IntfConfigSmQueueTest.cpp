@@ -115,32 +115,46 @@ TEST_F(IntfConfigSmQueueTest, UnsupportedQueueRemovedWhileItReportsItsChange) {
    EXPECT_EQ(q->publisher().subscribers(), 0u) << "and none is made again";
 }
 
-TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerThenEveryMember) {
+// Only the interfaces whose status reads the group are recomputed: the
+// owner, and its sub-interfaces that name the group (their ceiling is the
+// group's rate). A sub-interface naming a group of that name on another
+// port reads nothing of this one.
+TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerAndTheSubIntfsReadingIt) {
+   portSpeedIs("Ethernet2", Interface::EthSpeed::speed100Gbps);
    auto const e1 = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
    auto const group = e1->schedulerGroupConfigIs("g1");
-   config->intfConfigIs(Plexa::IntfId("Ethernet1.10"))->schedulerGroupNameIs("g1");
+   for (char const* sub : {"Ethernet1.10", "Ethernet2.5"}) {
+      auto const c = shaped(sub, percentRate(50));
+      c->schedulerGroupNameIs("g1");
+   }
    config->intfConfigIs(Plexa::IntfId("Ethernet2"))->schedulerGroupConfigIs("g1");
-   config->intfConfigIs(Plexa::IntfId("Ethernet2.5"))->schedulerGroupNameIs("g1");
    config->intfConfigIs(Plexa::IntfId("Ethernet1.11"))->schedulerGroupNameIs("g2");
    build();
    EXPECT_EQ(group->publisher().subscribers(), 1u) << "the group has its machine";
+   auto const shapeOf = [&](char const* intf) {
+      return status->intfStatus(Plexa::IntfId(intf))->shapeRate().rate.value();
+   };
+   EXPECT_EQ(shapeOf("Ethernet1.10"), 50'000'000u) << "half the parent's link";
+   EXPECT_EQ(shapeOf("Ethernet2.5"), 50'000'000u);
 
    Trace::CaptureSink capture("QosSm/8");
    group->shapeRateIs(kbpsRate(2'000'000));
    std::vector<std::string> const recomputed{"ConfigSm::updateIntfStatus ( Ethernet1 )",
-                                             "ConfigSm::updateIntfStatus ( Ethernet1.10 )",
-                                             "ConfigSm::updateIntfStatus ( Ethernet2.5 )"};
+                                             "ConfigSm::updateIntfStatus ( Ethernet1.10 )"};
    EXPECT_EQ(linesOf(capture, "ConfigSm::updateIntfStatus ( "), recomputed);
    auto const groupStatus =
        status->intfStatus(Plexa::IntfId("Ethernet1"))->schedulerGroupStatus("g1");
    ASSERT_TRUE(groupStatus);
    EXPECT_EQ(groupStatus->shapeRate().rate.value(), 2'000'000u);
+   EXPECT_EQ(shapeOf("Ethernet1.10"), 1'000'000u) << "half the group's rate";
+   EXPECT_EQ(shapeOf("Ethernet2.5"), 50'000'000u) << "Ethernet2's own g1 is unshaped";
 
    capture.clear();
    Qos::GuaranteedBw bw;
    bw.bw = Qos::GuaranteedBwVal(500'000);
    group->guaranteedBwIs(bw);
    EXPECT_EQ(linesOf(capture, "ConfigSm::updateIntfStatus ( "), recomputed);
+   EXPECT_EQ(groupStatus->guaranteedBw().bw.value(), 500'000u);
 
    // Removing the group recomputes its owner only, and the group's status
    // goes with it.
@@ -150,6 +164,30 @@ TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerThenEveryMember) 
              (std::vector<std::string>{"ConfigSm::updateIntfStatus ( Ethernet1 )"}));
    EXPECT_EQ(group->publisher().subscribers(), 0u) << "its machine is gone";
    EXPECT_FALSE(status->intfStatus(Plexa::IntfId("Ethernet1"))->schedulerGroupStatus("g1"));
+   EXPECT_EQ(shapeOf("Ethernet1.10"), 50'000'000u) << "back to the parent's link";
+}
+
+// A LAG's group reaches its members' group statuses and, through the LAG's
+// sub-interface that names it, the members' sub-interfaces.
+TEST_F(IntfConfigSmQueueTest, LagGroupRateChangeReachesMembersAndTheirSubIntfs) {
+   for (char const* port : {"Ethernet3", "Ethernet4"}) {
+      portSpeedIs(port, Interface::EthSpeed::speed100Gbps);
+      lagMemberIs(Plexa::IntfId(port), "Port-Channel1");
+   }
+   auto const group =
+       config->intfConfigIs(Plexa::IntfId("Port-Channel1"))->schedulerGroupConfigIs("g1");
+   shaped("Port-Channel1.7", percentRate(50))->schedulerGroupNameIs("g1");
+   build();
+
+   group->shapeRateIs(kbpsRate(2'000'000));
+   for (char const* port : {"Ethernet3", "Ethernet4"}) {
+      auto const st = status->intfStatus(Plexa::IntfId(port));
+      ASSERT_TRUE(st && st->schedulerGroupStatus("g1")) << port;
+      EXPECT_EQ(st->schedulerGroupStatus("g1")->shapeRate().rate.value(), 2'000'000u) << port;
+      auto const sub = status->intfStatus(Plexa::IntfId(std::string(port) + ".7"));
+      ASSERT_TRUE(sub) << port;
+      EXPECT_EQ(sub->shapeRate().rate.value(), 1'000'000u) << port << ": half the group's rate";
+   }
 }
 
 TEST(SchedulerGroupDefaultTest, BothRatesUnsetWhateverTheirUnits) {
