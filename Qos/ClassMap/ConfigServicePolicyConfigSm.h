@@ -59,7 +59,10 @@ public:
    // The armed time of the timer; +infinity when idle or without a timer.
    Pelko::Duration timeMin() const;
 
-   void onIntfIds(Plexa::IntfId const& intf) { handleIntf(intf); }
+   void onIntfIds(Plexa::IntfId const& intf) {
+      if (configSm()) configSm()->configuredIntfChanged(key_, intf);
+      handleIntf(intf);
+   }
    void onClearCountersTime() { handleClearCountersForPMap(); }
    void onNotificationActive(bool active);
    void onZombie(bool zombie);

@@ -6,6 +6,7 @@
 // versions). The machine holds a raw pointer to it, which the owner clears
 // when it lets the machine go.
 #include <optional>
+#include <vector>
 
 #include "Qos/ClassMap/ServicePolicyFound.h"
 #include "model/Qos/ConfigEntities.h"
@@ -58,6 +59,11 @@ protected:
 class ServicePolicyOwner {
 public:
    virtual ServicePolicyInputs const& servicePolicyInputs() const = 0;
+   // An interface came to or left the configuration entry of `key`; heard
+   // before the entry's machine acts on it. An owner that keeps no index
+   // ignores it.
+   virtual void configuredIntfChanged(Qos::ServicePolicyKey const& /*key*/,
+                                      Plexa::IntfId const& /*intf*/) {}
    // The first configured service policy of that map type and direction
    // that lists the interface.
    virtual ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
@@ -70,6 +76,10 @@ public:
                                                               Qos::Direction direction) const = 0;
    // The LAG the port is configured into; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // The ports the LAG input configures into `lag`, in its order; a
+   // peer-Ethernet port among its entries is a fatal assertion. The
+   // default walks the LAG input.
+   virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const;
    // Whether the status of a service policy of that map type and direction
    // that lists the LAG or one of its sub-interfaces holds the member
    // through it.

@@ -64,6 +64,9 @@ void ConfigSm::inputsFollowedIs(bool on) {
 void ConfigRouting::onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
                              void const* key) {
    if (p.namedMaps.onConfig(attr, key, sm.zombie())) return;
+   // The service policies' index takes every entry in, also while a zombie.
+   if (attr == Qos::Config::Attr::servicePolicyConfig)
+      p.servicePolicies.servicePolicyConfigIndexed(keyOf<Qos::ServicePolicyKey>(key));
    if (sm.zombie()) return;
    if (p.globals.onConfig(attr, key)) return;
    switch (attr) {
