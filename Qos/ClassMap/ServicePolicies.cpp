@@ -200,6 +200,14 @@ ServicePolicyFound ServicePolicies::findServicePolicyStatusWithIntf(
    return {};
 }
 
+std::optional<IntfWalkStamp> ServicePolicies::intfWalkStamp(Qos::MapType type,
+                                                            Qos::Direction direction) const {
+   if (!index_.followed()) return std::nullopt;
+   auto const lagInput = host_.lagInputGeneration();
+   if (!lagInput) return std::nullopt;
+   return IntfWalkStamp{index_.rebuilds(), index_.groupChanges(type, direction), *lagInput};
+}
+
 void ServicePolicies::initServicePolicyCfg() {
    TRACE_AT(spTracer(), 8, "ConfigSm::initServicePolicyCfg");
    spTracer().record(8, "initServicePolicyCfg");

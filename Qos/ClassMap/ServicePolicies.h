@@ -4,6 +4,8 @@
 // statuses an earlier run left, and the finders the machines and the LAG
 // membership children ask which service policy holds an interface.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,9 @@ public:
    // The ports the LAG input configures into `lag`, in its order; a
    // peer-Ethernet port among the input's entries is a fatal assertion.
    virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const = 0;
+   // Moves on with every change of a port's LAG; none while the host does
+   // not keep track.
+   virtual std::optional<std::uint64_t> lagInputGeneration() const = 0;
 
 protected:
    ~ServicePolicyHost() = default;
@@ -114,6 +119,8 @@ public:
    void forEachLagListing(
        Plexa::IntfId const& lag,
        FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const;
+   std::optional<IntfWalkStamp> intfWalkStamp(Qos::MapType type,
+                                              Qos::Direction direction) const override;
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }

@@ -95,8 +95,26 @@ ServicePolicyIndex::~ServicePolicyIndex() {
    clear();
 }
 
+namespace {
+
+int groupOf(Qos::MapType type, Qos::Direction direction) {
+   return static_cast<int>(type) * 256 + static_cast<int>(direction);
+}
+
+}  // namespace
+
+std::uint64_t ServicePolicyIndex::groupChanges(Qos::MapType type, Qos::Direction direction) const {
+   auto const it = groupChanges_.find(groupOf(type, direction));
+   return it == groupChanges_.end() ? 0 : it->second;
+}
+
+void ServicePolicyIndex::groupChanged(Qos::ServicePolicyKey const& key) {
+   ++groupChanges_[groupOf(key.type, key.direction)];
+}
+
 void ServicePolicyIndex::followedIs(bool on) {
    clear();
+   ++rebuilds_;
    followed_ = on;
    if (on) rebuild();
 }
@@ -130,6 +148,7 @@ void ServicePolicyIndex::configEntryChanged(Qos::ServicePolicyKey const& key) {
        in_.config ? in_.config->servicePolicyConfig(key) : nullptr;
    auto const it = config_.find(key);
    if (it != config_.end() && it->second.entity == entity) return;
+   groupChanged(key);
    if (it != config_.end()) {
       auto& old = it->second;
       release(old.watch);
@@ -159,6 +178,7 @@ void ServicePolicyIndex::listedIs(Qos::ServicePolicyKey const& key, ConfigEntry&
       entry.listed.insert(intf);
    else
       entry.listed.erase(intf);
+   groupChanged(key);
    InGroup<Plexa::IntfId> const at{{key.type, key.direction}, intf};
    auto& names = listing_[at];
    nameIs(names, key.pmapName, listed);
@@ -179,6 +199,7 @@ void ServicePolicyIndex::statusEntryChanged(Qos::ServicePolicyKey const& key) {
        in_.status ? in_.status->servicePolicyStatus(key) : nullptr;
    auto const it = status_.find(key);
    if (it != status_.end() && it->second.entity == entity) return;
+   groupChanged(key);
    if (it != status_.end()) {
       auto& old = it->second;
       release(old.watch);
@@ -207,6 +228,7 @@ void ServicePolicyIndex::heldIs(Qos::ServicePolicyKey const& key, StatusEntry& e
       entry.held.insert(pair);
    else
       entry.held.erase(pair);
+   groupChanged(key);
    InGroup<Qos::IntfPairKey> const at{{key.type, key.direction}, pair};
    auto& names = holding_[at];
    nameIs(names, key.pmapName, held);

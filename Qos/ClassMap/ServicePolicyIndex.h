@@ -8,6 +8,7 @@
 // interfaces and the status's pairs itself as well. Every answer is
 // checked against the entities, so an answer names only what they hold.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -56,6 +57,13 @@ public:
    void forEachLagListing(
        Plexa::IntfId const& lag,
        FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const;
+
+   // How often the index was rebuilt or let go, and how many changes the
+   // service policies of a map type and direction had since it was made
+   // (the interfaces their entries list, the pairs their statuses hold,
+   // entries and statuses coming and going).
+   std::uint64_t rebuilds() const { return rebuilds_; }
+   std::uint64_t groupChanges(Qos::MapType type, Qos::Direction direction) const;
 
    // Entries and interfaces the questions looked at, for the work checks.
    static Pelko::WorkCount& visits();
@@ -115,6 +123,7 @@ private:
    void clear();
    void statusEntryChanged(Qos::ServicePolicyKey const& key);
    void statusPairChanged(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair);
+   void groupChanged(Qos::ServicePolicyKey const& key);
    void listedIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry, Plexa::IntfId const& intf,
                  bool listed);
    void heldIs(Qos::ServicePolicyKey const& key, StatusEntry& entry, Qos::IntfPairKey const& pair,
@@ -132,6 +141,8 @@ private:
    // By the LAG itself for a LAG and for its sub-interfaces alike.
    std::unordered_map<Plexa::IntfId, std::vector<LagListing>> lagListing_;
    std::size_t seq_ = 0;
+   std::uint64_t rebuilds_ = 0;
+   std::unordered_map<int, std::uint64_t> groupChanges_;
 };
 
 }  // namespace Qos::Agent

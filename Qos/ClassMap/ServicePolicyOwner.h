@@ -5,6 +5,7 @@
 // they exist (the counter poller's clear, the class-map machines' ACL
 // versions). The machine holds a raw pointer to it, which the owner clears
 // when it lets the machine go.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,16 @@ protected:
    ~ClassMapAclVersions() = default;
 };
 
+// How far the moves that an interface walk of a service policy reads have
+// come: the policies' interfaces and pairs of its map type and direction
+// and the ports' LAGs. Equal stamps: nothing the walk reads has changed.
+struct IntfWalkStamp {
+   std::uint64_t index = 0;
+   std::uint64_t group = 0;
+   std::uint64_t lagInput = 0;
+   friend bool operator==(IntfWalkStamp const&, IntfWalkStamp const&) = default;
+};
+
 class ServicePolicyOwner {
 public:
    virtual ServicePolicyInputs const& servicePolicyInputs() const = 0;
@@ -85,6 +96,12 @@ public:
    // through it.
    virtual bool lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag,
                                Qos::MapType type, Qos::Direction direction) const = 0;
+   // The stamp of what a walk of that map type and direction reads; none
+   // when the owner does not keep track, and every walk then runs.
+   virtual std::optional<IntfWalkStamp> intfWalkStamp(Qos::MapType /*type*/,
+                                                      Qos::Direction /*direction*/) const {
+      return std::nullopt;
+   }
    // The machine of a service policy; null when none follows that key.
    virtual ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const = 0;
    // Null while there is no counter poller.

@@ -70,6 +70,9 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const override {
       return numbering.lagInputPorts(lag, "!isPeerEthernet( i.key() )");
    }
+   std::optional<std::uint64_t> lagInputGeneration() const override {
+      return numbering.lagInputGeneration();
+   }
 
    ConfigInputs const& in;
    ConfigSm& machine;
