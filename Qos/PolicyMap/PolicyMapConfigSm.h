@@ -205,6 +205,10 @@ public:
 
    // The named policers of the status, each followed for its version.
    bool isNamedPolicerInUse(Pelko::String const& policerName) const;
+   // The named policer's status came, went or was replaced; the type
+   // machine, which follows the status for all its policy-maps, tells each
+   // of them (also one that is a zombie: the follower is made or removed).
+   void handleNamedPolicerStatus(Pelko::String const& policerName);
    std::size_t namedPolicerStatusSize() const { return namedPolicerStatus_.size(); }
 
    void onNotificationActive(bool on);
@@ -252,9 +256,6 @@ private:
    Pelko::Ptr<Qos::ClassAction const> configuredClassAction(Pelko::String const& cmapName,
                                                             bool isClassDefault) const;
    void followNamedPolicers();
-   void handleNamedPolicerStatus(Pelko::String const& policerName);
-   static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*);
 
    void followClasses();
    void dropClasses();
@@ -285,7 +286,6 @@ private:
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
    Pelko::Ptr<Qos::PolicyMapNotifiee> policyMapNotifiee_;
    NestedColl<Qos::PolicerChangeNotifieeKey, PolicerNotifieeSm> notifieeSm_;
-   Pelko::Subscriber statusSub_{this, nullptr};
    NestedColl<Pelko::String, NamedPolicerStatusSm> namedPolicerStatus_;
    HeldVersion held_;
    bool initialized_ = false;
