@@ -40,24 +40,14 @@ protected:
    ServicePolicyIndex* index_;
 };
 
-class ServicePolicyIndex::ConfigWatch : public Watch {
+// An entry's interfaces (or pairs), each change passed on with its key.
+template <Pelko::FieldId attr, class Item,
+          void (ServicePolicyIndex::*changed)(Qos::ServicePolicyKey const&, Item const&)>
+class ServicePolicyIndex::EntryWatch : public Watch {
 public:
-   ConfigWatch(ServicePolicyIndex* index, Qos::ServicePolicyKey key) : Watch(index), key_(key) {}
-   void onAttribute(Pelko::FieldId attr, void const* key) override {
-      if (index_ && attr == Qos::ServicePolicyConfig::Attr::intfIds)
-         index_->configIntfChanged(key_, *static_cast<Plexa::IntfId const*>(key));
-   }
-
-private:
-   Qos::ServicePolicyKey key_;
-};
-
-class ServicePolicyIndex::StatusWatch : public Watch {
-public:
-   StatusWatch(ServicePolicyIndex* index, Qos::ServicePolicyKey key) : Watch(index), key_(key) {}
-   void onAttribute(Pelko::FieldId attr, void const* key) override {
-      if (index_ && attr == Qos::ServicePolicyStatus::Attr::intfIds)
-         index_->statusPairChanged(key_, *static_cast<Qos::IntfPairKey const*>(key));
+   EntryWatch(ServicePolicyIndex* index, Qos::ServicePolicyKey key) : Watch(index), key_(key) {}
+   void onAttribute(Pelko::FieldId a, void const* key) override {
+      if (index_ && a == attr) (index_->*changed)(key_, *static_cast<Item const*>(key));
    }
 
 private:
@@ -142,25 +132,40 @@ void ServicePolicyIndex::rebuild() {
    }
 }
 
-void ServicePolicyIndex::configEntryChanged(Qos::ServicePolicyKey const& key) {
-   if (!followed_) return;
-   Pelko::Ptr<Qos::ServicePolicyConfig const> const entity =
-       in_.config ? in_.config->servicePolicyConfig(key) : nullptr;
-   auto const it = config_.find(key);
-   if (it != config_.end() && it->second.entity == entity) return;
+template <class W, class Entity, class Item>
+void ServicePolicyIndex::entryIs(std::map<Qos::ServicePolicyKey, Entry<Entity, Item>>& entries,
+                                 Qos::ServicePolicyKey const& key,
+                                 Pelko::Ptr<Entity const> const& entity) {
+   auto const it = entries.find(key);
+   if (it != entries.end() && it->second.entity == entity) return;
    groupChanged(key);
-   if (it != config_.end()) {
+   if (it != entries.end()) {
       auto& old = it->second;
       release(old.watch);
-      for (auto const intfs = old.listed; auto const& intf : intfs) listedIs(key, old, intf, false);
-      config_.erase(it);
+      for (auto const items = old.items; auto const& item : items) itemIs(key, old, item, false);
+      entries.erase(it);
    }
    if (!entity) return;
-   auto& entry = config_[key];
+   auto& entry = entries[key];
    entry.entity = entity;
-   entry.watch = watchOf<ConfigWatch>(Pelko::Ptr<Pelko::Node const>(entity), this, key);
-   entity->intfIdsForEach(
-       [&](Plexa::IntfId const& intf, bool) { listedIs(key, entry, intf, true); });
+   entry.watch = watchOf<W>(Pelko::Ptr<Pelko::Node const>(entity), this, key);
+   entity->intfIdsForEach([&](Item const& item, bool) { itemIs(key, entry, item, true); });
+}
+
+void ServicePolicyIndex::configEntryChanged(Qos::ServicePolicyKey const& key) {
+   if (!followed_ || !in_.config) return;
+   using W = EntryWatch<Qos::ServicePolicyConfig::Attr::intfIds, Plexa::IntfId,
+                        &ServicePolicyIndex::configIntfChanged>;
+   entryIs<W>(config_, key,
+              Pelko::Ptr<Qos::ServicePolicyConfig const>(in_.config->servicePolicyConfig(key)));
+}
+
+void ServicePolicyIndex::statusEntryChanged(Qos::ServicePolicyKey const& key) {
+   if (!followed_ || !in_.status) return;
+   using W = EntryWatch<Qos::ServicePolicyStatus::Attr::intfIds, Qos::IntfPairKey,
+                        &ServicePolicyIndex::statusPairChanged>;
+   entryIs<W>(status_, key,
+              Pelko::Ptr<Qos::ServicePolicyStatus const>(in_.status->servicePolicyStatus(key)));
 }
 
 void ServicePolicyIndex::configIntfChanged(Qos::ServicePolicyKey const& key,
@@ -168,22 +173,35 @@ void ServicePolicyIndex::configIntfChanged(Qos::ServicePolicyKey const& key,
    if (!followed_) return;
    auto const it = config_.find(key);
    if (it == config_.end()) return;
-   listedIs(key, it->second, intf, it->second.entity->intfIds(intf) != nullptr);
+   itemIs(key, it->second, intf, it->second.entity->intfIds(intf) != nullptr);
 }
 
-void ServicePolicyIndex::listedIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry,
-                                  Plexa::IntfId const& intf, bool listed) {
-   if ((entry.listed.count(intf) != 0) == listed) return;
-   if (listed)
-      entry.listed.insert(intf);
+void ServicePolicyIndex::statusPairChanged(Qos::ServicePolicyKey const& key,
+                                           Qos::IntfPairKey const& pair) {
+   auto const it = status_.find(key);
+   if (it == status_.end()) return;
+   itemIs(key, it->second, pair, it->second.entity->intfIds(pair) != nullptr);
+}
+
+template <class Entity, class Item>
+bool ServicePolicyIndex::itemIs(Held<Item>& held, Qos::ServicePolicyKey const& key,
+                                Entry<Entity, Item>& entry, Item const& item, bool in) {
+   if ((entry.items.count(item) != 0) == in) return false;
+   if (in)
+      entry.items.insert(item);
    else
-      entry.listed.erase(intf);
+      entry.items.erase(item);
    groupChanged(key);
-   InGroup<Plexa::IntfId> const at{{key.type, key.direction}, intf};
-   auto& names = listing_[at];
-   nameIs(names, key.pmapName, listed);
-   if (names.empty()) listing_.erase(at);
-   if (!Qos::isLagPort(intf)) return;
+   InGroup<Item> const at{{key.type, key.direction}, item};
+   auto& names = held[at];
+   nameIs(names, key.pmapName, in);
+   if (names.empty()) held.erase(at);
+   return true;
+}
+
+void ServicePolicyIndex::itemIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry,
+                                Plexa::IntfId const& intf, bool listed) {
+   if (!itemIs(listing_, key, entry, intf, listed) || !Qos::isLagPort(intf)) return;
    auto& lags = lagListing_[lagOwner(intf)];
    if (listed) {
       lags.push_back({key, intf, seq_++});
@@ -193,46 +211,9 @@ void ServicePolicyIndex::listedIs(Qos::ServicePolicyKey const& key, ConfigEntry&
    }
 }
 
-void ServicePolicyIndex::statusEntryChanged(Qos::ServicePolicyKey const& key) {
-   if (!followed_) return;
-   Pelko::Ptr<Qos::ServicePolicyStatus const> const entity =
-       in_.status ? in_.status->servicePolicyStatus(key) : nullptr;
-   auto const it = status_.find(key);
-   if (it != status_.end() && it->second.entity == entity) return;
-   groupChanged(key);
-   if (it != status_.end()) {
-      auto& old = it->second;
-      release(old.watch);
-      for (auto const pairs = old.held; auto const& pair : pairs) heldIs(key, old, pair, false);
-      status_.erase(it);
-   }
-   if (!entity) return;
-   auto& entry = status_[key];
-   entry.entity = entity;
-   entry.watch = watchOf<StatusWatch>(Pelko::Ptr<Pelko::Node const>(entity), this, key);
-   entity->intfIdsForEach(
-       [&](Qos::IntfPairKey const& pair, bool) { heldIs(key, entry, pair, true); });
-}
-
-void ServicePolicyIndex::statusPairChanged(Qos::ServicePolicyKey const& key,
-                                           Qos::IntfPairKey const& pair) {
-   auto const it = status_.find(key);
-   if (it == status_.end()) return;
-   heldIs(key, it->second, pair, it->second.entity->intfIds(pair) != nullptr);
-}
-
-void ServicePolicyIndex::heldIs(Qos::ServicePolicyKey const& key, StatusEntry& entry,
+void ServicePolicyIndex::itemIs(Qos::ServicePolicyKey const& key, StatusEntry& entry,
                                 Qos::IntfPairKey const& pair, bool held) {
-   if ((entry.held.count(pair) != 0) == held) return;
-   if (held)
-      entry.held.insert(pair);
-   else
-      entry.held.erase(pair);
-   groupChanged(key);
-   InGroup<Qos::IntfPairKey> const at{{key.type, key.direction}, pair};
-   auto& names = holding_[at];
-   nameIs(names, key.pmapName, held);
-   if (names.empty()) holding_.erase(at);
+   itemIs(holding_, key, entry, pair, held);
 }
 
 bool ServicePolicyIndex::lists(Qos::ServicePolicyKey const& key, Plexa::IntfId const& intf) const {

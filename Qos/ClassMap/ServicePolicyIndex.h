@@ -70,8 +70,9 @@ public:
 
 private:
    class Watch;
-   class ConfigWatch;
-   class StatusWatch;
+   template <Pelko::FieldId attr, class Item,
+             void (ServicePolicyIndex::*changed)(Qos::ServicePolicyKey const&, Item const&)>
+   class EntryWatch;
    class StatusTopWatch;
    // Held by their base: each kind is private to the index's unit.
    using WatchPtr = Pelko::Ptr<Kiv::NotifieeConst>;
@@ -105,28 +106,38 @@ private:
       // Where the interface stands in its entry's own order.
       std::size_t seq;
    };
-   struct ConfigEntry {
-      Pelko::Ptr<Qos::ServicePolicyConfig const> entity;
+   // A followed entry of the configuration or the status: the interfaces
+   // it lists, or the pairs it holds, as the index has them.
+   template <class Entity, class Item>
+   struct Entry {
+      Pelko::Ptr<Entity const> entity;
       WatchPtr watch;
-      std::unordered_set<Plexa::IntfId> listed;
+      std::unordered_set<Item> items;
    };
-   struct StatusEntry {
-      Pelko::Ptr<Qos::ServicePolicyStatus const> entity;
-      WatchPtr watch;
-      std::unordered_set<Qos::IntfPairKey> held;
-   };
+   using ConfigEntry = Entry<Qos::ServicePolicyConfig, Plexa::IntfId>;
+   using StatusEntry = Entry<Qos::ServicePolicyStatus, Qos::IntfPairKey>;
 
    static void release(WatchPtr& watch);
    template <class W, class... Args>
    static WatchPtr watchOf(Pelko::Ptr<Pelko::Node const> const& entity, Args&&... args);
    void rebuild();
    void clear();
+   // The entry of `key` follows `entity` (null: none), every item of the
+   // one it followed out and every item of the new one in.
+   template <class W, class Entity, class Item>
+   void entryIs(std::map<Qos::ServicePolicyKey, Entry<Entity, Item>>& entries,
+                Qos::ServicePolicyKey const& key, Pelko::Ptr<Entity const> const& entity);
    void statusEntryChanged(Qos::ServicePolicyKey const& key);
    void statusPairChanged(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair);
    void groupChanged(Qos::ServicePolicyKey const& key);
-   void listedIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry, Plexa::IntfId const& intf,
-                 bool listed);
-   void heldIs(Qos::ServicePolicyKey const& key, StatusEntry& entry, Qos::IntfPairKey const& pair,
+   // The item in (or out of) the entry and the names of its group; false
+   // when it already was.
+   template <class Entity, class Item>
+   bool itemIs(Held<Item>& held, Qos::ServicePolicyKey const& key, Entry<Entity, Item>& entry,
+               Item const& item, bool in);
+   void itemIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry, Plexa::IntfId const& intf,
+               bool listed);
+   void itemIs(Qos::ServicePolicyKey const& key, StatusEntry& entry, Qos::IntfPairKey const& pair,
                bool held);
    bool lists(Qos::ServicePolicyKey const& key, Plexa::IntfId const& intf) const;
    bool holds(Qos::ServicePolicyKey const& key, Qos::IntfPairKey const& pair) const;
