@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/NamedMapEntities.h"

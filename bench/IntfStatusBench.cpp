@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Qos/Config/ConfigSm.h"
-#include "Qos/Config/IntfStatusRouting.h"
 #include "platform/Kiv/EventLoop.h"
 #include "tests/support/ConfigSmInputs.h"
 
@@ -66,8 +65,8 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-// One port's shape rate changes and the port is re-resolved, as its
-// interface machine asks for.
+// One port's shape rate changes; its interface machine has the port
+// re-resolved.
 void BM_OneShapeRateChange(benchmark::State& state) {
    Kiv::EventLoop::instance().reset();
    Inputs inputs(static_cast<int>(state.range(0)));
@@ -78,7 +77,6 @@ void BM_OneShapeRateChange(benchmark::State& state) {
    for (auto _ : state) {
       percent = percent == 10 ? 20 : 10;
       cfg->shapeRateIs(ConfigSmTest::percentRate(percent));
-      sm->intfStatus().updateIntfStatus(port);
       Kiv::EventLoop::instance().runUntilIdle();
    }
    if (inputs.status->intfStatus(port)->shapeRate().rate.value() != 1'000'000u * percent)

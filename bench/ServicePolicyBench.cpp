@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Runa/TaskScheduler.h"

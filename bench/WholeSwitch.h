@@ -14,20 +14,24 @@
 // profiles, PFC and its watchdog; the configuration version time. The QoS
 // ACL input holds one policy-map per 64 ports (at least two), each with
 // four classes of class-maps that match ACLs, policers and a class-default
-// with an action. Map status follows the named maps the ports use.
+// with an action. Map status follows the named maps the ports use. The
+// command line's policing configuration: a profile and an instance of it,
+// an input policer on every plain port and on every LAG (applied per
+// member).
 #include <nlohmann/json.hpp>
 
 #include <string>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/ConfigEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Ptr.h"
-#include "model/Pfc/PfcEntities.h"
 #include "platform/QosLib/QosLibEntities.h"
 #include "platform/Runa/TaskScheduler.h"
 #include "platform/Vantor/EntityManager.h"
@@ -125,6 +129,21 @@ inline Json cliGlobalsJson() {
        {"intfConfigPriority", 20}};
 }
 
+// The policing configuration: each plain port's and each LAG's input
+// policer names the profile and the instance of it.
+inline Json policingJson(Json const& intfs) {
+   Json policers = Json::object();
+   double id = 20;
+   for (auto const& [intf, _] : intfs.items())
+      policers[intf] = {{"policerName", {{"1", "gold"}, {"2", "shared-gold"}}}, {"uniqueId", ++id}};
+   return {{"profile",
+            {{"gold",
+              {{"profileConfig", {{"cir", 100'000}, {"cirUnit", 2}, {"bc", 64}, {"bcUnit", 1}}},
+               {"uniqueId", 11}}}}},
+           {"policerInstance", {{"shared-gold", {{"profileName", "gold"}, {"uniqueId", 12}}}}},
+           {"intfPolicer", policers}};
+}
+
 // The class-maps, policy-maps and ACLs: policy-map i has the classes
 // cm(4i) to cm(4i+3), each class-map matching its own ACL.
 inline void aclJson(Json& state, int policyMaps) {
@@ -197,6 +216,7 @@ inline Json wholeSwitchJson(int ports) {
    Json cli = cliGlobalsJson();
    cli["intfConfig"] = cliIntfs;
    cli["servicePolicyConfig"] = policies;
+   cli["policingConfig"] = policingJson(cliIntfs);
    Json state = {
        {"interface/status/eth/phy/all",
         {{"type", "Interface::AllEthPhyIntfStatusDir"}, {"value", {{"intfStatus", phy}}}}},
@@ -289,6 +309,8 @@ inline std::string WholeSwitch::missing() const {
    if (members < std::size_t(ports_)) return "service-policy members";
    if (!pfc || pfc->portConfigSize() < std::size_t(ports_ / 2)) return "PFC ports";
    if (!dscpMaps || dscpMaps->qosMapToIdSize() == 0) return "map associations";
+   auto const policing = Pelko::Ptr<Qos::Status const>(status)->policingStatus();
+   if (!policing || policing->intfPolicerSize() != std::size_t(ports_)) return "interface policers";
    if (!status->dscpRewriteEnabled() || status->watchdogTimeout() != 1.5) return "global settings";
    return {};
 }

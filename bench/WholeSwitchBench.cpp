@@ -5,25 +5,31 @@
 // (the agent's share; the service policies' debounce timers stay armed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicies.h"
+#include "Qos/Input/IntfConfigPruning.h"
+#include "Qos/Input/ServicePolicySelection.h"
+#include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
 #include "bench/WorkCounts.h"
+#include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/ConfigMerge.h"
+#include "platform/Kiv/Dir.h"
 #include "platform/Lag/LagEntities.h"
-#include "model/Pfc/PfcEntities.h"
 #include "platform/Zephlog/Zephlog.h"
 
 namespace {
@@ -120,6 +126,29 @@ Plexa::IntfId intf(std::string const& name) {
    return Plexa::IntfId(name);
 }
 
+// A small input of four ports of the first group, above the command
+// line's priority: what it holds does not grow with the switch, and so
+// neither may what its leaving or its return costs.
+Pelko::Ptr<Qos::Input::Config> smallInput() {
+   auto in = Qos::Input::Config::ConfigIs("small");
+   in->intfConfigPriorityIs(30);
+   for (int p = 1; p <= 4; ++p) {
+      auto const e = in->intfConfigIs(intf(QosBench::ethernet(p)));
+      e->trustModeIs(Qos::TrustMode::trustDscp_);
+      e->defaultDscpIs(Qos::Dscp(10));
+   }
+   return in;
+}
+
+void smallInputIs(WholeSwitch& sw, bool present) {
+   static Pelko::Ptr<Qos::Input::Config> const in = smallInput();
+   auto const dir = sw.at<Kiv::Dir>("qos/input/config");
+   if (present)
+      dir->entryIs("small", in);
+   else
+      dir->entryDel("small");
+}
+
 void lagMemberIs(WholeSwitch& sw, int port, bool member) {
    auto const lagConfig = sw.at<Lag::Input::Config>("lag/input/config/cli");
    auto const lagStatus = sw.at<Interface::EthLagIntfStatusDir>("interface/status/eth/lag");
@@ -186,6 +215,7 @@ std::vector<Change> const& changes() {
               profile = nullptr;
            }
         }},
+       {"SmallInputLeavesOrReturns", [](WholeSwitch& sw, bool on) { smallInputIs(sw, !on); }},
        {"GlobalSetting", [](WholeSwitch& sw, bool on) { cliOf(sw)->dscpRewriteEnabledIs(!on); }},
        {"PfcPortSetting",
         [](WholeSwitch& sw, bool on) {
@@ -264,6 +294,54 @@ bool const visitsCounted = [] {
    }
    return true;
 }();
+// The output entries input selection looks at when the small input leaves
+// and when it returns.
+std::uint64_t visitedBySmallInput(int ports) {
+   auto& sw = switchOf(ports);
+   smallInputIs(sw, true);
+   WholeSwitch::settle();
+   auto const work = Pelko::workOf(Qos::Agent::IntfConfigPruning::entriesVisited(), [&] {
+      smallInputIs(sw, false);
+      WholeSwitch::settle();
+      smallInputIs(sw, true);
+      WholeSwitch::settle();
+   });
+   smallInputIs(sw, false);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const countedInputs = QosBench::workCountCheck("WholeSwitch/SmallInputEntriesVisited",
+                                                    {64, 1024}, visitedBySmallInput);
+// Changes handed to the per-port PFC machines while the agent starts: at
+// most two per port.
+std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
+   sharedSwitch().reset();
+   traceDirIs();
+   WholeSwitch sw(ports);
+   return Pelko::workOf(Qos::Agent::IntfPfcStatusSm::dispatches(), [&] { sw.start(); });
+}
+
+bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatchesAtStartUp",
+                                                   {64, 1024}, pfcPortDispatchesAtStartUp, 2);
+
+// The service policies input selection looks at when a port moves to
+// another policy and back.
+std::uint64_t policiesVisitedByPortMove(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& move = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
+      return std::string_view(c.name) == "PortMovesToAnotherPolicy";
+   });
+   return Pelko::workOf(Qos::Agent::ServicePolicySelection::policiesVisited(), [&] {
+      move.make(sw, true);
+      WholeSwitch::settle();
+      move.make(sw, false);
+      WholeSwitch::settle();
+   });
+}
+
+bool const countedPolicies = QosBench::workCountCheck("WholeSwitch/PortMovePoliciesVisited",
+                                                      {64, 1024}, policiesVisitedByPortMove);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "host/Changes.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <sstream>
 
@@ -8,6 +10,7 @@
 #include "host/Options.h"
 #include "host/PlatformInputs.h"
 #include "host/StateFile.h"
+#include "host/ValueDomains.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
@@ -16,8 +19,6 @@
 namespace Host {
 
 namespace {
-
-using Json = nlohmann::json;
 
 std::vector<std::string> split(std::string const& path) {
    std::vector<std::string> out;
@@ -38,140 +39,148 @@ std::string joined(std::vector<std::string> const& parts, std::size_t from = 0,
    return out;
 }
 
-Json attributesOf(Kiv::Entity const& e) {
-   return Kiv::entityValueJson(e);
+// A delete that names a value: refused whatever the entity holds then.
+struct ValueDeleteError : Kiv::JsonError {
+   using Kiv::JsonError::JsonError;
+};
+
+constexpr char const* notDeletable =
+    "cannot be deleted: only entries, optional values and nested entities can be (set a value "
+    "instead)";
+
+// One attribute of an entity by name and key text, without a copy of the
+// entity.
+Kiv::EntryLookup lookup(Kiv::Entity& e, std::string const& attr, std::string const* key) {
+   auto const* codec = Kiv::jsonCodec(e.typeInfo());
+   return codec && codec->lookup ? codec->lookup(e, attr, key) : Kiv::EntryLookup{};
 }
 
-// The longest run of segments from `from` on that, joined, is a key of obj;
-// returns how many segments it takes (0: none).
-std::size_t longestKey(Json const& obj, std::vector<std::string> const& segs, std::size_t from,
-                       std::string& key) {
+// The longest run of segments from `from` on that, joined, `exists`;
+// returns how many segments it takes (0: none) and the name in `name`.
+template <class Exists>
+std::size_t longestName(std::vector<std::string> const& segs, std::size_t from,
+                        Exists const& exists, std::string& name) {
    for (std::size_t to = segs.size(); to > from; --to) {
       auto candidate = joined(segs, from, to);
-      if (obj.contains(candidate)) {
-         key = candidate;
+      if (exists(candidate)) {
+         name = std::move(candidate);
          return to - from;
       }
    }
    return 0;
 }
 
-// {"a": {"b": leaf}} for the keys a, b.
-Json nested(std::vector<std::string> const& keys, Json leaf) {
-   for (auto it = keys.rbegin(); it != keys.rend(); ++it) leaf = Json{{*it, std::move(leaf)}};
-   return leaf;
-}
-
-bool isDirEntry(Kiv::Entity const& e, std::string const& key) {
-   auto const* t = e.typeInfo();
-   return dynamic_cast<Kiv::Dir const*>(&e) && t && !t->attr(key);
+// Removes what {attr: inner} names in e (null removes an entry, an optional
+// value or a nested entity).
+void removeIn(Kiv::Entity& e, std::string const& attr, nlohmann::json inner) {
+   Kiv::entityFromJson(e, nlohmann::json{{attr, std::move(inner)}});
 }
 
 }  // namespace
 
-namespace {
-
-// A delete that names a value: refused whatever the entity holds then.
-struct ValueDeleteError : Kiv::JsonError {
-   using Kiv::JsonError::JsonError;
-};
-
-// What one step of an attribute path reaches, by the types' reflection: an
-// attribute of an entity, an entry of a collection, or a part of a value.
-struct Step {
-   Kiv::TypeInfo const* type = nullptr;     // the entity the next name is looked up in
-   Kiv::AttrInfo const* keyedBy = nullptr;  // the collection the next name is a key of
-   bool holdsValue = false;                 // the next name is a part of a value
-   bool valueAttr = false;                  // a value attribute: set, never deleted
-   bool valuePart = false;                  // a part of a value: set with the value
-
-   Step next(std::string const& name) const {
-      Step out;
-      if (holdsValue) {
-         out.holdsValue = out.valuePart = true;
-      } else if (keyedBy) {
-         if (keyedBy->kind == Kiv::AttrKind::entities)
-            out.type = Kiv::TypeRegistry::instance().find(keyedBy->valueType);
-         else
-            out.holdsValue = true;
-      } else if (auto const* a = type ? type->attr(name) : nullptr) {
-         switch (a->kind) {
-            case Kiv::AttrKind::value:
-            case Kiv::AttrKind::counter:
-               out.valueAttr = out.holdsValue = true;
-               break;
-            case Kiv::AttrKind::optional:
-               out.holdsValue = true;
-               break;
-            case Kiv::AttrKind::entity:
-               out.type = Kiv::TypeRegistry::instance().find(a->valueType);
-               break;
-            case Kiv::AttrKind::ref:
-               break;
-            default:
-               out.keyedBy = a;
-         }
-      }
-      return out;
-   }
-};
-
-}  // namespace
-
+// Walks the path through the entities it names, by their reflection, so
+// that a delete costs what it removes whatever else the entity holds.
 void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
    if (entryPath.empty()) throw Kiv::JsonError("", "nothing to delete: the path is empty");
    auto const segs = split(entryPath);
-   Json const current = attributesOf(e);
-   Json const* at = &current;
-   std::vector<std::string> keys;
-   Step step{e.typeInfo()};
-   for (std::size_t i = 0; i < segs.size();) {
-      if (at->is_array())
-         throw Kiv::JsonError(joined(keys), "the members of a set cannot be deleted one by one");
-      if (!at->is_object()) throw Kiv::JsonError(joined(keys), "a value holds no entries");
-      std::string key;
-      auto const used = longestKey(*at, segs, i, key);
-      if (!used) throw Kiv::JsonError(joined(segs, 0, i + 1), "nothing there to delete");
-      if (keys.empty() && isDirEntry(e, key)) {
-         auto& dir = static_cast<Kiv::Dir&>(e);
-         if (i + used == segs.size()) {
-            dir.entryDel(key);
+   auto const n = segs.size();
+   auto const nothing = [&](std::size_t to) {
+      return Kiv::JsonError(joined(segs, 0, to), "nothing there to delete");
+   };
+   Kiv::Entity* at = &e;
+   for (std::size_t i = 0; i < n;) {
+      if (auto* dir = dynamic_cast<Kiv::Dir*>(at)) {
+         std::string name;
+         auto const entry = [&](std::string const& c) {
+            return !attributeOf(dir->typeInfo(), c) && dir->entry(c);
+         };
+         if (auto const used = longestName(segs, i, entry, name)) {
+            i += used;
+            if (i == n) {
+               dir->entryDel(name);
+               return;
+            }
+            at = dir->entry(name).ptr();
+            continue;
+         }
+      }
+      auto const& attr = segs[i];
+      auto const* a = attributeOf(at->typeInfo(), attr);
+      if (!a) throw nothing(i + 1);
+      ++i;
+      switch (a->kind) {
+         case Kiv::AttrKind::value:
+         case Kiv::AttrKind::counter:
+            if (i == n)
+               throw ValueDeleteError(joined(segs),
+                                      "a value is set, not deleted: write it whole in \"value\"");
+            [[fallthrough]];
+         case Kiv::AttrKind::optional:
+            if (!lookup(*at, attr, nullptr).found) throw nothing(i);
+            if (i < n)
+               throw ValueDeleteError(joined(segs),
+                                      "a part of a value is set with the whole value, not "
+                                      "deleted: write the value whole in \"value\"");
+            removeIn(*at, attr, nullptr);
             return;
+         case Kiv::AttrKind::entity: {
+            auto* child = lookup(*at, attr, nullptr).child;
+            if (!child) throw nothing(i);
+            if (i == n) {
+               removeIn(*at, attr, nullptr);
+               return;
+            }
+            at = child;
+            continue;
          }
-         try {
-            deleteEntry(*dir.entry(key), joined(segs, i + used));
-         } catch (Kiv::JsonError const& err) {
-            throw err.within(key);
-         }
+         case Kiv::AttrKind::set:
+            if (i < n)
+               throw Kiv::JsonError(joined(segs, 0, i),
+                                    "the members of a set cannot be deleted one by one");
+            throw Kiv::JsonError(joined(segs), notDeletable);
+         case Kiv::AttrKind::ref:
+            if (i < n) throw nothing(i + 1);
+            throw Kiv::JsonError(joined(segs), notDeletable);
+         default:
+            break;
+      }
+      // A keyed collection: all of it, or the entry its longest key names.
+      if (i == n) {
+         nlohmann::json each = nlohmann::json::object();
+         Kiv::jsonCodec(at->typeInfo())
+             ->forEachKey(*at, attr,
+                          Kiv::KeyVisitor([&](std::string const& k) { each[k] = nullptr; }));
+         removeIn(*at, attr, std::move(each));
          return;
       }
-      step = step.next(key);
-      keys.push_back(key);
-      at = &(*at)[key];
+      std::string key;
+      auto const has = [&](std::string const& c) { return lookup(*at, attr, &c).found; };
+      auto const used = longestName(segs, i, has, key);
+      if (!used) throw nothing(i + 1);
       i += used;
+      if (i == n) {
+         removeIn(*at, attr, nlohmann::json{{key, nullptr}});
+         return;
+      }
+      if (a->kind != Kiv::AttrKind::entities)
+         throw ValueDeleteError(joined(segs),
+                                "a part of a value is set with the whole value, not deleted: "
+                                "write the value whole in \"value\"");
+      at = lookup(*at, attr, &key).child;
    }
-   if (step.valueAttr || step.valuePart)
-      throw ValueDeleteError(
-          joined(keys), step.valueAttr ? "a value is set, not deleted: write it whole in \"value\""
-                                       : "a part of a value is set with the whole value, not "
-                                         "deleted: write the value whole in \"value\"");
-   try {
-      // null removes an entry, an optional value or a nested entity.
-      Kiv::entityFromJson(e, nested(keys, nullptr));
-      return;
-   } catch (Kiv::JsonError const&) {
-      if (!at->is_object())
-         throw Kiv::JsonError(joined(keys),
-                              "cannot be deleted: only entries, optional values and nested "
-                              "entities can be (set a value instead)");
-   }
-   // A whole collection: each of its entries.
-   Json each = Json::object();
-   for (auto const& [k, _] : at->items()) each[k] = nullptr;
-   Kiv::entityFromJson(e, nested(keys, std::move(each)));
 }
 
 namespace {
+
+// Parts of the paths the agent writes that no machine of this agent writes
+// yet: another writer stands in for them, so a timed change may write
+// there. The policing status comes from interface policing, which the
+// agent does not have; its nested entity itself is the agent's.
+struct OpenOutputPart {
+   char const* path;
+   char const* attr;
+};
+constexpr OpenOutputPart openOutputParts[] = {{"qos/status", "policingStatus"}};
 
 struct ChangeReader {
    std::string const& file;
@@ -224,8 +233,28 @@ struct ChangeReader {
       if (auto it = j.find("delete"); it != j.end()) c.deletes = deletesOf(*it, line);
       if (auto it = j.find("value"); it != j.end()) c.value = std::move(*it);
       if (!c.value && c.deletes.empty()) fail(line, "a change needs a \"value\" or a \"delete\"");
+      if (known.writtenByAgent(c.path) && !leftToOthers(c))
+         throw InputError(placeText(where(line), c.path, "",
+                                    "the agent writes this path: no timed change may write it "
+                                    "while the agent runs (a state may hold what an earlier run "
+                                    "left there)"));
       check(c);
       return c;
+   }
+
+   // Whether the change keeps to a part of a path the agent writes that
+   // another writer still stands in for (openOutputParts).
+   static bool leftToOthers(Change const& c) {
+      for (auto const& part : openOutputParts) {
+         if (c.path != part.path) continue;
+         auto const prefix = std::string(part.attr) + "/";
+         bool fits = !c.value || c.value->is_object();
+         if (c.value && c.value->is_object())
+            for (auto const& [k, _] : c.value->items()) fits = fits && k == part.attr;
+         for (auto const& d : c.deletes) fits = fits && d.starts_with(prefix);
+         if (fits) return true;
+      }
+      return false;
    }
 
    Pelko::Duration timeOf(Json const& j, std::size_t line) {
@@ -279,7 +308,7 @@ struct ChangeReader {
          auto const value = it->find("value");
          if (type != it->end() && *type == c.type && value != it->end()) {
             try {
-               Kiv::entityFromJson(*e, *value);
+               readEntity(*e, *value);
             } catch (std::exception const&) {
                // the state file reports its own faults
             }
@@ -314,6 +343,8 @@ struct ChangeReader {
       if (auto r = dirEntryRefusal(known, c.path, c.type, *c.value); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.entry, r.why));
       fillEntity(e, *c.value, where(c.line), c.path);
+      if (auto r = domainRefusal(c.type, *c.value); !r.why.empty())
+         throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
       if (auto r = platformRefusal(e); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
    }

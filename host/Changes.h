@@ -5,12 +5,11 @@
 //   {"at": 2, "path": "qos/config", "delete": ["intfConfig/Ethernet1"]}
 // A change may also name a "type": the entity is then made at the path when
 // the path holds none. Deletes run before the value is read.
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/JsonReader.h"
 #include "host/KnownPaths.h"
 #include "platform/Kiv/Entity.h"
 #include "platform/Pelko/Duration.h"
@@ -23,7 +22,7 @@ struct Change {
    Pelko::Duration at = 0;
    std::string path;
    std::string type;  // the entity's type as far as it is known; "" when not
-   std::optional<nlohmann::json> value;
+   std::optional<Json> value;
    std::vector<std::string> deletes;
 };
 
@@ -31,9 +30,9 @@ struct Change {
 // values against a copy of the entity the state gives the path (or a fresh
 // one of the type). Faults throw InputError naming the file and line.
 std::vector<Change> readChanges(std::string const& file, KnownPaths const& known,
-                                nlohmann::json const& state);
+                                Json const& state);
 std::vector<Change> parseChanges(std::string const& text, std::string const& file,
-                                 KnownPaths const& known, nlohmann::json const& state);
+                                 KnownPaths const& known, Json const& state);
 
 // Applies one change; a fault (a path that holds nothing, an attribute or
 // entry that is not there) throws InputError.

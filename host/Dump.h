@@ -19,7 +19,9 @@ namespace Host {
 nlohmann::json dumpState(Vantor::EntityManager const& em, std::vector<std::string> const& prefixes);
 
 // The same object written to `out` as dumpState(...).dump(2) would print
-// it, one entity's JSON at a time, without a tree or a text of the whole.
+// it, one entity's JSON at a time, without a tree or a text of the whole;
+// but a directory lists its entries in its own order, the order in which a
+// state fed back puts them in again.
 void writeState(std::ostream& out, Vantor::EntityManager const& em,
                 std::vector<std::string> const& prefixes);
 

@@ -1,6 +1,7 @@
 #include "host/JsonReader.h"
 
 #include <optional>
+#include <unordered_set>
 
 #include "host/InputError.h"
 #include "platform/Kiv/Excerpt.h"
@@ -8,16 +9,6 @@
 namespace Host {
 
 namespace {
-
-using Json = nlohmann::json;
-
-// nlohmann prefixes its texts with "[json.exception.<kind>.<n>] ".
-std::string withoutTag(std::string text) {
-   if (text.starts_with("[json.exception.")) {
-      if (auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
-   }
-   return text;
-}
 
 // A fault found while reading, with the keys that lead to it.
 struct Refusal {
@@ -45,7 +36,7 @@ public:
    bool end_array() { return close(); }
 
    bool key(std::string& k) {
-      if (frames_.back().at->contains(k))
+      if (!frames_.back().keys.insert(k).second)
          return refuse(keysTo(k), "the key " + Kiv::quoted(k) + " is given twice");
       key_ = std::move(k);
       return true;
@@ -57,7 +48,7 @@ public:
       if (e.id == 406)
          return refuse(keysTo(frames_.empty() ? std::string() : nextKey()),
                        "a number beyond the range of a double");
-      syntax_ = withoutTag(e.what());
+      syntax_ = Kiv::untagged(e.what());
       return false;
    }
 
@@ -68,6 +59,9 @@ private:
    struct Frame {
       Json* at;
       std::string name;  // its key in the container around it
+      // An object's keys so far: the ordered object looks its keys up one
+      // by one.
+      std::unordered_set<std::string> keys;
    };
 
    std::string nextKey() const {
@@ -90,7 +84,10 @@ private:
          top.push_back(nullptr);
          return &top.back();
       }
-      return &top[key_];
+      // The key is new (key() refuses a repeated one): appended in place.
+      auto& members = static_cast<Json::object_t::Container&>(top.get_ref<Json::object_t&>());
+      members.emplace_back(key_, nullptr);
+      return &members.back().second;
    }
 
    bool value(Json v) {
@@ -105,7 +102,7 @@ private:
                        "nested deeper than " + std::to_string(maxJsonDepth) + " levels");
       auto* at = slot();
       *at = std::move(empty);
-      frames_.push_back({at, std::move(name)});
+      frames_.push_back({at, std::move(name), {}});
       return true;
    }
 
@@ -141,7 +138,7 @@ Json parseInputJson(std::string const& text, std::string const& what, JsonPlacer
    try {
       ok = Json::sax_parse(text, &builder);
    } catch (Json::exception const& e) {
-      throw InputError(what + ": malformed JSON: " + withoutTag(e.what()));
+      throw InputError(what + ": malformed JSON: " + Kiv::untagged(e.what()));
    }
    if (ok) return root;
    if (auto const& r = builder.refusal()) {

@@ -3,10 +3,11 @@
 //
 // The rule: a path is one the agent mounts or creates locally (with the
 // root path and cell substituted as the agent does), or an entry directly
-// below such a path when that path holds a directory. A known path takes
-// its mounted type or a type derived from it; a directory entry takes any
-// registered type. Anything else would sit where the agent never looks, so
-// it is refused instead of being silently ignored.
+// below such a path when that path holds a directory whose entries the
+// agent reads. A known path takes its mounted type or a type derived from
+// it; a directory entry the type the mount gives the directory's entries.
+// Anything else would sit where the agent never looks, so it is refused
+// instead of being silently ignored.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ namespace Host {
 struct KnownPath {
    std::string path;
    std::string type;
+   std::string entryType;  // of a directory's entries; "" when the agent reads none
+   bool written = false;   // the agent writes it (mounted with a "w")
 };
 
 class KnownPaths {
@@ -31,9 +34,12 @@ public:
    // Why path may not hold an entity of the registered type `type`; empty
    // when it may.
    std::string refusal(std::string_view path, std::string_view type) const;
-   // The type an entity at path must have or derive from ("" when any type
-   // will do); nullopt when the path is unknown.
+   // The type an entity at path must have or derive from; nullopt when the
+   // path is unknown.
    std::optional<std::string> expectedType(std::string_view path) const;
+   // Whether the agent writes the entity at path: no one else changes it
+   // while the agent runs.
+   bool writtenByAgent(std::string_view path) const;
 
 private:
    std::vector<KnownPath> paths_;

@@ -1,5 +1,6 @@
 #include "host/StateFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include "host/InputError.h"
 #include "host/JsonReader.h"
 #include "host/PlatformInputs.h"
+#include "host/ValueDomains.h"
+#include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
@@ -20,28 +23,24 @@ std::string lastSegment(std::string const& path) {
    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// nlohmann prefixes its texts with "[json.exception.<kind>.<n>] ".
-std::string withoutTag(std::string text) {
-   if (text.starts_with("[json.exception.")) {
-      if (auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
-   }
-   return text;
-}
-
 // A state names the path first, then the attributes under "value".
-std::string statePlace(std::vector<std::string> const& keys, nlohmann::json const&) {
+std::string statePlace(std::vector<std::string> const& keys, Json const&) {
    if (keys.empty()) return "";
    bool const attr = keys.size() > 2 && keys[1] == "value";
    return placeText("", keys[0], attr ? joinedKeys(keys, 2) : "", "");
 }
 
-nlohmann::json const& valueOf(nlohmann::json const& entry) {
-   static nlohmann::json const none = nlohmann::json::object();
+Json const& valueOf(Json const& entry) {
+   static Json const none = Json::object();
    auto it = entry.find("value");
    return it == entry.end() ? none : *it;
 }
 
-std::string typeOf(nlohmann::json const& entry, std::string const& file, std::string const& path) {
+std::size_t depthOf(std::string const& path) {
+   return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+std::string typeOf(Json const& entry, std::string const& file, std::string const& path) {
    if (!entry.is_object())
       throw InputError(placeText(file, path, "", "expected {\"type\": ..., \"value\": {...}}"));
    for (auto const& [key, _] : entry.items())
@@ -57,12 +56,17 @@ std::string typeOf(nlohmann::json const& entry, std::string const& file, std::st
 
 }  // namespace
 
+Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name) {
+   auto const* a = t ? t->attr(name) : nullptr;
+   return a == Kiv::Dir::typeInfoStatic().attr("entry") ? nullptr : a;
+}
+
 EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
-                             std::string const& type, nlohmann::json const& value) {
+                             std::string const& type, Json const& value) {
    if (!typeIsA(type, "Kiv::Dir") || !value.is_object()) return {};
    auto const* info = Kiv::TypeRegistry::instance().find(type);
    for (auto const& [name, entry] : value.items()) {
-      if ((info && info->attr(name)) || !entry.is_object()) continue;
+      if (attributeOf(info, name) || !entry.is_object()) continue;
       auto it = entry.find("type");
       if (it == entry.end() || !it->is_string()) continue;  // the directory's reader says why
       auto const entryPath = path + "/" + name;
@@ -86,7 +90,7 @@ std::string placeText(std::string const& file, std::string const& path, std::str
    return reason.empty() ? out : out + ": " + reason;
 }
 
-nlohmann::json parseJson(std::string const& text, std::string const& file) {
+Json parseJson(std::string const& text, std::string const& file) {
    return parseInputJson(text, file, [](auto const& keys, auto const&) {
       return keys.empty() ? std::string() : "at " + Kiv::quoted(joinedKeys(keys));
    });
@@ -103,38 +107,69 @@ std::string readTextFile(std::string const& file) {
    return text.str();
 }
 
-nlohmann::json readJsonFile(std::string const& file) {
+Json readJsonFile(std::string const& file) {
    return parseJson(readTextFile(file), file);
 }
 
-nlohmann::json parseState(std::string const& text, std::string const& file) {
+Json parseState(std::string const& text, std::string const& file) {
    return parseInputJson(text, file, statePlace);
 }
 
-nlohmann::json readStateFile(std::string const& file) {
+Json readStateFile(std::string const& file) {
    return parseState(readTextFile(file), file);
 }
 
-void fillEntity(Kiv::Entity& e, nlohmann::json const& value, std::string const& file,
+void readEntity(Kiv::Entity& e, Json const& value) {
+   auto* dir = dynamic_cast<Kiv::Dir*>(&e);
+   if (!dir || !value.is_object()) {
+      Kiv::entityFromJson(e, nlohmann::json(value));
+      return;
+   }
+   // The entries by hand, in their order; the codec would sort them.
+   auto const* info = e.typeInfo();
+   nlohmann::json attrs = nlohmann::json::object();
+   for (auto const& [name, v] : value.items())
+      if (attributeOf(info, name)) attrs[name] = nlohmann::json(v);
+   if (!attrs.empty()) Kiv::entityFromJson(e, attrs);
+   for (auto const& [name, v] : value.items()) {
+      if (attributeOf(info, name)) continue;
+      auto const type = v.is_object() ? v.find("type") : v.end();
+      if (type == v.end() || !type->is_string())
+         throw Kiv::JsonError(name, "a directory entry needs a \"type\" string");
+      auto child = Kiv::TypeRegistry::instance().create(type->get<std::string>(), name);
+      if (!child)
+         throw Kiv::JsonError(name, "unknown type " + Kiv::excerpt(type->get<std::string>()));
+      if (auto const inner = v.find("value"); inner != v.end()) {
+         try {
+            readEntity(*child, *inner);
+         } catch (Kiv::JsonError const& err) {
+            throw err.within(name);
+         }
+      }
+      dir->entryIs(name, child);
+   }
+}
+
+void fillEntity(Kiv::Entity& e, Json const& value, std::string const& file,
                 std::string const& path) {
    try {
-      Kiv::entityFromJson(e, value);
+      readEntity(e, value);
    } catch (Kiv::JsonError const& err) {
       throw InputError(placeText(file, path, err.where(), err.reason()));
    } catch (std::exception const& err) {
-      throw InputError(placeText(file, path, "", withoutTag(err.what())));
+      throw InputError(placeText(file, path, "", Kiv::untagged(err.what())));
    }
 }
 
 Pelko::Ptr<Kiv::Entity> entityOfType(std::string const& type, std::string const& path,
-                                     nlohmann::json const& value, std::string const& file) {
+                                     Json const& value, std::string const& file) {
    auto e = Kiv::TypeRegistry::instance().create(type, lastSegment(path));
    if (!e) throw InputError(placeText(file, path, "", "unknown type " + Kiv::excerpt(type)));
    fillEntity(*e, value, file, path);
    return e;
 }
 
-std::vector<StateEntity> entitiesFromState(nlohmann::json const& state, std::string const& file,
+std::vector<StateEntity> entitiesFromState(Json const& state, std::string const& file,
                                            KnownPaths const& known) {
    if (!state.is_object())
       throw InputError(file + ": expected one JSON object of paths to {\"type\", \"value\"}");
@@ -146,16 +181,36 @@ std::vector<StateEntity> entitiesFromState(nlohmann::json const& state, std::str
       if (auto r = dirEntryRefusal(known, path, type, valueOf(entry)); !r.why.empty())
          throw InputError(placeText(file, path, r.entry, r.why));
       auto e = entityOfType(type, path, valueOf(entry), file);
+      if (auto r = domainRefusal(type, valueOf(entry)); !r.why.empty())
+         throw InputError(placeText(file, path, r.attr, r.why));
       if (auto r = platformRefusal(*e); !r.why.empty())
          throw InputError(placeText(file, path, r.attr, r.why));
       out.push_back({path, std::move(e)});
    }
+   // A directory before its entries, which keep their order.
+   std::stable_sort(out.begin(), out.end(), [](StateEntity const& a, StateEntity const& b) {
+      return depthOf(a.path) < depthOf(b.path);
+   });
    return out;
 }
 
-void loadState(Vantor::EntityManager& em, std::string const& file, KnownPaths const& known) {
-   for (auto const& [path, e] : entitiesFromState(readStateFile(file), file, known))
+void placeState(Vantor::EntityManager& em, std::vector<StateEntity> const& entities,
+                KnownPaths const& known) {
+   for (auto const& [path, e] : entities) {
+      auto const slash = path.rfind('/');
+      if (slash != std::string::npos) {
+         auto const dirPath = path.substr(0, slash);
+         if (auto const* dir = known.find(dirPath);
+             dir && !dir->entryType.empty() && !em.entity(dirPath))
+            em.entityIs(dirPath,
+                        Kiv::TypeRegistry::instance().create(dir->type, lastSegment(dirPath)));
+      }
       em.entityIs(path, e);
+   }
+}
+
+void loadState(Vantor::EntityManager& em, std::string const& file, KnownPaths const& known) {
+   placeState(em, entitiesFromState(readStateFile(file), file, known), known);
 }
 
 }  // namespace Host

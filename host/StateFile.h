@@ -2,13 +2,14 @@
 // Reading a state file: one JSON object of state-database paths, each with
 // the entity's type and attribute values ({"type": ..., "value": {...}}).
 // Every fault is an InputError naming the file, the path and the attribute.
-#include <nlohmann/json.hpp>
-
+// The entries of a directory go into it in the order the file lists them.
 #include <string>
 #include <vector>
 
+#include "host/JsonReader.h"
 #include "host/KnownPaths.h"
 #include "platform/Kiv/Entity.h"
+#include "platform/Kiv/Reflection.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Vantor/EntityManager.h"
 
@@ -18,11 +19,11 @@ namespace Host {
 std::string readTextFile(std::string const& file);
 // The JSON of a file (host/JsonReader.h); malformed JSON names the line and
 // column, other faults the keys that lead to them.
-nlohmann::json readJsonFile(std::string const& file);
-nlohmann::json parseJson(std::string const& text, std::string const& file);
+Json readJsonFile(std::string const& file);
+Json parseJson(std::string const& text, std::string const& file);
 // As readJsonFile, the faults named by the state's path and attribute.
-nlohmann::json readStateFile(std::string const& file);
-nlohmann::json parseState(std::string const& text, std::string const& file);
+Json readStateFile(std::string const& file);
+Json parseState(std::string const& text, std::string const& file);
 
 // "FILE: path \"P\", attribute \"A\": reason" (the attribute only when
 // there is one, the file and the reason only when given); path and
@@ -38,7 +39,7 @@ struct EntryRefusal {
    std::string why;
 };
 EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
-                             std::string const& type, nlohmann::json const& value);
+                             std::string const& type, Json const& value);
 
 struct StateEntity {
    std::string path;
@@ -46,18 +47,34 @@ struct StateEntity {
 };
 
 // Makes and fills the entities of a state without putting them anywhere,
-// so that a fault leaves the state database untouched.
-std::vector<StateEntity> entitiesFromState(nlohmann::json const& state, std::string const& file,
+// so that a fault leaves the state database untouched. A directory comes
+// before the paths below it, which keep the order the file gives them.
+std::vector<StateEntity> entitiesFromState(Json const& state, std::string const& file,
                                            KnownPaths const& known);
+
+// Puts the entities into em in their order; an entry whose directory the
+// state does not give goes into a directory of the mounted type, made as
+// the agent's mount would make it, so that the entries keep their order.
+void placeState(Vantor::EntityManager& em, std::vector<StateEntity> const& entities,
+                KnownPaths const& known);
 
 // Makes a registered type by name and fills it from value; a fault of the
 // value throws InputError (see placeText).
 Pelko::Ptr<Kiv::Entity> entityOfType(std::string const& type, std::string const& path,
-                                     nlohmann::json const& value, std::string const& file);
+                                     Json const& value, std::string const& file);
 
 // Reads value into e; faults as entityOfType.
-void fillEntity(Kiv::Entity& e, nlohmann::json const& value, std::string const& file,
+void fillEntity(Kiv::Entity& e, Json const& value, std::string const& file,
                 std::string const& path);
+
+// Reads value into e, a directory's entries in the order value lists them;
+// a fault throws Kiv::JsonError naming the attribute.
+void readEntity(Kiv::Entity& e, Json const& value);
+
+// The attribute `name` names in an entity of type t; null when none. A
+// directory's own collection of entries is none: every name in a
+// directory that is no attribute of its type is an entry.
+Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name);
 
 // Reads the file and puts its entities into em.
 void loadState(Vantor::EntityManager& em, std::string const& file, KnownPaths const& known);

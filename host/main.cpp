@@ -20,6 +20,7 @@
 #include "host/Options.h"
 #include "host/Run.h"
 #include "host/Settings.h"
+#include "host/SharedTables.h"
 #include "host/StateFile.h"
 #include "platform/Kiv/Excerpt.h"
 
@@ -41,16 +42,19 @@ int run(Host::Options const& o) {
    Host::KnownPaths const known(o.rootPath, o.cellId);
    std::vector<Host::StateEntity> entities;
    std::vector<Host::Change> changes;
+   std::vector<Host::SharedTableEntry> tables;
    {
       // The input's tree goes once the entities and changes are made.
-      auto const state = Host::readStateFile(o.state);
+      auto state = Host::readStateFile(o.state);
+      tables = Host::takeSharedTables(state, o.state);
       entities = Host::entitiesFromState(state, o.state, known);
       if (!o.changes.empty()) changes = Host::readChanges(o.changes, known, state);
    }
    Host::checkRunFor(changes, o.runFor, o.changes);
 
    auto const em = Vantor::EntityManager::EntityManagerIs();
-   for (auto const& [path, e] : entities) em->entityIs(path, e);
+   Host::placeState(*em, entities, known);
+   Host::SharedTables shared(*em, tables);
 
    Host::AgentLibrary const library(o.agentLib.empty() ? Host::defaultAgentLibrary("/proc/self/exe")
                                                        : o.agentLib);
@@ -70,6 +74,7 @@ int run(Host::Options const& o) {
    // As the platform does before the process stops; after the dump, which
    // shows the state the agent reached.
    library.cleanup(*agent);
+   shared.finish();
    int const status = std::cout ? 0 : 1;
 #if defined(__SANITIZE_ADDRESS__)
    // Taken apart, so that the leak check sees what the agent left behind.

@@ -116,7 +116,11 @@ class Emitter:
                 f'{I}void kivToJson(J& out, bool children) const;',
                 f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;',
                 f'{I}template <class J>',
-                f'{I}void kivFromJson(J const& in, bool withArgs);']
+                f'{I}void kivFromJson(J const& in, bool withArgs);',
+                f'{I}// One attribute by name and key text (Kiv::EntryLookup), and the key',
+                f'{I}// texts of a keyed one: what a walk of one entry needs.',
+                f'{I}Kiv::EntryLookup kivLookup(std::string const& attr, std::string const* key);',
+                f'{I}void kivForEachKey(std::string const& attr, Kiv::KeyVisitor const& fn) const;']
         if args:
             out.append(f'{I}// The first creation argument that differs, null when all are equal.')
             out.append(f'{I}char const* kivArgDiff({params(args)}) const;')
@@ -323,6 +327,8 @@ class Emitter:
         out += self.to_json(t)
         out += self.from_json(t)
         out += self.from_json_attr(t)
+        out += self.lookup(t)
+        out += self.for_each_key(t)
         out += self.instantiations(t)
         out += self.type_info(t)
         return out
@@ -532,6 +538,69 @@ class Emitter:
                f' bool {"withArgs" if uses_w else "/*withArgs*/"}) {{')
         return ['template <class J>', sig] + body + ['}', '']
 
+    def lookup(self, t):
+        base = self.lib.types[t.base]
+        body = []
+        for a in t.attrs:
+            x, K = a.name, a.key
+            body.append(f'{I}if (attr == "{x}") {{')
+            if a.kind in ('table', 'ordered', 'hashed', 'set', 'entities'):
+                body.append(f'{I*2}auto const k = key ? KivGen::ownKey<{K}>(*key) : std::nullopt;')
+            found = {
+                'value': '!key',
+                'counter': '!key',
+                'optional': f'!key && {x}_.has_value()',
+                'table': f'k && !({x}_.at(k->value()) == {x}Default())',
+                'ordered': f'k && {x}_.find(*k)',
+                'hashed': f'k && {x}_.find(*k)',
+                'set': f'k && {x}_.contains(*k)',
+                'ref': 'false',
+            }
+            if a.kind == 'entities':
+                body += [f'{I*2}auto const* p = k ? {x}_.find(*k) : nullptr;',
+                         f'{I*2}return {{true, p != nullptr, p ? p->ptr() : nullptr}};']
+            elif a.kind == 'entity':
+                body += [f'{I*2}Kiv::Entity* child = key ? nullptr : {x}_.ptr();',
+                         f'{I*2}return {{true, child != nullptr, child}};']
+            else:
+                body.append(f'{I*2}return {{true, static_cast<bool>({found[a.kind]}), nullptr}};')
+            body.append(f'{I}}}')
+        if base.builtin:
+            body.append(f'{I}return {{}};')
+        else:
+            body.append(f'{I}return {t.base}::kivLookup(attr, key);')
+        uses = bool(t.attrs) or not base.builtin
+        uses_key = any(a.kind != 'ref' for a in t.attrs) or not base.builtin
+        return [f'Kiv::EntryLookup {t.short}::kivLookup('
+                f'std::string const& {"attr" if uses else "/*attr*/"},'
+                f' std::string const* {"key" if uses_key else "/*key*/"}) {{'] + body + ['}', '']
+
+    def for_each_key(self, t):
+        base = self.lib.types[t.base]
+        body = []
+        for a in t.attrs:
+            x, K = a.name, a.key
+            if a.kind == 'table':
+                body += [f'{I}if (attr == "{x}") {{',
+                         f'{I*2}for (std::size_t i = 0; i < {x}_.slots(); ++i)',
+                         f'{I*3}if (!({x}_.at(i) == {x}Default()))'
+                         f' fn(Kiv::keyToText(KivGen::tableIndex<{K}>(i)));',
+                         f'{I*2}return;', f'{I}}}']
+            elif a.kind in ('ordered', 'hashed', 'entities'):
+                body += [f'{I}if (attr == "{x}") {{',
+                         f'{I*2}{x}_.forEach([&](auto const& k, auto const&) {{ fn(Kiv::keyToText(k)); }});',
+                         f'{I*2}return;', f'{I}}}']
+            elif a.kind == 'set':
+                body += [f'{I}if (attr == "{x}") {{',
+                         f'{I*2}{x}_.forEach([&](auto const& k) {{ fn(Kiv::keyToText(k)); }});',
+                         f'{I*2}return;', f'{I}}}']
+        if not base.builtin:
+            body.append(f'{I}{t.base}::kivForEachKey(attr, fn);')
+        uses = bool(body)
+        return [f'void {t.short}::kivForEachKey('
+                f'std::string const& {"attr" if uses else "/*attr*/"},'
+                f' Kiv::KeyVisitor const& {"fn" if uses else "/*fn*/"}) const {{'] + body + ['}', '']
+
     def instantiations(self, t):
         T = t.short
         return [f'template void {T}::kivToJson(nlohmann::json&) const;',
@@ -627,6 +696,12 @@ class Emitter:
                 f'{I*2}}},',
                 f'{I*2}[](Kiv::Entity const& e, Kiv::ChildVisitor const& fn) {{',
                 f'{I*3}static_cast<{T} const&>(e).kivForEachChild(fn);',
+                f'{I*2}}},',
+                f'{I*2}[](Kiv::Entity& e, std::string const& attr, std::string const* key) {{',
+                f'{I*3}return static_cast<{T}&>(e).kivLookup(attr, key);',
+                f'{I*2}}},',
+                f'{I*2}[](Kiv::Entity const& e, std::string const& attr, Kiv::KeyVisitor const& fn) {{',
+                f'{I*3}static_cast<{T} const&>(e).kivForEachKey(attr, fn);',
                 f'{I*2}}}}};',
                 f'{I}static Kiv::TypeInfo const info{{',
                 f'{I*2}"{t.name}",',

@@ -28,6 +28,8 @@ public:
    // Moves on with every change of a port's LAG; none while the host does
    // not keep track.
    virtual std::optional<std::uint64_t> lagInputGeneration() const = 0;
+   // The counter poller as it stands now; none unless the host reaches one.
+   virtual PolicyMapCounterClear* counterPollSm() const { return nullptr; }
 
 protected:
    ~ServicePolicyHost() = default;
@@ -124,7 +126,9 @@ public:
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }
-   PolicyMapCounterClear* counterPollSm() const override { return counterPollSm_; }
+   PolicyMapCounterClear* counterPollSm() const override {
+      return counterPollSm_ ? counterPollSm_ : host_.counterPollSm();
+   }
    ClassMapAclVersions const* classMapAclVersions() const override { return aclVersions_; }
 
 private:

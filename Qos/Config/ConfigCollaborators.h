@@ -1,29 +1,29 @@
 #pragma once
 // The configuration state machine's private half: its collaborators, held
-// by value in the order they refer to each other, the subscriptions of the
-// followed inputs, and the answers to what its children ask (they reach
-// the coordinator only through ConfigOwner). Only the coordinator's own
-// units include this header, so a collaborator's header rebuilds them and
-// that collaborator, not every user of the machine.
+// by value in the order they refer to each other, and the answers to what
+// its children ask (they reach the coordinator only through ConfigOwner). Only the coordinator's
+// own units include this header, so a collaborator's header rebuilds them and that collaborator,
+// not every user of the machine.
 #include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/CounterPollAccess.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/IntfChildren.h"
 #include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/NamedMaps.h"
 #include "Qos/Config/NumberingMaps.h"
+#include "Qos/Config/PolicingChildren.h"
 #include "Qos/Config/PolicyMapChildren.h"
 #include "Qos/Config/PortSpeeds.h"
 #include "Qos/Config/RateResolution.h"
 #include "Qos/Config/Reresolution.h"
 #include "Qos/Config/TxQueueResolution.h"
-#include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
+#include "Qos/GlobalSync/CliAclConfigSyncSm.h"
 #include "Qos/Sm/QosChildSlot.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
@@ -50,6 +50,9 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const override {
       return numbering.getLagIntfId(intf);
    }
+   PolicyMapCounterClear* counterPollSm() const override {
+      return in.counterPoll ? in.counterPoll->counterPollSm() : nullptr;
+   }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const override {
       return numbering.lagToSharedShapingLagSubIntfMap(lag);
@@ -72,6 +75,22 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    }
    std::optional<std::uint64_t> lagInputGeneration() const override {
       return numbering.lagInputGeneration();
+   }
+   void handleIntfPolicerChange(Qos::IntfPairKey const& pair,
+                                InterfacePolicing::PolicerDir dir) override {
+      policing.handleIntfPolicerChange(pair, dir);
+   }
+   void handleIntfPolicerDeletion(Qos::IntfPairKey const& pair,
+                                  InterfacePolicing::PolicerDir dir) override {
+      policing.handleIntfPolicerDeletion(pair, dir);
+   }
+   void intfPolicerKeysOf(Plexa::IntfId const& intf,
+                          FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)>
+                              fn) const override {
+      policing.intfPolicerKeysOf(intf, fn);
+   }
+   void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intf) override {
+      policing.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    }
 
    ConfigInputs const& in;
@@ -97,19 +116,7 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                    *this};
    ClassMapTypes classMaps{in, servicePolicies};
    PolicyMapChildren policyMaps{in, servicePolicies};
-
-   // The followed inputs' subscriptions; their deliveries reach the
-   // machine's routing.
-   Pelko::Subscriber configSub{&machine, nullptr};
-   Pelko::Subscriber qosCliConfigSub{&machine, nullptr};
-   Pelko::Subscriber hwConfigSub{&machine, nullptr};
-   Pelko::Subscriber hwStatusSub{&machine, nullptr};
-   Pelko::Subscriber lagStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber ethPhyIntfStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber lagInputConfigSub{&machine, nullptr};
-   Pelko::Subscriber subIntfStatusDirSub{&machine, nullptr};
-   Pelko::Subscriber bridgingConfigSub{&machine, nullptr};
-   Pelko::Subscriber qosAclConfigSub{&machine, nullptr};
+   PolicingChildren policing{in, numbering};
    PortSpeeds portSpeeds{*this};
    // QoS ACL flag sync child.
    ChildSlot<CliAclConfigSyncSm> cliAclConfigSyncSm;

@@ -22,6 +22,7 @@ class TaskScheduler;
 
 namespace Qos::Agent {
 
+class CounterPollAccess;
 class Root;
 
 struct ConfigInputs {
@@ -48,6 +49,12 @@ struct ConfigInputs {
    Pelko::Ptr<Qos::CounterConfig> qosCounterConfig;
    Pelko::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir;
    Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
+   // The root's counter poller, for the policy-map and service-policy
+   // machines; none without a root.
+   CounterPollAccess const* counterPoll = nullptr;
+   // The counter baseline, from which a withdrawn input policer's counters
+   // go.
+   Pelko::Ptr<Qos::Shadow> shadow;
 };
 
 }  // namespace Qos::Agent

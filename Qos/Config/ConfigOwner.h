@@ -6,6 +6,8 @@
 #include "Qos/ClassMap/ServicePolicyFound.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Sm/FunctionRef.h"
+#include "model/InterfacePolicing/Enums.h"
+#include "model/Qos/IntfPairKey.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {
@@ -46,6 +48,23 @@ public:
    // `key`; false when no machine follows that key.
    virtual bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
                                     Plexa::IntfId const& lag, bool add) = 0;
+   // The interface policer configured for the pair in that direction
+   // applied, or what was applied for it withdrawn; passed over while no
+   // interface-policing machine stands.
+   virtual void handleIntfPolicerChange(Qos::IntfPairKey const& /*pair*/,
+                                        InterfacePolicing::PolicerDir /*dir*/) {}
+   virtual void handleIntfPolicerDeletion(Qos::IntfPairKey const& /*pair*/,
+                                          InterfacePolicing::PolicerDir /*dir*/) {}
+   // fn(key, direction) for every configured interface-policer key the
+   // interface carries (a port: its own and its sub-interfaces'; a LAG: its
+   // own and its sub-interfaces'); none while no interface-policing machine
+   // stands.
+   virtual void intfPolicerKeysOf(
+       Plexa::IntfId const& /*intf*/,
+       FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)> /*fn*/) const {}
+   // The interface's membership in the interface sets of the packet-size
+   // adjustment profiles brought up to date.
+   virtual void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId /*intf*/) {}
 
 protected:
    ~ConfigOwner() = default;

@@ -2,7 +2,6 @@
 // reactions to the hardware status and tear-down.
 #include "Qos/Config/ConfigCollaborators.h"
 
-#include <exception>
 #include <ostream>
 #include <utility>
 
@@ -22,48 +21,58 @@ std::ostream& operator<<(std::ostream& os, ConfigSm const&) {
 }
 
 Pelko::Ptr<ConfigSm> ConfigSm::ConfigSmIs(Inputs const& inputs) {
-   auto sm = Pelko::make<ConfigSm>(inputs);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(inputs);
 }
 
 Pelko::Ptr<ConfigSm> configSmFactory(ConfigSm::Inputs const& inputs) {
    return ConfigSm::ConfigSmIs(inputs);
 }
 
-// Should any step throw, the members go again: each subscription slot
-// leaves its input and each nested machine its entity.
+// The LAG input's index is built as soon as the input is followed; then
+// the nested machines of what exists and the replay. Should any step throw,
+// the members go again: each input is left and each nested machine leaves
+// its entity.
 ConfigSm::ConfigSm(Inputs const& inputs)
-    : in_(inputs), parts_(std::make_unique<Collaborators>(*this)) {
+    : in_(inputs),
+      parts_(std::make_unique<Collaborators>(*this)),
+      config_(in_.config),
+      qosCliConfig_(in_.qosCliConfig),
+      hwConfig_(in_.hwConfig),
+      hwStatus_(in_.hwStatus),
+      lagInputConfig_(in_.lagInputConfig),
+      lagStatusDir_(in_.lagStatusDir),
+      subIntfStatusDir_(in_.subIntfStatusDir),
+      bridgingConfig_(in_.bridgingConfig),
+      ethPhyIntfStatusDir_(in_.ethPhyIntfStatusDir),
+      qosAclConfig_(in_.qosAclConfig) {
    Collaborators& p = *parts_;
    p.servicePolicies.classMapAclVersionsIs(&p.classMaps);
-   inputsFollowedIs(true);
+   startUp([&] {
+      p.numbering.lagInputFollowedIs(true);
+      // The nested machines: port statuses, the named maps of config in the
+      // order of their collections, the custom buffer profiles.
+      if (in_.ethPhyIntfStatusDir)
+         in_.ethPhyIntfStatusDir->intfStatusForEach([&](Plexa::IntfId const&, auto const& status) {
+            p.portSpeeds.ethPhyIntfStatusIs(status, zombie());
+         });
+      p.namedMaps.make(zombie());
+      if (in_.qosCliConfig)
+         in_.qosCliConfig->customQosBufferProfileForEach(
+             [&](Pelko::String const&, auto const& profile) {
+                p.bufferProfiles.customQosBufferProfileIs(profile, zombie());
+             });
 
-   // The nested machines: port statuses, the named maps of config in the
-   // order of their collections, the custom buffer profiles.
-   if (in_.ethPhyIntfStatusDir)
-      in_.ethPhyIntfStatusDir->intfStatusForEach([&](Plexa::IntfId const&, auto const& status) {
-         p.portSpeeds.ethPhyIntfStatusIs(status, zombie());
-      });
-   p.namedMaps.make(zombie());
-   if (in_.qosCliConfig)
-      in_.qosCliConfig->customQosBufferProfileForEach(
-          [&](Pelko::String const&, auto const& profile) {
-             p.bufferProfiles.customQosBufferProfileIs(profile, zombie());
-          });
-
-   handleInitialized();
-   // The traffic-manager mapping and slice hardware status reactors are
-   // bound after the replay and run once for what they find.
-   p.reresolution.inputReactorsBind();
+      handleInitialized();
+      // The traffic-manager mapping and slice hardware status reactors are
+      // bound after the replay and run once for what they find.
+      p.reresolution.inputReactorsBind();
+   });
 }
 
 ConfigSm::~ConfigSm() {
    Collaborators& p = *parts_;
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      inputsFollowedIs(false);  // also when the machine was never switched on
+   tearDown([&] {
+      p.numbering.lagInputFollowedIs(false);  // also when the machine was never switched on
       p.portSpeeds.ownerClear();
       p.namedMaps.ownerClear();
       p.bufferProfiles.ownerClear();
@@ -77,10 +86,9 @@ ConfigSm::~ConfigSm() {
       p.intfStatus.lagShapingSmDelAll();
       p.cliAclConfigSyncSm.del();
       p.policyMaps.delAll();
+      p.policing.delAll();
       p.classMaps.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 void ConfigSm::handleInitialized() {
@@ -99,6 +107,7 @@ void ConfigSm::handleInitialized() {
    p.globals.handleEcnAllowNonEctWithDropPrecedence();
    p.globals.initPfcGlobals();
    p.globals.initQosMaps();
+   p.policing.initInterfacePolicingConfig();
    initCMapAndPMap();
    // Without either entity there is nothing to copy the flags from or to.
    if (in_.qosAclConfig && in_.status) cliAclConfigSyncSmIs(in_.qosAclConfig, in_.status);
@@ -134,6 +143,7 @@ void ConfigSm::initCMapAndPMap() {
          in_.status->pmapTypeIs(type);
       }
    parts_->classMaps.initClassMapTypes();
+   parts_->policing.namedPolicerConfigSmIs(in_.qosAclConfig, in_.status);
    parts_->policyMaps.initPolicyMapTypes();
 }
 
@@ -173,12 +183,14 @@ void ConfigSm::handleHwStatusInitialized() {
       return;
    }
    // Once the hardware is ready, in this order: every configured
-   // interface's tx-queues again, the LAG members' policer moves and the
-   // reserved control priority group.
+   // interface's tx-queues again, the interface-policing machines afresh,
+   // the LAG members' policer moves and the reserved control priority
+   // group.
    if (in_.config)
       in_.config->intfConfigForEach([&](Plexa::IntfId const& intf, auto const&) {
          parts_->txQueues.handleLagForTxQueues(intf);
       });
+   p.policing.initInterfacePolicingSms();
    p.children.handleMemberIntfPolicingCfg();
    p.globals.handleReservedControlPg();
 }
@@ -193,44 +205,14 @@ void ConfigSm::handleEcnDelayThreshold() {
    });
 }
 
-ConfigOwner* ConfigSm::childrenOwner() {
-   return parts_.get();
-}
-NumberingMaps& ConfigSm::numbering() {
-   return parts_->numbering;
-}
-PortSpeeds& ConfigSm::portSpeeds() {
-   return parts_->portSpeeds;
-}
-IntfChildren& ConfigSm::children() {
-   return parts_->children;
-}
-Reresolution& ConfigSm::reresolution() {
-   return parts_->reresolution;
-}
-EcnCounters& ConfigSm::ecnCounters() {
-   return parts_->ecnCounters;
-}
-RateResolution const& ConfigSm::rates() {
-   return parts_->rates;
-}
-IntfStatusRouting& ConfigSm::intfStatus() {
-   return parts_->intfStatus;
-}
-TxQueueResolution& ConfigSm::txQueues() {
-   return parts_->txQueues;
-}
-NamedMaps& ConfigSm::namedMaps() {
-   return parts_->namedMaps;
-}
-BufferProfiles& ConfigSm::bufferProfiles() {
-   return parts_->bufferProfiles;
-}
 ClassMapTypes& ConfigSm::classMaps() {
    return parts_->classMaps;
 }
 PolicyMapChildren& ConfigSm::policyMaps() {
    return parts_->policyMaps;
+}
+PolicingChildren& ConfigSm::policing() {
+   return parts_->policing;
 }
 ServicePolicies& ConfigSm::servicePolicies() {
    return parts_->servicePolicies;

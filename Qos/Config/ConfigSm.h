@@ -12,8 +12,10 @@
 
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
-#include "platform/Pelko/Node.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos {
@@ -23,23 +25,13 @@ class Status;
 
 namespace Qos::Agent {
 
-class BufferProfiles;
 class ClassMapTypes;
 class CliAclConfigSyncSm;
-class ConfigOwner;
-class EcnCounters;
-class IntfChildren;
-class IntfStatusRouting;
-class NamedMaps;
-class NumberingMaps;
+class PolicingChildren;
 class PolicyMapChildren;
-class PortSpeeds;
-class RateResolution;
-class Reresolution;
 class ServicePolicies;
-class TxQueueResolution;
 
-class ConfigSm : public Pelko::Node {
+class ConfigSm : public SmLifecycle<ConfigSm> {
 public:
    struct Attr {
       static constexpr Pelko::FieldId root = 137;
@@ -66,12 +58,10 @@ public:
    // they may look up.
    void initCMapAndPMap();
 
-   // Switches the subscriptions and everything the machine owns on or off;
-   // nothing when the machine is in that state already.
-   void hasNotificationActiveIs(bool active);
-   // Marks the machine and its nested machines; its child state machines
-   // keep their own mark.
-   void kivDoZombieReactors(bool zombie) override;
+   // Switching and the zombie mark reach everything the machine owns; its
+   // child state machines keep their own mark.
+   void onNotificationActive(bool active);
+   void onZombie(bool zombie);
 
    // The sub-interface status directory's own attribute that re-runs the
    // default shaping of sub-interfaces; the platform's type does not name it.
@@ -83,24 +73,6 @@ public:
    // Reactions to the hardware status and the configuration's ECN delay.
    void handleHwStatusInitialized();
    void handleEcnDelayThreshold();
-
-   // What the machine's children call; they are made with it as owner.
-   ConfigOwner* childrenOwner();
-
-   // The collaborators.
-   NumberingMaps& numbering();          // LAG and sub-interface numbering
-   PortSpeeds& portSpeeds();            // Ethernet ports' link speeds
-   IntfChildren& children();            // interface, LAG-membership, switch-port children
-   Reresolution& reresolution();        // re-resolution on other inputs
-   EcnCounters& ecnCounters();          // ECN counter requests
-   RateResolution const& rates();       // rates against an interface's ceilings
-   IntfStatusRouting& intfStatus();     // interface status routing and population
-   TxQueueResolution& txQueues();       // scratch status, layout, publication
-   NamedMaps& namedMaps();              // named maps and profiles
-   BufferProfiles& bufferProfiles();    // QoS buffer profiles
-   ClassMapTypes& classMaps();          // class-map type children
-   PolicyMapChildren& policyMaps();     // policy-map type machines
-   ServicePolicies& servicePolicies();  // service-policy machines
 
    // QoS ACL flag sync child. Made with both entities (a null one is
    // refused); one made with the same two is kept, one made with others is
@@ -115,17 +87,53 @@ public:
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer() { return configTracer(); }
 
+   // The class-map and policy-map side's collaborators, which their tests
+   // still reach through the machine.
+   ClassMapTypes& classMaps();
+   PolicyMapChildren& policyMaps();
+   PolicingChildren& policing();
+   ServicePolicies& servicePolicies();
+
 private:
    struct Collaborators;
-   // The dispatch functions and the routing of each followed input's
-   // changes (ConfigSmDispatch.cpp).
-   friend struct ConfigRouting;
-   // Subscribes to (on) or leaves (off) every followed input, in order.
-   void inputsFollowedIs(bool on);
+
+   // Where each followed input's changes go (ConfigSmDispatch.cpp): through
+   // the input's generated hooks to the collaborator that handles them.
+   template <class Input>
+   struct Route {
+      static void deliver(ConfigSm& sm, Pelko::FieldId attr, void const* key);
+   };
+   friend struct ConfigRoutes;
 
    Inputs in_;
    std::unique_ptr<Collaborators> const parts_;
+   // The followed inputs, in the order they are subscribed to.
+   SmInput<Qos::Config const> config_;
+   SmInput<Qos::Input::Config const> qosCliConfig_;
+   SmInput<Qos::HwConfig const> hwConfig_;
+   SmInput<Qos::HwStatus const> hwStatus_;
+   SmInput<Lag::Input::Config const> lagInputConfig_;
+   SmInput<Interface::EthLagIntfStatusDir const> lagStatusDir_;
+   SmInput<Interface::SubIntfStatusDir const> subIntfStatusDir_;
+   SmInput<Bridging::Config const> bridgingConfig_;
+   SmInput<Interface::AllEthPhyIntfStatusDir const> ethPhyIntfStatusDir_;
+   SmInput<Qos::QosAclConfig const> qosAclConfig_;
    bool initialized_ = false;
+
+   template <auto slot, class Input>
+   using Row = InputRowVia<slot, Route<Input>>;
+
+public:
+   using Rows =
+       InputRows<Row<&ConfigSm::config_, Qos::Config>,
+                 Row<&ConfigSm::qosCliConfig_, Qos::Input::Config>,
+                 Row<&ConfigSm::hwConfig_, Qos::HwConfig>, Row<&ConfigSm::hwStatus_, Qos::HwStatus>,
+                 Row<&ConfigSm::lagInputConfig_, Lag::Input::Config>,
+                 Row<&ConfigSm::lagStatusDir_, Interface::EthLagIntfStatusDir>,
+                 Row<&ConfigSm::subIntfStatusDir_, Interface::SubIntfStatusDir>,
+                 Row<&ConfigSm::bridgingConfig_, Bridging::Config>,
+                 Row<&ConfigSm::ethPhyIntfStatusDir_, Interface::AllEthPhyIntfStatusDir>,
+                 Row<&ConfigSm::qosAclConfig_, Qos::QosAclConfig>>;
 };
 
 // The printed form at the head of the machine's trace lines: "ConfigSm::".

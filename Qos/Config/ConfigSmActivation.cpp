@@ -1,22 +1,12 @@
-// Switching the configuration state machine and everything it owns on and
-// off, and the zombie mark of its nested machines.
+// Switching the configuration state machine's nested machines and children
+// on and off with it, and their zombie mark.
 #include "Qos/Config/ConfigCollaborators.h"
 
 namespace Qos::Agent {
 
-void ConfigSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
+void ConfigSm::onNotificationActive(bool active) {
    Collaborators& p = *parts_;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   struct Restore {
-      ConfigSm* sm;
-      bool wasZombie;
-      ~Restore() { sm->zombieFlagIs(wasZombie); }
-   } const restore{this, wasZombie};
-
-   inputsFollowedIs(active);
+   p.numbering.lagInputFollowedIs(active);
    p.children.lagMembershipNotificationActiveIs(active);
    p.ecnCounters.notificationActiveIs(active);
    p.children.intfNotificationActiveIs(active);
@@ -29,11 +19,12 @@ void ConfigSm::hasNotificationActiveIs(bool active) {
    p.servicePolicies.notificationActiveIs(active);
    p.namedMaps.notificationActiveIs(active);
    p.bufferProfiles.notificationActiveIs(active);
+   p.policing.namedPolicerNotificationActiveIs(active);
    p.policyMaps.notificationActiveIs(active);
+   p.policing.interfacePolicingNotificationActiveIs(active);
 }
 
-void ConfigSm::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
+void ConfigSm::onZombie(bool zombie) {
    Collaborators& p = *parts_;
    // Entries added meanwhile have no membership child to report their
    // LAG's changes: the index starts afresh.
@@ -41,7 +32,6 @@ void ConfigSm::kivDoZombieReactors(bool zombie) {
    p.portSpeeds.zombieIs(zombie);
    p.namedMaps.zombieIs(zombie);
    p.bufferProfiles.zombieIs(zombie);
-   zombieFlagIs(zombie);
 }
 
 }  // namespace Qos::Agent

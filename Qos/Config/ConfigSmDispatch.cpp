@@ -1,178 +1,199 @@
 // What the configuration state machine follows and where each change goes:
-// the subscriptions of its inputs and their dispatch functions, each of
-// which routes one input's changes to their handlers, keeps the machine
-// alive for the call and ends the process on an exception that escapes.
+// each input's changes go through the input's generated hooks to the
+// collaborator that handles them. A zombie hands on only what the nested
+// machines and the LAG index follow whatever the mark.
 #include "Qos/Config/ConfigCollaborators.h"
-#include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
 
-struct ConfigRouting {
-   using Collaborators = ConfigSm::Collaborators;
-   using Route = void (*)(ConfigSm&, Collaborators&, Pelko::FieldId, void const*);
-
-   template <Route route>
-   static void dispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                        void const* key, void const*) {
-      runGuarded(static_cast<ConfigSm*>(subscriber->owner()),
-                 [&](ConfigSm& sm) { route(sm, *sm.parts_, attr, key); });
-   }
-
-   static void onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                        void const* key);
-   static void onQosCliConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                              void const* key);
-   static void onHwConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                          void const* key);
-   static void onHwStatus(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                          void const* key);
-   static void onEthPhyIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                     void const* key);
-   static void onLagStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                              void const* key);
-   static void onLagInputConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                void const* key);
-   static void onSubIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                  void const* key);
-   static void onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                void const* key);
-   static void onQosAclConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                              void const* key);
+// One route per followed input, chosen by the input's type.
+struct ConfigRoutes {
+   using P = ConfigSm::Collaborators;
+   static void route(ConfigSm&, P&, Qos::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::Input::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::HwConfig const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Qos::HwStatus const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Lag::Input::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Interface::EthLagIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Interface::SubIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Bridging::Config const*, Pelko::FieldId, void const*);
+   static void route(ConfigSm&, P&, Interface::AllEthPhyIntfStatusDir const*, Pelko::FieldId,
+                     void const*);
+   static void route(ConfigSm&, P&, Qos::QosAclConfig const*, Pelko::FieldId, void const*);
 };
 
-void ConfigSm::inputsFollowedIs(bool on) {
-   Collaborators& p = *parts_;
-   using R = ConfigRouting;
-   subscriptionIs(p.configSub, in_.config, &R::dispatch<&R::onConfig>, on);
-   subscriptionIs(p.qosCliConfigSub, in_.qosCliConfig, &R::dispatch<&R::onQosCliConfig>, on);
-   subscriptionIs(p.hwConfigSub, in_.hwConfig, &R::dispatch<&R::onHwConfig>, on);
-   subscriptionIs(p.hwStatusSub, in_.hwStatus, &R::dispatch<&R::onHwStatus>, on);
-   subscriptionIs(p.lagInputConfigSub, in_.lagInputConfig, &R::dispatch<&R::onLagInputConfig>, on);
-   p.numbering.lagInputFollowedIs(on);
-   subscriptionIs(p.lagStatusDirSub, in_.lagStatusDir, &R::dispatch<&R::onLagStatusDir>, on);
-   subscriptionIs(p.subIntfStatusDirSub, in_.subIntfStatusDir, &R::dispatch<&R::onSubIntfStatusDir>,
-                  on);
-   subscriptionIs(p.bridgingConfigSub, in_.bridgingConfig, &R::dispatch<&R::onBridgingConfig>, on);
-   subscriptionIs(p.ethPhyIntfStatusDirSub, in_.ethPhyIntfStatusDir,
-                  &R::dispatch<&R::onEthPhyIntfStatusDir>, on);
-   subscriptionIs(p.qosAclConfigSub, in_.qosAclConfig, &R::dispatch<&R::onQosAclConfig>, on);
+template <class Input>
+void ConfigSm::Route<Input>::deliver(ConfigSm& sm, Pelko::FieldId attr, void const* key) {
+   ConfigRoutes::route(sm, *sm.parts_, static_cast<Input const*>(nullptr), attr, key);
 }
+
+template struct ConfigSm::Route<Qos::Config>;
+template struct ConfigSm::Route<Qos::Input::Config>;
+template struct ConfigSm::Route<Qos::HwConfig>;
+template struct ConfigSm::Route<Qos::HwStatus>;
+template struct ConfigSm::Route<Lag::Input::Config>;
+template struct ConfigSm::Route<Interface::EthLagIntfStatusDir>;
+template struct ConfigSm::Route<Interface::SubIntfStatusDir>;
+template struct ConfigSm::Route<Bridging::Config>;
+template struct ConfigSm::Route<Interface::AllEthPhyIntfStatusDir>;
+template struct ConfigSm::Route<Qos::QosAclConfig>;
+
+using P = ConfigRoutes::P;
 
 // The named maps' nested machines follow their maps also while the
 // machine is a zombie; the global mirrors take their rows first.
-void ConfigRouting::onConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                             void const* key) {
-   if (p.namedMaps.onConfig(attr, key, sm.zombie())) return;
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId attr,
+                         void const* key) {
+   NamedMaps::ConfigHooks maps{p.namedMaps, sm.zombie()};
+   Qos::Config::kivDispatch(maps, attr, key);
    // The service policies' index takes every entry in, also while a zombie.
-   if (attr == Qos::Config::Attr::servicePolicyConfig)
-      p.servicePolicies.servicePolicyConfigIndexed(keyOf<Qos::ServicePolicyKey>(key));
+   struct IndexHooks {
+      ServicePolicies& servicePolicies;
+      void onServicePolicyConfig(Qos::ServicePolicyKey const& key) {
+         servicePolicies.servicePolicyConfigIndexed(key);
+      }
+   } index{p.servicePolicies};
+   Qos::Config::kivDispatch(index, attr, key);
    if (sm.zombie()) return;
-   if (p.globals.onConfig(attr, key)) return;
-   switch (attr) {
-      case Qos::Config::Attr::pfcGlobalEnabled:
-         p.reresolution.handlePfcGlobalEnabled();
-         return;
-      case Qos::Config::Attr::intfConfig:
-         p.children.handleIntfConfig(keyOf<Plexa::IntfId>(key));
-         return;
-      case Qos::Config::Attr::ecnIntfCounterConfig:
-         p.ecnCounters.handleEcnCounterIntfConfig(keyOf<Plexa::IntfId>(key));
-         return;
-      case Qos::Config::Attr::servicePolicyConfig:
-         p.servicePolicies.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
-         p.policyMaps.handleServicePolicyConfig(keyOf<Qos::ServicePolicyKey>(key));
-         return;
-      case Qos::Config::Attr::cosRewriteEnabled:
-         p.children.handleCosRewriteEnabled();
-         return;
-
-      case Qos::Config::Attr::ecnDelayThreshold:
-         sm.handleEcnDelayThreshold();
-         return;
-      default:
-         return;
-   }
+   // The changes that are neither a named map nor a mirrored setting.
+   struct ConfigHooks : GlobalMirrors::ConfigHooks {
+      ConfigSm& sm;
+      P& p;
+      void onPfcGlobalEnabled() { p.reresolution.handlePfcGlobalEnabled(); }
+      void onIntfConfig(Plexa::IntfId const& intf) { p.children.handleIntfConfig(intf); }
+      void onEcnIntfCounterConfig(Plexa::IntfId const& intf) {
+         p.ecnCounters.handleEcnCounterIntfConfig(intf);
+      }
+      void onServicePolicyConfig(Qos::ServicePolicyKey const& key) {
+         p.servicePolicies.handleServicePolicyConfig(key);
+         p.policyMaps.handleServicePolicyConfig(key);
+      }
+      void onCosRewriteEnabled() { p.children.handleCosRewriteEnabled(); }
+      void onEcnDelayThreshold() { sm.handleEcnDelayThreshold(); }
+      // Another policing configuration is followed by machines of its own.
+      void onPolicingConfig() { p.policing.initInterfacePolicingSms(); }
+   } hooks{{p.globals}, sm, p};
+   Qos::Config::kivDispatch(hooks, attr, key);
 }
 
-void ConfigRouting::onQosCliConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                   void const* key) {
-   using A = Qos::Input::Config::Attr;
-   if (attr == A::customQosBufferProfile)
-      p.bufferProfiles.handleCustomQosBufferProfile(keyOf<Pelko::String>(key), sm.zombie());
-   else if (sm.zombie())
-      return;
-   else if (attr == A::appliedQosBufferProfile)
-      p.bufferProfiles.handleAppliedQosBufferProfile();
-   else if (attr == A::appliedQosBufferProfilePerLinecard)
-      p.bufferProfiles.handleAppliedQosBufferProfilePerLinecard(keyOf<Pelko::U8>(key));
+// The custom buffer profiles' nested machines follow whatever the mark.
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Input::Config const*, Pelko::FieldId attr,
+                         void const* key) {
+   struct Hooks {
+      ConfigSm& sm;
+      BufferProfiles& profiles;
+      void onCustomQosBufferProfile(Pelko::String const& name) {
+         profiles.handleCustomQosBufferProfile(name, sm.zombie());
+      }
+      void onAppliedQosBufferProfile() {
+         if (!sm.zombie()) profiles.handleAppliedQosBufferProfile();
+      }
+      void onAppliedQosBufferProfilePerLinecard(Pelko::U8 linecard) {
+         if (!sm.zombie()) profiles.handleAppliedQosBufferProfilePerLinecard(linecard);
+      }
+   } hooks{sm, p.bufferProfiles};
+   Qos::Input::Config::kivDispatch(hooks, attr, key);
 }
 
-void ConfigRouting::onHwConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                               void const*) {
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::HwConfig const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
-   if (attr == Qos::HwConfig::Attr::clearHwStatusErrorRequestTime)
-      p.globals.handleClearHwStatusErrorRequestTime();
+   struct Hooks {
+      GlobalMirrors& globals;
+      void onClearHwStatusErrorRequestTime() { globals.handleClearHwStatusErrorRequestTime(); }
+   } hooks{p.globals};
+   Qos::HwConfig::kivDispatch(hooks, attr, key);
 }
 
-void ConfigRouting::onHwStatus(ConfigSm& sm, ConfigSm::Collaborators&, Pelko::FieldId attr,
-                               void const*) {
+void ConfigRoutes::route(ConfigSm& sm, P&, Qos::HwStatus const*, Pelko::FieldId attr,
+                         void const* key) {
    if (sm.zombie()) return;
-   if (attr == Qos::HwStatus::Attr::hwInitialized)
-      sm.handleHwStatusInitialized();
-   else if (attr == Qos::HwStatus::Attr::ecnDelayCapability)
-      sm.handleEcnDelayThreshold();
-}
-
-void ConfigRouting::onEthPhyIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p,
-                                          Pelko::FieldId attr, void const* key) {
-   if (attr != Interface::AllEthPhyIntfStatusDir::Attr::intfStatus || !sm.in_.ethPhyIntfStatusDir)
-      return;
-   // Nested machines follow the port statuses whether or not the machine is
-   // a zombie.
-   auto const& intf = keyOf<Plexa::IntfId>(key);
-   if (auto const status = sm.in_.ethPhyIntfStatusDir->intfStatus(intf))
-      p.portSpeeds.ethPhyIntfStatusIs(status, sm.zombie());
-   else
-      p.portSpeeds.ethPhyIntfStatusDel(intf);
-}
-
-void ConfigRouting::onLagStatusDir(ConfigSm& sm, ConfigSm::Collaborators&, Pelko::FieldId attr,
-                                   void const* key) {
-   if (sm.zombie() || attr != Interface::EthLagIntfStatusDir::Attr::intfStatus) return;
-   sm.handleLagIntfStatus(keyOf<Plexa::IntfId>(key));
+   struct Hooks {
+      ConfigSm& sm;
+      void onHwInitialized() { sm.handleHwStatusInitialized(); }
+      void onEcnDelayCapability() { sm.handleEcnDelayThreshold(); }
+   } hooks{sm};
+   Qos::HwStatus::kivDispatch(hooks, attr, key);
 }
 
 // The LAG index hears of an entry before anything can ask it, whatever the
 // mark.
-void ConfigRouting::onLagInputConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                     void const* key) {
-   if (attr != Lag::Input::Config::Attr::phyIntf) return;
-   p.numbering.lagInputPortChanged(keyOf<Plexa::IntfId>(key));
-   if (sm.zombie()) return;
-   p.children.handleEthPhyIntfLagConfig(keyOf<Plexa::IntfId>(key));
+void ConfigRoutes::route(ConfigSm& sm, P& p, Lag::Input::Config const*, Pelko::FieldId attr,
+                         void const* key) {
+   struct Hooks {
+      ConfigSm& sm;
+      P& p;
+      void onPhyIntf(Plexa::IntfId const& port) {
+         p.numbering.lagInputPortChanged(port);
+         if (!sm.zombie()) p.children.handleEthPhyIntfLagConfig(port);
+      }
+   } hooks{sm, p};
+   Lag::Input::Config::kivDispatch(hooks, attr, key);
 }
 
-void ConfigRouting::onSubIntfStatusDir(ConfigSm& sm, ConfigSm::Collaborators& p,
-                                       Pelko::FieldId attr, void const* key) {
+void ConfigRoutes::route(ConfigSm& sm, P&, Interface::EthLagIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
    if (sm.zombie()) return;
-   if (attr == ConfigSm::subIntfStatusDirAttr)
-      p.reresolution.handleSubIntStatusDir();
-   else if (attr == Interface::SubIntfStatusDir::Attr::intfStatus)
-      p.reresolution.handleSubIntfAllocationForDefaultShape(keyOf<Plexa::IntfId>(key));
+   struct Hooks {
+      ConfigSm& sm;
+      void onIntfStatus(Plexa::IntfId const& lag) { sm.handleLagIntfStatus(lag); }
+   } hooks{sm};
+   Interface::EthLagIntfStatusDir::kivDispatch(hooks, attr, key);
 }
 
-void ConfigRouting::onBridgingConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                     void const* key) {
-   if (sm.zombie() || attr != Bridging::Config::Attr::switchIntfConfig) return;
-   p.children.handleSwitchIntfConfig(keyOf<Plexa::IntfId>(key));
+// The directory's own re-run attribute is no attribute of its type, so it
+// is told apart here.
+void ConfigRoutes::route(ConfigSm& sm, P& p, Interface::SubIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
+   if (sm.zombie()) return;
+   if (attr == ConfigSm::subIntfStatusDirAttr) return p.reresolution.handleSubIntStatusDir();
+   struct Hooks {
+      Reresolution& reresolution;
+      void onIntfStatus(Plexa::IntfId const& subIntf) {
+         reresolution.handleSubIntfAllocationForDefaultShape(subIntf);
+      }
+   } hooks{p.reresolution};
+   Interface::SubIntfStatusDir::kivDispatch(hooks, attr, key);
+}
+
+void ConfigRoutes::route(ConfigSm& sm, P& p, Bridging::Config const*, Pelko::FieldId attr,
+                         void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      IntfChildren& children;
+      void onSwitchIntfConfig(Plexa::IntfId const& intf) { children.handleSwitchIntfConfig(intf); }
+   } hooks{p.children};
+   Bridging::Config::kivDispatch(hooks, attr, key);
+}
+
+// Nested machines follow the port statuses whether or not the machine is a
+// zombie.
+void ConfigRoutes::route(ConfigSm& sm, P& p, Interface::AllEthPhyIntfStatusDir const*,
+                         Pelko::FieldId attr, void const* key) {
+   struct Hooks {
+      ConfigSm& sm;
+      P& p;
+      void onIntfStatus(Plexa::IntfId const& intf) {
+         if (auto const status = sm.in_.ethPhyIntfStatusDir->intfStatus(intf))
+            p.portSpeeds.ethPhyIntfStatusIs(status, sm.zombie());
+         else
+            p.portSpeeds.ethPhyIntfStatusDel(intf);
+      }
+   } hooks{sm, p};
+   Interface::AllEthPhyIntfStatusDir::kivDispatch(hooks, attr, key);
 }
 
 // Only the class-map types: everything else in it has machines of its own.
-void ConfigRouting::onQosAclConfig(ConfigSm& sm, ConfigSm::Collaborators& p, Pelko::FieldId attr,
-                                   void const* key) {
-   if (sm.zombie() || attr != Qos::QosAclConfig::Attr::cmapType) return;
-   p.classMaps.handleCmapTypeConfig(keyOf<Qos::MapType>(key));
+void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::QosAclConfig const*, Pelko::FieldId attr,
+                         void const* key) {
+   if (sm.zombie()) return;
+   struct Hooks {
+      ClassMapTypes& classMaps;
+      void onCmapType(Qos::MapType type) { classMaps.handleCmapTypeConfig(type); }
+   } hooks{p.classMaps};
+   Qos::QosAclConfig::kivDispatch(hooks, attr, key);
 }
 
 }  // namespace Qos::Agent

@@ -5,7 +5,7 @@
 // counts ECN on LAGs, its LAG's.
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
-#include "Qos/Config/children/ConfigEcnIntfCounterConfigSm.h"
+#include "Qos/Config/children/EcnIntfCounterConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {

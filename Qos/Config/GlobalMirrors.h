@@ -6,49 +6,75 @@
 // reserved control group. Each copy rule is one row of a table below.
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigTrace.h"
-#include "platform/Pelko/Publisher.h"
 
-// The global maps copied slot by slot, X(handler, attribute, index type),
-// in the order of the start-up pass; the DEI map follows them.
-#define QOS_CONFIG_SM_SLOT_MAPS(X)                            \
-   X(handleCosToTcMap, cosToTcMap, Qos::Cos)                  \
-   X(handleGlobalCosToDpMap, globalCosToDpMap, Qos::Cos)      \
-   X(handleDscpToTcMap, dscpToTcMap, Qos::Dscp)               \
-   X(handleDscpToDpMap, dscpToDpMap, Qos::Dscp)               \
-   X(handleExpToTcMap, expToTcMap, Qos::Exp)                  \
-   X(handleTcToCosMap, tcToCosMap, Qos::TrafficClass)         \
-   X(handleTcToDscpMap, tcToDscpMap, Qos::TrafficClass)       \
-   X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass)         \
-   X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass) \
-   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass)
+// The global maps copied slot by slot, X(handler, attribute, Attribute,
+// index type), in the order of the start-up pass; the DEI map follows them.
+#define QOS_CONFIG_SM_SLOT_MAPS(X)                                            \
+   X(handleCosToTcMap, cosToTcMap, CosToTcMap, Qos::Cos)                      \
+   X(handleGlobalCosToDpMap, globalCosToDpMap, GlobalCosToDpMap, Qos::Cos)    \
+   X(handleDscpToTcMap, dscpToTcMap, DscpToTcMap, Qos::Dscp)                  \
+   X(handleDscpToDpMap, dscpToDpMap, DscpToDpMap, Qos::Dscp)                  \
+   X(handleExpToTcMap, expToTcMap, ExpToTcMap, Qos::Exp)                      \
+   X(handleTcToCosMap, tcToCosMap, TcToCosMap, Qos::TrafficClass)             \
+   X(handleTcToDscpMap, tcToDscpMap, TcToDscpMap, Qos::TrafficClass)          \
+   X(handleTcToExpMap, tcToExpMap, TcToExpMap, Qos::TrafficClass)             \
+   X(handleTcToTxQueueMap, tcToTxQueueMap, TcToTxQueueMap, Qos::TrafficClass) \
+   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, TcToMcTxQueueMap, Qos::TrafficClass)
+
+// The other keyed settings, X(handler, attribute, Attribute, key type).
+#define QOS_CONFIG_SM_KEYED_SETTINGS(X)                                                         \
+   X(handleDeiToDpMap, deiToDpMap, DeiToDpMap, Qos::Dei)                                        \
+   X(handleTcToPriorityGroupMap, tcToPriorityGroupMap, TcToPriorityGroupMap, Qos::TrafficClass) \
+   X(handleHwMonitoredPri, hwMonitoredPri, HwMonitoredPri, Pelko::U8)                           \
+   X(handleGlobalTxQueueToSchedulerProfile, globalTxQueueToSchedulerProfile,                    \
+     GlobalTxQueueToSchedulerProfile, Qos::TxQueueId)
 
 // Global settings copied unchanged into the status attribute of the same
-// name, X(handler, attribute, trace level, trace detail). The PFC and
-// watchdog rows are in the order of the start-up replay.
+// name, X(handler, attribute, Attribute, trace level, trace detail). The PFC
+// and watchdog rows are in the order of the start-up replay.
 // clang-format off
 #define QOS_CONFIG_SM_REWRITE_SWITCHES(X)                                                   \
-   X(handleDscpRewriteEnabled, dscpRewriteEnabled, 8, " {}")                                \
-   X(handleExpRewriteEnabled, expRewriteEnabled, 8, " ExpRewriteEnabled : {}")              \
-   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled, 8, \
-     " DscpRewritePerBridgedInterfaceEnabled : {}")
+   X(handleDscpRewriteEnabled, dscpRewriteEnabled, DscpRewriteEnabled, 8, " {}")            \
+   X(handleExpRewriteEnabled, expRewriteEnabled, ExpRewriteEnabled, 8,                      \
+     " ExpRewriteEnabled : {}")                                                             \
+   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled,    \
+     DscpRewritePerBridgedInterfaceEnabled, 8, " DscpRewritePerBridgedInterfaceEnabled : {}")
 #define QOS_CONFIG_SM_PFC_GLOBALS(X)                                                   \
-   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, 6, "")                                \
-   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, 6, "")                      \
-   X(handlePfcWatchdogTimeout, watchdogTimeout, 6, " ( {} ) ")                         \
-   X(handlePfcWatchdogAction, watchdogAction, 6, " ( {} ) ")                           \
-   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction, 6, " ( {} ) ") \
-   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, 6, " ( {} ) ")                 \
-   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, 6, " ( {} ) ")         \
-   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities, 6, "") \
-   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour, 6,   \
-     " forcedNonDisruptiveBehaviourIs {}")
+   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, PfcTaggedUseTrust, 6, "")             \
+   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, RxPfcPrioritiesHonored, 6, "") \
+   X(handlePfcWatchdogTimeout, watchdogTimeout, WatchdogTimeout, 6, " ( {} ) ")        \
+   X(handlePfcWatchdogAction, watchdogAction, WatchdogAction, 6, " ( {} ) ")           \
+   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction,                \
+     WatchdogNonDisruptiveAction, 6, " ( {} ) ")                                       \
+   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, WatchdogRecoveryCfg, 6, " ( {} ) ") \
+   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, WatchdogPollingInterval, 6, \
+     " ( {} ) ")                                                                       \
+   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities,        \
+     WatchdogNonDisruptivePriorities, 6, "")                                           \
+   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour,      \
+     ForcedNonDisruptiveBehaviour, 6, " forcedNonDisruptiveBehaviourIs {}")
 // clang-format on
-// Counter-clear requests, X(handler, attribute): the status gets the time
-// each request is handled, never the configured time.
-#define QOS_CONFIG_SM_PFC_CLEARS(X)                              \
-   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters) \
-   X(handleClearWatchdogCounters, clearWatchdogCounters)         \
-   X(handleClearHistoryCounters, clearHistoryCounters)
+// Counter-clear requests, X(handler, attribute, Attribute): the status gets
+// the time each request is handled, never the configured time.
+#define QOS_CONFIG_SM_PFC_CLEARS(X)                                                         \
+   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters, ClearWatchdogDropCounters) \
+   X(handleClearWatchdogCounters, clearWatchdogCounters, ClearWatchdogCounters)             \
+   X(handleClearHistoryCounters, clearHistoryCounters, ClearHistoryCounters)
+
+// Settings with a handler of their own, X(handler, attribute, Attribute).
+#define QOS_CONFIG_SM_OTHER_SETTINGS(X)                                               \
+   X(handlePfcWatchdogOverrideAction, overrideAction, OverrideAction)                 \
+   X(handleReservedControlPg, reservedControlPg, ReservedControlPg)                   \
+   X(handleGlobalEcnConfig, globalEcnConfig, GlobalEcnConfig)                         \
+   X(handleEcnAllowNonEct, ecnAllowNonEct, EcnAllowNonEct)                            \
+   X(handleEcnAllowNonEctWithDropPrecedence, ecnAllowNonEctWithDropPrecedence,        \
+     EcnAllowNonEctWithDropPrecedence)                                                \
+   X(handleWredAllowEct, wredAllowEct, WredAllowEct)                                  \
+   X(handleConfigVersionUpdateTime, configVersionUpdateTime, ConfigVersionUpdateTime) \
+   X(handleTosPreserveIpOverGueEnabled, tosPreserveIpv4OverGueEnabled,                \
+     TosPreserveIpv4OverGueEnabled)                                                   \
+   X(handleTosPreserveIpOverGueEnabled, tosPreserveIpv6OverGueEnabled,                \
+     TosPreserveIpv6OverGueEnabled)
 
 namespace Qos::Agent {
 
@@ -56,12 +82,25 @@ class GlobalMirrors {
 public:
    explicit GlobalMirrors(ConfigInputs const& in) : in_(in) {}
 
-   // Routes a change of the resolved configuration to its copy rule; false
-   // when attr is none of the mirrored ones.
-   bool onConfig(Pelko::FieldId attr, void const* key);
+   // The resolved configuration's hooks of the mirrored settings, each
+   // calling its copy rule (GlobalMirrorsRouting.cpp).
+   struct ConfigHooks {
+      GlobalMirrors& globals;
+#define QOS_CONFIG_SM_DECLARE_HOOK(handler, attribute, Attribute, ...) void on##Attribute();
+      QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_DECLARE_HOOK)
+      QOS_CONFIG_SM_PFC_GLOBALS(QOS_CONFIG_SM_DECLARE_HOOK)
+      QOS_CONFIG_SM_PFC_CLEARS(QOS_CONFIG_SM_DECLARE_HOOK)
+      QOS_CONFIG_SM_OTHER_SETTINGS(QOS_CONFIG_SM_DECLARE_HOOK)
+#undef QOS_CONFIG_SM_DECLARE_HOOK
+#define QOS_CONFIG_SM_DECLARE_KEYED_HOOK(handler, attribute, Attribute, Index) \
+   void on##Attribute(Index index);
+      QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_DECLARE_KEYED_HOOK)
+      QOS_CONFIG_SM_KEYED_SETTINGS(QOS_CONFIG_SM_DECLARE_KEYED_HOOK)
+#undef QOS_CONFIG_SM_DECLARE_KEYED_HOOK
+   };
 
    // Global QoS maps: one slot each, or every slot at start-up.
-#define QOS_CONFIG_SM_DECLARE_SLOT(handler, attribute, Index) void handler(Index index);
+#define QOS_CONFIG_SM_DECLARE_SLOT(handler, attribute, Attribute, Index) void handler(Index index);
    QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_DECLARE_SLOT)
 #undef QOS_CONFIG_SM_DECLARE_SLOT
    void handleDeiToDpMap(Qos::Dei dei);

@@ -15,7 +15,7 @@ void eachSlot(Fn&& fn) {
 
 }  // namespace
 
-#define QOS_CONFIG_SM_COPY_SLOT(handler, attribute, Index)                                \
+#define QOS_CONFIG_SM_COPY_SLOT(handler, attribute, Attribute, Index)                     \
    void GlobalMirrors::handler(Index index) {                                             \
       if (!in_.config || !in_.status) return;                                             \
       auto const value = in_.config->attribute(index);                                    \
@@ -24,7 +24,7 @@ void eachSlot(Fn&& fn) {
       in_.status->attribute##Is(index, value);                                            \
    }
 QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_COPY_SLOT)
-QOS_CONFIG_SM_COPY_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)
+QOS_CONFIG_SM_COPY_SLOT(handleDeiToDpMap, deiToDpMap, DeiToDpMap, Qos::Dei)
 #undef QOS_CONFIG_SM_COPY_SLOT
 
 void GlobalMirrors::handleDeiToDpMap() {
@@ -36,7 +36,7 @@ void GlobalMirrors::handleDeiToDpMap() {
 // by its reservation rule.
 void GlobalMirrors::initQosMaps() {
    TRACE_AT(tracer(), 8, "ConfigSm::initQosMaps");
-#define QOS_CONFIG_SM_REPLAY(handler, attribute, Index) \
+#define QOS_CONFIG_SM_REPLAY(handler, attribute, Attribute, Index) \
    eachSlot<Index>([&](Index index) { handler(index); });
    QOS_CONFIG_SM_SLOT_MAPS(QOS_CONFIG_SM_REPLAY)
 #undef QOS_CONFIG_SM_REPLAY

@@ -16,7 +16,7 @@ void GlobalMirrors::handleTcToPriorityGroupMap(Qos::TrafficClass tc) {
             unsigned(group.value()));
    if (in_.status->reservedControlPg() && in_.hwStatus &&
        group == in_.hwStatus->reservedPriorityGroup()) {
-      Kiv::log(qosMapTcToPgConfigUnsupportedLog, unsigned(tc.value()), unsigned(group.value()));
+      logTcToPgConfigUnsupported(unsigned(tc.value()), unsigned(group.value()));
       // The default is taken as the hardware gives it, without a second test.
       group = in_.hwStatus->defaultTcToPriorityGroupMap(tc);
    }

@@ -6,12 +6,12 @@
 
 namespace Qos::Agent {
 
-#define QOS_CONFIG_SM_COPY_SWITCH(handler, attribute, level, detail)    \
-   void GlobalMirrors::handler() {                                      \
-      if (!in_.config || !in_.status) return;                           \
-      bool const enabled = in_.config->attribute();                     \
-      TRACE_AT(tracer(), level, "ConfigSm::" #handler detail, enabled); \
-      in_.status->attribute##Is(enabled);                               \
+#define QOS_CONFIG_SM_COPY_SWITCH(handler, attribute, Attribute, level, detail) \
+   void GlobalMirrors::handler() {                                              \
+      if (!in_.config || !in_.status) return;                                   \
+      bool const enabled = in_.config->attribute();                             \
+      TRACE_AT(tracer(), level, "ConfigSm::" #handler detail, enabled);         \
+      in_.status->attribute##Is(enabled);                                       \
    }
 QOS_CONFIG_SM_REWRITE_SWITCHES(QOS_CONFIG_SM_COPY_SWITCH)
 #undef QOS_CONFIG_SM_COPY_SWITCH

@@ -10,8 +10,8 @@
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
-#include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
+#include "Qos/Config/children/IntfConfigSm.h"
+#include "Qos/Config/children/SwitchIntfConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {

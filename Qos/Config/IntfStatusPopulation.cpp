@@ -138,6 +138,7 @@ void IntfStatusRouting::populateStatus(
                          "void Qos::Agent::ConfigSm::populateStatus(const "
                          "PtrConst&, const PtrConst&, "
                          "Plexa::IntfId, bool)");
+   owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    TrustMode const defaultTrust = obtainDefaultTrust(intfConfig, switchIntfConfig, intf);
    if (intfConfig)
       populateConfiguredStatus(*intfConfig, intfConfig, intf, lagMember, defaultTrust);

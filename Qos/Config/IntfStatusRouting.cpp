@@ -82,6 +82,7 @@ void IntfStatusRouting::updateIntfStatus(Plexa::IntfId intf) {
    configTracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
                          intf.shortName());
    if (Qos::isPeerEthernet(intf)) return;
+   owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    if (!in_.config || !in_.status) {
       TRACE_AT(configTracer(), 8,
                "ConfigSm::updateIntfStatus ( {} ) skipped: no configuration or no status", intf);

@@ -6,7 +6,7 @@
 // with one LAG shaping child per LAG, and the scheduler-group statuses.
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
-#include "Qos/Config/children/ConfigLagShapingSm.h"
+#include "Qos/Config/children/LagShapingSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"

@@ -7,8 +7,6 @@
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Sm/NamedMapFollowers.h"
-#include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -83,18 +81,14 @@ public:
    // A change of the configuration's collection: the status map is written
    // before its nested machine follows a new map, and deleted before the
    // machine of a removed one goes; a zombie owner still makes and removes
-   // the nested machines. False when attr is another collection.
-   bool onConfig(Pelko::FieldId attr, void const* key, bool ownerZombie) {
-      if (attr != Family::configAttr) return false;
-      Name const name = keyOf<Name>(key);
+   // the nested machines.
+   void mapChanged(Name const& name, bool ownerZombie) {
       if (!ownerZombie) handleMap(name);
-      if (in_.config) {
-         if (auto const map = Family::configured(*in_.config, name))
-            mapIs(map, ownerZombie);
-         else
-            mapDel(name);
-      }
-      return true;
+      if (!in_.config) return;
+      if (auto const map = Family::configured(*in_.config, name))
+         mapIs(map, ownerZombie);
+      else
+         mapDel(name);
    }
 
    void notificationActiveIs(bool on) { maps_.notificationActiveIs(on); }

@@ -49,7 +49,6 @@ QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_DECLARE_RULES)
       using Name = Name_;                                                                       \
       using Key = Key_;                                                                         \
       static constexpr char const* collName = #coll;                                            \
-      static constexpr Pelko::FieldId configAttr = Qos::Config::Attr::coll;                     \
       static constexpr Pelko::FieldId elementAttr = Entity::Attr::elems;                        \
       static constexpr bool slots = slots_;                                                     \
       static constexpr std::string_view handleOneTrace = "ConfigSm::handle" #Kind onName;       \
@@ -92,19 +91,26 @@ public:
    QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_MEMBER)
 #undef QOS_CONFIG_SM_MEMBER
 
+   // The configuration's hooks of the families' collections, which the
+   // owner hands on whatever its mark.
+   struct ConfigHooks {
+      NamedMaps& maps;
+      bool ownerZombie;
+#define QOS_CONFIG_SM_HOOK(Kind, coll, Entity, Name, ...) \
+   void on##Kind(Name const& name) {                      \
+      maps.coll.mapChanged(name, ownerZombie);            \
+   }
+      QOS_CONFIG_SM_NAMED_MAPS(QOS_CONFIG_SM_HOOK)
+#undef QOS_CONFIG_SM_HOOK
+   };
+
    // The nested machines of what the configuration holds; the start-up
-   // reconciliations; the routing of a changed collection (true when attr
-   // is one of them).
+   // reconciliations.
    void make(bool ownerZombie) {
       each([&](auto& m) { m.make(ownerZombie); });
    }
    void replay() {
       each([](auto& m) { m.handleMaps(); });
-   }
-   bool onConfig(Pelko::FieldId attr, void const* key, bool ownerZombie) {
-      bool routed = false;
-      each([&](auto& m) { routed = routed || m.onConfig(attr, key, ownerZombie); });
-      return routed;
    }
    void notificationActiveIs(bool on) {
       each([&](auto& m) { m.notificationActiveIs(on); });

@@ -1,6 +1,7 @@
 #include "Qos/Config/PolicyMapChildren.h"
 
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/CounterPollAccess.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
 
@@ -73,8 +74,14 @@ void PolicyMapChildren::updateServicePolicyDp1Status(Qos::MapType type,
    servicePolicies_.updateServicePolicyDP1Status(type, pmapName);
 }
 
-void PolicyMapChildren::clearCounters(Qos::MapType, Pelko::String const&) {}
+void PolicyMapChildren::clearCounters(Qos::MapType type, Pelko::String const& pmapName) {
+   if (auto* const poller = in_.counterPoll ? in_.counterPoll->counterPollSm() : nullptr)
+      poller->clearCounters(type, pmapName);
+}
 
-void PolicyMapChildren::updateHwShadow(Qos::MapType, Pelko::String const&) {}
+void PolicyMapChildren::updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) {
+   if (auto* const poller = in_.counterPoll ? in_.counterPoll->counterPollSm() : nullptr)
+      poller->updateHwShadow(type, pmapName);
+}
 
 }  // namespace Qos::Agent

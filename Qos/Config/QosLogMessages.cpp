@@ -1,6 +1,11 @@
 #include "Qos/Config/QosLogMessages.h"
 
+#include "platform/Log/LogDescriptor.h"
+#include "platform/Log/LogHandle.h"
+
 namespace Qos::Agent {
+
+namespace {
 
 // Severity 4 is a warning on the platform's scale.
 KIV_LOG_DESCRIPTOR(qosMapTcToPgConfigUnsupported, "QOS_MAP_TC_TO_PG_CONFIG_UNSUPPORTED",
@@ -16,5 +21,15 @@ KIV_LOG_DESCRIPTOR(qosTxQueueConfigUnsupported, "QOS_TX_QUEUE_CONFIG_UNSUPPORTED
 // Defined after the descriptors of this unit, so these are built after them.
 Kiv::LogHandle qosTxQueueConfigUnsupportedLog(qosTxQueueConfigUnsupported, 0.0, 1.0, 0, 0);
 Kiv::LogHandle qosMapTcToPgConfigUnsupportedLog(qosMapTcToPgConfigUnsupported, 0.0, 1.0, 0, 0);
+
+}  // namespace
+
+void logTcToPgConfigUnsupported(unsigned tc, unsigned group) {
+   Kiv::log(qosMapTcToPgConfigUnsupportedLog, tc, group);
+}
+
+void logTxQueueConfigUnsupported(std::string const& intf, int queue) {
+   Kiv::log(qosTxQueueConfigUnsupportedLog, intf, queue);
+}
 
 }  // namespace Qos::Agent

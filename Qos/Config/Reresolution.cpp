@@ -76,22 +76,42 @@ void Reresolution::handlePfcGlobalEnabled() {
           [&](Plexa::IntfId const& intf, auto const&) { owner_.updateIntfStatus(intf); });
 }
 
-void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   if (attr != Qos::TmMapping::Attr::schedulerMode1P) return;
-   runGuarded(owner(), [&](Reresolution& sm) {
-      sm.handleQosTmMappingSchedulerMode(keyOf<Plexa::IntfId>(key));
+namespace {
+
+// What each reactor's entity's changes ask of the re-resolution.
+struct TmMappingHooks {
+   Reresolution& r;
+   void onSchedulerMode1P(Plexa::IntfId const& intf) { r.handleQosTmMappingSchedulerMode(intf); }
+};
+struct SliceHwStatusDirHooks {
+   Reresolution& r;
+   void onEntry(std::string const& name) { r.sliceHwStatusReactorIs(name); }
+};
+struct SliceHwStatusHooks {
+   Reresolution& r;
+   void onShapedLagSubIntfLoadbalance() { r.handleShapedLagSubIntfLoadbalance(); }
+};
+
+template <class Entity, class Hooks>
+void deliver(Reresolution* owner, Pelko::FieldId attr, void const* key) {
+   runGuarded(owner, [&](Reresolution& r) {
+      Hooks hooks{r};
+      Entity::kivDispatch(hooks, attr, key);
    });
 }
 
-void Reresolution::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
-   if (attr != Kiv::Dir::Attr::entry) return;
-   runGuarded(owner(),
-              [&](Reresolution& sm) { sm.sliceHwStatusReactorIs(keyOf<std::string>(key)); });
+}  // namespace
+
+void Reresolution::TmMappingReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   deliver<Qos::TmMapping, TmMappingHooks>(owner(), attr, key);
 }
 
-void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const*) {
-   if (attr != Qos::SliceHwStatus::Attr::shapedLagSubIntfLoadbalance) return;
-   runGuarded(owner(), [](Reresolution& sm) { sm.handleShapedLagSubIntfLoadbalance(); });
+void Reresolution::SliceHwStatusDirReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   deliver<Kiv::Dir, SliceHwStatusDirHooks>(owner(), attr, key);
+}
+
+void Reresolution::SliceHwStatusReactor::onAttribute(Pelko::FieldId attr, void const* key) {
+   deliver<Qos::SliceHwStatus, SliceHwStatusHooks>(owner(), attr, key);
 }
 
 // The slice reactor of a directory entry follows the entry now there; an

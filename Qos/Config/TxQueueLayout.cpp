@@ -12,7 +12,7 @@
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/QosLogMessages.h"
 #include "Qos/Config/RateMath.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -81,7 +81,7 @@ void TxQueueResolution::dropUnsupportedTxQueues(Pelko::Ptr<Qos::IntfConfig const
    // parent is held until the walk is over.
    Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(intfConfig->intfId());
    for (auto const& q : unsupported) {
-      Kiv::log(qosTxQueueConfigUnsupportedLog, intf.stringValue(), int(q.id.value()));
+      logTxQueueConfigUnsupported(intf.stringValue(), int(q.id.value()));
       TRACE_AT(configTracer(), 8,
                "ConfigSm::updatePriorityAllTxQs Removing invalid queue {} from Intf {}", q, intf);
       if (published) published->txQueueStatusDel(q);

@@ -11,7 +11,7 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/Numbering.h"
-#include "Qos/Config/children/ConfigIntfConfigSm.h"
+#include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"

@@ -3,10 +3,7 @@
 // interface configuration and the input's E2ECC sub-entity.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 
-#include <exception>
-
 #include "Qos/GlobalSync/GlobalSyncRules.h"
-#include "Qos/Sm/SmCollections.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -21,9 +18,7 @@ Pelko::Ptr<CliInputToQosConfigSyncSm> CliInputToQosConfigSyncSm::CliInputToQosCo
     Pelko::Ptr<Qos::Input::Config const> const& cliConfig, Pelko::Ptr<Qos::Config> const& config,
     Pelko::Ptr<Qos::HwStatus const> const& hwStatus,
     Pelko::Ptr<Interface::GlobalIntfConfig const> const& globalIntfConfig) {
-   auto sm = Pelko::make<CliInputToQosConfigSyncSm>(cliConfig, config, hwStatus, globalIntfConfig);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(cliConfig, config, hwStatus, globalIntfConfig);
 }
 
 Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmFactory(
@@ -34,8 +29,8 @@ Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmFactory(
                                                                  globalIntfConfig);
 }
 
-// Should the replay throw, the subscribers' destruction leaves the inputs
-// again.
+// The input's E2ECC sub-entity is followed from the start, and copied as
+// soon as it is found; then the named maps' nested machines and the replay.
 CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSm(
     Pelko::Ptr<Qos::Input::Config const> const& cliConfig, Pelko::Ptr<Qos::Config> const& config,
     Pelko::Ptr<Qos::HwStatus const> const& hwStatus,
@@ -43,50 +38,17 @@ CliInputToQosConfigSyncSm::CliInputToQosConfigSyncSm(
     : cliConfig_(cliConfig),
       config_(config),
       hwStatus_(hwStatus),
-      globalIntfConfig_(globalIntfConfig) {
-   subscriptionsIs(true);
-   e2eccConfigIs(cliConfig_ ? cliConfig_->e2eccConfig() : nullptr);
-   namedMapsFollow();
-   handleInitialized();
+      globalIntfConfig_(globalIntfConfig),
+      e2eccConfig_(cliConfig ? cliConfig->e2eccConfig() : nullptr) {
+   startUp([&] {
+      if (e2eccConfig_) handleE2eccConfig();
+      namedMapsFollow();
+      handleInitialized();
+   });
 }
 
 CliInputToQosConfigSyncSm::~CliInputToQosConfigSyncSm() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      subscriptionsIs(false);
-      namedMapsDelAll();
-      e2eccConfig_.reset();
-      globalIntfConfig_.reset();
-      hwStatus_.reset();
-      config_.reset();
-      cliConfig_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
-}
-
-void CliInputToQosConfigSyncSm::subscriptionsIs(bool on) {
-   subscriptionIs(cliConfigSub_, cliConfig_, &cliConfigDispatch, on);
-   subscriptionIs(hwStatusSub_, hwStatus_, &hwStatusDispatch, on);
-   subscriptionIs(globalIntfConfigSub_, globalIntfConfig_, &globalIntfConfigDispatch, on);
-   subscriptionIs(e2eccConfigSub_, e2eccConfig_, &e2eccConfigDispatch, on);
-}
-
-void CliInputToQosConfigSyncSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionsIs(active);
-   namedMapsNotificationActiveIs(active);
-   zombieFlagIs(wasZombie);
-}
-
-void CliInputToQosConfigSyncSm::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   namedMapsZombieIs(zombie);
-   zombieFlagIs(zombie);
+   tearDown([&] { namedMapsDelAll(); });
 }
 
 void CliInputToQosConfigSyncSm::handleInitialized() {
@@ -155,20 +117,17 @@ void CliInputToQosConfigSyncSm::handleGlobalTxQueueToSchedulerProfile(Qos::TxQue
                                               cliConfig_->globalTxQueueToSchedulerProfile(queue));
 }
 
+// Followed with the others: at construction, or while switched on.
 void CliInputToQosConfigSyncSm::e2eccConfigIs(
     Pelko::Ptr<Qos::QosE2eccConfig const> const& e2eccConfig) {
-   if (e2eccConfig == e2eccConfig_) return;
-   subscriptionIs(e2eccConfigSub_, e2eccConfig_, &e2eccConfigDispatch, false);
-   e2eccConfig_ = e2eccConfig;
-   // Subscribed with the others: at construction, or while switched on.
-   if (notificationActive() || !initialized_)
-      subscriptionIs(e2eccConfigSub_, e2eccConfig_, &e2eccConfigDispatch, true);
+   if (!inputIs(e2eccConfig_, e2eccConfig)) return;
    if (!zombie()) handleE2eccConfig();
 }
 
 Pelko::Ptr<Qos::QosE2eccConfig const> CliInputToQosConfigSyncSm::e2eccConfigDel() {
-   subscriptionIs(e2eccConfigSub_, e2eccConfig_, &e2eccConfigDispatch, false);
-   return std::move(e2eccConfig_);
+   Pelko::Ptr<Qos::QosE2eccConfig const> followed = e2eccConfig_.get();
+   inputIs(e2eccConfig_, Pelko::Ptr<Qos::QosE2eccConfig const>());
+   return followed;
 }
 
 // Without an input sub-entity the flag is reset, so that the output says

@@ -6,14 +6,15 @@
 // configuration, and mirrors the named maps and profiles. Absent inputs are
 // tolerated: what needs one is skipped.
 #include "Qos/GlobalSync/CliNamedMapMirror.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
-#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Trace {
 class Facility;
@@ -21,58 +22,78 @@ class Facility;
 
 namespace Qos::Agent {
 
-// Settings copied as they are, X(handler, attribute); their trace line
-// names the handler alone.
-#define QOS_CLI_SYNC_PLAIN_SETTINGS(X)                               \
-   X(handlePfcGlobalEnabled, pfcGlobalEnabled)                       \
-   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust)                     \
-   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored)           \
-   X(handleHwConfigVerificationEnabled, hwConfigVerificationEnabled) \
-   X(handleEcnDelayThreshold, ecnDelayThreshold)                     \
-   X(handleEcnAllowNonEct, ecnAllowNonEct)                           \
-   X(handleWredAllowEct, wredAllowEct)                               \
-   X(handleEcnAllowNonEctWithDropPrecedence, ecnAllowNonEctWithDropPrecedence)
+// Settings copied as they are, X(handler, attribute, Attribute); their
+// trace line names the handler alone.
+#define QOS_CLI_SYNC_PLAIN_SETTINGS(X)                                                            \
+   X(handlePfcGlobalEnabled, pfcGlobalEnabled, PfcGlobalEnabled)                                  \
+   X(handlePfcTaggedUseTrust, pfcTaggedUseTrust, PfcTaggedUseTrust)                               \
+   X(handleRxPfcPrioritiesHonored, rxPfcPrioritiesHonored, RxPfcPrioritiesHonored)                \
+   X(handleHwConfigVerificationEnabled, hwConfigVerificationEnabled, HwConfigVerificationEnabled) \
+   X(handleEcnDelayThreshold, ecnDelayThreshold, EcnDelayThreshold)                               \
+   X(handleEcnAllowNonEct, ecnAllowNonEct, EcnAllowNonEct)                                        \
+   X(handleWredAllowEct, wredAllowEct, WredAllowEct)                                              \
+   X(handleEcnAllowNonEctWithDropPrecedence, ecnAllowNonEctWithDropPrecedence,                    \
+     EcnAllowNonEctWithDropPrecedence)
 
-#define QOS_CLI_SYNC_WATCHDOG_SETTINGS(X)                               \
-   X(handlePfcWatchdogTimeout, watchdogTimeout)                         \
-   X(handlePfcWatchdogAction, watchdogAction)                           \
-   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction) \
-   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg)                 \
-   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval)         \
-   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities)
+#define QOS_CLI_SYNC_WATCHDOG_SETTINGS(X)                                                \
+   X(handlePfcWatchdogTimeout, watchdogTimeout, WatchdogTimeout)                         \
+   X(handlePfcWatchdogAction, watchdogAction, WatchdogAction)                            \
+   X(handlePfcWatchdogNonDisruptiveAction, watchdogNonDisruptiveAction,                  \
+     WatchdogNonDisruptiveAction)                                                        \
+   X(handlePfcWatchdogRecoveryCfg, watchdogRecoveryCfg, WatchdogRecoveryCfg)             \
+   X(handlePfcWatchdogPollingInterval, watchdogPollingInterval, WatchdogPollingInterval) \
+   X(handlePfcWatchdogNonDisruptivePriorities, watchdogNonDisruptivePriorities,          \
+     WatchdogNonDisruptivePriorities)
 
-// Settings whose trace line shows the value, X(handler, attribute, text
-// after the handler's name).
-#define QOS_CLI_SYNC_SHOWN_SETTINGS(X)                                                   \
-   X(handleCosRewriteEnabled, cosRewriteEnabled, " : {}")                                \
-   X(handleDscpRewriteEnabled, dscpRewriteEnabled, " : {}")                              \
-   X(handleExpRewriteEnabled, expRewriteEnabled, " ExpRewriteEnabled : {}")              \
-   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled, \
-     " DscpRewritePerBridgedInterfaceEnabled : {}")                                      \
-   X(handleTxQueueShapeRateAdaptive, txQueueShapeRateAdaptive, " : {}")                  \
-   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour, " {}")
+// Settings whose trace line shows the value, X(handler, attribute,
+// Attribute, text after the handler's name).
+#define QOS_CLI_SYNC_SHOWN_SETTINGS(X)                                                            \
+   X(handleCosRewriteEnabled, cosRewriteEnabled, CosRewriteEnabled, " : {}")                      \
+   X(handleDscpRewriteEnabled, dscpRewriteEnabled, DscpRewriteEnabled, " : {}")                   \
+   X(handleExpRewriteEnabled, expRewriteEnabled, ExpRewriteEnabled, " ExpRewriteEnabled : {}")    \
+   X(handleDscpRewritePerBridgedInterfaceEnabled, dscpRewritePerBridgedInterfaceEnabled,          \
+     DscpRewritePerBridgedInterfaceEnabled, " DscpRewritePerBridgedInterfaceEnabled : {}")        \
+   X(handleTxQueueShapeRateAdaptive, txQueueShapeRateAdaptive, TxQueueShapeRateAdaptive, " : {}") \
+   X(handlePfcWatchdogForcedNonDisruptiveBehaviour, forcedNonDisruptiveBehaviour,                 \
+     ForcedNonDisruptiveBehaviour, " {}")
 
-// Clear requests, X(handler, attribute): issued when the input's request
-// changes, never at start-up.
-#define QOS_CLI_SYNC_CLEAR_REQUESTS(X)                           \
-   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters) \
-   X(handleClearWatchdogCounters, clearWatchdogCounters)         \
-   X(handleClearHistoryCounters, clearHistoryCounters)
+// Clear requests, X(handler, attribute, Attribute): issued when the input's
+// request changes, never at start-up.
+#define QOS_CLI_SYNC_CLEAR_REQUESTS(X)                                                      \
+   X(handleClearWatchdogDropCounters, clearWatchdogDropCounters, ClearWatchdogDropCounters) \
+   X(handleClearWatchdogCounters, clearWatchdogCounters, ClearWatchdogCounters)             \
+   X(handleClearHistoryCounters, clearHistoryCounters, ClearHistoryCounters)
 
-// The per-index global maps, X(handler, attribute, index type, separator
-// in the trace line), in the order of the start-up replay.
-#define QOS_CLI_SYNC_INDEX_MAPS(X)                                                \
-   X(handleGlobalCosToDpMap, globalCosToDpMap, Qos::Cos, " : ")                   \
-   X(handleDscpToTcMap, dscpToTcMap, Qos::Dscp, " : ")                            \
-   X(handleDscpToDpMap, dscpToDpMap, Qos::Dscp, " : ")                            \
-   X(handleExpToTcMap, expToTcMap, Qos::Exp, " : ")                               \
-   X(handleTcToCosMap, tcToCosMap, Qos::TrafficClass, " : ")                      \
-   X(handleTcToDscpMap, tcToDscpMap, Qos::TrafficClass, " :  ")                   \
-   X(handleTcToExpMap, tcToExpMap, Qos::TrafficClass, " :  ")                     \
-   X(handleTcToTxQueueMap, tcToTxQueueMap, Qos::TrafficClass, " :  ")             \
-   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, Qos::TrafficClass, " : ")          \
-   X(handleTcToPriorityGroupMap, tcToPriorityGroupMap, Qos::TrafficClass, " :  ") \
-   X(handleDeiToDpMap, deiToDpMap, Qos::Dei, " :  ")
+// Settings with a handler of their own, X(handler, attribute, Attribute).
+#define QOS_CLI_SYNC_OTHER_SETTINGS(X)                                 \
+   X(handleGlobalEcnConfig, globalEcnConfig, GlobalEcnConfig)          \
+   X(handleReservedControlPg, reservedControlPg, ReservedControlPg)    \
+   X(handlePfcWatchdogOverrideAction, overrideAction, OverrideAction)  \
+   X(handleTosPreserveIpOverGueEnabled, tosPreserveIpv4OverGueEnabled, \
+     TosPreserveIpv4OverGueEnabled)                                    \
+   X(handleTosPreserveIpOverGueEnabled, tosPreserveIpv6OverGueEnabled, \
+     TosPreserveIpv6OverGueEnabled)
+
+// The per-index global maps, X(handler, attribute, Attribute, index type,
+// separator in the trace line), in the order of the start-up replay; then
+// the other keyed settings, whose handler takes the key.
+#define QOS_CLI_SYNC_INDEX_MAPS(X)                                                              \
+   X(handleGlobalCosToDpMap, globalCosToDpMap, GlobalCosToDpMap, Qos::Cos, " : ")               \
+   X(handleDscpToTcMap, dscpToTcMap, DscpToTcMap, Qos::Dscp, " : ")                             \
+   X(handleDscpToDpMap, dscpToDpMap, DscpToDpMap, Qos::Dscp, " : ")                             \
+   X(handleExpToTcMap, expToTcMap, ExpToTcMap, Qos::Exp, " : ")                                 \
+   X(handleTcToCosMap, tcToCosMap, TcToCosMap, Qos::TrafficClass, " : ")                        \
+   X(handleTcToDscpMap, tcToDscpMap, TcToDscpMap, Qos::TrafficClass, " :  ")                    \
+   X(handleTcToExpMap, tcToExpMap, TcToExpMap, Qos::TrafficClass, " :  ")                       \
+   X(handleTcToTxQueueMap, tcToTxQueueMap, TcToTxQueueMap, Qos::TrafficClass, " :  ")           \
+   X(handleTcToMcTxQueueMap, tcToMcTxQueueMap, TcToMcTxQueueMap, Qos::TrafficClass, " : ")      \
+   X(handleTcToPriorityGroupMap, tcToPriorityGroupMap, TcToPriorityGroupMap, Qos::TrafficClass, \
+     " :  ")                                                                                    \
+   X(handleDeiToDpMap, deiToDpMap, DeiToDpMap, Qos::Dei, " :  ")
+#define QOS_CLI_SYNC_KEYED_SETTINGS(X)                                       \
+   X(handleHwMonitoredPri, hwMonitoredPri, HwMonitoredPri, Pelko::U8)        \
+   X(handleGlobalTxQueueToSchedulerProfile, globalTxQueueToSchedulerProfile, \
+     GlobalTxQueueToSchedulerProfile, Qos::TxQueueId)
 
 // The named maps and profiles, X(family, collection, entry handler, trace
 // level, trace text of the whole family, of one map), in the order of
@@ -86,7 +107,7 @@ namespace Qos::Agent {
    X(DscpToTcNamedMap, dscpToTcNamedMap, handleDscpToTcMapChange, 8, " ( ) ", " ( {} )")      \
    X(DscpToDscpNamedMap, dscpToDscpNamedMap, handleDscpToDscpMapChange, 8, " ( ) ", " ( {} )")
 
-class CliInputToQosConfigSyncSm : public Pelko::Node {
+class CliInputToQosConfigSyncSm : public SmLifecycle<CliInputToQosConfigSyncSm> {
 public:
    // Constructs the machine (which runs the start-up replay) and switches
    // it on; always a new machine.
@@ -101,17 +122,14 @@ public:
                              Pelko::Ptr<Interface::GlobalIntfConfig const> const& globalIntfConfig);
    ~CliInputToQosConfigSyncSm() override;
 
-   Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_; }
+   Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_.get(); }
    Pelko::Ptr<Qos::Config> const& config() const { return config_; }
-   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_; }
+   Pelko::Ptr<Qos::HwStatus const> const& hwStatus() const { return hwStatus_.get(); }
    Pelko::Ptr<Interface::GlobalIntfConfig const> const& globalIntfConfig() const {
-      return globalIntfConfig_;
+      return globalIntfConfig_.get();
    }
-   Pelko::Ptr<Qos::QosE2eccConfig const> const& e2eccConfig() const { return e2eccConfig_; }
+   Pelko::Ptr<Qos::QosE2eccConfig const> const& e2eccConfig() const { return e2eccConfig_.get(); }
    bool initialized() const { return initialized_; }
-
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
 
    // The start-up replay; a second run is a fatal assertion.
    void handleInitialized();
@@ -132,7 +150,8 @@ public:
    void handleHwMonitoredPri(Pelko::U8 priority);
 
    // Per-index global maps: one slot each.
-#define QOS_CLI_SYNC_DECLARE_INDEX(handler, attribute, Index, sep) void handler(Index index);
+#define QOS_CLI_SYNC_DECLARE_INDEX(handler, attribute, Attribute, Index, sep) \
+   void handler(Index index);
    QOS_CLI_SYNC_INDEX_MAPS(QOS_CLI_SYNC_DECLARE_INDEX)
 #undef QOS_CLI_SYNC_DECLARE_INDEX
    // Every slot of every per-index map.
@@ -170,52 +189,96 @@ public:
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DECLARE_NAMED_MAP)
 #undef QOS_CLI_SYNC_DECLARE_NAMED_MAP
 
-   using Dispatch = void(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                         Pelko::FieldId attr, void const* key, void const* value);
-   static Dispatch cliConfigDispatch;
-   static Dispatch hwStatusDispatch;
-   static Dispatch globalIntfConfigDispatch;
-   static Dispatch e2eccConfigDispatch;
-
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer();
 
+   // Switching and the zombie mark reach the named maps' nested machines.
+   void onNotificationActive(bool active);
+   void onZombie(bool zombie);
+
 private:
-   void onCliConfig(Pelko::FieldId attr, void const* key);
-   void onHwStatus(Pelko::FieldId attr);
-   // Routes a settings or per-index map row; false for any other id.
-   bool onSetting(Pelko::FieldId attr, void const* key);
-   // Routes a named-map row; false for any other id.
-   bool onNamedMap(Pelko::FieldId attr, void const* key);
+   // The input's hooks: the E2ECC sub-entity and the named maps are
+   // followed whatever the mark (the output's map is brought in line first,
+   // unless a zombie); a zombie copies no setting.
+   struct CliConfigHooks {
+      CliInputToQosConfigSyncSm& sm;
+      void onE2eccConfig() { sm.e2eccConfigIs(sm.cliConfig()->e2eccConfig()); }
+#define QOS_CLI_SYNC_HOOK(handler, attribute, Attribute, ...) \
+   void on##Attribute() {                                     \
+      if (!sm.zombie()) sm.handler();                         \
+   }
+      QOS_CLI_SYNC_PLAIN_SETTINGS(QOS_CLI_SYNC_HOOK)
+      QOS_CLI_SYNC_WATCHDOG_SETTINGS(QOS_CLI_SYNC_HOOK)
+      QOS_CLI_SYNC_SHOWN_SETTINGS(QOS_CLI_SYNC_HOOK)
+      QOS_CLI_SYNC_CLEAR_REQUESTS(QOS_CLI_SYNC_HOOK)
+      QOS_CLI_SYNC_OTHER_SETTINGS(QOS_CLI_SYNC_HOOK)
+#undef QOS_CLI_SYNC_HOOK
+#define QOS_CLI_SYNC_KEYED_HOOK(handler, attribute, Attribute, Index, ...) \
+   void on##Attribute(Index index) {                                       \
+      if (!sm.zombie()) sm.handler(index);                                 \
+   }
+      QOS_CLI_SYNC_INDEX_MAPS(QOS_CLI_SYNC_KEYED_HOOK)
+      QOS_CLI_SYNC_KEYED_SETTINGS(QOS_CLI_SYNC_KEYED_HOOK)
+#undef QOS_CLI_SYNC_KEYED_HOOK
+#define QOS_CLI_SYNC_NAMED_MAP_HOOK(Kind, coll, ...)     \
+   void on##Kind(CliNamedMaps::Kind::Name const& name) { \
+      sm.coll##Changed(name);                            \
+   }
+      QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_NAMED_MAP_HOOK)
+#undef QOS_CLI_SYNC_NAMED_MAP_HOOK
+   };
+   // Either direction of the readiness flag re-runs the scheduler-profile
+   // copy; the capability flags alone do not. A new traffic-class count
+   // copies again the maps whose copy walks the traffic classes.
+   struct HwStatusHooks {
+      CliInputToQosConfigSyncSm& sm;
+      void onHwInitialized() { sm.initializeTxQueueToSchedulerProfile(); }
+      void onNumTrafficClasses() { sm.namedMapsTrafficClassesChanged(); }
+   };
+   struct GlobalIntfConfigHooks {
+      CliInputToQosConfigSyncSm& sm;
+      void onLoadInterval() { sm.handleGlobalConfigLoadInterval(); }
+   };
+   struct E2eccConfigHooks {
+      CliInputToQosConfigSyncSm& sm;
+      void onGlobalEnabled() { sm.handleE2eccConfig(); }
+   };
+
+   // A map of the input's collection added, changed or removed: the
+   // output's map, then the nested machine that follows the input's.
+#define QOS_CLI_SYNC_DECLARE_CHANGED(Kind, coll, ...) \
+   void coll##Changed(CliNamedMaps::Kind::Name const& name);
+   QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DECLARE_CHANGED)
+#undef QOS_CLI_SYNC_DECLARE_CHANGED
    void namedMapsFollow();
    void namedMapsReplay();
    void namedMapsTrafficClassesChanged();
-   void namedMapsNotificationActiveIs(bool active);
-   void namedMapsZombieIs(bool zombie);
    void namedMapsDelAll();
    // The hardware's traffic classes, none while it reports none.
    unsigned trafficClasses() const;
-   void subscriptionsIs(bool on);
    // Both the input and the output are there to copy between.
    bool copying() const {
       return cliConfig_ && config_;
    }
 
-   Pelko::Ptr<Qos::Input::Config const> cliConfig_;
-   Pelko::Subscriber cliConfigSub_{this, nullptr};
+   SmInput<Qos::Input::Config const> cliConfig_;
    Pelko::Ptr<Qos::Config> config_;
-   Pelko::Ptr<Qos::HwStatus const> hwStatus_;
-   Pelko::Subscriber hwStatusSub_{this, nullptr};
-   Pelko::Ptr<Interface::GlobalIntfConfig const> globalIntfConfig_;
-   Pelko::Subscriber globalIntfConfigSub_{this, nullptr};
-   Pelko::Ptr<Qos::QosE2eccConfig const> e2eccConfig_;
-   Pelko::Subscriber e2eccConfigSub_{this, nullptr};
+   SmInput<Qos::HwStatus const> hwStatus_;
+   SmInput<Interface::GlobalIntfConfig const> globalIntfConfig_;
+   SmInput<Qos::QosE2eccConfig const> e2eccConfig_;
 #define QOS_CLI_SYNC_NAMED_MAP_MEMBER(Kind, coll, ...)                                     \
    using Mirror_##Kind = CliNamedMapMirror<CliInputToQosConfigSyncSm, CliNamedMaps::Kind>; \
    Mirror_##Kind coll##_;
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_NAMED_MAP_MEMBER)
 #undef QOS_CLI_SYNC_NAMED_MAP_MEMBER
    bool initialized_ = false;
+
+public:
+   using Rows =
+       InputRows<InputRow<&CliInputToQosConfigSyncSm::cliConfig_, CliConfigHooks, Delivery::always>,
+                 InputRow<&CliInputToQosConfigSyncSm::hwStatus_, HwStatusHooks>,
+                 InputRow<&CliInputToQosConfigSyncSm::globalIntfConfig_, GlobalIntfConfigHooks>,
+                 InputRow<&CliInputToQosConfigSyncSm::e2eccConfig_, E2eccConfigHooks>>;
 };
 
 QOS_EXPORT Pelko::Ptr<CliInputToQosConfigSyncSm> cliInputToQosConfigSyncSmFactory(

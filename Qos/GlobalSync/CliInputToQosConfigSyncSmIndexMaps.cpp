@@ -21,7 +21,7 @@ V written(V v) {
 
 }  // namespace
 
-#define QOS_CLI_SYNC_DEFINE_INDEX(handler, attribute, Index, sep)                          \
+#define QOS_CLI_SYNC_DEFINE_INDEX(handler, attribute, Attribute, Index, sep)               \
    void CliInputToQosConfigSyncSm::handler(Index index) {                                  \
       if (!copying()) return;                                                              \
       auto const value = cliConfig_->attribute(index);                                     \
@@ -41,7 +41,7 @@ QOS_CLI_SYNC_INDEX_MAPS(QOS_CLI_SYNC_DEFINE_INDEX)
 void CliInputToQosConfigSyncSm::initQosMaps() {
    TRACE_AT(tracer(), 6, "CliInputToQosConfigSyncSm::initQosMaps");
    tracer().record(6, "void Qos::Agent::CliInputToQosConfigSyncSm::initQosMaps()");
-#define QOS_CLI_SYNC_REPLAY(handler, attribute, Index, sep) \
+#define QOS_CLI_SYNC_REPLAY(handler, attribute, Attribute, Index, sep) \
    for (std::size_t i = 0; i < Index::slots; ++i) handler(Index(i));
    QOS_CLI_SYNC_INDEX_MAPS(QOS_CLI_SYNC_REPLAY)
 #undef QOS_CLI_SYNC_REPLAY

@@ -2,7 +2,6 @@
 // resolved configuration: one mirror per family, the handlers of the
 // family's names around it, and the routing of the input's collections.
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -72,21 +71,21 @@ unsigned Sm::trafficClasses() const {
       traced(level, "CliInputToQosConfigSyncSm::handle" #Kind all);                                \
       if (!copying()) return;                                                                      \
       Pelko::Ptr<Qos::Config> const config = config_;                                              \
-      Mirror_##Kind::copyAll(*cliConfig_, *config,                                                 \
+      Mirror_##Kind::copyAll(*cliConfig(), *config,                                                \
                              [&](CliNamedMaps::Kind::Name const& name) { handle##Kind(name); });   \
    }                                                                                               \
    void Sm::handle##Kind(CliNamedMaps::Kind::Name const& name) {                                   \
       traced(level, "CliInputToQosConfigSyncSm::handle" #Kind one, name);                          \
       if (!copying()) return;                                                                      \
       Pelko::Ptr<Qos::Config> const config = config_;                                              \
-      Mirror_##Kind::copyMap(*cliConfig_, *config, name, trafficClasses(),                         \
+      Mirror_##Kind::copyMap(*cliConfig(), *config, name, trafficClasses(),                        \
                              [&](CliNamedMaps::Kind::Key key) { change(name, key); });             \
    }                                                                                               \
    void Sm::change(CliNamedMaps::Kind::Name const& name, CliNamedMaps::Kind::Key key) {            \
       tracedChange(CliNamedMaps::Kind{}, name, key);                                               \
       if (!copying()) return;                                                                      \
       Pelko::Ptr<Qos::Config> const config = config_;                                              \
-      Mirror_##Kind::copyEntry(*cliConfig_, *config, name, key);                                   \
+      Mirror_##Kind::copyEntry(*cliConfig(), *config, name, key);                                  \
    }
 QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DEFINE_NAMED_MAP)
 #undef QOS_CLI_SYNC_DEFINE_NAMED_MAP
@@ -94,7 +93,7 @@ QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DEFINE_NAMED_MAP)
 void Sm::namedMapsFollow() {
    if (!cliConfig_) return;
 #define QOS_CLI_SYNC_FOLLOW(Kind, coll, ...) \
-   coll##_.follow(this, *cliConfig_, zombie(), {#coll, owner});
+   coll##_.follow(this, *cliConfig(), zombie(), {#coll, owner});
    QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_FOLLOW)
 #undef QOS_CLI_SYNC_FOLLOW
 }
@@ -117,21 +116,16 @@ void Sm::namedMapsTrafficClassesChanged() {
 // The output map is brought in line before the nested machine that will
 // follow the input map's entries exists; a zombie still makes and removes
 // the nested machines.
-bool Sm::onNamedMap(Pelko::FieldId attr, void const* key) {
-#define QOS_CLI_SYNC_ROUTE(Kind, coll, ...)                                       \
-   if (attr == Qos::Input::Config::Attr::coll) {                                  \
-      CliNamedMaps::Kind::Name const name = keyOf<CliNamedMaps::Kind::Name>(key); \
-      if (!zombie()) handle##Kind(name);                                          \
-      if (auto const map = cliConfig_->coll(name))                                \
-         coll##Is(map);                                                           \
-      else                                                                        \
-         coll##Del(name);                                                         \
-      return true;                                                                \
+#define QOS_CLI_SYNC_DEFINE_CHANGED(Kind, coll, ...)              \
+   void Sm::coll##Changed(CliNamedMaps::Kind::Name const& name) { \
+      if (!zombie()) handle##Kind(name);                          \
+      if (auto const map = cliConfig_->coll(name))                \
+         coll##Is(map);                                           \
+      else                                                        \
+         coll##Del(name);                                         \
    }
-   QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_ROUTE)
-#undef QOS_CLI_SYNC_ROUTE
-   return false;
-}
+QOS_CLI_SYNC_NAMED_MAPS(QOS_CLI_SYNC_DEFINE_CHANGED)
+#undef QOS_CLI_SYNC_DEFINE_CHANGED
 
 #define QOS_CLI_SYNC_EACH_MIRROR(call)                       \
    [&] {                                                     \
@@ -140,10 +134,10 @@ bool Sm::onNamedMap(Pelko::FieldId attr, void const* key) {
    }()
 #define QOS_CLI_SYNC_EACH_MIRROR_ITEM(Kind, coll, ...) each(coll##_);
 
-void Sm::namedMapsNotificationActiveIs(bool active) {
+void Sm::onNotificationActive(bool active) {
    QOS_CLI_SYNC_EACH_MIRROR(notificationActiveIs(active));
 }
-void Sm::namedMapsZombieIs(bool zombie) {
+void Sm::onZombie(bool zombie) {
    QOS_CLI_SYNC_EACH_MIRROR(zombieIs(zombie));
 }
 #undef QOS_CLI_SYNC_EACH_MIRROR_ITEM

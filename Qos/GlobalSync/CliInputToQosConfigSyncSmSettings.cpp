@@ -10,7 +10,7 @@ namespace Qos::Agent {
 
 #define QOS_CLI_SYNC_SIGNATURE(handler) "void Qos::Agent::CliInputToQosConfigSyncSm::" #handler "()"
 
-#define QOS_CLI_SYNC_DEFINE_PLAIN(handler, attribute)                \
+#define QOS_CLI_SYNC_DEFINE_PLAIN(handler, attribute, ...)           \
    void CliInputToQosConfigSyncSm::handler() {                       \
       TRACE_AT(tracer(), 6, "CliInputToQosConfigSyncSm::" #handler); \
       tracer().record(6, QOS_CLI_SYNC_SIGNATURE(handler));           \
@@ -23,7 +23,7 @@ QOS_CLI_SYNC_WATCHDOG_SETTINGS(QOS_CLI_SYNC_DEFINE_PLAIN)
 QOS_CLI_SYNC_DEFINE_PLAIN(handlePfcWatchdogOverrideAction, overrideAction)
 #undef QOS_CLI_SYNC_DEFINE_PLAIN
 
-#define QOS_CLI_SYNC_DEFINE_SHOWN(handler, attribute, shown)                      \
+#define QOS_CLI_SYNC_DEFINE_SHOWN(handler, attribute, Attribute, shown)           \
    void CliInputToQosConfigSyncSm::handler() {                                    \
       if (!copying()) return;                                                     \
       auto const value = cliConfig_->attribute();                                 \
@@ -38,7 +38,7 @@ QOS_CLI_SYNC_SHOWN_SETTINGS(QOS_CLI_SYNC_DEFINE_SHOWN)
 // A clear request travels as a time: the change of the input's request is
 // what counts, so its own value is not read. Every write publishes, so a
 // second request at the same clock reading still reaches the readers.
-#define QOS_CLI_SYNC_DEFINE_CLEAR(handler, attribute)                \
+#define QOS_CLI_SYNC_DEFINE_CLEAR(handler, attribute, ...)           \
    void CliInputToQosConfigSyncSm::handler() {                       \
       TRACE_AT(tracer(), 6, "CliInputToQosConfigSyncSm::" #handler); \
       tracer().record(6, QOS_CLI_SYNC_SIGNATURE(handler));           \

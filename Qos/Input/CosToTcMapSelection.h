@@ -8,7 +8,6 @@
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
-#include "model/QosEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/ListedIntfs.h"
 #include "model/Qos/InputEntities.h"
 
 namespace Qos::Agent {

@@ -5,7 +5,6 @@
 // queue is left.
 #include "Qos/Input/InputSet.h"
 #include "model/Qos/ConfigEntities.h"
-#include "model/QosEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -11,6 +11,16 @@
 
 namespace Qos::Agent {
 
+namespace {
+
+Pelko::WorkCount visited("Qos::Agent::IntfConfigPruning entries visited");
+
+}  // namespace
+
+Pelko::WorkCount const& IntfConfigPruning::entriesVisited() {
+   return visited;
+}
+
 // A timer configuration with its flag clear counts as default whatever
 // values stand behind the flag.
 bool isDefaultPfcPortConfig(Pfc::PortConfig const& pfc) {
@@ -88,6 +98,7 @@ bool IntfConfigPruning::isDefaultConfig(Plexa::IntfId const& intf) const {
 
 void IntfConfigPruning::doUpdateIntf(Plexa::IntfId const& intf) {
    InputTrace::colon(6, InputTrace::selectorForm, "doUpdateIntf", intf);
+   visited.add();
    if (config_ && config_->intfConfig(intf)) settle(intf);
 }
 
@@ -99,7 +110,16 @@ void IntfConfigPruning::doUpdateIntf() {
        [&](Plexa::IntfId const& intf, Pelko::Ptr<Qos::IntfConfig> const&) { doUpdateIntf(intf); });
 }
 
+void IntfConfigPruning::doUpdateIntf(Qos::Input::Config const& input) {
+   InputTrace::named(6, InputTrace::selectorForm, "doUpdateIntf");
+   if (!config_) return;
+   Run const run(this);
+   input.intfConfigForEach([&](Plexa::IntfId const& intf,
+                               Pelko::Ptr<Qos::IntfConfig const> const&) { doUpdateIntf(intf); });
+}
+
 void IntfConfigPruning::prune(Plexa::IntfId const& intf) {
+   visited.add();
    auto const entry = config_ ? config_->intfConfig(intf) : nullptr;
    if (!entry) return;
    entry->txQueueConfigForEach([&](Qos::TxQueue const& q, Pelko::Ptr<Qos::TxQueueConfig> const& c) {

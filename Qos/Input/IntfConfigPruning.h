@@ -16,7 +16,9 @@
 #include "Qos/Input/InputSet.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
@@ -62,8 +64,15 @@ public:
    void doUpdateIntf(Plexa::IntfId const& intf);
    // The same for every output entry.
    void doUpdateIntf();
+   // The same for the interfaces the input has entries for: what an input
+   // leaving may leave without content or without an input naming it. Every
+   // other entry was pruned by the run that last changed it.
+   void doUpdateIntf(Qos::Input::Config const& input);
    // Whether the interface's output entry is default (it has one).
    bool isDefaultConfig(Plexa::IntfId const& intf) const;
+
+   // Output entries looked at, marked or pruned.
+   static Pelko::WorkCount const& entriesVisited();
 
 private:
    void runEnds(bool failed);

@@ -39,12 +39,12 @@ public:
    };
    IntfView view(Plexa::IntfId const& intf) const;
 
-#define QOS_INPUT_SELECTION_DECLARE(attribute, routine, trace, level) \
-   void routine(Plexa::IntfId intf) {                                 \
-      IntfConfigPruning::Run const run(&pruning_);                    \
-      IntfView v = view(intf);                                        \
-      routine(v);                                                     \
-   }                                                                  \
+#define QOS_INPUT_SELECTION_DECLARE(attribute, Hook, routine, trace, level) \
+   void routine(Plexa::IntfId intf) {                                       \
+      IntfConfigPruning::Run const run(&pruning_);                          \
+      IntfView v = view(intf);                                              \
+      routine(v);                                                           \
+   }                                                                        \
    void routine(IntfView& v);
    QOS_INPUT_INTF_SELECTIONS(QOS_INPUT_SELECTION_DECLARE)
 #undef QOS_INPUT_SELECTION_DECLARE

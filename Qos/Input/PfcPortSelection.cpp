@@ -1,7 +1,7 @@
 #include "Qos/Input/PfcPortSelection.h"
 
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/ListedIntfs.h"
 
 namespace Qos::Agent {
 
@@ -43,6 +43,8 @@ void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
       child->watchdogEnabledIs(best->watchdogEnabled());
       child->watchdogPortActionIs(best->watchdogPortAction());
       child->portTimerConfigIs(best->portTimerConfig());
+      // Defaults alone keep no entry.
+      if (isDefaultPfcPortConfig(*child)) pruning_.settle(intf);
    }
    if (tracer().enabled(6))
       tracer().text(6, "{}doFindBestPfcPortConfig : best intf Config has priority {}", selectorForm,

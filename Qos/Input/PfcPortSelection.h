@@ -6,7 +6,7 @@
 // resolved entry has no PFC port configuration.
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

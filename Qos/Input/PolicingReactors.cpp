@@ -1,9 +1,8 @@
 #include "Qos/Input/PolicingReactors.h"
 
+#include "Qos/Input/InputConfigSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/PolicingTrace.h"
-#include "Qos/Input/QosInputConfigSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
-#include "Qos/Sm/SmDispatch.h"
 
 namespace Qos::Agent {
 
@@ -27,10 +26,6 @@ constexpr std::string_view collName() {
 
 }  // namespace
 
-PolicingReactors::PolicingReactors(InputConfigSm& machine) : machine_(machine) {
-   sub_.ownerIs(&machine);
-}
-
 template <class Fn>
 void PolicingReactors::forEachFamily(Fn&& fn) {
    fn.template operator()<Profile>();
@@ -43,27 +38,15 @@ void PolicingReactors::forEachFamily(Fn&& fn) {
 }
 
 void PolicingReactors::policingConfigIs(Pelko::Ptr<Qos::PolicingConfig const> const& policing) {
-   if (policing == policingConfig_) return;
-   subscriptionIs(sub_, policingConfig_, &policingConfigDispatch, false);
-   policingConfig_ = policing;
-   if (policingConfig_) {
-      subscriptionIs(sub_, policingConfig_, &policingConfigDispatch, machine_.notificationActive());
-      Qos::PolicingConfig const& followed = *policingConfig_;
+   if (!machine_.policingFollowedIs(policing)) return;
+   if (policing) {
+      Qos::PolicingConfig const& followed = *policing;
       forEachFamily([&]<class F>() { follow<F>(followed); });
    }
    doInterfacePolicingQosConfigSync();
 }
 
-Pelko::Ptr<Qos::PolicingConfig const> PolicingReactors::policingConfigDel() {
-   subscriptionIs(sub_, policingConfig_, &policingConfigDispatch, false);
-   auto const followed = std::move(policingConfig_);
-   policingConfig_ = nullptr;
-   doInterfacePolicingQosConfigSync();
-   return followed;
-}
-
 void PolicingReactors::notificationActiveIs(bool on) {
-   subscriptionIs(sub_, policingConfig_, &policingConfigDispatch, on);
    forEachFamily([&]<class F>() { coll<F>().notificationActiveIs(on); });
 }
 
@@ -72,12 +55,10 @@ void PolicingReactors::zombieIs(bool zombie) {
 }
 
 void PolicingReactors::tearDown() {
-   subscriptionIs(sub_, policingConfig_, &policingConfigDispatch, false);
    forEachFamily([&]<class F>() {
       coll<F>().ownerClear();
       coll<F>().delAll();
    });
-   policingConfig_ = nullptr;
 }
 
 void PolicingReactors::doInterfacePolicingQosConfigSync() {
@@ -122,50 +103,22 @@ void PolicingReactors::follow(Qos::PolicingConfig const& policing) {
 
 template <class F>
 void PolicingReactors::handleRecord(typename F::Key const& key) {
-   if (!policingConfig_) return;
-   if (auto const entry = F::find(*policingConfig_, key)) {
+   auto const& policing = machine_.policingConfig();
+   if (!policing) return;
+   if (auto const entry = F::find(*policing, key)) {
       reactorIs<F>(entry, true);
    } else {
       reactorDel<F>(key);
    }
 }
 
-// A packet-size adjustment profile has no commit marker: its coming and
-// going make the output's profile of that name follow the command line at
-// once.
-void PolicingReactors::handleCollection(Pelko::FieldId attr, void const* key) {
-   switch (attr) {
-      case Profile::collection:
-         return handleRecord<Profile>(keyOf<Profile::Key>(key));
-      case PolicerInstance::collection:
-         return handleRecord<PolicerInstance>(keyOf<PolicerInstance::Key>(key));
-      case PriorityGroupInstance::collection:
-         return handleRecord<PriorityGroupInstance>(keyOf<PriorityGroupInstance::Key>(key));
-      case IntfPolicerInput::collection:
-         return handleRecord<IntfPolicerInput>(keyOf<Qos::IntfPairKey>(key));
-      case IntfPolicerOutput::collection:
-         return handleRecord<IntfPolicerOutput>(keyOf<Qos::IntfPairKey>(key));
-      case IntfPolicerCpu::collection:
-         return handleRecord<IntfPolicerCpu>(keyOf<Qos::IntfPairKey>(key));
-      case PktSizeAdjProfile::collection: {
-         auto const name = keyOf<PktSizeAdjProfile::Key>(key);
-         InputSelectorSm* const selector = machine_.inputSelectorSm();
-         if (!machine_.zombie() && selector) {
-            PolicingTrace::keyed(machine_.printedForm(), "handlePolicerPktSizeAdjProfile", name);
-            selector->policingSync().handlePolicerPktSizeAdjProfile(name);
-         }
-         return handleRecord<PktSizeAdjProfile>(name);
-      }
-      default:
-         return;
+void PolicingReactors::handlePktSizeAdjProfile(PktSizeAdjProfile::Key const& name) {
+   InputSelectorSm* const selector = machine_.inputSelectorSm();
+   if (!machine_.zombie() && selector) {
+      PolicingTrace::keyed(machine_.printedForm(), "handlePolicerPktSizeAdjProfile", name);
+      selector->policingSync().handlePolicerPktSizeAdjProfile(name);
    }
-}
-
-void PolicingReactors::policingConfigDispatch(Pelko::Publisher const*,
-                                              Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                              void const* key, void const*) {
-   auto* sm = static_cast<InputConfigSm*>(subscriber->owner());
-   runGuarded(sm, [&](InputConfigSm& s) { s.policing().handleCollection(attr, key); });
+   handleRecord<PktSizeAdjProfile>(name);
 }
 
 template <class F>
@@ -211,7 +164,8 @@ void PolicingReactors::departed(typename F::Key const& key) {
 #define QOS_POLICING_REPORTS(F)                                 \
    template void PolicingReactors::committed<F>(F::Key const&); \
    template void PolicingReactors::cleared<F>(F::Key const&);   \
-   template void PolicingReactors::departed<F>(F::Key const&);
+   template void PolicingReactors::departed<F>(F::Key const&);  \
+   template void PolicingReactors::handleRecord<F>(F::Key const&);
 QOS_POLICING_REPORTS(Profile)
 QOS_POLICING_REPORTS(PolicerInstance)
 QOS_POLICING_REPORTS(PriorityGroupInstance)

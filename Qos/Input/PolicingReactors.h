@@ -9,11 +9,10 @@
 #include <cstddef>
 #include <tuple>
 
-#include "Qos/Input/PolicingFamilies.h"
+#include "Qos/Input/PolicingFamily.h"
 #include "Qos/Sm/SmCollections.h"
-#include "model/QosEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
@@ -32,37 +31,56 @@ public:
    typename F::Key key() const;
 
    void onAttribute(Pelko::FieldId attr, void const* key) override;
-   // The record's going is reported in both directions of the switch.
-   void kivDoZombieReactors(bool zombie) override;
+
+   // The record's hooks: its commit marker, and an interface policer's
+   // counter-clear time.
+   void onUniqueId() {
+      if constexpr (F::kind != PolicingFamily::Kind::pktSizeAdj) committed();
+   }
+   void onPolicerPktSizeAdj() {
+      if constexpr (F::kind == PolicingFamily::Kind::pktSizeAdj) committed();
+   }
+   void onClearCountersTime() {
+      if constexpr (F::kind == PolicingFamily::Kind::intfPolicer) cleared();
+   }
 
 protected:
    // Pointed at another record of the key: it counts as committed.
    void onNotifier() override;
+   // The record's going is reported in both directions of the switch.
+   void onZombie(bool zombie) override;
 
 private:
    void committed();
    void cleared();
 };
 
+// The machine's policing input is followed by the machine itself (its
+// row), whose changes reach handleRecord() and handlePktSizeAdjProfile().
 class PolicingReactors {
 public:
-   explicit PolicingReactors(InputConfigSm& machine);
-
-   Pelko::Ptr<Qos::PolicingConfig const> const& policingConfig() const { return policingConfig_; }
-   bool subscribed() const { return sub_.subscribed(); }
+   explicit PolicingReactors(InputConfigSm& machine) : machine_(machine) {}
 
    // Follows another policing configuration: a reactor for every record
    // (those of keys already followed are pointed at the new records), none
    // for keys it lacks, then the selector's policing sync. Null stops
-   // following and leaves the reactors as they are.
+   // following and leaves the reactors as they are. Nothing when it
+   // follows that one already.
    void policingConfigIs(Pelko::Ptr<Qos::PolicingConfig const> const& policing);
-   Pelko::Ptr<Qos::PolicingConfig const> policingConfigDel();
 
-   // The subscription and every reactor, on or off.
+   // Every reactor, on or off.
    void notificationActiveIs(bool on);
    void zombieIs(bool zombie);
    // The machine goes: nothing is reported from here on.
    void tearDown();
+
+   // A record of family F came, went or was replaced under the key.
+   template <class F>
+   void handleRecord(typename F::Key const& key);
+   // A packet-size adjustment profile has no commit marker: its coming and
+   // going make the output's profile of that name follow the command line at
+   // once.
+   void handlePktSizeAdjProfile(PolicingFamily::PktSizeAdjProfile::Key const& name);
 
    // The forwarder of the selector's policing sync.
    void doInterfacePolicingQosConfigSync();
@@ -83,10 +101,6 @@ public:
    void cleared(typename F::Key const& key);
    template <class F>
    void departed(typename F::Key const& key);
-
-   static void policingConfigDispatch(Pelko::Publisher const* publisher,
-                                      Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                      void const* key, void const* value);
 
 private:
    template <class F>
@@ -112,13 +126,8 @@ private:
    void reactorDel(typename F::Key const& key);
    template <class F>
    void follow(Qos::PolicingConfig const& policing);
-   template <class F>
-   void handleRecord(typename F::Key const& key);
-   void handleCollection(Pelko::FieldId attr, void const* key);
 
    InputConfigSm& machine_;
-   Pelko::Ptr<Qos::PolicingConfig const> policingConfig_;
-   Pelko::Subscriber sub_;
    std::tuple<Coll<PolicingFamily::Profile>, Coll<PolicingFamily::PolicerInstance>,
               Coll<PolicingFamily::PriorityGroupInstance>, Coll<PolicingFamily::IntfPolicerInput>,
               Coll<PolicingFamily::IntfPolicerOutput>, Coll<PolicingFamily::IntfPolicerCpu>,
@@ -133,22 +142,15 @@ typename F::Key PolicingReactor<F>::key() const {
 }
 
 template <class F>
-void PolicingReactor<F>::onAttribute(Pelko::FieldId attr, void const*) {
-   if (this->zombie()) return;
-   if (attr == PolicingFamily::marker<F>()) return committed();
-   if constexpr (F::kind == PolicingFamily::Kind::intfPolicer) {
-      if (attr == F::Entry::Attr::clearCountersTime) cleared();
-   }
+void PolicingReactor<F>::onAttribute(Pelko::FieldId attr, void const* key) {
+   if (!this->zombie()) F::Entry::kivDispatch(*this, attr, key);
 }
 
 template <class F>
-void PolicingReactor<F>::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   if (this->notifier()) this->hasNotificationActiveIs(!zombie);
+void PolicingReactor<F>::onZombie(bool) {
    if constexpr (F::kind != PolicingFamily::Kind::pktSizeAdj) {
       if (PolicingReactors* const owner = this->owner()) owner->template departed<F>(key());
    }
-   this->zombieFlagIs(zombie);
 }
 
 template <class F>

@@ -1,6 +1,6 @@
 #include "Qos/Input/PolicingSync.h"
 
-#include "Qos/Input/PolicingFamilies.h"
+#include "Qos/Input/PolicingFamily.h"
 #include "Qos/Input/PolicingTrace.h"
 #include "platform/Toggle/Toggle.h"
 

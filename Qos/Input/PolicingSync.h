@@ -7,7 +7,10 @@
 // line's record of that key again. Records are written data first and
 // their `uniqueId` last, so that readers of the output react to complete
 // records.
-#include "model/QosEntities.h"
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "Qos/Input/InputTrace.h"
-#include "model/QosEntities.h"
 
 namespace Qos::Agent::PolicingTrace {
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/ListedIntfs.h"
 
 namespace Qos::Agent {
 

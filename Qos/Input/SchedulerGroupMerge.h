@@ -6,7 +6,7 @@
 // above 0 holds for it.
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -1,11 +1,11 @@
 #include "Qos/Input/ServicePolicyBacklogSm.h"
 
-#include <exception>
 #include <string>
 
 #include "Qos/Input/InputAssert.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/ServicePolicySelection.h"
+#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
@@ -88,11 +88,7 @@ unsigned ServicePolicyBacklogSm::processBacklog(Pelko::Duration) {
    unsigned count = 0;
    while (!backlog_.empty() && notificationActive() && !zombie()) {
       Qos::BacklogRequestKey const request = backlogDeq();
-      try {
-         processBacklogHelper(request);
-      } catch (std::exception const& e) {
-         Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-      }
+      runGuarded(this, [&](ServicePolicyBacklogSm& task) { task.processBacklogHelper(request); });
       ++count;
       if (taskShouldYield()) break;
    }

@@ -1,10 +1,14 @@
 #include "Qos/Input/ServicePolicySelection.h"
 
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "Qos/Input/InputAssert.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/QosInputSelectorSm.h"
 #include "Qos/Input/ServicePolicyBacklogSm.h"
+#include "Qos/Input/ServicePolicyListing.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Kiv/System.h"
 
@@ -23,7 +27,23 @@ bool lists(Qos::ServicePolicyConfig const& entry, Plexa::IntfId const& intfId) {
    return entry.intfIds(intfId) != nullptr;
 }
 
+Pelko::WorkCount visited("Qos::Agent::ServicePolicySelection policies visited");
+
 }  // namespace
+
+Pelko::WorkCount const& ServicePolicySelection::policiesVisited() {
+   return visited;
+}
+
+struct ServicePolicySelection::Listings : Pelko::Node {
+   std::unordered_map<Qos::Input::Config const*, ServicePolicyListing<Qos::Input::Config>> inputs;
+   std::optional<ServicePolicyListing<Qos::Config>> output;
+};
+
+ServicePolicySelection::ServicePolicySelection(InputSelectorSm& selector)
+    : selector_(selector), listings_(Pelko::make<Listings>()) {}
+
+ServicePolicySelection::~ServicePolicySelection() = default;
 
 bool ServicePolicySelection::compareKeys(Qos::ServicePolicyKey const& key1,
                                          Qos::ServicePolicyKey const& key2) {
@@ -182,7 +202,70 @@ bool ServicePolicySelection::isChosen(Qos::ServicePolicyKey const& key,
 // 0 never wins.
 ServicePolicySelection::Winner ServicePolicySelection::bestInput(Plexa::IntfId const& intfId,
                                                                  Qos::MapType mapType,
-                                                                 Qos::Direction direction) const {
+                                                                 Qos::Direction direction) {
+   Winner best;
+   std::size_t inputs = 0;
+   selector_.inputs().forEach([&](Qos::Input::Config const& in) {
+      ++inputs;
+      Pelko::U32 const priority = in.intfConfigPriority();
+      if (priority <= best.priority) return;
+      auto const* keys = listingOf(in).listing(intfId);
+      if (!keys) return;
+      for (auto const& key : *keys) {
+         visited.add();
+         if (key.direction != direction || !isChosen(key, mapType)) continue;
+         best = {in.servicePolicyConfig(key), key, priority};
+         return;
+      }
+   });
+   listingsOfGoneInputsDel(inputs);
+#ifndef NDEBUG
+   Winner const walked = bestInputByWalk(intfId, mapType, direction);
+   QOS_INPUT_ASSERT(
+       walked.entry == best.entry && walked.key == best.key && walked.priority == best.priority,
+       "the input listings answer as the walk");
+#endif
+   return best;
+}
+
+Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutput(
+    Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction) {
+   auto const& config = selector_.config();
+   if (!listings_->output || &listings_->output->container() != config.ptr()) {
+      listings_->output.reset();
+      listings_->output.emplace(config);
+   }
+   Pelko::Ptr<Qos::ServicePolicyConfig> found;
+   if (auto const* keys = listings_->output->listing(intfId)) {
+      for (auto const& key : *keys) {
+         visited.add();
+         if (key.type != mapType || key.direction != direction || isCoppSystemPolicy(key)) continue;
+         found = config->servicePolicyConfig(key);
+         break;
+      }
+   }
+#ifndef NDEBUG
+   QOS_INPUT_ASSERT(found == currentOutputByWalk(intfId, mapType, direction),
+                    "the output listing answers as the walk");
+#endif
+   return found;
+}
+
+ServicePolicyListing<Qos::Input::Config> const& ServicePolicySelection::listingOf(
+    Qos::Input::Config const& input) {
+   return listings_->inputs.try_emplace(&input, Pelko::Ptr<Qos::Input::Config const>(&input))
+       .first->second;
+}
+
+void ServicePolicySelection::listingsOfGoneInputsDel(std::size_t inputs) {
+   if (listings_->inputs.size() <= inputs) return;
+   std::unordered_map<Qos::Input::Config const*, bool> present;
+   selector_.inputs().forEach([&](Qos::Input::Config const& in) { present[&in] = true; });
+   std::erase_if(listings_->inputs, [&](auto const& entry) { return !present.count(entry.first); });
+}
+
+ServicePolicySelection::Winner ServicePolicySelection::bestInputByWalk(
+    Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction) const {
    Winner best;
    selector_.inputs().forEach([&](Qos::Input::Config const& in) {
       Pelko::U32 const priority = in.intfConfigPriority();
@@ -197,7 +280,7 @@ ServicePolicySelection::Winner ServicePolicySelection::bestInput(Plexa::IntfId c
    return best;
 }
 
-Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutput(
+Pelko::Ptr<Qos::ServicePolicyConfig> ServicePolicySelection::currentOutputByWalk(
     Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction) const {
    for (auto const& [key, entry] : selector_.config()->servicePolicyConfig()) {
       if (key.type != mapType || key.direction != direction || isCoppSystemPolicy(key)) continue;

@@ -12,17 +12,23 @@
 // that the next mirror run deletes again. "copp-system-policy" is mirrored
 // but never chosen, and PDP policies are never chosen at all.
 #include "model/Qos/BacklogRequest.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Plexa/IntfId.h"
 
 namespace Qos::Agent {
 
 class InputSelectorSm;
+template <class Container>
+class ServicePolicyListing;
 
 class ServicePolicySelection {
 public:
-   explicit ServicePolicySelection(InputSelectorSm& selector) : selector_(selector) {}
+   explicit ServicePolicySelection(InputSelectorSm& selector);
+   ~ServicePolicySelection();
 
    // Start-up: output entries whose key no input has go; so do interfaces
    // that no input lists under the entry's key (the entry itself stays).
@@ -62,6 +68,10 @@ public:
    void doFindBestServicePolicyConfigByPMap(Plexa::IntfId const& intfId, Qos::MapType mapType,
                                             Qos::Direction direction);
 
+   // Service policies the winner rule looked at, of the inputs and of the
+   // resolved configuration, for the work checks.
+   static Pelko::WorkCount const& policiesVisited();
+
 private:
    struct Winner {
       Pelko::Ptr<Qos::ServicePolicyConfig const> entry;
@@ -70,13 +80,25 @@ private:
    };
    // Whether the winner rule looks at keys like this one of that map type.
    bool isChosen(Qos::ServicePolicyKey const& key, Qos::MapType mapType) const;
-   Winner bestInput(Plexa::IntfId const& intfId, Qos::MapType mapType,
-                    Qos::Direction direction) const;
+   // Both answer from the listings of the inputs and of the resolved
+   // configuration; a build with assertions checks each answer against a
+   // walk of every service policy.
+   Winner bestInput(Plexa::IntfId const& intfId, Qos::MapType mapType, Qos::Direction direction);
    // The output entry of the map type and direction that lists the
    // interface; null when none does.
    Pelko::Ptr<Qos::ServicePolicyConfig> currentOutput(Plexa::IntfId const& intfId,
                                                       Qos::MapType mapType,
-                                                      Qos::Direction direction) const;
+                                                      Qos::Direction direction);
+   // The same answers from a walk of every service policy.
+   Winner bestInputByWalk(Plexa::IntfId const& intfId, Qos::MapType mapType,
+                          Qos::Direction direction) const;
+   Pelko::Ptr<Qos::ServicePolicyConfig> currentOutputByWalk(Plexa::IntfId const& intfId,
+                                                            Qos::MapType mapType,
+                                                            Qos::Direction direction) const;
+   // The listing of an input, made when first asked for; the listings of
+   // inputs that left the directory go.
+   ServicePolicyListing<Qos::Input::Config> const& listingOf(Qos::Input::Config const& input);
+   void listingsOfGoneInputsDel(std::size_t inputs);
    // Takes the interface out of the entry, and the entry out of the output
    // when it lists no interface any more.
    void leave(Qos::ServicePolicyConfig& entry, Plexa::IntfId const& intfId);
@@ -87,6 +109,10 @@ private:
    void enqueueListed(Qos::ServicePolicyConfig const& entry, Qos::Direction direction);
 
    InputSelectorSm& selector_;
+   // The listings of the inputs and of the resolved configuration, made as
+   // the winner rule first asks (ServicePolicySelection.cpp).
+   struct Listings;
+   Pelko::Ptr<Listings> listings_;
 };
 
 }  // namespace Qos::Agent

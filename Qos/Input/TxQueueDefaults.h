@@ -1,28 +1,11 @@
 #pragma once
 // What counts as an empty tx-queue configuration, and when two per-drop-
 // precedence WRED thresholds are the same one.
+#include "Qos/Input/AqmSet.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {
-
-// The active queue management configurations of a tx-queue: those it
-// carries, or those of them the hardware lets into the resolved
-// configuration (AqmAdmission.h).
-struct AqmSet {
-   bool ecn = false;
-   bool ecnDelay = false;
-   bool wred = false;
-   // At least one per-drop-precedence WRED threshold.
-   bool dpWred = false;
-   bool nonEct = false;
-   bool bufferBasedDecn = false;
-
-   bool any() const { return ecn || ecnDelay || wred || dpWred || nonEct || bufferBasedDecn; }
-   friend bool operator==(AqmSet const&, AqmSet const&) = default;
-};
-
-AqmSet aqmOf(Qos::TxQueueConfig const& config);
 
 // True when the configuration carries nothing but defaults. The ECN delay
 // threshold is not looked at. A shape rate counts as set by its rate and a

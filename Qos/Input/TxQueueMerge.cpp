@@ -2,9 +2,10 @@
 
 #include <map>
 
-#include "Qos/Input/AqmAdmission.h"
+#include "Qos/Input/AqmCapabilities.h"
+#include "Qos/Input/BestPerKey.h"
 #include "Qos/Input/InputTrace.h"
-#include "Qos/Input/MergeSupport.h"
+#include "Qos/Input/ListedIntfs.h"
 #include "Qos/Input/TxQueueDefaults.h"
 
 namespace Qos::Agent {

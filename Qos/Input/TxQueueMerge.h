@@ -2,13 +2,14 @@
 // Chooses, queue by queue, the tx-queue configuration of each interface
 // from the input with the highest per-interface priority and writes it into
 // the resolved configuration, with the AQM configurations the hardware
-// takes together (AqmAdmission.h). A queue whose winner carries nothing but
+// takes together (AqmCapabilities.h). A queue whose winner carries nothing but
 // defaults, and a queue no input with a priority above 0 configures, has
 // no resolved configuration.
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/TxQueueDefaults.h"
-#include "model/QosEntities.h"
+#include "model/Qos/ConfigEntities.h"
+#include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -1,11 +1,7 @@
 #include "Qos/MapStatus/IntfStatusSm1.h"
 
-#include <exception>
-
 #include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/MapStatus/TracePrint.h"
-#include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Zun/InReactor.h"
 #include "platform/Zun/Trace.h"
@@ -21,27 +17,17 @@ using MapStatus::traceUnit;
 Pelko::Ptr<IntfStatusSm1> IntfStatusSm1::IntfStatusSm1Is(
     Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, QosStatusSm0* parent,
     Plexa::IntfId const& intfId) {
-   auto sm = Pelko::make<IntfStatusSm1>(intfStatus, parent, intfId);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(intfStatus, parent, intfId);
 }
 
 IntfStatusSm1::IntfStatusSm1(Pelko::Ptr<Qos::IntfStatus const> const& intfStatus,
                              QosStatusSm0* parent, Plexa::IntfId const& intfId)
-    : intfStatus_(intfStatus), intfStatusSub_(this, &enDispatch), parent_(parent), smKey_(intfId) {
-   subscriptionIs(intfStatusSub_, intfStatus_, &enDispatch, true);
-   handleInitialized();
+    : intfStatus_(intfStatus), parent_(parent), smKey_(intfId) {
+   startUp([&] { handleInitialized(); });
 }
 
 IntfStatusSm1::~IntfStatusSm1() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      subscriptionIs(intfStatusSub_, intfStatus_, &enDispatch, false);
-      intfStatus_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   tearDown();
 }
 
 Pelko::Platform::DebugHandler const* IntfStatusSm1::traceHandle() const {
@@ -73,7 +59,7 @@ void IntfStatusSm1::handle(Stream s) {
    if (!initialized() || !parent_ || !intfStatus_) return;
    MapStatus::withKind(s, [&](auto kind) {
       using Kind = decltype(kind);
-      parent_->onChildEvent(s, smKey_, Kind::nameOf(*intfStatus_).value());
+      parent_->onChildEvent(s, smKey_, Kind::nameOf(*intfStatus()).value());
    });
 }
 
@@ -110,42 +96,9 @@ void IntfStatusSm1::doDeleteAll() {
        [&](auto kind) { parent_->onChildEvent(decltype(kind)::stream, smKey_, std::nullopt); });
 }
 
-void IntfStatusSm1::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   InputStateMachine::hasNotificationActiveIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionIs(intfStatusSub_, intfStatus_, &enDispatch, active);
-   zombieFlagIs(wasZombie);
-}
-
-void IntfStatusSm1::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   InputStateMachine::kivDoZombieReactors(zombie);
-}
-
-void IntfStatusSm1::enDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                               Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<IntfStatusSm1*>(subscriber->owner());
-   if (sm->zombie()) return;
-   Stream s;
-   switch (attr) {
-      case MapStatus::CosKind::statusAttr:
-         s = Stream::cos;
-         break;
-      case MapStatus::DscpKind::statusAttr:
-         s = Stream::dscp;
-         break;
-      case MapStatus::ExpKind::statusAttr:
-         s = Stream::exp;
-         break;
-      default:
-         return;
-   }
-   runGuarded(sm, [s](IntfStatusSm1& m) {
-      Zun::Gen::InReactor const inReactor(&m);
-      m.handle(s);
-   });
+void IntfStatusSm1::IntfStatusHooks::changed(Stream s) {
+   Zun::Gen::InReactor const inReactor(&sm);
+   sm.handle(s);
 }
 
 }  // namespace Qos::Agent::ZundelCode::QosMapStatusSm

@@ -7,15 +7,17 @@
 
 #include "Qos/MapStatus/MapKinds.h"
 #include "Qos/MapStatus/QosStatusSm0.h"
+#include "Qos/Sm/InputRows.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Plexa/IntfId.h"
 #include "platform/Zun/InputStateMachine.h"
 
 namespace Qos::Agent::ZundelCode::QosMapStatusSm {
 
-class IntfStatusSm1 : public Zun::Gen::InputStateMachine {
+class IntfStatusSm1 : public SmLifecycle<IntfStatusSm1, Zun::Gen::InputStateMachine> {
 public:
    // Constructs (which emits the current values, see doInputScan) and
    // switches notifications on.
@@ -26,7 +28,7 @@ public:
                  Plexa::IntfId const& intfId);
    ~IntfStatusSm1() override;
 
-   Pelko::Ptr<Qos::IntfStatus const> const& intfStatus() const { return intfStatus_; }
+   Pelko::Ptr<Qos::IntfStatus const> const& intfStatus() const { return intfStatus_.get(); }
    QosStatusSm0* parent() const { return parent_; }
    void parentIs(QosStatusSm0* parent) { parent_ = parent; }
    Plexa::IntfId const& smKey() const { return smKey_; }
@@ -60,19 +62,26 @@ public:
    // the whole input.
    void inReactorIs(bool inReactor) override;
    bool inReactor() const override;
-   void hasNotificationActiveIs(bool active) override;
-   void kivDoZombieReactors(bool zombie) override;
 
 private:
-   static void enDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                          Pelko::FieldId attr, void const* key, void const* value);
+   // A change of one of the three names is handed on inside the reactor's
+   // mark, so that no scan yields meanwhile.
+   struct IntfStatusHooks {
+      IntfStatusSm1& sm;
+      void onCosToTcProfileName() { changed(Stream::cos); }
+      void onDscpToTcMapName() { changed(Stream::dscp); }
+      void onExpToTcProfileName() { changed(Stream::exp); }
+      void changed(Stream s);
+   };
    Pelko::Platform::DebugHandler const* traceHandle() const;
 
-   Pelko::Ptr<Qos::IntfStatus const> intfStatus_;
-   Pelko::Subscriber intfStatusSub_;
+   SmInput<Qos::IntfStatus const> intfStatus_;
    QosStatusSm0* parent_;
    Plexa::IntfId smKey_;
    std::array<Pelko::U8, MapStatus::streamCount> states_{};
+
+public:
+   using Rows = InputRows<InputRow<&IntfStatusSm1::intfStatus_, IntfStatusHooks>>;
 };
 
 }  // namespace Qos::Agent::ZundelCode::QosMapStatusSm

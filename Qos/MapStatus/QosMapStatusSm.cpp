@@ -1,13 +1,10 @@
 #include "Qos/MapStatus/QosMapStatusSm.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include "Qos/MapStatus/TracePrint.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
-#include "platform/Runa/TaskSchedulerRoot.h"
 #include "platform/Zun/Trace.h"
 
 namespace Qos::Agent {
@@ -30,10 +27,7 @@ Pelko::Ptr<QosMapStatusSm> QosMapStatusSm::QosMapStatusSmIs(
     Pelko::Ptr<QosLib::QosMapAssociationConfig> const& dscpToTcMapConfig,
     Pelko::Ptr<QosLib::QosMapAssociationConfig> const& expToTcMapConfig,
     Zun::SmControl const& control) {
-   auto sm = Pelko::make<QosMapStatusSm>(qosStatus, cosToTcMapConfig, dscpToTcMapConfig,
-                                         expToTcMapConfig, control);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(qosStatus, cosToTcMapConfig, dscpToTcMapConfig, expToTcMapConfig, control);
 }
 
 Pelko::Ptr<QosMapStatusSm> qosMapStatusSmFactory(
@@ -46,34 +40,24 @@ Pelko::Ptr<QosMapStatusSm> qosMapStatusSmFactory(
                                            expToTcMapConfig, control);
 }
 
-// Should the start-up throw, the members release what was made and the
-// subscribers leave what they follow.
 QosMapStatusSm::QosMapStatusSm(Pelko::Ptr<Qos::Status const> const& qosStatus,
                                Pelko::Ptr<QosLib::QosMapAssociationConfig> const& cosToTcMapConfig,
                                Pelko::Ptr<QosLib::QosMapAssociationConfig> const& dscpToTcMapConfig,
                                Pelko::Ptr<QosLib::QosMapAssociationConfig> const& expToTcMapConfig,
                                Zun::SmControl const& control)
     : qosStatus_(qosStatus),
-      inputSmScanStateSub_(this, &QosMapStatusSm::inputSmScanStateDispatch),
-      exp_(this, expToTcMapConfig, &reconciliationTaskDispatch<MapStatus::ExpKind>),
-      dscp_(this, dscpToTcMapConfig, &reconciliationTaskDispatch<MapStatus::DscpKind>),
-      cos_(this, cosToTcMapConfig, &reconciliationTaskDispatch<MapStatus::CosKind>),
+      exp_(expToTcMapConfig, expTask_),
+      dscp_(dscpToTcMapConfig, dscpTask_),
+      cos_(cosToTcMapConfig, cosTask_),
       zundelControl_(control) {
-   handleInitialized();
+   startUp([&] { handleInitialized(); });
 }
 
 QosMapStatusSm::~QosMapStatusSm() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      inputSmScanStateSub_.unsubscribe();
+   tearDown([&] {
       outputState_.reset();
       if (auto child = qosStatusSm0Del()) child.reset();
-      MapStatus::forEachOutputKind([&](auto kind) { output<decltype(kind)>().task.taskDel(); });
-      traceHandler_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 void QosMapStatusSm::handleInitialized() {
@@ -89,7 +73,7 @@ void QosMapStatusSm::handleInitialized() {
    outputStateIs();
    if (!synchronous_) {
       if (!control.scheduler()) {
-         control.schedulerIs(Runa::TaskSchedulerRoot::findOrCreateScheduler());
+         control.schedulerIs(MapStatus::processScheduler());
          zundelControl_ = control;
       }
       MapStatus::forEachOutputKind([&](auto kind) {
@@ -115,26 +99,8 @@ void QosMapStatusSm::handleInitialized() {
    handleInputReadyAll();
 }
 
-void QosMapStatusSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   if (inputSmScanState_) {
-      if (active && !inputSmScanStateSub_.subscribed()) {
-         inputSmScanState_->publisher().subscriberAdd(&inputSmScanStateSub_, false);
-      } else if (!active) {
-         inputSmScanStateSub_.unsubscribe();
-      }
-   }
+void QosMapStatusSm::onNotificationActive(bool active) {
    if (qosStatusSm0_) qosStatusSm0_->hasNotificationActiveIs(active);
-   MapStatus::forEachOutputKind(
-       [&](auto kind) { output<decltype(kind)>().task.followingIs(active); });
-   zombieFlagIs(wasZombie);
-}
-
-void QosMapStatusSm::kivDoZombieReactors(bool zombie) {
-   if (zombie != this->zombie()) zombieFlagIs(zombie);
 }
 
 bool QosMapStatusSm::ready() const {
@@ -152,17 +118,20 @@ void QosMapStatusSm::doDeleteAll() {
 }
 
 void QosMapStatusSm::inputSmScanStateIs(Pelko::Ptr<InputSmScanState> const& state) {
-   if (state == inputSmScanState_) return;
-   inputSmScanStateSub_.unsubscribe();
-   inputSmScanState_ = state;
-   if (inputSmScanState_)
-      inputSmScanState_->publisher().subscriberAdd(&inputSmScanStateSub_, false);
+   if (!inputIs(inputSmScanState_, state)) return;
    if (!zombie()) handleInputReadyAll();
 }
 
 Pelko::Ptr<QosMapStatusSm::InputSmScanState> QosMapStatusSm::inputSmScanStateDel() {
-   inputSmScanStateSub_.unsubscribe();
-   return std::move(inputSmScanState_);
+   Pelko::Ptr<InputSmScanState> state = inputSmScanState_.get();
+   inputIs(inputSmScanState_, Pelko::Ptr<InputSmScanState>());
+   return state;
+}
+
+Pelko::Ptr<Runa::Task> QosMapStatusSm::taskDel(SmInput<Runa::Task>& slot) {
+   Pelko::Ptr<Runa::Task> task = slot.get();
+   inputIs(slot, Pelko::Ptr<Runa::Task>());
+   return task;
 }
 
 Pelko::Ptr<QosMapStatusSm::OutputState> QosMapStatusSm::outputStateIs() {
@@ -230,31 +199,14 @@ template <class Kind>
 void QosMapStatusSm::reconciliationTaskIs(Output<Kind>& out,
                                           Pelko::Ptr<Runa::TaskScheduler> const& scheduler,
                                           Runa::TaskPriority priority, Pelko::String const& name) {
-   if (out.task.taskIs(scheduler, priority, name)) handleInputReady(out);
+   if (inputIs(out.task, MapStatus::taskFor(out.task.get(), scheduler, priority, name)))
+      handleInputReady(out);
 }
 
 void QosMapStatusSm::handleInputReadyAll() {
    MapStatus::forEachOutputKind([&](auto kind) {
       if (!zombie()) handleInputReady(output<decltype(kind)>());
    });
-}
-
-void QosMapStatusSm::inputSmScanStateDispatch(Pelko::Publisher const*,
-                                              Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                              void const*, void const*) {
-   using A = InputSmScanState::Attr;
-   if (attr != A::expStreamScan && attr != A::dscpStreamScan && attr != A::cosStreamScan) return;
-   runGuarded(static_cast<QosMapStatusSm*>(subscriber->owner()),
-              [](QosMapStatusSm& sm) { sm.handleInputReadyAll(); });
-}
-
-template <class Kind>
-void QosMapStatusSm::reconciliationTaskDispatch(Pelko::Publisher const*,
-                                                Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                                void const*, void const*) {
-   auto* sm = static_cast<QosMapStatusSm*>(subscriber->owner());
-   if (attr != Runa::Task::Attr::run || sm->zombie()) return;
-   runGuarded(sm, [](QosMapStatusSm& s) { s.handleInputReady(s.output<Kind>()); });
 }
 
 }  // namespace Qos::Agent

@@ -22,22 +22,24 @@
 #include "Qos/MapStatus/OutputKey.h"
 #include "Qos/MapStatus/QosStatusSm0.h"
 #include "Qos/MapStatus/ScanFlags.h"
+#include "Qos/MapStatus/TaskRun.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Optional.h"
 #include "platform/Pelko/DebugHandler.h"
-#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Plexa/IntfId.h"
 #include "platform/QosLib/QosLibEntities.h"
 #include "platform/QosLib/Types.h"
+#include "platform/Runa/Task.h"
 #include "platform/Zun/SmControl.h"
-#include "platform/Zun/TaskSlot.h"
 
 namespace Qos::Agent {
 
-class QosMapStatusSm : public Pelko::Node {
+class QosMapStatusSm : public SmLifecycle<QosMapStatusSm> {
 public:
    using InputSmScanState = ZundelCode::QosMapStatusSm::InputSmScanState;
    using OutputState = ZundelCode::QosMapStatusSm::OutputState;
@@ -79,12 +81,12 @@ public:
    // Ready, and the input scans no longer need the scheduler.
    bool idle() const;
 
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
+   // Switching reaches the input machine.
+   void onNotificationActive(bool active);
    // Every interface leaves the outputs and its machine goes.
    void doDeleteAll();
 
-   Pelko::Ptr<InputSmScanState> const& inputSmScanState() const { return inputSmScanState_; }
+   Pelko::Ptr<InputSmScanState> const& inputSmScanState() const { return inputSmScanState_.get(); }
    // A new state is followed, and the output handlers run.
    void inputSmScanStateIs(Pelko::Ptr<InputSmScanState> const& state);
    Pelko::Ptr<InputSmScanState> inputSmScanStateDel();
@@ -126,12 +128,12 @@ public:
 private:
    template <class Kind>
    struct Output {
-      Output(QosMapStatusSm* owner, Pelko::Ptr<QosLib::QosMapAssociationConfig> const& e,
-             Pelko::Subscriber::Dispatch dispatch)
-          : entity(e), task(owner, dispatch) {}
+      Output(Pelko::Ptr<QosLib::QosMapAssociationConfig> const& e, SmInput<Runa::Task>& t)
+          : entity(e), task(t) {}
       Pelko::Ptr<QosLib::QosMapAssociationConfig> entity;
       std::unordered_set<MapStatus::OutputKey<Kind>> seen;
-      Zun::Gen::TaskSlot task;
+      // The reconciliation task, one of the machine's inputs.
+      SmInput<Runa::Task>& task;
       MapStatus::OutputKey<Kind> bookmark;
       bool reconciling = false;
       bool useBookmark = false;
@@ -163,7 +165,7 @@ public:
    }                                                                                        \
    Pelko::Ptr<Runa::Task> const& lower##ToTcMapConfigQosMapToIdIdOutputReconciliationTask() \
        const {                                                                              \
-      return lower##_.task.task();                                                          \
+      return lower##_.task.get();                                                           \
    }                                                                                        \
    void lower##ToTcMapConfigQosMapToIdIdOutputReconciliationTaskIs(                         \
        Pelko::Ptr<Runa::TaskScheduler> const& scheduler, Runa::TaskPriority priority,       \
@@ -171,7 +173,7 @@ public:
       reconciliationTaskIs(lower##_, scheduler, priority, name);                            \
    }                                                                                        \
    Pelko::Ptr<Runa::Task> lower##ToTcMapConfigQosMapToIdIdOutputReconciliationTaskDel() {   \
-      return lower##_.task.taskDel();                                                       \
+      return taskDel(lower##_.task);                                                        \
    }                                                                                        \
    Upper##ToTcMapConfigQosMapToIdIdOutputKeyType const&                                     \
        lower##ToTcMapConfigQosMapToIdIdOutputBookmark() const {                             \
@@ -234,18 +236,22 @@ private:
    // machine is a zombie.
    void handleInputReadyAll();
    void handleInitialized();
+   // Takes the task out of its slot: no longer followed, handed over.
+   Pelko::Ptr<Runa::Task> taskDel(SmInput<Runa::Task>& slot);
 
-   static void inputSmScanStateDispatch(Pelko::Publisher const* publisher,
-                                        Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                        void const* key, void const* value);
-   template <class Kind>
-   static void reconciliationTaskDispatch(Pelko::Publisher const* publisher,
-                                          Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                          void const* key, void const* value);
+   // A stream scan's completion is news for every output.
+   struct ScanStateHooks {
+      QosMapStatusSm& sm;
+      void onExpStreamScan() { sm.handleInputReadyAll(); }
+      void onDscpStreamScan() { sm.handleInputReadyAll(); }
+      void onCosStreamScan() { sm.handleInputReadyAll(); }
+   };
 
    Pelko::Ptr<Qos::Status const> qosStatus_;
-   Pelko::Ptr<InputSmScanState> inputSmScanState_;
-   Pelko::Subscriber inputSmScanStateSub_;
+   SmInput<InputSmScanState> inputSmScanState_;
+   SmInput<Runa::Task> expTask_;
+   SmInput<Runa::Task> dscpTask_;
+   SmInput<Runa::Task> cosTask_;
    Pelko::Ptr<OutputState> outputState_;
    Pelko::Ptr<QosStatusSm0> qosStatusSm0_;
    // The three streams' caches share one entry per interface.
@@ -259,6 +265,19 @@ private:
    bool synchronous_ = false;
    bool initialScanDone_ = false;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<
+       InputRow<&QosMapStatusSm::inputSmScanState_, ScanStateHooks>,
+       InputRowVia<
+           &QosMapStatusSm::expTask_,
+           MapStatus::TaskRun<&QosMapStatusSm::handleExpToTcMapConfigQosMapToIdIdOutputInputReady>>,
+       InputRowVia<&QosMapStatusSm::dscpTask_,
+                   MapStatus::TaskRun<
+                       &QosMapStatusSm::handleDscpToTcMapConfigQosMapToIdIdOutputInputReady>>,
+       InputRowVia<&QosMapStatusSm::cosTask_,
+                   MapStatus::TaskRun<
+                       &QosMapStatusSm::handleCosToTcMapConfigQosMapToIdIdOutputInputReady>>>;
 };
 
 QOS_EXPORT Pelko::Ptr<QosMapStatusSm> qosMapStatusSmFactory(

@@ -40,7 +40,7 @@ void QosMapStatusSm::handleInitialScanDone() {
    ZUN_TRACE(traceHandler(), 9, traceUnit, "handleInitialScanDone",
              "Initial scan done for child SMs. Now scanning with events triggered.");
    initialScanDone_ = true;
-   Pelko::Ptr<InputSmScanState> const state = inputSmScanState_;
+   Pelko::Ptr<InputSmScanState> const state = inputSmScanState_.get();
    state->expStreamScanIs(false);
    state->dscpStreamScanIs(false);
    state->cosStreamScanIs(false);
@@ -75,7 +75,7 @@ void QosMapStatusSm::handleInputReady(Output<Kind>& out) {
 template <class Kind>
 bool QosMapStatusSm::deletionScanYields(Output<Kind> const& out, Pelko::U64 count) const {
    if (synchronous_ || count == 0) return false;
-   Runa::Task const* const task = out.task.task().ptr();
+   Runa::Task const* const task = out.task.get().ptr();
    return task && (!task->taskCurrentlyRunning() || task->taskShouldYield());
 }
 
@@ -98,7 +98,7 @@ bool QosMapStatusSm::deletionScan(Output<Kind>& out) {
                 "Yielding in reconciliation processing after processing {} items, including {} "
                 "deletions .",
                 count, deletions);
-      Pelko::Ptr<Runa::Task> const task = out.task.task();
+      Pelko::Ptr<Runa::Task> const task = out.task.get();
       task->taskWorkCountInc(count);
       task->scheduleTask();
       return false;
@@ -150,7 +150,7 @@ bool QosMapStatusSm::deletionScan(Output<Kind>& out) {
              "Deletion scan for reconciliation is done, last task run processed {} items, "
              "deleting {} items.",
              count, deletions);
-   if (Pelko::Ptr<Runa::Task> const task = out.task.taskDel()) task->taskWorkCountInc(count);
+   if (Pelko::Ptr<Runa::Task> const task = taskDel(out.task)) task->taskWorkCountInc(count);
    out.bookmark = Key();
    out.useBookmark = false;
    return true;

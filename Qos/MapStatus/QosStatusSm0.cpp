@@ -1,12 +1,8 @@
 #include "Qos/MapStatus/QosStatusSm0.h"
 
-#include <exception>
-
 #include "Qos/MapStatus/IntfStatusSm1.h"
 #include "Qos/MapStatus/QosMapStatusSm.h"
 #include "Qos/MapStatus/TracePrint.h"
-#include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Kiv/Errors.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Zun/InReactor.h"
@@ -22,33 +18,33 @@ using MapStatus::traceUnit;
 
 Pelko::Ptr<QosStatusSm0> QosStatusSm0::QosStatusSm0Is(
     Pelko::Ptr<Qos::Status const> const& qosStatus, Root* root) {
-   auto sm = Pelko::make<QosStatusSm0>(qosStatus, root);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(qosStatus, root);
 }
 
 QosStatusSm0::QosStatusSm0(Pelko::Ptr<Qos::Status const> const& qosStatus, Root* parent)
-    : qosStatus_(qosStatus),
-      qosStatusSub_(this, &enDispatch),
-      parent_(parent),
-      scans_{StreamScan(this, &taskDispatch<Stream::cos>),
-             StreamScan(this, &taskDispatch<Stream::dscp>),
-             StreamScan(this, &taskDispatch<Stream::exp>)} {
-   subscriptionIs(qosStatusSub_, qosStatus_, &enDispatch, true);
-   handleInitialized();
+    : qosStatus_(qosStatus), parent_(parent) {
+   startUp([&] { handleInitialized(); });
 }
 
 QosStatusSm0::~QosStatusSm0() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      subscriptionIs(qosStatusSub_, qosStatus_, &enDispatch, false);
-      qosStatus_.reset();
-      childSmIntfStatusQosIntfStatusPtrConstDelAll();
-      for (auto& sc : scans_) sc.task.taskDel();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
+   tearDown([&] { childSmIntfStatusQosIntfStatusPtrConstDelAll(); });
+}
+
+SmInput<Runa::Task> const& QosStatusSm0::taskSlot(Stream s) const {
+   switch (s) {
+      case Stream::cos:
+         return cosTask_;
+      case Stream::dscp:
+         return dscpTask_;
+      default:
+         return expTask_;
    }
+}
+
+Pelko::Ptr<Runa::Task> QosStatusSm0::taskDel(Stream s) {
+   Pelko::Ptr<Runa::Task> task = taskSlot(s).get();
+   inputIs(taskSlot(s), Pelko::Ptr<Runa::Task>());
+   return task;
 }
 
 Pelko::Platform::DebugHandler const* QosStatusSm0::traceHandle() const {
@@ -179,7 +175,7 @@ Pelko::Ptr<IntfStatusSm1> QosStatusSm0::followEntry(
 }
 
 bool QosStatusSm0::stillHeld(Pelko::Ptr<Qos::IntfStatus const> const& entry) const {
-   return entry && qosStatus_ && entry->parent() == qosStatus_.ptr();
+   return entry && qosStatus_ && entry->parent() == qosStatus_.get().ptr();
 }
 
 std::vector<Plexa::IntfId> QosStatusSm0::childKeys() const {
@@ -230,7 +226,7 @@ void QosStatusSm0::doInitializeTask() {
 
 void QosStatusSm0::taskIs(Stream s, Pelko::Ptr<Runa::TaskScheduler> const& scheduler,
                           Runa::TaskPriority priority, Pelko::String const& name) {
-   if (scan(s).task.taskIs(scheduler, priority, name)) doInputScan(s);
+   if (inputIs(taskSlot(s), MapStatus::taskFor(task(s), scheduler, priority, name))) doInputScan(s);
 }
 
 void QosStatusSm0::doInputScan() {
@@ -307,7 +303,7 @@ void QosStatusSm0::yieldAt(Stream s, Plexa::IntfId const& intfId, char const* la
       sc.state = scanYielded;
       sc.bookmark = intfId;
       sc.bookmarkEntry = qosStatus_ ? qosStatus_->intfStatus(intfId) : nullptr;
-      if (Pelko::Ptr<Runa::Task> const t = sc.task.task()) {
+      if (Pelko::Ptr<Runa::Task> const t = task(s)) {
          t->taskWorkCountInc(count);
          t->taskWorkPendingIs(total);
          t->scheduleTask();
@@ -338,42 +334,16 @@ void QosStatusSm0::scanFinished(Stream s) {
    });
 }
 
-void QosStatusSm0::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   InputStateMachine::hasNotificationActiveIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionIs(qosStatusSub_, qosStatus_, &enDispatch, active);
+void QosStatusSm0::onNotificationActive(bool active) {
    for (auto const& intfId : childKeys())
       if (auto const child = childSmIntfStatusQosIntfStatusPtrConst(intfId))
          child->hasNotificationActiveIs(active);
-   for (auto& sc : scans_) sc.task.followingIs(active);
-   zombieFlagIs(wasZombie);
 }
 
-void QosStatusSm0::kivDoZombieReactors(bool zombie) {
-   if (zombie == this->zombie()) return;
-   InputStateMachine::kivDoZombieReactors(zombie);
-}
-
-void QosStatusSm0::enDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*) {
-   if (attr != Qos::Status::Attr::intfStatus) return;
-   auto* sm = static_cast<QosStatusSm0*>(subscriber->owner());
-   Plexa::IntfId const intfId = keyOf<Plexa::IntfId>(key);
-   runGuarded(sm, [&](QosStatusSm0& s) {
-      if (!s.zombie()) s.handleIntfStatus2Reactor(intfId);
-      if (!s.zombie()) s.handleIntfStatus1Reactor(intfId);
-      if (!s.zombie()) s.handleIntfStatus0Reactor(intfId);
-   });
-}
-
-template <Stream S>
-void QosStatusSm0::taskDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<QosStatusSm0*>(subscriber->owner());
-   if (attr != Runa::Task::Attr::run || sm->zombie()) return;
-   runGuarded(sm, [](QosStatusSm0& s) { s.doInputScan(S); });
+void QosStatusSm0::QosStatusHooks::onIntfStatus(Plexa::IntfId const& intfId) {
+   if (!sm.zombie()) sm.handleIntfStatus2Reactor(intfId);
+   if (!sm.zombie()) sm.handleIntfStatus1Reactor(intfId);
+   if (!sm.zombie()) sm.handleIntfStatus0Reactor(intfId);
 }
 
 }  // namespace Qos::Agent::ZundelCode::QosMapStatusSm

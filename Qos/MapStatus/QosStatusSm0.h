@@ -6,18 +6,21 @@
 // makes the interface machines, the values of the second reach the outputs.
 #include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Qos/MapStatus/MapKinds.h"
+#include "Qos/MapStatus/TaskRun.h"
+#include "Qos/Sm/InputRows.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Optional.h"
 #include "platform/Pelko/DebugHandler.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 #include "platform/Plexa/IntfId.h"
 #include "platform/Runa/Task.h"
 #include "platform/Zun/InputStateMachine.h"
-#include "platform/Zun/TaskSlot.h"
 
 namespace Qos::Agent {
 class QosMapStatusSm;
@@ -37,7 +40,7 @@ enum ScanState : Pelko::U8 {
    scanCompleteFirstPass = 3,  // complete until the first pass is over
 };
 
-class QosStatusSm0 : public Zun::Gen::InputStateMachine {
+class QosStatusSm0 : public SmLifecycle<QosStatusSm0, Zun::Gen::InputStateMachine> {
 public:
    // Constructs (which starts the scans) and switches notifications on.
    static Pelko::Ptr<QosStatusSm0> QosStatusSm0Is(Pelko::Ptr<Qos::Status const> const& qosStatus,
@@ -46,7 +49,7 @@ public:
    ~QosStatusSm0() override;
 
    // Null stands for a status without interfaces.
-   Pelko::Ptr<Qos::Status const> const& qosStatus() const { return qosStatus_; }
+   Pelko::Ptr<Qos::Status const> const& qosStatus() const { return qosStatus_.get(); }
    Root* parent() const { return parent_; }
    void parentIs(Root* parent) { parent_ = parent; }
    Root* root() const { return parent_; }
@@ -55,12 +58,12 @@ public:
    // Per stream; the digit-named operations below are these for one stream.
    Plexa::IntfId const& inputScanBookmark(Stream s) const { return scan(s).bookmark; }
    Pelko::U8 inputScanState(Stream s) const { return scan(s).state; }
-   Pelko::Ptr<Runa::Task> const& task(Stream s) const { return scan(s).task.task(); }
+   Pelko::Ptr<Runa::Task> const& task(Stream s) const { return taskSlot(s).get(); }
    // An existing task with this scheduler and name stays (taking the
    // priority); a new one runs the stream's scan once at once.
    void taskIs(Stream s, Pelko::Ptr<Runa::TaskScheduler> const& scheduler,
                Runa::TaskPriority priority, Pelko::String const& name);
-   Pelko::Ptr<Runa::Task> taskDel(Stream s) { return scan(s).task.taskDel(); }
+   Pelko::Ptr<Runa::Task> taskDel(Stream s);
    // The stream's task exists, no notification is being handled and the
    // task asks to yield.
    bool shouldYield(Stream s) const;
@@ -144,25 +147,33 @@ public:
    void doInputScan() override;
    void doInitializeTask() override;
    bool synchronous() const override;
-   void hasNotificationActiveIs(bool active) override;
-   void kivDoZombieReactors(bool zombie) override;
+   // Switching reaches the interface machines.
+   void onNotificationActive(bool active);
 
 private:
+   // A change of an interface's entry is followed by each stream's reactor,
+   // exp, dscp then cos, while the machine is not a zombie.
+   struct QosStatusHooks {
+      QosStatusSm0& sm;
+      void onIntfStatus(Plexa::IntfId const& intfId);
+   };
    struct StreamScan {
-      StreamScan(QosStatusSm0* owner, Pelko::Subscriber::Dispatch dispatch)
-          : task(owner, dispatch) {}
       Plexa::IntfId bookmark;
       // The status the bookmark named when the scan yielded: a resumed scan
       // whose bookmark was removed or re-made in the meantime starts over.
       Pelko::Ptr<Qos::IntfStatus const> bookmarkEntry;
       Pelko::U8 state = scanNotStarted;
-      Zun::Gen::TaskSlot task;
    };
    StreamScan& scan(Stream s) {
       return scans_[MapStatus::indexOf(s)];
    }
    StreamScan const& scan(Stream s) const {
       return scans_[MapStatus::indexOf(s)];
+   }
+   // The stream's scan task, null while it has none.
+   SmInput<Runa::Task> const& taskSlot(Stream s) const;
+   SmInput<Runa::Task>& taskSlot(Stream s) {
+      return const_cast<SmInput<Runa::Task>&>(std::as_const(*this).taskSlot(s));
    }
 
    Plexa::IntfId const* resumePoint(StreamScan const& sc) const;
@@ -184,17 +195,20 @@ private:
    // The interfaces that have a machine, to walk while machines go.
    std::vector<Plexa::IntfId> childKeys() const;
 
-   static void enDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                          Pelko::FieldId attr, void const* key, void const* value);
-   template <Stream S>
-   static void taskDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                            Pelko::FieldId attr, void const* key, void const* value);
-
-   Pelko::Ptr<Qos::Status const> qosStatus_;
-   Pelko::Subscriber qosStatusSub_;
+   SmInput<Qos::Status const> qosStatus_;
+   SmInput<Runa::Task> cosTask_;
+   SmInput<Runa::Task> dscpTask_;
+   SmInput<Runa::Task> expTask_;
    Root* parent_;
    std::unordered_map<Plexa::IntfId, Pelko::Ptr<IntfStatusSm1>> children_;
    std::array<StreamScan, MapStatus::streamCount> scans_;
+
+public:
+   using Rows = InputRows<
+       InputRow<&QosStatusSm0::qosStatus_, QosStatusHooks>,
+       InputRowVia<&QosStatusSm0::cosTask_, MapStatus::TaskRun<&QosStatusSm0::doInputScan0>>,
+       InputRowVia<&QosStatusSm0::dscpTask_, MapStatus::TaskRun<&QosStatusSm0::doInputScan1>>,
+       InputRowVia<&QosStatusSm0::expTask_, MapStatus::TaskRun<&QosStatusSm0::doInputScan2>>>;
 };
 
 }  // namespace Qos::Agent::ZundelCode::QosMapStatusSm

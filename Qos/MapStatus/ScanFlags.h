@@ -63,6 +63,26 @@ public:
 
    static Pelko::Ptr<InputSmScanState> InputSmScanStateIs();
 
+   // A stream scan flag's change calls the hook of its name, as the
+   // generated entities do: onExpStreamScan(), onDscpStreamScan(),
+   // onCosStreamScan().
+   template <class H>
+   static void kivDispatch(H& h, Pelko::FieldId attr, void const*) {
+      switch (attr) {
+         case Attr::expStreamScan:
+            if constexpr (requires { h.onExpStreamScan(); }) h.onExpStreamScan();
+            return;
+         case Attr::dscpStreamScan:
+            if constexpr (requires { h.onDscpStreamScan(); }) h.onDscpStreamScan();
+            return;
+         case Attr::cosStreamScan:
+            if constexpr (requires { h.onCosStreamScan(); }) h.onCosStreamScan();
+            return;
+         default:
+            return;
+      }
+   }
+
    // Whether the stream's scan is complete.
    bool streamScan(MapStatus::Stream s) const { return flag(streamScanAttr(s)); }
    void streamScanIs(MapStatus::Stream s, bool v) { flagIs(streamScanAttr(s), v); }

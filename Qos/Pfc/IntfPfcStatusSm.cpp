@@ -1,10 +1,7 @@
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 
-#include <exception>
-
 #include "Qos/Pfc/PfcWatchdogInterval.h"
 #include "Qos/Sm/SmCollections.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
@@ -29,11 +26,18 @@ Trace::Facility& IntfPfcStatusSm::tracer() {
    return f;
 }
 
+Pelko::WorkCount& IntfPfcStatusSm::dispatchCount() {
+   static Pelko::WorkCount count("Qos::Agent::IntfPfcStatusSm dispatches");
+   return count;
+}
+
+Pelko::WorkCount const& IntfPfcStatusSm::dispatches() {
+   return dispatchCount();
+}
+
 Pelko::Ptr<IntfPfcStatusSm> IntfPfcStatusSm::IntfPfcStatusSmIs(
     Pelko::Ptr<Qos::IntfStatus const> const& intfStatus, Pelko::Ptr<Pfc::Config> const& pfcConfig) {
-   auto sm = Pelko::make<IntfPfcStatusSm>(intfStatus, pfcConfig);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(intfStatus, pfcConfig);
 }
 
 Pelko::Ptr<IntfPfcStatusSm> intfPfcStatusSmFactory(
@@ -41,72 +45,53 @@ Pelko::Ptr<IntfPfcStatusSm> intfPfcStatusSmFactory(
    return IntfPfcStatusSm::IntfPfcStatusSmIs(intfStatus, pfcConfig);
 }
 
-// Should the start-up writes throw, the subscribers' destruction leaves the
-// inputs again.
 IntfPfcStatusSm::IntfPfcStatusSm(Pelko::Ptr<Qos::IntfStatus const> const& intfStatus,
                                  Pelko::Ptr<Pfc::Config> const& pfcConfig)
     : intfStatus_(nonNullArg(intfStatus, {"intfStatus", "Qos::Agent::IntfPfcStatusSm"})),
       pfcDcbConfig_(pfcConfig) {
-   subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, true);
-   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, true);
-   pfcPortStatusIs(intfStatus_->pfcPortStatus());
-   handleInitialized();
+   startUp([&] {
+      pfcPortStatusIs(intfStatus_->pfcPortStatus());
+      handleInitialized();
+   });
 }
 
 IntfPfcStatusSm::~IntfPfcStatusSm() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, false);
-      subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, false);
-      subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, false);
-      pfcPortStatus_.reset();
-      pfcDcbConfig_.reset();
-      intfStatus_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   tearDown();
 }
 
-void IntfPfcStatusSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionIs(intfStatusSub_, intfStatus_, &intfStatusDispatch, active);
-   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, active);
-   subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, active);
-   zombieFlagIs(wasZombie);
+void IntfPfcStatusSm::pfcDcbConfigOperPollingIntervalChanged() {
+   dispatchCount().add();
+   if (inputsFollowed() && !zombie()) updatePfcWatchdogActiveStatus();
 }
 
-void IntfPfcStatusSm::kivDoZombieReactors(bool zombie) {
-   if (zombie != this->zombie()) zombieFlagIs(zombie);
-}
-
+// The entry last found stands for a lookup while the DCB configuration is
+// still its parent: only the configuration's factory makes entries, each
+// under its own name, and removal clears an entry's parent.
 Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entry() const {
-   return pfcDcbConfig_ ? pfcDcbConfig_->portConfig(name()) : nullptr;
+   if (!pfcDcbConfig_) return nullptr;
+   if (!entry_ || entry_->parent() != pfcDcbConfig_.ptr())
+      entry_ = pfcDcbConfig_->portConfig(name());
+   return entry_;
 }
 
+// One search of the DCB configuration: its factory hands over an entry
+// already there, and only a new one is given the enable flag.
 Pelko::Ptr<Pfc::PortConfig> IntfPfcStatusSm::entryIs() {
    if (!pfcDcbConfig_) return nullptr;
-   if (auto existing = entry()) return existing;
-   auto const made = pfcDcbConfig_->portConfigIs(name());
-   made->enabledIs(pfcPortStatus_ && pfcPortStatus_->enabled());
-   return made;
+   if (entry_ && entry_->parent() == pfcDcbConfig_.ptr()) return entry_;
+   std::size_t const entries = pfcDcbConfig_->portConfigSize();
+   entry_ = pfcDcbConfig_->portConfigIs(name());
+   if (pfcDcbConfig_->portConfigSize() != entries)
+      entry_->enabledIs(pfcPortStatus_ && pfcPortStatus_->enabled());
+   return entry_;
 }
 
+// The new status is followed while the machine follows its inputs.
 void IntfPfcStatusSm::pfcPortStatusIs(Pelko::Ptr<Pfc::PortConfig const> const& status) {
-   if (status == pfcPortStatus_) return;
-   subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch, false);
-   pfcPortStatus_ = status;
-   if (pfcPortStatus_) {
-      // Followed only while the machine follows its interface status.
-      subscriptionIs(pfcPortStatusSub_, pfcPortStatus_, &pfcPortStatusDispatch,
-                     intfStatusSub_.subscribed());
-      if (!zombie()) {
-         handlePfcIntfStatus();
-         handlePfcTimerIntfStatus();
-      }
+   if (!inputIs(pfcPortStatus_, status)) return;
+   if (pfcPortStatus_ && !zombie()) {
+      handlePfcIntfStatus();
+      handlePfcTimerIntfStatus();
    }
    handlePfcPortStatus();
 }
@@ -114,10 +99,12 @@ void IntfPfcStatusSm::pfcPortStatusIs(Pelko::Ptr<Pfc::PortConfig const> const& s
 void IntfPfcStatusSm::handlePfcPortStatus() {
    TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::handlePfcPortStatus", intfId());
    if (!pfcDcbConfig_) return;
-   if (pfcPortStatus_)
+   if (pfcPortStatus_) {
       entryIs();
-   else
+   } else {
       pfcDcbConfig_->portConfigDel(name());
+      entry_ = nullptr;
+   }
 }
 
 void IntfPfcStatusSm::handlePfcIntfStatus() {
@@ -186,42 +173,6 @@ void IntfPfcStatusSm::handleInitialized() {
 void IntfPfcStatusSm::doPrepareToDie() {
    TRACE_AT(tracer(), 8, "IntfPfcStatusSm( {} )::doPrepareToDie", intfId());
    if (pfcDcbConfig_) pfcDcbConfig_->portConfigDel(name());
-}
-
-// The PFC port status is re-followed also while the machine is a zombie,
-// so that the entry keeps existing exactly while the status has one.
-void IntfPfcStatusSm::intfStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                         Pelko::FieldId attr, void const*, void const*) {
-   if (attr != Qos::IntfStatus::Attr::pfcPortStatus) return;
-   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
-   runGuarded(sm, [](IntfPfcStatusSm& s) { s.pfcPortStatusIs(s.intfStatus()->pfcPortStatus()); });
-}
-
-void IntfPfcStatusSm::pfcPortStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                            Pelko::FieldId attr, void const*, void const*) {
-   using A = Pfc::PortConfig::Attr;
-   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
-   if (sm->zombie()) return;
-   switch (attr) {
-      case A::enabled:
-      case A::priorities:
-      case A::watchdogEnabled:
-      case A::watchdogPortAction:
-         runGuarded(sm, [](IntfPfcStatusSm& s) { s.handlePfcIntfStatus(); });
-         break;
-      case A::portTimerConfig:
-         runGuarded(sm, [](IntfPfcStatusSm& s) { s.handlePfcTimerIntfStatus(); });
-         break;
-      default:
-         break;
-   }
-}
-
-void IntfPfcStatusSm::pfcDcbConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                           Pelko::FieldId attr, void const*, void const*) {
-   auto* sm = static_cast<IntfPfcStatusSm*>(subscriber->owner());
-   if (attr != Pfc::Config::Attr::watchdogOperPollingInterval || sm->zombie()) return;
-   runGuarded(sm, [](IntfPfcStatusSm& s) { s.updatePfcWatchdogActiveStatus(); });
 }
 
 }  // namespace Qos::Agent

@@ -2,16 +2,17 @@
 // Forwards the command line's request to clear the PFC buffer counters to
 // the DCB agents: the request time is copied unchanged into the DCB
 // configuration when the machine is made and on every change.
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
+#include "Qos/Sm/SmInput.h"
+#include "Qos/Sm/SmLifecycle.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/InputEntities.h"
-#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
-class PfcClearSm : public Pelko::Node {
+class PfcClearSm : public SmLifecycle<PfcClearSm> {
 public:
    // Constructs the machine (which makes the start-up copy) and switches it
    // on. Either entity may be null.
@@ -22,22 +23,24 @@ public:
               Pelko::Ptr<Pfc::Config> const& pfcConfig);
    ~PfcClearSm() override;
 
-   Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_; }
+   Pelko::Ptr<Qos::Input::Config const> const& cliConfig() const { return cliConfig_.get(); }
    Pelko::Ptr<Pfc::Config> const& pfcDcbConfig() const { return pfcDcbConfig_; }
-   bool subscribed() const { return cliConfigSub_.subscribed(); }
+   bool subscribed() const { return cliConfig_.subscribed(); }
 
-   void hasNotificationActiveIs(bool active);
-   void kivDoZombieReactors(bool zombie) override;
-
-   static void cliConfigDispatch(Pelko::Publisher const* publisher, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const* value);
+   // Forwarded also while a zombie: the request is the command line's own.
+   struct CliConfigHooks {
+      PfcClearSm& sm;
+      void onClearBufferCounters() { sm.forward(); }
+   };
 
 private:
    void forward();
 
-   Pelko::Ptr<Qos::Input::Config const> cliConfig_;
-   Pelko::Subscriber cliConfigSub_{this, nullptr};
+   SmInput<Qos::Input::Config const> cliConfig_;
    Pelko::Ptr<Pfc::Config> pfcDcbConfig_;
+
+public:
+   using Rows = InputRows<InputRow<&PfcClearSm::cliConfig_, CliConfigHooks, Delivery::always>>;
 };
 
 QOS_EXPORT Pelko::Ptr<PfcClearSm> pfcClearSmFactory(

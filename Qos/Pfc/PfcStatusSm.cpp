@@ -2,9 +2,6 @@
 // switches, the dispatch of the QoS status and the per-port machines.
 #include "Qos/Pfc/PfcStatusSm.h"
 
-#include <exception>
-
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Pelko/Exception.h"
 #include "platform/Trace/Trace.h"
@@ -38,11 +35,18 @@ Trace::Facility& PfcStatusSm::tracer() {
    return f;
 }
 
+Pelko::WorkCount& PfcStatusSm::dispatchCount() {
+   static Pelko::WorkCount count("Qos::Agent::PfcStatusSm dispatches");
+   return count;
+}
+
+Pelko::WorkCount const& PfcStatusSm::dispatches() {
+   return dispatchCount();
+}
+
 Pelko::Ptr<PfcStatusSm> PfcStatusSm::PfcStatusSmIs(Pelko::Ptr<Qos::Status const> const& status,
                                                    Pelko::Ptr<Pfc::Config> const& pfcConfig) {
-   auto sm = Pelko::make<PfcStatusSm>(status, pfcConfig);
-   sm->hasNotificationActiveIs(true);
-   return sm;
+   return switchedOn(status, pfcConfig);
 }
 
 Pelko::Ptr<PfcStatusSm> pfcStatusSmFactory(Pelko::Ptr<Qos::Status const> const& status,
@@ -50,45 +54,23 @@ Pelko::Ptr<PfcStatusSm> pfcStatusSmFactory(Pelko::Ptr<Qos::Status const> const& 
    return PfcStatusSm::PfcStatusSmIs(status, pfcConfig);
 }
 
-// Should the start-up replay throw, the members' destruction leaves every
-// input again.
 PfcStatusSm::PfcStatusSm(Pelko::Ptr<Qos::Status const> const& status,
                          Pelko::Ptr<Pfc::Config> const& pfcConfig)
     : status_(status), pfcDcbConfig_(pfcConfig) {
-   subscriptionIs(statusSub_, status_, &statusDispatch, true);
-   pfcStatusIs();
-   handleInitialized();
-   attachPortEntryReactors();
+   startUp([&] {
+      pfcStatusIs();
+      handleInitialized();
+      attachPortEntryReactors();
+   });
 }
 
 // The DCB configuration keeps its settings and port entries.
 PfcStatusSm::~PfcStatusSm() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
-      subscriptionIs(statusSub_, status_, &statusDispatch, false);
+   tearDown([&] {
       intfPfcStatusSmDelAll();
       detachPortEntryReactors();
       pfcStatus_.reset();
-      pfcDcbConfig_.reset();
-      status_.reset();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
-}
-
-void PfcStatusSm::hasNotificationActiveIs(bool active) {
-   if (active == notificationActive()) return;
-   notificationActiveFlagIs(active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
-   subscriptionIs(statusSub_, status_, &statusDispatch, active);
-   intfPfcStatusSm_.notificationActiveIs(active);
-   zombieFlagIs(wasZombie);
-}
-
-void PfcStatusSm::kivDoZombieReactors(bool zombie) {
-   if (zombie != this->zombie()) zombieFlagIs(zombie);
+   });
 }
 
 // The clear requests are not replayed: a request standing in the status
@@ -161,35 +143,6 @@ Pelko::Ptr<PfcStatus> PfcStatusSm::pfcStatusIs() {
 
 Pelko::Ptr<PfcStatus> PfcStatusSm::pfcStatusDel() {
    return std::move(pfcStatus_);
-}
-
-void PfcStatusSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const*) {
-   using A = Qos::Status::Attr;
-   auto* sm = static_cast<PfcStatusSm*>(subscriber->owner());
-   if (sm->zombie()) return;
-   switch (attr) {
-#define QOS_PFC_STATUS_CASE(handler, attribute, ...)       \
-   case A::attribute:                                      \
-      runGuarded(sm, [](PfcStatusSm& s) { s.handler(); }); \
-      break;
-      QOS_PFC_STATUS_SETTINGS(QOS_PFC_STATUS_CASE)
-      QOS_PFC_STATUS_OVERRIDE(QOS_PFC_STATUS_CASE)
-      QOS_PFC_STATUS_CLEARS(QOS_PFC_STATUS_CASE)
-#undef QOS_PFC_STATUS_CASE
-      case A::hwMonitoredPri: {
-         Pelko::U8 const pri = keyOf<Pelko::U8>(key);
-         runGuarded(sm, [pri](PfcStatusSm& s) { s.handleHwMonitoredPri(pri); });
-         break;
-      }
-      case A::intfStatus: {
-         Plexa::IntfId const intfId = keyOf<Plexa::IntfId>(key);
-         runGuarded(sm, [&](PfcStatusSm& s) { s.handleIntfStatus(intfId); });
-         break;
-      }
-      default:
-         break;
-   }
 }
 
 }  // namespace Qos::Agent

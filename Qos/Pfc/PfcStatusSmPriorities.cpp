@@ -1,57 +1,13 @@
 // The lossless priorities of the DCB configuration: a class of service is
 // lossless while at least one port entry's priorities include it, whoever
-// wrote the entry. Every port entry is followed for its priorities.
+// wrote the entry.
 #include <string>
 
 #include "Qos/Pfc/PfcStatusSm.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
-
-void PfcStatusSm::PortEntryReactor::onAttribute(Pelko::FieldId attr, void const*) {
-   if (attr != Pfc::PortConfig::Attr::priorities) return;
-   auto const entry = followed();
-   if (!entry) return;
-   runGuarded(owner(), [&](PfcStatusSm& sm) {
-      sm.handlePfcPrioritiesChange(entry->name(), entry->priorities());
-   });
-}
-
-void PfcStatusSm::pfcDcbConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                       Pelko::FieldId attr, void const* key, void const*) {
-   if (attr != Pfc::Config::Attr::portConfig) return;
-   Pelko::String const name = keyOf<Pelko::String>(key);
-   runGuarded(static_cast<PfcStatusSm*>(subscriber->owner()),
-              [&](PfcStatusSm& sm) { sm.handlePortEntry(name); });
-}
-
-// Neither the zombie mark nor the notification switch stops these: the
-// counts follow the DCB configuration for as long as the machine lives.
-void PfcStatusSm::handlePortEntry(Pelko::String const& name) {
-   Pelko::Ptr<Pfc::PortConfig const> const entry = pfcDcbConfig_->portConfig(name);
-   if (!entry) {
-      portEntryReactors_.del(name);
-      handlePfcPrioritiesChange(name, std::nullopt);
-      return;
-   }
-   portEntryReactors_.is(name, entry, false,
-                         [&] { return Pelko::make<PortEntryReactor>(entry, this); });
-   handlePfcPrioritiesChange(name, entry->priorities());
-}
-
-void PfcStatusSm::attachPortEntryReactors() {
-   if (!pfcDcbConfig_) return;
-   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, true);
-   pfcDcbConfig_->portConfigForEach(
-       [&](Pelko::String const& name, auto const&) { handlePortEntry(name); });
-}
-
-void PfcStatusSm::detachPortEntryReactors() {
-   subscriptionIs(pfcDcbConfigSub_, pfcDcbConfig_, &pfcDcbConfigDispatch, false);
-   portEntryReactors_.delAll();
-}
 
 // Changes before the start-up rebuild are counted by it.
 void PfcStatusSm::handlePfcPrioritiesChange(Pelko::String const& name,

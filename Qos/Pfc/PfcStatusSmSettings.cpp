@@ -59,7 +59,7 @@ template <class V>
 void PfcStatusSm::mirror(V const& (Qos::Status::*read)() const,
                          V const& (Pfc::Config::*current)() const,
                          void (Pfc::Config::*write)(V const&), Effect effect) {
-   V const value = ((*status_).*read)();
+   V const value = ((*status_.get()).*read)();
    if (value == ((*pfcDcbConfig_).*current)()) return;
    // Run while the DCB configuration still holds the previous value.
    if (effect == Effect::watchdog) handlePfcWatchdogConfig();
@@ -67,11 +67,11 @@ void PfcStatusSm::mirror(V const& (Qos::Status::*read)() const,
    if (effect != Effect::none) pfcDcbConfig_->watchdogVersionInc(1);
 }
 
-#define QOS_PFC_STATUS_MIRROR(handler, attribute, effect, detail)                           \
+#define QOS_PFC_STATUS_MIRROR(handler, attribute, hook, effect, detail)                     \
    void PfcStatusSm::handler() {                                                            \
       TRACE_AT(tracer(), 6, "PfcStatusSm::" #handler);                                      \
       if (!status_ || !pfcDcbConfig_) return;                                               \
-      detail(*status_, *pfcDcbConfig_);                                                     \
+      detail(*status_.get(), *pfcDcbConfig_);                                               \
       mirror(&Qos::Status::attribute, &Pfc::Config::attribute, &Pfc::Config::attribute##Is, \
              Effect::effect);                                                               \
    }
@@ -79,7 +79,7 @@ QOS_PFC_STATUS_SETTINGS(QOS_PFC_STATUS_MIRROR)
 QOS_PFC_STATUS_OVERRIDE(QOS_PFC_STATUS_MIRROR)
 #undef QOS_PFC_STATUS_MIRROR
 
-#define QOS_PFC_STATUS_STAMP(handler, attribute)                \
+#define QOS_PFC_STATUS_STAMP(handler, attribute, hook)          \
    void PfcStatusSm::handler() {                                \
       TRACE_AT(tracer(), 6, "PfcStatusSm::" #handler);          \
       if (!pfcDcbConfig_) return;                               \

@@ -41,6 +41,9 @@ void switchOff(M& m) {
 
 // A nested reactor: follows one entity (its notifier) for its owner, which
 // it reaches through a raw pointer that the owner clears before it goes.
+// A reactor that owns reactors of its own, or reports its going, does so
+// in onNotificationActive(bool) and onZombie(bool), which run after the
+// reactor's own switch and before the zombie mark is recorded.
 template <class Owner, class Followed>
 class NestedSm : public Kiv::NotifieeConstOf<Followed> {
 public:
@@ -57,12 +60,22 @@ public:
    void ownerIs(Owner* owner) { owner_ = owner; }
    Pelko::Ptr<Followed const> followed() const { return this->notifierTyped(); }
 
+   void hasNotificationActiveIs(bool active) override {
+      Kiv::NotifieeConst::hasNotificationActiveIs(active);
+      onNotificationActive(active);
+   }
+
    // A zombie takes no deliveries; clearing the mark takes them again.
    void kivDoZombieReactors(bool zombie) override {
       if (zombie == this->zombie()) return;
       if (this->notifier()) this->hasNotificationActiveIs(!zombie);
+      onZombie(zombie);
       this->zombieFlagIs(zombie);
    }
+
+protected:
+   virtual void onNotificationActive(bool) {}
+   virtual void onZombie(bool) {}
 
 private:
    Owner* owner_;

@@ -5,7 +5,8 @@ namespace Qos {
 namespace {
 
 // The platform's "Toggle" facility reports on the toggle file.
-constexpr std::string_view facilities[] = {"QosAgent", "QosSm", "QosTimestampConfigSm", "Toggle"};
+constexpr std::string_view facilities[] = {"InterfacePolicingCodef", "QosAgent", "QosSm",
+                                           "QosTimestampConfigSm", "RunningCmapCounter", "Toggle"};
 
 constexpr std::string_view toggles[] = {
     "ColorAwareAndCouplingPolicer", "PmapVersionQueue",         "QosPMapJvdPriorityGroupPolicer",

@@ -8,9 +8,11 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/Kiv/CharRange.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
+#include "platform/Kiv/ValueText.h"
 
 namespace Qos {
 
@@ -52,6 +54,13 @@ E enumFromText(std::string const& s) {
 }
 
 }  // namespace
+
+PolicyClassMapTobrinIndex::PolicyClassMapTobrinIndex(Kiv::CharRange& in)
+    : value_(Kiv::takeU64(in)) {}
+
+void kivValueToStrep(std::string& out, PolicyClassMapTobrinIndex const& v) {
+   out += std::to_string(v.value());
+}
 
 std::string toString(PolicyClassMapTobrinIndex const& v) {
    return std::to_string(v.value());

@@ -11,6 +11,10 @@
 #include "platform/Pelko/Types.h"
 #include "platform/TypeLib/Record.h"
 
+namespace Kiv {
+class CharRange;
+}
+
 namespace Qos {
 
 // The index of one class's record in a CoPP counter table.
@@ -18,6 +22,8 @@ class PolicyClassMapTobrinIndex {
 public:
    PolicyClassMapTobrinIndex() = default;
    explicit PolicyClassMapTobrinIndex(Pelko::U64 v) : value_(v) {}
+   // Reads the text form, the index in decimal.
+   explicit PolicyClassMapTobrinIndex(Kiv::CharRange& in);
    Pelko::U64 value() const { return value_; }
    std::size_t hash() const noexcept { return std::hash<Pelko::U64>()(value_); }
    friend bool operator==(PolicyClassMapTobrinIndex, PolicyClassMapTobrinIndex) = default;
@@ -28,6 +34,7 @@ private:
 };
 QOS_VALUE_TEXT(PolicyClassMapTobrinIndex)
 QOS_KEY_TEXT(PolicyClassMapTobrinIndex)
+void kivValueToStrep(std::string& out, PolicyClassMapTobrinIndex const& v);
 
 // One class of one policy-map as the CoPP counter writers name it. Text
 // form: the six fields separated by ":", names with "\" before any ":" or

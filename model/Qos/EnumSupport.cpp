@@ -24,6 +24,10 @@ void noEnumMember(long long v, char const* typeName,
    throw Kiv::JsonError("", fmt::format("{}: {} names no member ({})", typeName, v, list));
 }
 
+void beyondEnumRange(long long v, char const* typeName, long long last) {
+   throw Kiv::JsonError("", fmt::format("{}: {} is not from 0 to {}", typeName, v, last));
+}
+
 void enumToJson(nlohmann::json& j, unsigned value) {
    j = value;
 }

@@ -8,7 +8,8 @@
 // QOS_ENUM_DEFINE takes only its members' numbers, as the platform's writers
 // give no other; one defined with QOS_OPEN_ENUM_DEFINE, whose other numbers
 // carry a meaning of their own (the agent reads them as a default, or copies
-// them), takes every number 0 to 255.
+// them), takes every number 0 to 255; one defined with QOS_RANGE_ENUM_DEFINE
+// every number 0 to its own last (a DSCP value 0 to 63).
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -35,10 +36,18 @@ long long enumFromKeyText(std::string const& text, char const* typeName);
 [[noreturn]] void noEnumMember(long long v, char const* typeName,
                                std::vector<std::pair<unsigned, char const*>> const& members);
 
+// Throws Kiv::JsonError: v is beyond the last number the type takes.
+[[noreturn]] void beyondEnumRange(long long v, char const* typeName, long long last);
+
+// `last`: the last number an open type takes; -1 for a type that takes only
+// its members.
 template <class E>
-E enumMember(long long v, char const* typeName, bool open,
+E enumMember(long long v, char const* typeName, long long last,
              std::initializer_list<EnumName<E>> names) {
-   if (open) return static_cast<E>(v);
+   if (last >= 0) {
+      if (v > last) beyondEnumRange(v, typeName, last);
+      return static_cast<E>(v);
+   }
    std::vector<std::pair<unsigned, char const*>> members;
    for (auto const& n : names) {
       if (static_cast<long long>(n.value) == v) return n.value;
@@ -52,9 +61,11 @@ E enumMember(long long v, char const* typeName, bool open,
 // In a .cpp that includes model/Qos/EnumSupportJson.h, in the enumeration's
 // namespace: the definitions of what QOS_ENUM_SUPPORT and QOS_VALUE_JSON
 // declare, with the names of the members.
-#define QOS_ENUM_DEFINE(E, typeName, ...) QOS_ENUM_DEFINE_READING(E, typeName, false, __VA_ARGS__)
+#define QOS_ENUM_DEFINE(E, typeName, ...) QOS_ENUM_DEFINE_READING(E, typeName, -1, __VA_ARGS__)
 #define QOS_OPEN_ENUM_DEFINE(E, typeName, ...) \
-   QOS_ENUM_DEFINE_READING(E, typeName, true, __VA_ARGS__)
+   QOS_ENUM_DEFINE_READING(E, typeName, 255, __VA_ARGS__)
+#define QOS_RANGE_ENUM_DEFINE(E, typeName, last, ...) \
+   QOS_ENUM_DEFINE_READING(E, typeName, last, __VA_ARGS__)
 
 #define QOS_ENUM_DEFINE_READING(E, typeName, open, ...)                                          \
    std::string toString(E const& e) {                                                            \

@@ -96,7 +96,7 @@ QOS_OPEN_ENUM_DEFINE(ClassMapMatchBuiltIn, "Qos::ClassMapMatchBuiltIn",
 
 QOS_ENUM_DEFINE(DeiValue, "Qos::DeiValue", {DeiValue::dei0_, "dei0_"}, {DeiValue::dei1_, "dei1_"})
 
-QOS_OPEN_ENUM_DEFINE(DscpVal, "Qos::DscpVal")
+QOS_RANGE_ENUM_DEFINE(DscpVal, "Qos::DscpVal", 63)
 
 QOS_ENUM_DEFINE(CustomQosBufferValid, "Qos::CustomQosBufferValid",
                 {CustomQosBufferValid::bufferValidUnknown_, "bufferValidUnknown_"},

@@ -102,7 +102,7 @@ enum class ClassMapCpType : std::uint8_t { cpTypeNone_ = 0, cpTypeStatic_ = 1, c
 enum class ClassMapCpStaticType : std::uint8_t { cpStaticTypeNone_ = 0 };
 enum class ClassMapMatchBuiltIn : std::uint8_t { builtInNone_ = 0 };
 enum class DeiValue : std::uint8_t { dei0_ = 0, dei1_ = 1 };
-// A DSCP value of a match clause; its numbers are the DSCP values.
+// A DSCP value of a match clause; its numbers are the DSCP values, 0 to 63.
 enum class DscpVal : std::uint8_t {};
 
 // Validity of a custom buffer profile: only 2 is copied.

@@ -17,6 +17,9 @@ struct MountRow {
    char const* path;
    char const* type;
    char const* mode;  // the mount's flag letters
+   // What the entries of a directory are; null where the agent reads no
+   // entries (no directory, or one whose attributes alone it reads).
+   char const* entryType = nullptr;
 };
 
 struct LocalEntityRow {

@@ -9,8 +9,8 @@ namespace Qos {
 
 namespace RangeSupport {
 void toJson(nlohmann::json& j, unsigned minimum, unsigned maximum);
-void fromJson(nlohmann::json const& j, unsigned limit, char const* typeName, unsigned& minimum,
-              unsigned& maximum);
+void fromJson(nlohmann::json const& j, unsigned lo, unsigned hi, char const* typeName,
+              unsigned& minimum, unsigned& maximum);
 }  // namespace RangeSupport
 
 template <class Tag, class Rep>
@@ -20,7 +20,7 @@ void to_json(nlohmann::json& j, Range<Tag, Rep> const& r) {
 template <class Tag, class Rep>
 void from_json(nlohmann::json const& j, Range<Tag, Rep>& r) {
    unsigned lo = 0, hi = 0;
-   RangeSupport::fromJson(j, static_cast<Rep>(~Rep{}), Tag::name, lo, hi);
+   RangeSupport::fromJson(j, Tag::lo, Tag::hi, Tag::name, lo, hi);
    r = {static_cast<Rep>(lo), static_cast<Rep>(hi)};
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "platform/Kiv/Excerpt.h"
@@ -57,11 +58,27 @@ JsonFields::JsonFields(nlohmann::json const& j, char const* typeName) : j_(j), t
           "", fmt::format("{}: expected an object, not {}", typeName, Kiv::jsonExcerpt(j)));
 }
 
+void writeSeconds(nlohmann::json& j, double seconds) {
+   if (std::isfinite(seconds))
+      j = seconds;
+   else
+      j = std::isnan(seconds) ? "nan" : seconds > 0 ? "inf" : "-inf";
+}
+
 double JsonFields::seconds(char const* name, nlohmann::json const& j) const {
+   if (j == "inf") return std::numeric_limits<double>::infinity();
    if (!j.is_number() || j.get<double>() < 0)
-      throw Kiv::JsonError(name, fmt::format("{}: expected a number of seconds from 0 on, not {}",
+      throw Kiv::JsonError(name, fmt::format("{}: expected a number of seconds from 0 on, or "
+                                             "\"inf\", got {}",
                                              typeName_, Kiv::jsonExcerpt(j)));
    return j.get<double>();
+}
+
+bool JsonFields::flag(char const* name, nlohmann::json const& j) const {
+   if (!j.is_boolean())
+      throw Kiv::JsonError(
+          name, fmt::format("{}: expected true or false, got {}", typeName_, Kiv::jsonExcerpt(j)));
+   return j.get<bool>();
 }
 
 long long JsonFields::plainInteger(char const* name, nlohmann::json const& j, long long lo,

@@ -6,8 +6,9 @@
 // throws the type's range error, a value of another JSON type throws
 // Kiv::JsonError. Records are objects of their field names; a field left
 // out keeps its default, an unknown field is an error (a misspelt field
-// would otherwise be dropped without a word). Errors of a field's value
-// pass unchanged, so an out-of-range field throws its type's range error.
+// would otherwise be dropped without a word). Every error of a field's
+// value is a Kiv::JsonError naming the field, with the value's own text (an
+// out-of-range field: its type's range text).
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -16,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
 
 namespace Qos {
@@ -33,6 +35,9 @@ long long keyTextInteger(std::string const& text, char const* typeName, long lon
 std::string keyTextField(std::string_view& rest, char const* typeName, std::string_view whole);
 [[noreturn]] void badKeyText(char const* typeName, std::string_view whole);
 
+// A duration as JSON: seconds, or "inf" for never (JSON has no infinity).
+void writeSeconds(nlohmann::json& j, double seconds);
+
 // Reads the fields of a record object.
 class JsonFields {
 public:
@@ -42,7 +47,9 @@ public:
    template <class V>
    JsonFields& field(char const* name, V& v) {
       if (auto it = j_.find(name); it != j_.end()) {
-         if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+         if constexpr (std::is_same_v<V, bool>) {
+            v = flag(name, *it);
+         } else if constexpr (std::is_integral_v<V>) {
             v = static_cast<V>(plainInteger(name, *it, std::numeric_limits<V>::min(),
                                             std::numeric_limits<V>::max()));
          } else if constexpr (std::is_floating_point_v<V>) {
@@ -52,6 +59,8 @@ public:
                it->get_to(v);
             } catch (Kiv::JsonError const& e) {
                throw e.within(name);
+            } catch (std::exception const& e) {
+               throw Kiv::JsonError(name, Kiv::untagged(e.what()));
             }
          }
       }
@@ -62,8 +71,10 @@ public:
    void done() const;
 
 private:
-   // A floating field of a record is a duration: seconds from 0 on.
+   // A floating field of a record is a duration: seconds from 0 on, or
+   // "inf" (never).
    double seconds(char const* name, nlohmann::json const& j) const;
+   bool flag(char const* name, nlohmann::json const& j) const;
    // A plain number field must be an integer that fits its type.
    long long plainInteger(char const* name, nlohmann::json const& j, long long lo,
                           unsigned long long hi) const;

@@ -3,20 +3,30 @@
 // its fields (platform/TypeLib/Record.h) and names its type (`typeName`)
 // is an object of its field names. A field left out keeps its default, an
 // unknown field is an error (a misspelt field would otherwise be dropped
-// without a word), and the errors of a field's value pass unchanged.
+// without a word), and an error of a field's value names the field.
 #include <nlohmann/json.hpp>
 
 #include <tuple>
+#include <type_traits>
 
 #include "model/Qos/ReadSupport.h"
 #include "platform/TypeLib/Record.h"
 
 namespace Qos {
 
+template <class V>
+void recordFieldToJson(nlohmann::json& j, V const& v) {
+   if constexpr (std::is_floating_point_v<V>)
+      writeSeconds(j, v);
+   else
+      j = v;
+}
+
 template <TypeLib::NamedRecord R>
 void recordToJson(nlohmann::json& j, R const& r) {
    j = nlohmann::json::object();
-   std::apply([&](auto const&... f) { ((j[f.name] = r.*(f.member)), ...); }, R::fields());
+   std::apply([&](auto const&... f) { (recordFieldToJson(j[f.name], r.*(f.member)), ...); },
+              R::fields());
 }
 
 template <TypeLib::NamedRecord R>

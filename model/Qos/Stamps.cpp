@@ -33,7 +33,8 @@ std::string toString(LoadInterval const& v) {
 QOS_DEFINE_OSTREAM(LoadInterval)
 
 void to_json(nlohmann::json& j, LoadInterval const& v) {
-   j = {{"val", v.val()}};
+   j = nlohmann::json::object();
+   writeSeconds(j["val"], v.val());
 }
 
 void from_json(nlohmann::json const& j, LoadInterval& v) {

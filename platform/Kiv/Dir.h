@@ -16,6 +16,13 @@ public:
       static constexpr Pelko::FieldId entry = 266;
    };
    static TypeInfo const& typeInfoStatic();
+   // A change calls the hook of its name, as the generated entities do:
+   // onEntry(name).
+   template <class H>
+   static void kivDispatch(H& h, Pelko::FieldId attr, void const* key) {
+      if constexpr (requires { h.onEntry(std::string()); })
+         if (attr == Attr::entry) h.onEntry(*static_cast<std::string const*>(key));
+   }
    static Pelko::Ptr<Dir> DirIs(std::string const& name) { return Pelko::make<Dir>(name); }
 
    explicit Dir(std::string name = {}) : Entity(std::move(name)) {}

@@ -32,6 +32,31 @@ private:
    void (*call_)(void const*, char const*, std::string const&, Entity const&);
 };
 
+// What a walk of a keyed attribute's keys calls for each: the key as text.
+class KeyVisitor {
+public:
+   template <class Fn>
+   explicit KeyVisitor(Fn const& fn)
+       : ctx_(&fn), call_([](void const* ctx, std::string const& key) {
+            (*static_cast<Fn const*>(ctx))(key);
+         }) {}
+   void operator()(std::string const& key) const { call_(ctx_, key); }
+
+private:
+   void const* ctx_;
+   void (*call_)(void const*, std::string const&);
+};
+
+// What an attribute holds under a key's text, or without a key whether it
+// holds a value (an optional value or a nested entity may be absent): a walk
+// that touches only what it names, as a delete does, asks this instead of
+// reading the whole entity.
+struct EntryLookup {
+   bool attr = false;        // the type has the attribute
+   bool found = false;       // it holds something there
+   Entity* child = nullptr;  // the nested entity found there
+};
+
 class Entity : public Pelko::Node {
 public:
    explicit Entity(std::string name = {}) : name_(std::move(name)) {}

@@ -25,4 +25,11 @@ std::string jsonExcerpt(nlohmann::json const& j, std::size_t max) {
    return excerpt(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), max);
 }
 
+std::string untagged(std::string text) {
+   if (text.starts_with("[json.exception.")) {
+      if (auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
+   }
+   return text;
+}
+
 }  // namespace Kiv

@@ -18,5 +18,8 @@ std::string excerpt(std::string_view text, std::size_t max = excerptLength);
 std::string quoted(std::string_view text, std::size_t max = excerptLength);
 // The JSON text of a value, cut the same way.
 std::string jsonExcerpt(nlohmann::json const& j, std::size_t max = excerptLength);
+// The text of an exception of the JSON library without the tag it starts
+// with ("[json.exception.type_error.302] "): the reason alone.
+std::string untagged(std::string text);
 
 }  // namespace Kiv

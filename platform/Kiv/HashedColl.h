@@ -39,7 +39,7 @@ public:
       }
       auto seq = next_++;
       auto [ins, _] = index_.emplace(k, Slot{std::move(v), seq});
-      order_.emplace(seq, &ins->first);
+      order_.emplace_hint(order_.end(), seq, &*ins);
       return true;
    }
    std::optional<V> erase(K const& k) {
@@ -57,12 +57,12 @@ public:
       ++erasures_;
    }
 
-   K const* firstKey() const { return order_.empty() ? nullptr : order_.begin()->second; }
+   K const* firstKey() const { return order_.empty() ? nullptr : &order_.begin()->second->first; }
    K const* nextKey(K const& k) const {
       auto it = index_.find(k);
       if (it == index_.end()) return nullptr;
       auto o = order_.upper_bound(it->second.seq);
-      return o == order_.end() ? nullptr : o->second;
+      return o == order_.end() ? nullptr : &o->second->first;
    }
 
    // Walks in insertion order; fn(key, value) may remove the current entry.
@@ -74,9 +74,9 @@ public:
       while (o != order_.end()) {
          std::uint64_t seq = o->first;
          // A copy: fn may erase the entry, and the key stored with it.
-         K const k = *o->second;
+         K const k = o->second->first;
          auto const stamp = erasures_;
-         fn(k, index_.find(k)->second.value);
+         fn(k, o->second->second.value);
          o = stamp == erasures_ ? std::next(o) : order_.upper_bound(seq);
       }
    }
@@ -87,7 +87,9 @@ private:
       std::uint64_t seq;
    };
    using Index = std::unordered_map<K, Slot, Hash>;
-   using Order = std::map<std::uint64_t, K const*>;
+   // Each entry's node in index_, which stays in place until it is erased,
+   // so that a walk reaches the value without a search.
+   using Order = std::map<std::uint64_t, typename Index::value_type const*>;
 
 public:
    // Insertion-order iteration for range-for; removing the current entry
@@ -96,7 +98,7 @@ public:
    public:
       const_iterator(typename Order::const_iterator o, Index const* index) : o_(o), index_(index) {}
       std::pair<K const&, V const&> operator*() const {
-         return {*o_->second, index_->find(*o_->second)->second.value};
+         return {o_->second->first, o_->second->second.value};
       }
       const_iterator& operator++() {
          ++o_;
@@ -113,7 +115,7 @@ public:
 
 private:
    Index index_;
-   Order order_;  // keys live in index_ nodes
+   Order order_;
    std::uint64_t next_ = 0;
    std::uint64_t erasures_ = 0;
 };

@@ -13,11 +13,16 @@ namespace Kiv {
 // fromJson also sets the creation arguments (an entity made by type name).
 // attrsToJson writes all but the nested-entity collections, whose entries
 // forEachChild walks, so that a large entity can be written piece by piece.
+// lookup and forEachKey reach one attribute by its name and a key's text
+// (see EntryLookup); forEachKey gives the keys of a keyed attribute, of a
+// table the slots that differ from its default, as its JSON would.
 struct JsonCodec {
    void (*toJson)(Entity const&, nlohmann::json&) = nullptr;
    void (*fromJson)(Entity&, nlohmann::json const&) = nullptr;
    void (*attrsToJson)(Entity const&, nlohmann::json&) = nullptr;
    void (*forEachChild)(Entity const&, ChildVisitor const&) = nullptr;
+   EntryLookup (*lookup)(Entity&, std::string const& attr, std::string const* key) = nullptr;
+   void (*forEachKey)(Entity const&, std::string const& attr, KeyVisitor const&) = nullptr;
 };
 
 // The type's codec, null when it has none.

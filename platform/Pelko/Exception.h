@@ -42,6 +42,14 @@ public:
    using Exception::Exception;
 };
 
+// A shared-memory table whose bytes break its own rules (a torn read that
+// does not settle, a record that does not decode, a header that does not
+// match its mapping).
+class CorruptionDetectedException : public Exception {
+public:
+   using Exception::Exception;
+};
+
 // The text of a bounded type's range error, naming the type three times.
 std::string rangeText(char const* typeName);
 

@@ -1,5 +1,7 @@
 #include "platform/Vantor/EntityManager.h"
 
+#include <cstdlib>
+
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Pelko/Exception.h"
@@ -31,7 +33,10 @@ bool isOfType(Kiv::Entity const& e, std::string_view typeName) {
 }  // namespace
 
 Pelko::Ptr<EntityManager> EntityManager::EntityManagerIs() {
-   return Pelko::Ptr<EntityManager>(new EntityManager);
+   Pelko::Ptr<EntityManager> em(new EntityManager);
+   char const* const nameSpace = std::getenv("TOBRIN_NAMESPACE");
+   em->sharedMemIs(nameSpace && *nameSpace ? nameSpace : "qos", false);
+   return em;
 }
 
 EntityManager::~EntityManager() {

@@ -75,6 +75,17 @@ public:
    // Called by a mounter that goes away: its groups no longer call it.
    void mounterGone(Mounter const* mounter);
 
+   // What identifies the shared-memory tables of this connection: the
+   // namespace of their names in POSIX shared memory (the environment's
+   // TOBRIN_NAMESPACE when set, "qos" otherwise) and whether they stay in
+   // this process instead (never shared).
+   Pelko::String const& sharedMemName() const { return sharedMemName_; }
+   bool sharedMemLocal() const { return sharedMemLocal_; }
+   void sharedMemIs(Pelko::String name, bool local) {
+      sharedMemName_ = std::move(name);
+      sharedMemLocal_ = local;
+   }
+
    // The client requests made so far, in order: "getMountGroup",
    // "doMount <path> <type> <flags>", "doClose", "createEntity <path> <type>".
    std::vector<Pelko::String> const& calls() const { return calls_; }
@@ -98,6 +109,8 @@ private:
    std::map<Pelko::String, Pelko::Ptr<Kiv::Entity>, std::less<>> registry_;
    std::vector<Pelko::Ptr<MountGroup>> groups_;
    std::vector<Pelko::String> calls_;
+   Pelko::String sharedMemName_;
+   bool sharedMemLocal_ = false;
 };
 
 }  // namespace Vantor

@@ -12,6 +12,7 @@
 #include "host/StateFile.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
@@ -27,17 +28,20 @@ Plexa::IntfId intf(char const* name) {
    return Plexa::IntfId(name);
 }
 
-// A configuration with two ports (one named with a slash), queues, a table
-// slot and an optional value.
-Pelko::Ptr<Qos::Config> sampleConfig() {
-   auto config = Qos::Config::ConfigIs("config");
+// A configuration (or an input, which holds the same) with two ports (one
+// named with a slash), queues, a table slot and an optional value.
+template <class T = Qos::Config>
+Pelko::Ptr<T> sampleConfig() {
+   auto config = T::ConfigIs("config");
    Kiv::entityFromJson(*config, Json::parse(R"({
       "intfConfig": {
          "Ethernet1": {"trustMode": 1, "txQueueConfig": {"3:0": {}, "4:0": {}}},
          "Ethernet1/2": {"trustMode": 0}
       },
       "dscpToTcMap": {"46": 5},
-      "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20}
+      "globalEcnConfig": {"minThreshold": 10, "maxThreshold": 20},
+      "hwMonitoredPri": {"3": true, "4": false},
+      "policingConfig": {"profile": {"gold": {}, "silver": {}}}
    })"));
    return config;
 }
@@ -72,6 +76,19 @@ TEST(DeleteEntry, RemovesOptionalValuesTableSlotsAndWholeCollections) {
    EXPECT_EQ(config->dscpToTcMap(Qos::Dscp(46)), Qos::Config::dscpToTcMapDefault());
    Host::deleteEntry(*config, "intfConfig");
    EXPECT_EQ(config->intfConfigSize(), 0u);
+   Host::deleteEntry(*config, "hwMonitoredPri/3");
+   EXPECT_EQ(config->hwMonitoredPriSize(), 1u);
+   EXPECT_EQ(deleteFault(*config, "dscpToTcMap/46"), "dscpToTcMap/46: nothing there to delete")
+       << "a slot back at its default holds nothing";
+
+   // Inside a nested entity, and the nested entity itself.
+   Host::deleteEntry(*config, "policingConfig/profile/gold");
+   ASSERT_TRUE(config->policingConfig());
+   EXPECT_EQ(config->policingConfig()->profileSize(), 1u);
+   Host::deleteEntry(*config, "policingConfig");
+   EXPECT_FALSE(config->policingConfig());
+   EXPECT_EQ(deleteFault(*config, "policingConfig/profile"),
+             "policingConfig: nothing there to delete");
 }
 
 TEST(DeleteEntry, RefusesWhatCannotBeRemovedAndCreatesNothing) {
@@ -127,63 +144,138 @@ BadChange const badChanges[] = {
      "c.txt:1: malformed JSON: parse error at line 1, column 10: syntax error while parsing "
      "object key - unexpected end of input; expected string literal"},
     {"no object", "[1]", "c.txt:1: expected a JSON object"},
-    {"unknown key", R"({"at": 1, "path": "qos/config", "vlaue": {}})",
+    {"unknown key", R"({"at": 1, "path": "qos/input/config/cli", "vlaue": {}})",
      "c.txt:1: unknown key \"vlaue\" (a change holds at, path, type, value, delete)"},
-    {"no time", R"({"path": "qos/config", "value": {}})",
+    {"no time", R"({"path": "qos/input/config/cli", "value": {}})",
      "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
-    {"negative time", R"({"at": -1, "path": "qos/config", "value": {}})",
+    {"negative time", R"({"at": -1, "path": "qos/input/config/cli", "value": {}})",
      "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
     {"time going back",
-     "{\"at\": 2, \"path\": \"qos/config\", \"value\": {}}\n\n"
-     "{\"at\": 1.5, \"path\": \"qos/config\", \"value\": {}}",
+     "{\"at\": 2, \"path\": \"qos/input/config/cli\", \"value\": {}}\n\n"
+     "{\"at\": 1.5, \"path\": \"qos/input/config/cli\", \"value\": {}}",
      "c.txt:3: \"at\" 1.5 is before the change above it (2.0)"},
     {"no path", R"({"at": 1, "value": {}})", "c.txt:1: needs a \"path\" string"},
     {"unknown path", R"({"at": 1, "path": "qos/nothing", "value": {}})",
      "c.txt:1: path \"qos/nothing\": unknown path: the agent neither mounts it nor finds it in a "
      "directory"},
-    {"nothing to do", R"({"at": 1, "path": "qos/config"})",
+    {"nothing to do", R"({"at": 1, "path": "qos/input/config/cli"})",
      "c.txt:1: a change needs a \"value\" or a \"delete\""},
     {"unknown attribute in a value",
-     R"({"at": 1, "path": "qos/config", "value": {"intfConfig": {"Ethernet1": {"trust": 1}}}})",
-     "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/trust\": unknown attribute"},
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"intfConfig": {"Ethernet1": {"trust": 1}}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"intfConfig/Ethernet1/trust\": unknown "
+     "attribute"},
     {"value out of range",
      R"({"at": 1, "path": "qos/hardware/status/global", "value": {"numHwTxQueues": -1}})",
      "c.txt:1: path \"qos/hardware/status/global\", attribute \"numHwTxQueues\": expected an "
      "integer from 0 to 255, got -1"},
     {"unknown attribute in a delete",
-     R"({"at": 1, "path": "qos/config", "delete": ["intfConfigs/Ethernet1"]})",
-     "c.txt:1: path \"qos/config\", attribute \"intfConfigs\": unknown attribute"},
-    {"delete that is no list", R"({"at": 1, "path": "qos/config", "delete": "intfConfig"})",
+     R"({"at": 1, "path": "qos/input/config/cli", "delete": ["intfConfigs/Ethernet1"]})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"intfConfigs\": unknown attribute"},
+    {"delete that is no list",
+     R"({"at": 1, "path": "qos/input/config/cli", "delete": "intfConfig"})",
      "c.txt:1: \"delete\" must be an array of attribute paths (\"intfConfig/Ethernet1\")"},
     {"type that does not fit",
-     R"({"at": 1, "path": "qos/config", "type": "Qos::Status", "value": {}})",
-     "c.txt:1: path \"qos/config\": type Qos::Status does not fit the path, which holds a "
-     "Qos::Config"},
+     R"({"at": 1, "path": "qos/input/config/cli", "type": "Qos::Status", "value": {}})",
+     "c.txt:1: path \"qos/input/config/cli\": type Qos::Status does not fit the path, which holds "
+     "a Qos::Input::Config"},
     {"type that is no string",
      R"({"at": 1, "path": "qos/input/config/other", "type": 5, "value": {}})",
      "c.txt:1: path \"qos/input/config/other\": needs a \"type\" string"},
-    {"directory entry of no known type",
-     R"({"at": 1, "path": "qos/input/config/other", "value": {}})",
-     "c.txt:1: path \"qos/input/config/other\": needs a \"type\": neither the state nor the "
-     "agent's mounts give one for this path"},
+    {"entry of a directory whose entries the agent does not read",
+     R"({"at": 1, "path": "qos/profile/other", "type": "Qos::Config", "value": {}})",
+     "c.txt:1: path \"qos/profile/other\": unknown path: the agent reads no entries of the "
+     "directory \"qos/profile\""},
+    {"directory entry of another type",
+     R"({"at": 1, "path": "qos/hardware/acl/status/slice/slice0", "type": "Qos::Config",)"
+     R"( "value": {}})",
+     "c.txt:1: path \"qos/hardware/acl/status/slice/slice0\": type Qos::Config does not fit the "
+     "path, which holds a Qos::AclSliceHwStatus"},
+    {"directory entry of another type, in the directory",
+     R"({"at": 1, "path": "acl/config/input", "value": {"x": {"type": "Qos::Config"}}})",
+     "c.txt:1: path \"acl/config/input\", attribute \"x\": type Qos::Config does not fit the "
+     "path, which holds a Acl::Input::Config"},
+    // The agent owns what it writes: a change of it while it runs would
+    // break what its machines rely on.
+    {"delete of the agent's own status",
+     R"({"at": 1, "path": "qos/status", "delete": ["cmapType/1/cmap/cm-a"]})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"value of the agent's own configuration",
+     R"({"at": 1, "path": "qos/config", "value": {"pfcGlobalEnabled": true}})",
+     "c.txt:1: path \"qos/config\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"delete of the policing status itself",
+     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus"]})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"policing status beside another status",
+     R"({"at": 1, "path": "qos/status", "value": {"policingStatus": {}, "pfcGlobalEnabled": true}})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"time-stamping request, which the agent makes",
+     R"({"at": 1, "path": "ptpTimeSync/featureConfig/Qos", "value": {}})",
+     "c.txt:1: path \"ptpTimeSync/featureConfig/Qos\": the agent writes this path: no timed "
+     "change may write it while the agent runs (a state may hold what an earlier run left "
+     "there)"},
+    // Values the data model bounds, as in a state.
+    {"range that runs backwards",
+     R"({"at": 1, "path": "qos/acl/input/cli", "value": {"cmapType": {"1": {"cmap": {"cm": {)"
+     R"( "match": {"5": {"mplsTrafficClassVal": {"mplsTrafficClassColl": {"5-2": true}}}}}}}}}})",
+     "c.txt:1: path \"qos/acl/input/cli\", attribute "
+     "\"cmapType/1/cmap/cm/match/5/mplsTrafficClassVal/mplsTrafficClassC...\": "
+     "Qos::MplsTrafficClassRange: 5-2 runs backwards: the lower end comes first (2-5)"},
+    {"percent shape rate without its rate",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"intfConfig": {"Ethernet1": {)"
+     R"( "txQueueConfig": {"3:0": {"shapeRate": {"rate": 5000, "percent": 40}}}}}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute "
+     "\"intfConfig/Ethernet1/txQueueConfig/3:0/shapeRate\": a shape rate of 40 percent carries "
+     "the percent in rate too: write {\"rate\": 40, \"percent\": 40} (percent 101 for a rate in "
+     "its unit)"},
+    {"slot of the unset DSCP",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"dscpToTcMap": {"64": 1}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"dscpToTcMap/64\": Qos::Dscp 64 is the "
+     "unset value, which names no entry (a key is from 0 to 63)"},
+    {"duration field of a record",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
+     R"( "recoveryTime": "never"}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"watchdogRecoveryCfg/recoveryTime\": "
+     "expected a number of seconds from 0 on, or \"inf\", got \"never\""},
+    // What must be accepted.
+    {"change timed at the longest run",
+     R"({"at": 1000000, "path": "qos/input/config/cli", "value": {}})", "no fault"},
+    {"directory entry of the type its directory holds",
+     R"({"at": 1, "path": "qos/input/config/other", "value": {"configPriority": 3}})", "no fault"},
+    {"policing status, which no machine of the agent writes yet",
+     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus/profile/p1"],)"
+     R"( "value": {"policingStatus": {"profile": {"p2": {"profileConfig": {"cir": 5}}}}}})",
+     "no fault"},
+    {"never inside a record",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
+     R"( "recoveryTime": "inf"}}})",
+     "no fault"},
     // What the platform never writes, refused before the agent runs.
-    {"time beyond the longest run", R"({"at": 1e7, "path": "qos/config", "value": {}})",
+    {"time beyond the longest run", R"({"at": 1e7, "path": "qos/input/config/cli", "value": {}})",
      "c.txt:1: \"at\" must be a number of seconds from 0 to 1000000"},
     {"number beyond a double",
-     R"({"at": 1, "path": "qos/config", "value": {"watchdogTimeout": 1e400}})",
-     "c.txt:1: path \"qos/config\", attribute \"watchdogTimeout\": a number beyond the range of a "
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogTimeout": 1e400}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"watchdogTimeout\": a number beyond the "
+     "range of a "
      "double"},
-    {"time beyond a double", R"({"at": 1e400, "path": "qos/config", "value": {}})",
+    {"time beyond a double", R"({"at": 1e400, "path": "qos/input/config/cli", "value": {}})",
      "c.txt:1: key \"at\": a number beyond the range of a double"},
     {"enumeration value that names no member",
-     R"({"at": 1, "path": "qos/config", "value": {"intfConfig": {"Ethernet1": {"trustMode": 9}}}})",
-     "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/trustMode\": Qos::TrustMode: "
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"intfConfig": {"Ethernet1": {"trustMode": 9}}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"intfConfig/Ethernet1/trustMode\": "
+     "Qos::TrustMode: "
      "9 names no member (0 trustCos_, 1 trustDscp_, 2 untrusted_, 3 trustModeUnset_)"},
     {"key given twice",
-     R"({"at": 1, "path": "qos/config", "value": {"dscpToTcMap": {"4": 1, "4": 2}}})",
-     "c.txt:1: path \"qos/config\", attribute \"dscpToTcMap/4\": the key \"4\" is given twice"},
-    {"NaN duration", R"({"at": 1, "path": "qos/config", "value": {"watchdogTimeout": "nan"}})",
-     "c.txt:1: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"dscpToTcMap": {"4": 1, "4": 2}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"dscpToTcMap/4\": the key \"4\" is given "
+     "twice"},
+    {"NaN duration",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogTimeout": "nan"}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute \"watchdogTimeout\": expected a number of "
+     "seconds "
      "from 0 on, or \"inf\", got \"nan\""},
     {"LAG as its own member",
      R"({"at": 1, "path": "lag/input/config/cli", "value": {"phyIntf": {"Port-Channel1": {}}}})",
@@ -210,23 +302,28 @@ INSTANTIATE_TEST_SUITE_P(Changes, BadChangeTest, testing::ValuesIn(badChanges),
                          });
 
 TEST(Changes, DeletingAValueIsRefusedBeforeTheRun) {
-   auto const state = Json::parse(R"({"qos/config": {"type": "Qos::Config", "value": {
+   auto const state =
+       Json::parse(R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {
       "intfConfig": {"Ethernet1": {"shapeRate": {"rate": 5}}},
       "ecnDelayThreshold": {"unit": 1, "threshold": 10}}}})");
    EXPECT_EQ(
        changeFault(
-           R"({"at": 1, "path": "qos/config", "delete": ["intfConfig/Ethernet1/shapeRate"]})",
+           R"({"at": 1, "path": "qos/input/config/cli", "delete": ["intfConfig/Ethernet1/shapeRate"]})",
            state),
-       "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet1/shapeRate\": a value is "
+       "c.txt:1: path \"qos/input/config/cli\", attribute \"intfConfig/Ethernet1/shapeRate\": a "
+       "value is "
        "set, not deleted: write it whole in \"value\"");
    EXPECT_EQ(
-       changeFault(R"({"at": 1, "path": "qos/config", "delete": ["ecnDelayThreshold/unit"]})",
-                   state),
-       "c.txt:1: path \"qos/config\", attribute \"ecnDelayThreshold/unit\": a part of a value "
+       changeFault(
+           R"({"at": 1, "path": "qos/input/config/cli", "delete": ["ecnDelayThreshold/unit"]})",
+           state),
+       "c.txt:1: path \"qos/input/config/cli\", attribute \"ecnDelayThreshold/unit\": a part of a "
+       "value "
        "is set with the whole value, not deleted: write the value whole in \"value\"");
-   EXPECT_EQ(
-       changeFault(R"({"at": 1, "path": "qos/config", "delete": ["intfConfig/Ethernet1"]})", state),
-       "no fault");
+   EXPECT_EQ(changeFault(
+                 R"({"at": 1, "path": "qos/input/config/cli", "delete": ["intfConfig/Ethernet1"]})",
+                 state),
+             "no fault");
 }
 
 TEST(Changes, TypeComesFromTheStateOrAnEarlierChange) {
@@ -257,22 +354,23 @@ struct Watch {
 TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    auto& loop = Kiv::EventLoop::instance();
    auto em = Vantor::EntityManager::EntityManagerIs();
-   auto config = sampleConfig();
-   em->entityIs("qos/config", config);
+   auto config = sampleConfig<Qos::Input::Config>();
+   em->entityIs("qos/input/config/cli", config);
    Watch watch;
    Watch::seen.clear();
    config->publisher().subscriberAdd(&watch.sub);
 
    auto const changes = Host::parseChanges(
-       "{\"at\": 0.5, \"path\": \"qos/config\", \"value\": {\"pfcGlobalEnabled\": true}}\n"
-       "{\"at\": 2, \"path\": \"qos/config\", \"delete\": [\"intfConfig/Ethernet1/2\"]}\n"
+       "{\"at\": 0.5, \"path\": \"qos/input/config/cli\", \"value\": {\"pfcGlobalEnabled\": "
+       "true}}\n"
+       "{\"at\": 2, \"path\": \"qos/input/config/cli\", \"delete\": [\"intfConfig/Ethernet1/2\"]}\n"
        "{\"at\": 2, \"path\": \"qos/input/config/x\", \"type\": \"Qos::Input::Config\", "
        "\"value\": {\"configPriority\": 9}}\n",
        "c.txt", Host::KnownPaths("", 0), Json::object());
    auto const start = loop.now();
    Host::runChanges(*em, changes, 3.0, "c.txt");
 
-   using Attr = Qos::Config::Attr;
+   using Attr = Qos::Input::Config::Attr;
    EXPECT_EQ(Watch::seen,
              (std::vector<std::pair<Pelko::Duration, Pelko::FieldId>>{
                  {start + 0.5, Attr::pfcGlobalEnabled}, {start + 2, Attr::intfConfig}}));
@@ -285,30 +383,34 @@ TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
 
 TEST(Changes, FaultsWhenTheyRunNameTheLine) {
    auto em = Vantor::EntityManager::EntityManagerIs();
-   em->entityIs("qos/config", sampleConfig());
+   em->entityIs("qos/input/config/cli", sampleConfig<Qos::Input::Config>());
    auto const changes = Host::parseChanges(
-       "{\"at\": 0, \"path\": \"qos/config\", \"delete\": [\"intfConfig/Ethernet7\"]}\n"
-       "{\"at\": 0, \"path\": \"qos/status\", \"delete\": [\"intfStatus/Ethernet7\"]}\n",
+       "{\"at\": 0, \"path\": \"qos/input/config/cli\", \"delete\": [\"intfConfig/Ethernet7\"]}\n"
+       "{\"at\": 0, \"path\": \"qos/input/config/qosProfile\", \"delete\": "
+       "[\"intfConfig/Ethernet7\"]}\n",
        "c.txt", Host::KnownPaths("", 0), Json::object());
    try {
       Host::applyChange(*em, changes.at(0), "c.txt");
       FAIL() << "no fault";
    } catch (InputError const& e) {
-      EXPECT_STREQ(e.what(),
-                   "c.txt:1: path \"qos/config\", attribute \"intfConfig/Ethernet7\": nothing "
-                   "there to delete");
+      EXPECT_STREQ(
+          e.what(),
+          "c.txt:1: path \"qos/input/config/cli\", attribute \"intfConfig/Ethernet7\": nothing "
+          "there to delete");
    }
    try {
       Host::applyChange(*em, changes.at(1), "c.txt");
       FAIL() << "no fault";
    } catch (InputError const& e) {
-      EXPECT_STREQ(e.what(), "c.txt:2: path \"qos/status\": holds no entity at this time");
+      EXPECT_STREQ(e.what(),
+                   "c.txt:2: path \"qos/input/config/qosProfile\": holds no entity at this time");
    }
 }
 
 TEST(Changes, ChangeAfterTheRunTimeIsRefusedBeforehand) {
-   auto const changes = Host::parseChanges("{\"at\": 5, \"path\": \"qos/config\", \"value\": {}}",
-                                           "c.txt", Host::KnownPaths("", 0), Json::object());
+   auto const changes =
+       Host::parseChanges("{\"at\": 5, \"path\": \"qos/input/config/cli\", \"value\": {}}", "c.txt",
+                          Host::KnownPaths("", 0), Json::object());
    EXPECT_NO_THROW(Host::checkRunFor(changes, std::nullopt, "c.txt"));
    EXPECT_NO_THROW(Host::checkRunFor(changes, 5.0, "c.txt"));
    try {

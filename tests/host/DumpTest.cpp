@@ -79,6 +79,41 @@ TEST(Dump, ReadsBackAsTheSameState) {
    EXPECT_EQ(Host::dumpState(*managerOf(first), {""}), first);
 }
 
+std::vector<std::string> entryNames(Vantor::EntityManager const& em, std::string const& path) {
+   std::vector<std::string> out;
+   em.lookup<Kiv::Dir>(path)->entityPtrIteratorConst(
+       [&](std::string const& name, auto const&) { out.push_back(name); });
+   return out;
+}
+
+// Inputs of equal priority go to the first in directory order: a state
+// gives that order and a dump keeps it, by path or inside the directory.
+TEST(Dump, DirectoryEntriesKeepTheOrderTheStateGives) {
+   Host::KnownPaths const known("", 0);
+   auto const load = [&](std::string const& text) {
+      auto em = Vantor::EntityManager::EntityManagerIs();
+      Host::placeState(
+          *em, Host::entitiesFromState(Host::parseState(text, "s.json"), "s.json", known), known);
+      return em;
+   };
+   auto const em = load(R"({
+      "qos/input/config/zeta": {"type": "Qos::Input::Config", "value": {"configPriority": 1}},
+      "qos/input/config/alpha": {"type": "Qos::Input::Config", "value": {"configPriority": 1}},
+      "qos/hardware/acl/status/slice": {"type": "Kiv::Dir", "value": {
+         "slice9": {"type": "Qos::AclSliceHwStatus"}, "slice1": {"type": "Qos::AclSliceHwStatus"}}}
+   })");
+   std::vector<std::string> const inputs{"zeta", "alpha"}, slices{"slice9", "slice1"};
+   EXPECT_EQ(entryNames(*em, "qos/input/config"), inputs)
+       << "entries by path, their directory made as the mount would";
+   EXPECT_EQ(entryNames(*em, "qos/hardware/acl/status/slice"), slices);
+
+   std::ostringstream dump;
+   Host::writeState(dump, *em, {""});
+   auto const again = load(dump.str());
+   EXPECT_EQ(entryNames(*again, "qos/input/config"), inputs) << dump.str();
+   EXPECT_EQ(entryNames(*again, "qos/hardware/acl/status/slice"), slices);
+}
+
 // The streamed dump prints what the whole tree would, text for text: nested
 // entities inside nested entities, empty collections, keys that sort
 // between an entity's attributes, a directory, nothing found.

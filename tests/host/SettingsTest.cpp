@@ -37,9 +37,10 @@ TEST(Settings, TraceOfAFacilityTheAgentDoesNotUseIsRefused) {
    EXPECT_EQ(traceFault("*/0"), "no fault");
    EXPECT_TRUE(traceFault("QosAgent/99").starts_with("usage: --trace QosAgent/99: "));
    EXPECT_EQ(traceFault("QosAgnet/0-9"),
-             "--trace QosAgnet/0-9: no facility \"QosAgnet\" (the agent's: QosAgent, QosSm, "
-             "QosTimestampConfigSm, Toggle, or *)");
-   EXPECT_LT(traceFault(std::string(300, 'Q') + "/1").size(), 250u)
+             "--trace QosAgnet/0-9: no facility \"QosAgnet\" (the agent's: "
+             "InterfacePolicingCodef, QosAgent, QosSm, QosTimestampConfigSm, RunningCmapCounter, "
+             "Toggle, or *)");
+   EXPECT_LT(traceFault(std::string(300, 'Q') + "/1").size(), 300u)
        << "the setting and the name are quoted in short";
 }
 

@@ -185,6 +185,110 @@ BadState const badStates[] = {
      R"({"qos/config": {"type": "Qos::Config", "value": {"watchdogTimeout": "-inf"}}})",
      "s.json: path \"qos/config\", attribute \"watchdogTimeout\": expected a number of seconds "
      "from 0 on, or \"inf\", got \"-inf\""},
+    // A directory's entries are of the type its mount gives them.
+    {"directory entry of another type, by its path",
+     R"({"qos/input/config/other": {"type": "Qos::Status"}})",
+     "s.json: path \"qos/input/config/other\": type Qos::Status does not fit the path, which "
+     "holds a Qos::Input::Config"},
+    {"directory entry of another type, in the directory",
+     R"({"qos/hardware/acl/status/slice": {"type": "Kiv::Dir",
+         "value": {"slice0": {"type": "Qos::Config"}}}})",
+     "s.json: path \"qos/hardware/acl/status/slice\", attribute \"slice0\": type Qos::Config "
+     "does not fit the path, which holds a Qos::AclSliceHwStatus"},
+    {"entry of a directory whose entries the agent does not read",
+     R"({"interface/status/eth/phy/all/x": {"type": "Qos::Config"}})",
+     "s.json: path \"interface/status/eth/phy/all/x\": unknown path: the agent reads no entries "
+     "of the directory \"interface/status/eth/phy/all\""},
+    {"entry inside a directory whose entries the agent does not read",
+     R"({"interface/status/eth/phy/all": {"type": "Interface::AllEthPhyIntfStatusDir",
+         "value": {"x": {"type": "Qos::Config"}}}})",
+     "s.json: path \"interface/status/eth/phy/all\", attribute \"x\": unknown path: the agent "
+     "reads no entries of the directory \"interface/status/eth/phy/all\""},
+    // Values the data model bounds.
+    {"VLAN range beyond the VLAN ids",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"cmapType": {"1": {
+         "cmap": {"cm": {"match": {"3": {"vlanValue": {"vlanColl": {"5000-5000": true}}}}}}}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute "
+     "\"cmapType/1/cmap/cm/match/3/vlanValue/vlanColl/5000-5000\": Qos::VlanRange: 5000-5000 is "
+     "not a range of values from 1 to 4094"},
+    {"range that runs backwards",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"cmapType": {"1": {
+         "cmap": {"cm": {"match": {"4": {"dscpEcnValue": {"dscpColl": {"9-3": true}}}}}}}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute "
+     "\"cmapType/1/cmap/cm/match/4/dscpEcnValue/dscpColl/9-3\": Qos::DscpRange: 9-3 runs "
+     "backwards: the lower end comes first (3-9)"},
+    {"range written as an object beyond the CoS values",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"cmapType": {"1": {
+         "cmap": {"cm": {"match": {"3": {"innerVlanValue": {"innerVlanColl": [
+            {"minimum": 0, "maximum": 9}]}}}}}}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute "
+     "\"cmapType/1/cmap/cm/match/3/innerVlanValue/innerVlanColl/0\": Qos::VlanRange: 0-9 is not "
+     "a range of values from 1 to 4094"},
+    {"DSCP value of a match beyond 63",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"cmapType": {"1": {
+         "cmap": {"cm": {"match": {"4": {"dscpEcnValue": {"dscp": 70}}}}}}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute "
+     "\"cmapType/1/cmap/cm/match/4/dscpEcnValue/dscp\": Qos::DscpVal: 70 is not from 0 to 63"},
+    {"CoS slot of the unset CoS",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"cosToTcMap": {"8": 1}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"cosToTcMap/8\": Qos::Cos 8 is the unset "
+     "value, which names no entry (a key is from 0 to 7)"},
+    {"traffic-class slot of the unset traffic class",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"tcToCosMap": {"16": 1}}}})",
+     "s.json: path \"qos/config\", attribute \"tcToCosMap/16\": Qos::TrafficClass 16 is the "
+     "unset value, which names no entry (a key is from 0 to 15)"},
+    {"slot of the unset DSCP in a directory's entry",
+     R"({"qos/input/config": {"type": "Kiv::Dir", "value": {"other": {
+         "type": "Qos::Input::Config", "value": {"dscpToTcMap": {"64": 1}}}}}})",
+     "s.json: path \"qos/input/config\", attribute \"other/dscpToTcMap/64\": Qos::Dscp 64 is the "
+     "unset value, which names no entry (a key is from 0 to 63)"},
+    {"tx-queue of the unset queue",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"intfConfig": {"Ethernet1": {"txQueueConfig": {"16:0": {}}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute "
+     "\"intfConfig/Ethernet1/txQueueConfig/16:0\": Qos::TxQueueId 16 is the unset value, which "
+     "names no entry (a key is from 0 to 15)"},
+    {"percent shape rate without its rate",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"intfConfig": {"Ethernet1": {"shapeRate": {"percent": 25}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"intfConfig/Ethernet1/shapeRate\": a "
+     "shape rate of 25 percent carries the percent in rate too: write {\"rate\": 25, "
+     "\"percent\": 25} (percent 101 for a rate in its unit)"},
+    // A record's fields are named, in the host's words.
+    {"duration field of a record",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"watchdogRecoveryCfg": {"recoveryTime": -1}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"watchdogRecoveryCfg/recoveryTime\": "
+     "expected a number of seconds from 0 on, or \"inf\", got -1"},
+    {"flag field of a record",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"watchdogRecoveryCfg": {"forced": 1}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"watchdogRecoveryCfg/forced\": expected "
+     "true or false, got 1"},
+    {"unknown field of a record",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"watchdogRecoveryCfg": {"recovery": 1}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"watchdogRecoveryCfg/recovery\": "
+     "unknown field"},
+    // What the platform writes, and so must load.
+    {"peer port status", R"({"interface/status/eth/phy/all": {"type":
+         "Interface::AllEthPhyIntfStatusDir", "value": {"intfStatus": {"PeerEthernet1": {}}}}})",
+     "no fault"},
+    {"never inside a record", R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"watchdogRecoveryCfg": {"recoveryTime": "inf"}, "intfConfig": {"Ethernet1":
+            {"pfcPortConfig": {"portTimerConfig": {"timeout": "inf"}}}}}}})",
+     "no fault"},
+    {"never as a load interval",
+     R"({"qos/config": {"type": "Qos::Config", "value": {"loadInterval": {"val": "inf"}}}})",
+     "no fault"},
+    {"bounded values at their edges",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"cmapType": {"1": {
+         "cmap": {"cm": {"match": {"3": {"vlanValue": {"vlanColl": {"1-4094": true}}},
+            "4": {"dscpEcnValue": {"dscp": 63, "dscpColl": {"0-63": true}}}}}}}}}},
+         "qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"cosToTcMap": {"7": 1},
+            "intfConfig": {"Ethernet1": {"shapeRate": {"rate": 100, "percent": 100},
+               "txQueueConfig": {"15:0": {}}}}}}})",
+     "no fault"},
 };
 
 class BadStateTest : public testing::TestWithParam<BadState> {};
@@ -286,8 +390,12 @@ TEST(StateFile, LoadsEntitiesWhereTheAgentFindsThem) {
 TEST(KnownPaths, EveryMountedTypeIsRegistered) {
    KnownPaths const known("", 0);
    EXPECT_EQ(known.paths().size(), 42u) << "forty mounts and two local directories";
-   for (auto const& p : known.paths())
+   for (auto const& p : known.paths()) {
       EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.type)) << p.path << ": " << p.type;
+      if (!p.entryType.empty())
+         EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.entryType))
+             << p.path << " entries: " << p.entryType;
+   }
 }
 
 TEST(KnownPaths, RootPathAndCellAreSubstituted) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "model/Qos/Types.h"
 #include "model/Qos/TypesJson.h"
 #include "platform/Kiv/Reflection.h"
@@ -13,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 using testing::HasSubstr;
-using testing::StrEq;
 using testing::ThrowsMessage;
 
 template <class T>
@@ -34,6 +35,7 @@ TEST(ValueJson, CompositesRoundTripWithEveryFieldSet) {
        Qos::QueueThresholdConfig{100, 2000, Qos::QueueThresholdUnit::kilobytes_, 30, 5});
    expectRoundTrip(Qos::BufferBasedDecnConfig{10, 20, Qos::QueueThresholdUnit::segments_});
    expectRoundTrip(Qos::LoadInterval(42.5));
+   expectRoundTrip(Qos::LoadInterval(std::numeric_limits<double>::infinity()));
    expectRoundTrip(Qos::UniqueId(1712345678.25));
    expectRoundTrip(Qos::CosDeiPair{5, 1});
    expectRoundTrip(Qos::TcDpPair{7, 2});
@@ -70,10 +72,15 @@ TEST(ValueJson, LeftOutFieldsKeepTheirDefaults) {
 }
 
 TEST(ValueJson, OutOfRangeValuesThrowTheTypesRangeError) {
-   EXPECT_THAT([] { json::parse(R"({"percent": 102})").get<Qos::ShapeRate>(); },
-               ThrowsMessage<Pelko::RangeException>(
-                   StrEq("Qos::Percent::value < Qos::Percent::min or > Qos::Percent::invalid "
-                         "not allowed")));
+   // In a record, the field is named with the type's range text.
+   try {
+      json::parse(R"({"percent": 102})").get<Qos::ShapeRate>();
+      ADD_FAILURE() << "percent 102 was read";
+   } catch (Kiv::JsonError const& e) {
+      EXPECT_EQ(e.where(), "percent");
+      EXPECT_EQ(e.reason(),
+                "Qos::Percent::value < Qos::Percent::min or > Qos::Percent::invalid not allowed");
+   }
    EXPECT_THAT([] { json(0).get<Qos::ShapeRateVal>(); },
                ThrowsMessage<Pelko::RangeException>(HasSubstr("Qos::ShapeRateVal::min")));
    EXPECT_THROW(json(65).get<Qos::Dscp>(), Pelko::RangeException);
@@ -97,7 +104,7 @@ TEST(ValueJson, WrongShapesAreRefused) {
    // Plain-number fields must fit their type.
    EXPECT_THROW(json::parse(R"({"secondUnit": 256})").get<Qos::ShapeRate>(), Kiv::JsonError);
    EXPECT_THROW(json::parse(R"({"secondValue": -1})").get<Qos::ShapeRate>(), Kiv::JsonError);
-   EXPECT_THROW(json::parse(R"({"shared": 1})").get<Qos::ShapeRate>(), json::type_error);
+   EXPECT_THROW(json::parse(R"({"shared": 1})").get<Qos::ShapeRate>(), Kiv::JsonError);
    try {
       json::parse(R"({"rate": 5, "percnt": 25})").get<Qos::ShapeRate>();
       FAIL() << "an unknown field was accepted";

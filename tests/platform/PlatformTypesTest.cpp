@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -176,13 +177,41 @@ TEST(PlatformTypes, RecordsJsonByFieldName) {
    EXPECT_EQ(stat.outBytes, Interface::CpuCounter::CpuQueueStat::notAvailable);
    EXPECT_EQ(json(stat).get<Interface::CpuCounter::CpuQueueStat>(), stat);
 
-   EXPECT_THROW(json::parse(R"({"timeOut": 1})").get<Pfc::PortTimerConfig>(),
-                std::invalid_argument);
-   EXPECT_THROW(json::parse(R"({"revision": 65536})").get<Acl::AclVersion>(), json::out_of_range);
-   EXPECT_THROW(json::parse(R"({"revision": -1})").get<Acl::AclVersion>(), json::out_of_range);
-   EXPECT_THROW(json::parse(R"({"epoch": 1.5})").get<Acl::AclVersion>(), json::type_error);
-   EXPECT_THROW(json::parse(R"([1, 2])").get<Acl::AclVersion>(), json::type_error);
-   EXPECT_THROW(json::parse(R"({"type": 9})").get<QosLib::QosMap>(), Pelko::RangeException);
+   // Faults name the field, in the words of the entities' own reading.
+   struct Bad {
+      char const* text;
+      std::function<void(json const&)> read;
+      char const* where;
+      char const* reason;
+   };
+   auto const timers = [](json const& j) { j.get<Pfc::PortTimerConfig>(); };
+   auto const version = [](json const& j) { j.get<Acl::AclVersion>(); };
+   Bad const bad[] = {
+       {R"({"timeOut": 1})", timers, "timeOut", "unknown field"},
+       {R"({"timeout": -1})", timers, "timeout",
+        "expected a number of seconds from 0 on, or \"inf\", got -1"},
+       {R"({"forcedRecovery": 1})", timers, "forcedRecovery", "expected true or false, got 1"},
+       {R"({"revision": 65536})", version, "revision",
+        "expected an integer from 0 to 65535, got 65536"},
+       {R"({"revision": -1})", version, "revision", "expected an integer from 0 to 65535, got -1"},
+       {R"({"epoch": 1.5})", version, "epoch", "expected an integer from 0 to 4294967295, got 1.5"},
+       {R"([1, 2])", version, "", "expected an object, got [1,2]"},
+   };
+   for (auto const& b : bad) {
+      try {
+         b.read(json::parse(b.text));
+         ADD_FAILURE() << b.text << " was read";
+      } catch (Kiv::JsonError const& e) {
+         EXPECT_EQ(e.where(), b.where) << b.text;
+         EXPECT_EQ(e.reason(), b.reason) << b.text;
+      }
+   }
+   auto const never =
+       json::parse(R"({"timeout": "inf", "recoveryTime": 2})").get<Pfc::PortTimerConfig>();
+   EXPECT_TRUE(std::isinf(never.timeout)) << "\"inf\" is the platform's never";
+   EXPECT_EQ(json(never)["timeout"], "inf") << "and is written so";
+   EXPECT_EQ(json(never).get<Pfc::PortTimerConfig>(), never);
+   EXPECT_THROW(json::parse(R"({"type": 9})").get<QosLib::QosMap>(), Kiv::JsonError);
 }
 
 TEST(PlatformTypes, QosMapIsAKey) {

@@ -25,29 +25,33 @@ inline Qos::ShapeRate kbpsRate(Pelko::U32 kbps, bool shared = false) {
 
 struct ConfigSmInputs {
    // Makes the machine from the inputs as they stand (no root).
-   Pelko::Ptr<Qos::Agent::ConfigSm> make() const {
-      return Qos::Agent::configSmFactory({.config = config,
-                                          .qosCliConfig = cliConfig,
-                                          .qosAclConfig = qosAclConfig,
-                                          .hwConfig = hwConfig,
-                                          .qosTmMapping = tmMapping,
-                                          .status = status,
-                                          .hwStatus = hwStatus,
-                                          .root = nullptr,
-                                          .sliceHwStatusDir = sliceDir,
-                                          .aclSliceHwStatusDir = aclSliceDir,
-                                          .lagInputConfig = lagConfig,
-                                          .lagStatusDir = lagStatusDir,
-                                          .intfToLagMap = intfToLagMap,
-                                          .bridgingConfig = bridging,
-                                          .aclConfig = aclConfig,
-                                          .taskScheduler = scheduler.ptr(),
-                                          .lagPortToLagSubIntfNumMap = lagNums,
-                                          .intfToSubIntfNumMap = subIntfNums,
-                                          .ethPhyIntfStatusDir = phyDir,
-                                          .qosCounterConfig = counterConfig,
-                                          .subIntfStatusDir = subIntfDir,
-                                          .aclHwStatus = aclHwStatus});
+   Pelko::Ptr<Qos::Agent::ConfigSm> make() const { return Qos::Agent::configSmFactory(inputs()); }
+
+   // The inputs and outputs as the machine and its collaborators take them.
+   Qos::Agent::ConfigInputs inputs() const {
+      return {.config = config,
+              .qosCliConfig = cliConfig,
+              .qosAclConfig = qosAclConfig,
+              .hwConfig = hwConfig,
+              .qosTmMapping = tmMapping,
+              .status = status,
+              .hwStatus = hwStatus,
+              .root = nullptr,
+              .sliceHwStatusDir = sliceDir,
+              .aclSliceHwStatusDir = aclSliceDir,
+              .lagInputConfig = lagConfig,
+              .lagStatusDir = lagStatusDir,
+              .intfToLagMap = intfToLagMap,
+              .bridgingConfig = bridging,
+              .aclConfig = aclConfig,
+              .taskScheduler = scheduler.ptr(),
+              .lagPortToLagSubIntfNumMap = lagNums,
+              .intfToSubIntfNumMap = subIntfNums,
+              .ethPhyIntfStatusDir = phyDir,
+              .qosCounterConfig = counterConfig,
+              .subIntfStatusDir = subIntfDir,
+              .aclHwStatus = aclHwStatus,
+              .shadow = shadow};
    }
 
    Pelko::Ptr<Qos::Config> config = Qos::Config::ConfigIs("config");
@@ -76,6 +80,7 @@ struct ConfigSmInputs {
    Pelko::Ptr<Interface::SubIntfStatusDir> subIntfDir =
        Interface::SubIntfStatusDir::SubIntfStatusDirIs("subintf");
    Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("aclGlobal");
+   Pelko::Ptr<Qos::Shadow> shadow = Qos::Shadow::ShadowIs("shadow");
 };
 
 }  // namespace ConfigSmTest

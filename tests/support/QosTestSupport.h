@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 #include "Qos/Agent/QosPluginLoader.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Runa/TaskScheduler.h"

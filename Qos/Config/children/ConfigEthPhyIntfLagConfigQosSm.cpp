@@ -1,6 +1,6 @@
 // A port's LAG membership: the status re-resolution when it joins, leaves
-// or changes its LAG, and the moves of its service-policy memberships (the
-// interface-policer associations that move with it are traced only).
+// or changes its LAG, and the moves of its service-policy memberships and
+// of its interface policers.
 #include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
 
 #include <optional>
@@ -195,32 +195,30 @@ void EthPhyIntfLagConfigQosSm::handleMemberIntfPolicingCfg() {
                    [&](Plexa::IntfId const& intf, bool add) { handleIntfPolicingCfg(intf, add); });
 }
 
+// The keys the interface carries, direction by direction, as the
+// interface-policing machine indexes them: a port's moves cost the
+// policers that concern it, not every configured one.
 void EthPhyIntfLagConfigQosSm::handleIntfPolicingCfg(Plexa::IntfId const& intf, bool add) {
-   auto const& config = configSm()->inputs().config;
-   auto const policing = config ? config->policingConfig() : nullptr;
-   if (!policing) return;
-   auto const walk = [&](auto const& forEach, InterfacePolicing::PolicerDir dir) {
-      forEach([&](Qos::IntfPairKey const& key, auto const&) {
-         doProcessIntfPolicingCfg(intf, key, add, dir);
-      });
-   };
-   walk([&](auto&& fn) { policing->intfPolicerForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirInput_);
-   walk([&](auto&& fn) { policing->intfPolicerOutputForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirOutput_);
-   walk([&](auto&& fn) { policing->intfPolicerCpuForEach(fn); },
-        InterfacePolicing::PolicerDir::policerDirCpu_);
+   configSm()->intfPolicerKeysOf(
+       intf, [&](Qos::IntfPairKey const& key, InterfacePolicing::PolicerDir dir) {
+          doProcessIntfPolicingCfg(intf, key, add, dir);
+       });
 }
 
-void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(
-    Plexa::IntfId const& intf, Qos::IntfPairKey const& intfPairKey, bool add,
-    [[maybe_unused]] InterfacePolicing::PolicerDir dir) {
+void EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId const& intf,
+                                                        Qos::IntfPairKey const& intfPairKey,
+                                                        bool add,
+                                                        InterfacePolicing::PolicerDir dir) {
    TRACE_AT(tracer(), 8,
             "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, "
             "const Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir):  ( {}, add: {} )",
             intf, add);
    auto const pair = policerPairFor(intf, intfPairKey, intfId());
    if (!pair) return;
+   if (add)
+      configSm()->handleIntfPolicerChange(*pair, dir);
+   else
+      configSm()->handleIntfPolicerDeletion(*pair, dir);
 }
 
 std::ostream& operator<<(std::ostream& os, EthPhyIntfLagConfigQosSm const& sm) {

@@ -1,11 +1,10 @@
 #pragma once
 // Follows one port's LAG membership entry. Whenever the port joins, leaves
 // or moves between LAGs it has the port's status and ECN counter requests
-// re-resolved and moves the port's service-policy memberships: out of its
-// own QoS service policies into those of its LAG and the LAG's
-// sub-interfaces, or back (the interface-policer associations that move the
-// same way are only traced so far). The LAG it handled last is cached, and
-// the next change is compared against it.
+// re-resolved and moves the port's service-policy memberships and, once
+// the hardware is ready, its interface policers: out of its own into those
+// of its LAG and the LAG's sub-interfaces, or back. The LAG it handled last
+// is cached, and the next change is compared against it.
 #include <iosfwd>
 
 #include "Qos/Config/ConfigOwner.h"

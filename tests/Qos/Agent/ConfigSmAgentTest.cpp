@@ -2,7 +2,7 @@
 // from the root's entities, removed by the agent's clean-up.
 #include <gtest/gtest.h>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Config/ConfigSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/StatusEntities.h"

@@ -8,7 +8,7 @@
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
 #include "Qos/Config/ConfigSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
-#include "Qos/Agent/QosSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Config/ConfigSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Input/InputSelectorSm.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicyMapEntities.h"

@@ -347,7 +347,8 @@ TEST_F(ServicePolicyCfgChangeTest, AStaleNamedPolicerIdentityRaisesAtTheFirstSta
    EXPECT_EQ(inputVersion(key), 2u);
    EXPECT_EQ(pmap->version(), before + 2);
    EXPECT_EQ(status->namedPolicer("shared1")->uniqueId(), Qos::UniqueId(7.0));
-   EXPECT_EQ(status->namedPolicer("unconfigured")->uniqueId(), Qos::UniqueId(3.0));
+   EXPECT_FALSE(status->namedPolicer("unconfigured"))
+       << "the named-policer machine's start-up removes a status without configuration";
    for (int restart = 0; restart < 2; ++restart) {
       sm.reset();
       build();

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "Qos/Config/BufferProfiles.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Pelko/Exception.h"
 #include "platform/Trace/CaptureSink.h"
+#include "tests/Qos/Config/CollaboratorFixture.h"
 #include "tests/Qos/Config/TxQueueTestSupport.h"
 
 namespace ConfigSmTest {
@@ -223,7 +225,8 @@ TEST_F(BufferProfileTest, StartUpRecomputesOnlyTheInputStatus) {
    EXPECT_EQ(status->appliedQosBufferProfile(), "left from before");
    EXPECT_EQ(status->appliedQosBufferProfilePerLinecardSize(), 0u);
    EXPECT_FALSE(status->customQosBufferProfile("A")) << "no copy without a version change";
-   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("A"));
+   EXPECT_EQ(cliConfig->customQosBufferProfile("A")->publisher().subscribers(), 1u)
+       << "its nested machine follows it";
 
    sm.reset();
    cliConfig->appliedQosBufferProfilePerLinecardDel(1);
@@ -235,9 +238,10 @@ TEST_F(BufferProfileTest, ADeletedProfileKeepsItsCopyUntilItComesBackWithANewVer
    profileIs("A");
    build();
    versionIs("A", 1);
+   auto const gone = cliConfig->customQosBufferProfile("A");
    cliConfig->customQosBufferProfileDel("A");
    run();
-   EXPECT_FALSE(sm->bufferProfiles().customQosBufferProfileSm("A"));
+   EXPECT_EQ(gone->publisher().subscribers(), 0u) << "its nested machine went with it";
    ASSERT_TRUE(status->customQosBufferProfile("A"));
    EXPECT_EQ(copiedVersion("A"), 1u);
 
@@ -249,18 +253,26 @@ TEST_F(BufferProfileTest, ADeletedProfileKeepsItsCopyUntilItComesBackWithANewVer
    EXPECT_EQ(status->customQosBufferProfile("A")->poolUnicastPercent(), Qos::Percent(9));
 }
 
+class BufferProfilesAloneTest : public CollaboratorFixture {
+protected:
+   ~BufferProfilesAloneTest() override { profiles.ownerClear(); }
+   Qos::Agent::BufferProfiles profiles{in};
+};
+
 // Re-pointing the nested machine to another entity of the name copies the
 // input's profile of that name at once; a null profile is refused.
-TEST_F(BufferProfileTest, RePointingCopiesAndANullProfileIsRefused) {
-   profileIs("A")->versionIs(6);
-   build();
-   auto* nested = sm->bufferProfiles().customQosBufferProfileSm("A");
+TEST_F(BufferProfilesAloneTest, RePointingCopiesAndANullProfileIsRefused) {
+   auto const profile = cliConfig->customQosBufferProfileIs("A");
+   profile->validIs(CustomQosBufferValid::bufferValid_);
+   profile->versionIs(6);
+   auto* nested = profiles.customQosBufferProfileIs(profile).ptr();
+   EXPECT_FALSE(status->customQosBufferProfile("A")) << "making it copies nothing";
    auto const other = Qos::CustomQosBufferProfile::CustomQosBufferProfileIs("A");
-   EXPECT_EQ(sm->bufferProfiles().customQosBufferProfileIs(other).ptr(), nested);
+   EXPECT_EQ(profiles.customQosBufferProfileIs(other).ptr(), nested);
    EXPECT_EQ(nested->followed().ptr(), other.ptr());
-   EXPECT_EQ(copiedVersion("A"), 6u);
-   EXPECT_THROW(sm->bufferProfiles().customQosBufferProfileIs(nullptr),
-                Pelko::NullPointerException);
+   ASSERT_TRUE(status->customQosBufferProfile("A"));
+   EXPECT_EQ(status->customQosBufferProfile("A")->version(), 6u);
+   EXPECT_THROW(profiles.customQosBufferProfileIs(nullptr), Pelko::NullPointerException);
 }
 
 TEST_F(BufferProfileTest, AZombieWritesNothing) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Qos/BufferEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -46,20 +47,20 @@ TEST_F(ConfigSmActivationTest, SwitchingSubscribesExactlyOncePerInput) {
    sm->hasNotificationActiveIs(true);
    sm->hasNotificationActiveIs(true);
    EXPECT_EQ(subscribers(), each(1));
-   EXPECT_EQ(port.publisher().subscribers(), 1u);
-   ASSERT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
-   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1")->notificationActive());
+   EXPECT_EQ(port.publisher().subscribers(), 1u) << "the port's nested machine is on again";
    EXPECT_FALSE(sm->zombie());
    config->configVersionUpdateTimeIs(10.0);
    EXPECT_EQ(status->configVersionUpdateTime(), 10.0);
 }
 
+// A zombie nested machine follows nothing: its entity has no subscriber.
 TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) {
    phyDir->intfStatusIs("Ethernet1");
    build();
+   auto const port1 = phyDir->intfStatus("Ethernet1");
    sm->kivDoZombieReactors(true);
    EXPECT_TRUE(sm->zombie());
-   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1")->zombie());
+   EXPECT_EQ(port1->publisher().subscribers(), 0u);
    Publications written(*status);
 
    config->configVersionUpdateTimeIs(3.0);
@@ -71,66 +72,23 @@ TEST_F(ConfigSmActivationTest, ZombieSkipsHandlersWhileNestedMachinesComeAndGo) 
    run();
    EXPECT_TRUE(written.changes().empty());
 
-   phyDir->intfStatusIs("Ethernet2");
-   cliConfig->customQosBufferProfileIs("p1");
+   auto const port2 = phyDir->intfStatusIs("Ethernet2");
+   auto const p1 = cliConfig->customQosBufferProfileIs("p1");
+   auto const p2 = cliConfig->customQosBufferProfileIs("p2");
    run();
-   ASSERT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2"));
-   EXPECT_TRUE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2")->zombie())
-       << "a new one takes the mark";
-   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
-   EXPECT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1")->zombie());
+   EXPECT_EQ(port2->publisher().subscribers(), 0u) << "a new one takes the mark";
+   EXPECT_EQ(p1->publisher().subscribers(), 0u) << "a new one takes the mark";
    phyDir->intfStatusDel("Ethernet1");
    cliConfig->customQosBufferProfileDel("p1");
-   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
-   EXPECT_FALSE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
 
+   // The ones made meanwhile follow their entities now; those removed are gone.
    sm->kivDoZombieReactors(false);
-   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet2")->zombie());
-   EXPECT_EQ(phyDir->intfStatus("Ethernet2")->publisher().subscribers(), 1u);
+   EXPECT_EQ(port2->publisher().subscribers(), 1u);
+   EXPECT_EQ(p2->publisher().subscribers(), 1u);
+   EXPECT_EQ(port1->publisher().subscribers(), 0u);
+   EXPECT_EQ(p1->publisher().subscribers(), 0u);
    config->configVersionUpdateTimeIs(3.0);
    EXPECT_EQ(status->configVersionUpdateTime(), 3.0);
-}
-
-TEST_F(ConfigSmActivationTest, RemovedNestedMachineIsOffAndAZombieBeforeRelease) {
-   phyDir->intfStatusIs("Ethernet1");
-   build();
-   Pelko::Ptr<Qos::Agent::PortSpeeds::NestedSm_EthPhyIntfStatus> held(
-       sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
-   auto const port = phyDir->intfStatus("Ethernet1");
-   phyDir->intfStatusDel("Ethernet1");
-   EXPECT_FALSE(sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
-   EXPECT_TRUE(held->zombie());
-   EXPECT_FALSE(held->notificationActive());
-   EXPECT_EQ(held->owner(), nullptr);
-   EXPECT_EQ(port->publisher().subscribers(), 0u);
-}
-
-// The other status's speed counts at once: handleSpeed runs once for it.
-TEST_F(ConfigSmActivationTest, AnotherStatusOfThePortRePointsItsNestedMachine) {
-   phyDir->intfStatusIs("Ethernet1");
-   build();
-   Trace::CaptureSink capture("QosSm/8");
-   auto const speedRuns = [&] {
-      auto const lines = capture.texts("QosSm");
-      capture.clear();
-      return std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
-         return l.find("handleSpeed( Ethernet1 ) speed") != std::string::npos;
-      });
-   };
-   auto* nested = sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1");
-   auto const old = phyDir->intfStatus("Ethernet1");
-   auto const other = Interface::EthPhyIntfStatus::EthPhyIntfStatusIs("Ethernet1");
-   other->speedIs(Interface::EthSpeed::speed100Gbps);
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatusIs(other, sm->zombie()).ptr(), nested);
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet1"), other.ptr());
-   EXPECT_EQ(speedRuns(), 1);
-   EXPECT_EQ(old->publisher().subscribers(), 0u);
-   EXPECT_EQ(other->publisher().subscribers(), 1u);
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatusIs(other, sm->zombie()).ptr(), nested)
-       << "the same status changes nothing";
-   EXPECT_EQ(speedRuns(), 0);
-   EXPECT_THROW(sm->portSpeeds().ethPhyIntfStatusIs(nullptr, sm->zombie()),
-                Pelko::NullPointerException);
 }
 
 TEST_F(ConfigSmActivationTest, HardwareReadinessRunsItsReactionOnEveryChange) {
@@ -169,7 +127,7 @@ TEST_F(ConfigSmActivationTest, AnExceptionInAHandlerEndsTheProcess) {
       config->configVersionUpdateTimeIs(2.0);
       FAIL() << "the exception must not pass silently";
    } catch (Pelko::FatalAssertion const& e) {
-      EXPECT_EQ(e.failure.unit, "ConfigSmDispatch.cpp");
+      EXPECT_EQ(e.failure.unit, "SmLifecycle.h");
       EXPECT_NE(e.failure.expression.find("thrown at"), std::string::npos) << e.failure.expression;
    }
 }

@@ -8,11 +8,14 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/Pfc/PfcEntities.h"
 #include "tests/Qos/Config/TxQueueTestSupport.h"
+#include "tests/support/PropertyHarness.h"
 
 namespace ConfigSmTest {
 namespace {
@@ -272,38 +275,53 @@ std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
    return out;
 }
 
-constexpr int seeds = 40;
-constexpr int editsPerSeed = 45;
+using Outputs = std::map<std::string, std::string>;
 
-class ConfigSmPropertyTest : public Fixture, public testing::WithParamInterface<int> {};
+// The machine on inputs of its own; a fresh start replays the edits on
+// another set of inputs.
+class ConfigSmSubject : public QosTest::PropertySubject<Outputs> {
+public:
+   explicit ConfigSmSubject(unsigned seed) : rng_(seed) { initial(in_); }
+   ~ConfigSmSubject() override { sm_.reset(); }
 
-TEST_P(ConfigSmPropertyTest, ChangesEndAsAFreshStart) {
-   std::mt19937 rng(static_cast<std::mt19937::result_type>(GetParam()));
-   std::vector<Edit> edits;
-   for (int i = 0; i < editsPerSeed; ++i) edits.push_back(randomEdit(rng));
-   std::string trail = fmt::format("seed {}:", GetParam());
-   for (auto const& e : edits) trail += "\n  " + describe(e);
-   SCOPED_TRACE(trail);
-
-   initial(*this);
-   build();
-   for (auto const& e : edits) {
-      apply(*this, e);
-      run();
+   void start() override { sm_ = in_.make(); }
+   std::string edit() override {
+      edits_.push_back(randomEdit(rng_));
+      apply(in_, edits_.back());
+      return describe(edits_.back());
    }
-   ConfigSmInputs fresh;
-   initial(fresh);
-   for (auto const& e : edits) apply(fresh, e);
-   auto const freshSm = fresh.make();
-   run();
-   auto const expected = outputs(fresh);
-   EXPECT_EQ(outputs(*this), expected) << "after the edits";
-   sm.reset();
-   build();
-   EXPECT_EQ(outputs(*this), expected) << "restarted on the outputs as left";
-}
+   Outputs outputs() const override { return ConfigSmTest::outputs(in_); }
+   void restart() override {
+      sm_.reset();
+      sm_ = in_.make();
+   }
+   Outputs freshStart() override {
+      ConfigSmInputs fresh;
+      initial(fresh);
+      for (auto const& e : edits_) apply(fresh, e);
+      auto const sm = fresh.make();
+      run();
+      return ConfigSmTest::outputs(fresh);
+   }
+   std::string text(Outputs const& o) const override {
+      std::string out;
+      for (auto const& [key, value] : o) out += key + ": " + value + "\n";
+      return out;
+   }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ConfigSmPropertyTest, testing::Range(0, seeds));
+private:
+   std::mt19937 rng_;
+   ConfigSmInputs in_;
+   std::vector<Edit> edits_;
+   Pelko::Ptr<Qos::Agent::ConfigSm> sm_;
+};
+
+TEST(ConfigSmPropertyTest, ChangesEndAsAFreshStart) {
+   EXPECT_TRUE(QosTest::PropertyHarness<Outputs>(
+                   {.firstSeed = 0, .seeds = 40, .edits = 45, .runEvery = 1},
+                   [](unsigned seed) { return std::make_unique<ConfigSmSubject>(seed); })
+                   .run());
+}
 
 }  // namespace
 }  // namespace ConfigSmTest

@@ -1,10 +1,14 @@
 // Construction, the start-up replay and tear-down of the configuration
 // state machine.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "model/Qos/BufferEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -15,16 +19,21 @@ using Change = Publications::Change;
 
 class ConfigSmStartUpTest : public Fixture {};
 
+// Each stale status is resolved once, as an unconfigured interface.
 TEST_F(ConfigSmStartUpTest, StaleInterfaceStatusesAreDeletedAndMarked) {
    auto stale = status->intfStatusIs("Ethernet1");
    stale->txQueueStatusIs(Qos::TxQueue(3));
    status->intfStatusIs("Ethernet3.7");
    status->intfStatusIs("Port-Channel2");
+   Trace::CaptureSink capture("QosSm/8");
    build();
    EXPECT_EQ(status->intfStatusSize(), 0u);
+   auto const lines = capture.texts("QosSm");
    for (char const* intf : {"Ethernet1", "Ethernet3.7", "Port-Channel2"})
-      EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus(intf)) << intf;
-   EXPECT_FALSE(sm->intfStatus().verifiedIntfStatus("Ethernet9"));
+      EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                           fmt::format("ConfigSm::populateStatus ( {} )", intf)),
+                1)
+          << intf;
 }
 
 TEST_F(ConfigSmStartUpTest, PresentSubInterfacesKeepADefaultShapedStatus) {
@@ -155,6 +164,8 @@ TEST_F(ConfigSmStartUpTest, ReplayRunsItsStepsInOrderOnce) {
                                            "ConfigSm::handlePfcWatchdogOverrideAction",
                                            "ConfigSm::initQosMaps",
                                            "ConfigSm::handleDeiToDpMap",
+                                           "ConfigSm::initInterfacePolicingConfig",
+                                           "ConfigSm::initInterfacePolicingSms",
                                            "ConfigSm::initCMapAndPMap",
                                            "ConfigSm::initIntfConfig",
                                            "ConfigSm::initServicePolicyCfg",
@@ -194,13 +205,18 @@ TEST_F(ConfigSmStartUpTest, NestedMachinesFollowWhatExistsAtConstruction) {
    phyDir->intfStatusIs("Ethernet1");
    phyDir->intfStatusIs("Ethernet2");
    cliConfig->customQosBufferProfileIs("p1");
+   auto const later = Interface::EthPhyIntfStatus::EthPhyIntfStatusIs("Ethernet3");
    build();
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet1"), phyDir->intfStatus("Ethernet1").ptr());
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet2"), phyDir->intfStatus("Ethernet2").ptr());
-   EXPECT_EQ(sm->portSpeeds().ethPhyIntfStatus("Ethernet3"), nullptr);
-   ASSERT_TRUE(sm->bufferProfiles().customQosBufferProfileSm("p1"));
-   EXPECT_EQ(sm->bufferProfiles().customQosBufferProfileSm("p1")->owner(), &sm->bufferProfiles());
    EXPECT_EQ(phyDir->intfStatus("Ethernet1")->publisher().subscribers(), 1u);
+   EXPECT_EQ(phyDir->intfStatus("Ethernet2")->publisher().subscribers(), 1u);
+   EXPECT_EQ(later->publisher().subscribers(), 0u);
+   // The profile's machine reaches the machine: a new version is copied.
+   auto const profile = cliConfig->customQosBufferProfile("p1");
+   EXPECT_EQ(profile->publisher().subscribers(), 1u);
+   EXPECT_FALSE(status->customQosBufferProfile("p1"));
+   profile->validIs(Qos::CustomQosBufferValid::bufferValid_);
+   profile->versionIs(2);
+   EXPECT_TRUE(status->customQosBufferProfile("p1"));
 }
 
 TEST_F(ConfigSmStartUpTest, AbsentInputsAreSkipped) {
@@ -211,8 +227,6 @@ TEST_F(ConfigSmStartUpTest, AbsentInputsAreSkipped) {
    lagConfig = nullptr;
    build();
    EXPECT_TRUE(sm->initialized());
-   EXPECT_FALSE(sm->numbering().isSubInterfacePresent(Plexa::SubIntfId("Ethernet1.1")));
-   EXPECT_TRUE(sm->numbering().getLagIntfId("Ethernet1").empty());
 }
 
 // An absent entity is passed on as null: the machine starts and follows
@@ -286,20 +300,23 @@ TEST_F(ConfigSmStartUpTest, ConstructionThatThrowsLeavesNoSubscription) {
 TEST_F(ConfigSmStartUpTest, TearDownLeavesEveryInputAndNestedMachine) {
    phyDir->intfStatusIs("Ethernet1");
    cliConfig->customQosBufferProfileIs("p1");
+   // A scheduling group's sub-interface numbers, kept by the machine.
+   config->intfConfigIs(Plexa::IntfId("Ethernet1"))->schedulerGroupConfigIs("g");
+   config->intfConfigIs(Plexa::IntfId("Ethernet1.5"))->schedulerGroupNameIs("g");
    build();
-   sm->numbering().intfSchGroupToSubIntfNumMapIs({"Ethernet1", "g"});
-   Pelko::Ptr<Qos::Agent::PortSpeeds::NestedSm_EthPhyIntfStatus> nested(
-       sm->portSpeeds().ethPhyIntfStatusSm("Ethernet1"));
    sm.reset();
    for (Kiv::Entity const* e : std::vector<Kiv::Entity const*>{
             config.ptr(), cliConfig.ptr(), hwConfig.ptr(), hwStatus.ptr(), phyDir.ptr(),
             phyDir->intfStatus("Ethernet1").ptr(), cliConfig->customQosBufferProfile("p1").ptr()})
       EXPECT_EQ(e->publisher().subscribers(), 0u) << e->name();
-   EXPECT_EQ(nested->owner(), nullptr) << "no nested machine reaches a machine that is gone";
-   EXPECT_TRUE(nested->zombie());
-   // A change after tear-down reaches nobody.
+   // A change after tear-down reaches nobody, through an input or a nested
+   // machine's entity.
+   Publications written(*status);
    config->configVersionUpdateTimeIs(5.0);
+   phyDir->intfStatus("Ethernet1")->speedIs(Interface::EthSpeed::speed100Gbps);
+   cliConfig->customQosBufferProfile("p1")->versionIs(3);
    EXPECT_EQ(status->configVersionUpdateTime(), 0.0);
+   EXPECT_TRUE(written.changes().empty());
 }
 
 }  // namespace

@@ -8,20 +8,11 @@
 #include <utility>
 #include <vector>
 
+// The class-map and policy-map side's collaborators, which their tests
+// reach through the machine.
 #include "Qos/ClassMap/ServicePolicies.h"
-#include "Qos/Config/BufferProfiles.h"
 #include "Qos/Config/ClassMapTypes.h"
-#include "Qos/Config/EcnCounters.h"
-#include "Qos/Config/GlobalMirrors.h"
-#include "Qos/Config/IntfChildren.h"
-#include "Qos/Config/IntfStatusRouting.h"
-#include "Qos/Config/NamedMaps.h"
-#include "Qos/Config/NumberingMaps.h"
 #include "Qos/Config/PolicyMapChildren.h"
-#include "Qos/Config/PortSpeeds.h"
-#include "Qos/Config/RateResolution.h"
-#include "Qos/Config/Reresolution.h"
-#include "Qos/Config/TxQueueResolution.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Toggle/Toggle.h"
@@ -56,14 +47,34 @@ public:
    void clear() { changes_.clear(); }
 
 private:
+   // The status's global maps, by the type of their index.
+   template <class Index>
+   static int slot(void const* key) {
+      return static_cast<Index const*>(key)->value();
+   }
    static int slotOf(Pelko::FieldId attr, void const* key) {
-#define QOS_TEST_SLOT(handler, attribute, Index) \
-   if (attr == Qos::Status::Attr::attribute) return static_cast<Index const*>(key)->value();
-      QOS_CONFIG_SM_SLOT_MAPS(QOS_TEST_SLOT)
-      QOS_TEST_SLOT(handleDeiToDpMap, deiToDpMap, Qos::Dei)
-      QOS_TEST_SLOT(handleTcToPriorityGroupMap, tcToPriorityGroupMap, Qos::TrafficClass)
-#undef QOS_TEST_SLOT
-      return -1;
+      using A = Qos::Status::Attr;
+      switch (attr) {
+         case A::cosToTcMap:
+         case A::globalCosToDpMap:
+            return slot<Qos::Cos>(key);
+         case A::dscpToTcMap:
+         case A::dscpToDpMap:
+            return slot<Qos::Dscp>(key);
+         case A::expToTcMap:
+            return slot<Qos::Exp>(key);
+         case A::deiToDpMap:
+            return slot<Qos::Dei>(key);
+         case A::tcToCosMap:
+         case A::tcToDscpMap:
+         case A::tcToExpMap:
+         case A::tcToTxQueueMap:
+         case A::tcToMcTxQueueMap:
+         case A::tcToPriorityGroupMap:
+            return slot<Qos::TrafficClass>(key);
+         default:
+            return -1;
+      }
    }
    static void record(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
                       void const* key, void const*) {

@@ -4,7 +4,10 @@
 
 #include <map>
 
-#include "tests/Qos/Config/ConfigSmTest.h"
+#include "Qos/Config/TxQueueResolution.h"
+#include "Qos/Config/children/IntfConfigSm.h"
+#include "Qos/Sm/SmCollections.h"
+#include "tests/Qos/Config/CollaboratorFixture.h"
 
 namespace ConfigSmTest {
 namespace {
@@ -12,12 +15,11 @@ namespace {
 using Qos::DropThreshold;
 using Qos::DropThresholdUnit;
 
-class Thresholds : public Fixture {
+// The tx-queue resolution alone: its threshold arithmetic reads the
+// hardware's maximum only.
+class Thresholds : public CollaboratorFixture {
 protected:
-   Thresholds() {
-      hwStatus->maxQueueThresholdBytesIs(100'000'000);
-      build();
-   }
+   Thresholds() { hwStatus->maxQueueThresholdBytesIs(100'000'000); }
 
    Pelko::Ptr<Qos::TxQueueConfig> queueConfig(DropThreshold threshold,
                                               std::map<int, int> const& percents) {
@@ -32,12 +34,15 @@ protected:
                                       Pelko::U64 drainRateBits, Pelko::U16 weight,
                                       Pelko::U16 total) {
       auto s = Qos::TxQueueStatus::TxQueueStatusIs(c->txQueue());
-      sm->txQueues().populateDropThresholdPerDp(s, c, drainRateBits, weight, total);
+      txQueues.populateDropThresholdPerDp(s, c, drainRateBits, weight, total);
       std::map<int, DropThreshold> out;
       s->dropThresholdsForEach(
           [&](Qos::DropPrecedence dp, DropThreshold const& t) { out[dp.value()] = t; });
       return out;
    }
+
+   Qos::Agent::TxQueueResolution::IntfChildren const noChildren;
+   Qos::Agent::TxQueueResolution txQueues{in, numbering, rates, noChildren};
 };
 
 TEST_F(Thresholds, LatencyToBytesAtTheDrainRate) {
@@ -52,14 +57,13 @@ TEST_F(Thresholds, LatencyToBytesAtTheDrainRate) {
        // The product (1e11 B/s x 4.29e9 ns) overflows 64 bits: still the cap.
        {800'000'000'000, 4'294'967'295u, 100'000'000},
    };
-   for (auto const& c : cases)
-      EXPECT_EQ(sm->txQueues().latencyToBytes(c.bits, c.ns), c.bytes) << c.bits;
+   for (auto const& c : cases) EXPECT_EQ(txQueues.latencyToBytes(c.bits, c.ns), c.bytes) << c.bits;
 }
 
 TEST_F(Thresholds, PercentToBytesHasNoMinimumButTheCap) {
-   EXPECT_EQ(sm->txQueues().percentToBytes(1'000, 0), 0u);
-   EXPECT_EQ(sm->txQueues().percentToBytes(1'000, 25), 250u);
-   EXPECT_EQ(sm->txQueues().percentToBytes(4'000'000'000u, 100), 100'000'000u);
+   EXPECT_EQ(txQueues.percentToBytes(1'000, 0), 0u);
+   EXPECT_EQ(txQueues.percentToBytes(1'000, 25), 250u);
+   EXPECT_EQ(txQueues.percentToBytes(4'000'000'000u, 100), 100'000'000u);
 }
 
 TEST_F(Thresholds, LatencyUnits) {

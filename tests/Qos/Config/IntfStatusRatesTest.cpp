@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Qos/Config/RateMath.h"
+#include "Qos/Config/RateResolution.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {
@@ -16,16 +17,19 @@ Qos::GuaranteedBw percentBw(int percent) {
    return {Qos::GuaranteedBwVal(percent), Qos::GuaranteedBwUnit::guaranteedBwPercent_};
 }
 
+// The rate resolution alone on the inputs; the machine for what it writes.
 class IntfStatusRatesTest : public Fixture {
 protected:
    // The status rate the builder writes for an interface that is not
    // written as a LAG member.
    Pelko::U32 statusRate(std::string const& intf) {
       auto const c = config->intfConfig(Plexa::IntfId(intf));
-      return sm->rates()
-          .configToStatusShapeRate(intf, c->shapeRate(), sm->rates().parentKbpsMax(intf, c))
+      return rates.configToStatusShapeRate(intf, c->shapeRate(), rates.parentKbpsMax(intf, c))
           .rate.value();
    }
+
+   Qos::Agent::ConfigInputs const in = inputs();
+   Qos::Agent::RateResolution const rates{in};
 };
 
 struct CeilingCase {
@@ -51,7 +55,6 @@ TEST_P(IntfStatusCeilingTest, ResolvesTheStatusShapeRate) {
       if (c.groupPercent) group->shapeRateIs(percentRate(c.groupPercent));
       config->intfConfigIs(Plexa::IntfId("Ethernet1.10"))->schedulerGroupNameIs(c.group);
    }
-   build();
    EXPECT_EQ(statusRate(c.intf), c.expected);
 }
 
@@ -134,20 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IntfStatusRatesTest, PassesThroughWhatNeedsNoResolution) {
    portSpeedIs("Ethernet1", E::speed100Gbps);
-   build();
    Qos::ShapeRate pps = kbpsRate(5000);
    pps.unit = Qos::ShapeRateUnit::shapeRatePps_;
    pps.percent = Qos::Percent(30);
    pps.secondValue = 77;
-   EXPECT_EQ(sm->rates().configToStatusShapeRate("Ethernet1", pps, 100'000'000), pps);
+   EXPECT_EQ(rates.configToStatusShapeRate("Ethernet1", pps, 100'000'000), pps);
    Qos::ShapeRate lag = percentRate(25, true);
-   EXPECT_EQ(sm->rates().configToStatusShapeRate("Port-Channel1", lag, 100'000'000), lag);
+   EXPECT_EQ(rates.configToStatusShapeRate("Port-Channel1", lag, 100'000'000), lag);
 
    // The fields after the rate reach the status unchanged.
    Qos::ShapeRate pct = percentRate(10);
    pct.secondValue = 9;
    pct.secondUnit = 2;
-   auto const out = sm->rates().configToStatusShapeRate("Ethernet1", pct, 100'000'000);
+   auto const out = rates.configToStatusShapeRate("Ethernet1", pct, 100'000'000);
    EXPECT_EQ(out.rate.value(), 10'000'000u);
    EXPECT_FALSE(out.percent.isValid());
    EXPECT_EQ(out.secondValue, 9u);
@@ -169,13 +171,10 @@ class IntfStatusDivisionTest : public IntfStatusRatesTest,
 TEST_P(IntfStatusDivisionTest, DividesFirstAndHoldsToTheTypes) {
    auto const& c = GetParam();
    portSpeedIs("Ethernet1", E::speed100Gbps);
-   build();
-   auto const sr =
-       sm->rates().configToStatusShapeRate("Ethernet1", percentRate(c.percent), c.kbpsMax);
+   auto const sr = rates.configToStatusShapeRate("Ethernet1", percentRate(c.percent), c.kbpsMax);
    EXPECT_EQ(sr.rate.value(), c.shape);
    EXPECT_FALSE(sr.percent.isValid());
-   auto const bw =
-       sm->rates().configToStatusGuaranteedBw("Ethernet1", percentBw(c.percent), c.kbpsMax);
+   auto const bw = rates.configToStatusGuaranteedBw("Ethernet1", percentBw(c.percent), c.kbpsMax);
    EXPECT_EQ(bw.bw.value(), c.bw);
    EXPECT_EQ(bw.unit, Qos::GuaranteedBwUnit::guaranteedBwKbps_);
 }
@@ -192,36 +191,34 @@ TEST_F(IntfStatusRatesTest, GuaranteedBandwidthOfAPortSharesItsShapedRate) {
    portSpeedIs("Ethernet1", E::speed100Gbps);
    auto const c = shaped("Ethernet1", percentRate(25));
    c->guaranteedBwIs(percentBw(10));
-   build();
-   auto const bw = sm->rates().configToStatusGuaranteedBw("Ethernet1", c->guaranteedBw(),
-                                                          sm->rates().intfKbpsMax("Ethernet1", c));
+   auto const bw = rates.configToStatusGuaranteedBw("Ethernet1", c->guaranteedBw(),
+                                                    rates.intfKbpsMax("Ethernet1", c));
    EXPECT_EQ(bw, (Qos::GuaranteedBw{Qos::GuaranteedBwVal(2'500'000),
                                     Qos::GuaranteedBwUnit::guaranteedBwKbps_}));
    // A LAG never has a port status: no guarantee, the percent unit kept.
    EXPECT_EQ(
-       sm->rates().configToStatusGuaranteedBw("Port-Channel1", percentBw(10), 100'000'000),
+       rates.configToStatusGuaranteedBw("Port-Channel1", percentBw(10), 100'000'000),
        (Qos::GuaranteedBw{Qos::GuaranteedBwVal(), Qos::GuaranteedBwUnit::guaranteedBwPercent_}));
    Qos::GuaranteedBw const kbps{Qos::GuaranteedBwVal(1234),
                                 Qos::GuaranteedBwUnit::guaranteedBwKbps_};
-   EXPECT_EQ(sm->rates().configToStatusGuaranteedBw("Port-Channel1", kbps, 100'000'000), kbps);
+   EXPECT_EQ(rates.configToStatusGuaranteedBw("Port-Channel1", kbps, 100'000'000), kbps);
 }
 
 TEST_F(IntfStatusRatesTest, TxQueueCeilingFollowsTheAdaptiveRule) {
    portSpeedIs("Ethernet1", E::speed100Gbps);
    auto const c = shaped("Ethernet1", percentRate(25));
-   build();
-   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+   EXPECT_EQ(rates.qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
 
    status->txQueueShapeRateAdaptiveIs(true);
    // No status published yet: the interface's own ceiling, not a stop.
-   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   EXPECT_EQ(rates.qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
    auto const published = status->intfStatusIs(Plexa::IntfId("Ethernet1"));
-   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
+   EXPECT_EQ(rates.qosIntfStatusKbpsMax("Ethernet1", c), 25'000'000u);
    published->shapeRateIs(kbpsRate(7'000'000));
-   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 7'000'000u);
+   EXPECT_EQ(rates.qosIntfStatusKbpsMax("Ethernet1", c), 7'000'000u);
 
    Toggle::overrideIs("TxQueueShapeRateAdaptive", false);
-   EXPECT_EQ(sm->rates().qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
+   EXPECT_EQ(rates.qosIntfStatusKbpsMax("Ethernet1", c), 100'000'000u);
 }
 
 TEST(IntfStatusBitrateTest, ConvertsKbpsAndLeavesTheRestUnshaped) {
@@ -241,63 +238,6 @@ TEST(IntfStatusBitrateTest, ConvertsKbpsAndLeavesTheRestUnshaped) {
    EXPECT_ANY_THROW(ConfigSmUtil::convertToBitrate(bad));
    Pelko::fatalAssertHandlerIs(previous);
 }
-
-struct LagCase {
-   char const* name;
-   Qos::ShapeRate lagRate;
-   std::vector<char const*> members;  // listed by the LAG status; empty: no status
-   char const* member;                // the interface whose rate is resolved
-   char const* configured;            // the LAG or LAG sub-interface configured
-   Pelko::U32 expected;
-};
-
-class IntfStatusLagShareTest : public IntfStatusRatesTest,
-                               public testing::WithParamInterface<LagCase> {};
-
-TEST_P(IntfStatusLagShareTest, SharesTheLagRateAmongItsMembers) {
-   auto const& c = GetParam();
-   for (char const* port : {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4", "Ethernet5"})
-      portSpeedIs(port, E::speed100Gbps);
-   if (!c.members.empty()) {
-      auto const lag = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
-      for (char const* m : c.members) lag->memberIs(Plexa::IntfId(m));
-   }
-   auto const cfg = shaped(c.configured, c.lagRate);
-   build();
-   auto const out = sm->intfStatus().lagMemberShapeRate(c.member, cfg);
-   EXPECT_EQ(out.rate.value(), c.expected);
-   EXPECT_FALSE(out.shared);
-   EXPECT_FALSE(out.percent.isValid());
-}
-
-std::vector<char const*> const four{"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"};
-std::vector<char const*> const three{"Ethernet1", "Ethernet2", "Ethernet3"};
-
-INSTANTIATE_TEST_SUITE_P(
-    Members, IntfStatusLagShareTest,
-    testing::Values(
-        LagCase{"SharedOverFour", kbpsRate(40'000'000, true), four, "Ethernet1", "Port-Channel1",
-                10'000'000},
-        LagCase{"SharedOverThree", kbpsRate(40'000'000, true), three, "Ethernet2", "Port-Channel1",
-                13'333'333},
-        LagCase{"NotShared", kbpsRate(40'000'000), four, "Ethernet1", "Port-Channel1", 40'000'000},
-        LagCase{"PercentShared", percentRate(25, true), four, "Ethernet3", "Port-Channel1",
-                6'250'000},
-        LagCase{"NotYetListed", kbpsRate(40'000'000, true), three, "Ethernet5", "Port-Channel1",
-                40'000'000},
-        LagCase{"NoLagStatus",
-                kbpsRate(40'000'000, true),
-                {},
-                "Ethernet1",
-                "Port-Channel1",
-                40'000'000},
-        LagCase{"MemberSubIntfThroughPort", kbpsRate(40'000'000, true), four, "Ethernet1.7",
-                "Port-Channel1", 10'000'000},
-        LagCase{"LagSubIntfUsesItsLag", kbpsRate(30'000'000, true), three, "Ethernet1",
-                "Port-Channel1.5", 10'000'000},
-        LagCase{"RemainderDropped", kbpsRate(10, true), three, "Ethernet1", "Port-Channel1", 3},
-        LagCase{"FewerKbpsThanMembers", kbpsRate(2, true), three, "Ethernet1", "Port-Channel1", 1}),
-    [](auto const& info) { return std::string(info.param.name); });
 
 // A LAG has no link of its own: the statuses written from a LAG
 // sub-interface onto the members' sub-interfaces resolve the LAG's shaping

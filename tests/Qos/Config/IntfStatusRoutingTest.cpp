@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Qos/MapStatus/QosMapStatusSm.h"
+#include "model/Pfc/PfcEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -80,7 +81,8 @@ TEST_F(IntfStatusRoutingTest, LagMemberSubIntfAndPeerEthernetGetNoStatus) {
    ASSERT_TRUE(nums);
    EXPECT_TRUE(nums->subIntfNum(5));
    auto const before = snapshot();
-   sm->intfStatus().updateIntfStatus("PeerEthernet3");
+   config->intfConfig(Plexa::IntfId("PeerEthernet3"))->shapeRateIs(kbpsRate(2000));
+   run();
    EXPECT_EQ(snapshot(), before);
    EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("PeerEthernet3")));
 }
@@ -100,7 +102,7 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    // Joining: the LAG's configuration applies, its own sub-interfaces go and
    // the LAG's sub-interfaces land on it.
    lagMemberIs("Ethernet1", "Port-Channel1");
-   sm->intfStatus().updateIntfStatus("Ethernet1");
+   run();
    EXPECT_EQ(rateOf("Ethernet1"), 7'000'000u);
    EXPECT_FALSE(statusOf("Ethernet1.5"));
    EXPECT_EQ(rateOf("Ethernet1.8"), 3'000'000u);
@@ -109,12 +111,11 @@ TEST_F(IntfStatusRoutingTest, PortJoiningAndLeavingALag) {
    // Leaving: its own configuration again, the member sub-interface goes
    // and its own sub-interface comes back.
    lagConfig->phyIntf(Plexa::IntfId("Ethernet1"))->lagDel();
-   sm->intfStatus().updateIntfStatus("Ethernet1");
+   run();
    EXPECT_EQ(rateOf("Ethernet1"), 5'000'000u);
    EXPECT_FALSE(statusOf("Ethernet1.8"));
    EXPECT_EQ(rateOf("Ethernet1.5"), 1'000'000u);
    EXPECT_FALSE(intfToLagMap->portToLag(Plexa::IntfId("Ethernet1")));
-   EXPECT_FALSE(sm->numbering().intfToLagSubIntfNumMap(Plexa::IntfId("Ethernet1")));
 }
 
 // A LAG's configuration reaches the ports the LAG input lists for it now:
@@ -155,7 +156,7 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredLagMemberLosesItsStatus) {
    lagMemberIs("Ethernet1", "Port-Channel1");
    build();
    status->intfStatusIs(Plexa::IntfId("Ethernet1"));
-   sm->intfStatus().updateIntfStatus("Port-Channel1");
+   lagStatusIs("Port-Channel1", {});  // re-resolves the LAG's members
    EXPECT_FALSE(statusOf("Ethernet1"));
 }
 
@@ -342,7 +343,8 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    build();
    ASSERT_TRUE(statusOf("Ethernet3"));
    Publications written(*statusOf("Ethernet3"));
-   sm->intfStatus().updateIntfStatus("Ethernet3");
+   bridging->switchIntfConfig(Plexa::IntfId("Ethernet3"))->switchportModeIs(M::mirrorSource);
+   run();
    auto const st = statusOf("Ethernet3");
    ASSERT_TRUE(st);
    EXPECT_EQ(st->trustMode(), T::untrusted_);
@@ -351,7 +353,6 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
    EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
    EXPECT_EQ(st->dscpToTcMapName().value(), dm);
-   EXPECT_TRUE(sm->intfStatus().verifiedIntfStatus("Ethernet3"));
 }
 
 TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping) {
@@ -363,7 +364,7 @@ TEST_F(IntfStatusRoutingTest, ConfiguredSubIntfWithoutRateTakesItsParentsShaping
    EXPECT_EQ(rateOf("Ethernet1.3"), 10'000'000u);
    EXPECT_TRUE(statusOf("Ethernet1.3")->unShapedSubinterface());
    sub->shapeRateIs(kbpsRate(2'000));
-   sm->intfStatus().updateIntfStatus("Ethernet1.3");
+   run();
    EXPECT_EQ(rateOf("Ethernet1.3"), 2'000u);
    EXPECT_FALSE(statusOf("Ethernet1.3")->unShapedSubinterface());
 }
@@ -404,7 +405,6 @@ public:
    using IntfStatusRoutingTest::portSpeedIs;
    using IntfStatusRoutingTest::shaped;
    using IntfStatusRoutingTest::snapshot;
-   ConfigSm& machine() { return *sm; }
    Pelko::Ptr<Lag::Input::Config>& lags() { return lagConfig; }
 };
 
@@ -471,16 +471,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](IntfStatusRoutingTest& t, bool) {
                     auto& f = static_cast<IntfStatusIncrementalTest&>(t);
                     f.lagMemberIs("Ethernet1", "Port-Channel1");
-                    f.machine().intfStatus().updateIntfStatus("Ethernet1");
                     f.portSpeedIs("Ethernet1", E::speed100Gbps);
                  }},
         Sequence{"LeaveAndRejoin", threePorts,
                  [](IntfStatusRoutingTest& t, bool) {
                     auto& f = static_cast<IntfStatusIncrementalTest&>(t);
                     f.lags()->phyIntf(Plexa::IntfId("Ethernet2"))->lagDel();
-                    f.machine().intfStatus().updateIntfStatus("Ethernet2");
                     f.lagMemberIs("Ethernet3", "Port-Channel1");
-                    f.machine().intfStatus().updateIntfStatus("Ethernet3");
                  }},
         Sequence{
             "LagShapeChanged", lagWithSubIntfs,

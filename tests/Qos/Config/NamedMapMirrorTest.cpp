@@ -2,6 +2,9 @@
 // reconciliation, the single-element copy, removal and re-addition, and the
 // nested machines that keep following the configuration while the machine
 // is a zombie.
+#include "Qos/Config/NamedMaps.h"
+#include "platform/Pelko/Exception.h"
+#include "tests/Qos/Config/CollaboratorFixture.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/Qos/Config/NamedMapTestSupport.h"
 
@@ -41,11 +44,12 @@ TYPED_TEST(NamedMapFamilyTest, StartUpDropsStaleMapsAndRefillsKeptOnesInPlace) {
    EXPECT_EQ(F::element(*kept, key), sample<V>(3));
    ASSERT_TRUE(F::status(*this->status, "new"));
    EXPECT_EQ(F::element(*F::status(*this->status, "new"), key), sample<V>(4));
+   // A nested machine follows each configured map, for the machine.
    for (char const* name : {"kept", "new"}) {
-      auto* nested = F::sm(*this->sm, name);
-      ASSERT_TRUE(nested) << name;
-      EXPECT_EQ(nested->followed(), F::add(*this->config, name));
-      EXPECT_EQ(nested->owner(), &F::mirror(*this->sm));
+      EXPECT_EQ(F::add(*this->config, name)->publisher().subscribers(), 1u) << name;
+      F::elementIs(*F::add(*this->config, name), sample<K>(2), sample<V>(5));
+      this->run();
+      EXPECT_EQ(F::element(*F::status(*this->status, name), sample<K>(2)), sample<V>(5)) << name;
    }
 }
 
@@ -77,12 +81,12 @@ TYPED_TEST(NamedMapFamilyTest, RemovedMapLeavesStatusAndReAddedOneIsFollowedAnew
    this->build();
    Pelko::Ptr<typename F::E const> const firstStatus = F::status(*this->status, "m");
    ASSERT_TRUE(firstStatus);
-   Pelko::Ptr<Pelko::Node> const oldSm(F::sm(*this->sm, "m"));
+   EXPECT_EQ(first->publisher().subscribers(), 1u);
 
    F::remove(*this->config, "m");
    this->run();
    EXPECT_FALSE(F::status(*this->status, "m"));
-   EXPECT_FALSE(F::sm(*this->sm, "m"));
+   EXPECT_EQ(first->publisher().subscribers(), 0u) << "its nested machine went";
    // The removed machine is detached: a late change of the old map reaches
    // nothing.
    F::elementIs(*first, sample<K>(1), sample<V>(1));
@@ -94,10 +98,8 @@ TYPED_TEST(NamedMapFamilyTest, RemovedMapLeavesStatusAndReAddedOneIsFollowedAnew
    auto const st = F::status(*this->status, "m");
    ASSERT_TRUE(st);
    EXPECT_NE(st, firstStatus);
-   auto* nested = F::sm(*this->sm, "m");
-   ASSERT_TRUE(nested);
-   EXPECT_NE(static_cast<Pelko::Node*>(nested), oldSm.ptr());
-   EXPECT_EQ(nested->followed(), second);
+   EXPECT_EQ(second->publisher().subscribers(), 1u) << "a new nested machine follows it";
+   EXPECT_EQ(first->publisher().subscribers(), 0u);
    F::elementIs(*second, sample<K>(3), sample<V>(3));
    this->run();
    EXPECT_EQ(F::element(*st, sample<K>(3)), sample<V>(3));
@@ -107,7 +109,7 @@ TYPED_TEST(NamedMapFamilyTest, ZombieSkipsTheStatusButStillRebindsNestedMachines
    using F = TypeParam;
    using K = typename F::K;
    using V = typename F::V;
-   F::add(*this->config, "old");
+   auto const old = F::add(*this->config, "old");
    this->build();
    auto const oldStatus = F::status(*this->status, "old");
    ASSERT_TRUE(oldStatus);
@@ -118,15 +120,13 @@ TYPED_TEST(NamedMapFamilyTest, ZombieSkipsTheStatusButStillRebindsNestedMachines
    this->run();
    EXPECT_FALSE(F::status(*this->status, "new"));
    EXPECT_EQ(F::status(*this->status, "old"), oldStatus) << "the status map stays";
-   EXPECT_FALSE(F::sm(*this->sm, "old"));
-   auto* nested = F::sm(*this->sm, "new");
-   ASSERT_TRUE(nested);
-   EXPECT_EQ(nested->followed(), added);
-   EXPECT_TRUE(nested->zombie());
+   EXPECT_EQ(added->publisher().subscribers(), 0u) << "the new one's machine takes the mark";
 
-   // Back from the zombie state the nested machine made meanwhile follows.
+   // Back from the zombie state the nested machine made meanwhile follows;
+   // the removed one's machine is gone.
    this->sm->kivDoZombieReactors(false);
-   EXPECT_FALSE(nested->zombie());
+   EXPECT_EQ(added->publisher().subscribers(), 1u);
+   EXPECT_EQ(old->publisher().subscribers(), 0u);
    auto const fresh = F::statusIs(*this->status, "new");
    F::elementIs(*added, sample<K>(2), sample<V>(2));
    this->run();
@@ -151,10 +151,10 @@ TEST_F(Fixture, SwitchingTheMachineOffSwitchesItsNamedMapMachines) {
    EXPECT_EQ(st->cosToTcDpMap(key)->tc, Qos::TrafficClass(3));
 }
 
-TEST_F(Fixture, NamedMapFactoryRefusesANullMap) {
-   build();
-   EXPECT_THROW(sm->namedMaps().dscpRewriteMap.mapIs(nullptr), Pelko::NullPointerException);
-   EXPECT_EQ(sm->namedMaps().dscpRewriteMap.mapDel(Qos::DscpRewriteMapName("none")), nullptr);
+TEST_F(CollaboratorFixture, NamedMapFactoryRefusesANullMap) {
+   Qos::Agent::NamedMapMirror<Qos::Agent::DscpRewriteMapFamily> mirror{in};
+   EXPECT_THROW(mirror.mapIs(nullptr), Pelko::NullPointerException);
+   EXPECT_EQ(mirror.mapDel(Qos::DscpRewriteMapName("none")), nullptr);
 }
 
 }  // namespace

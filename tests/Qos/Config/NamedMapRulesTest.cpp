@@ -1,6 +1,7 @@
 // The element rules of each family of named maps and profiles: which keys a
 // whole-map copy visits, and what an unset or removed element becomes in
 // the status.
+#include "model/Qos/NamedMapEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Config/NamedMaps.h"
 
 namespace NamedMapTest {
 
@@ -60,8 +61,6 @@ std::optional<V> present(V const& v) {
       static Pelko::Ptr<E> status(Qos::Status& s, std::string const& n) {                      \
          return s.coll(Name(n));                                                               \
       }                                                                                        \
-      static auto& mirror(ConfigSm& m) { return m.namedMaps().coll; }                          \
-      static auto* sm(ConfigSm& m, std::string const& n) { return mirror(m).mapSm(Name(n)); }  \
       static void elementIs(E& e, K k, V v) { e.elems##Is(k, v); }                             \
       /* The element under k: absent only in a keyed collection. */                            \
       static std::optional<V> element(E const& e, K k) { return present<V>(e.elems(k)); }      \

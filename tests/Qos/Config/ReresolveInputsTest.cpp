@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Pfc/PfcEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/TxQueueTestSupport.h"
 

@@ -89,9 +89,6 @@ protected:
       auto const st = status->intfStatus(Plexa::IntfId(intf));
       return st ? st->schedulerGroupStatus(name) : nullptr;
    }
-   bool numbered(std::string const& intf, std::string const& name) const {
-      return sm->numbering().intfSchGroupToSubIntfNumMapHas({Plexa::IntfId(intf), name});
-   }
 
    Pelko::Ptr<Qos::IntfConfig> eth1;
 };
@@ -121,24 +118,18 @@ TEST_F(SchedulerGroupTest, ConfiguredGroupsAreResolvedAgainstTheInterfaceCeiling
 
 TEST_F(SchedulerGroupTest, RebuildUpdatesKeptGroupsAndDropsRemovedOnes) {
    build();
-   ASSERT_TRUE(numbered("Ethernet1", "silver"));
-   ASSERT_TRUE(numbered("Ethernet1", "gold"));
    auto const gold = group("Ethernet1", "gold");
 
    eth1->schedulerGroupConfig("gold")->shapeRateIs(percentRate(20));
    eth1->schedulerGroupConfigDel("silver");
    eth1->schedulerGroupConfigDel("bronze");
    run();
-   sm->intfStatus().updateIntfStatus("Ethernet1");
 
    EXPECT_EQ(group("Ethernet1", "gold"), gold) << "a kept group keeps its entry";
    EXPECT_EQ(gold->shapeRate().rate.value(), 10'000'000u);
    EXPECT_FALSE(group("Ethernet1", "silver"));
    EXPECT_FALSE(group("Ethernet1", "bronze"));
-   EXPECT_FALSE(numbered("Ethernet1", "silver"));
-   EXPECT_TRUE(numbered("Ethernet1", "gold"));
-   EXPECT_TRUE(numbered("Ethernet2", "silver")) << "the same group name elsewhere stays";
-   EXPECT_TRUE(group("Ethernet2", "silver"));
+   EXPECT_TRUE(group("Ethernet2", "silver")) << "the same group name elsewhere stays";
 }
 
 // A sub-interface names its parent's groups; one configured on the

@@ -176,7 +176,7 @@ TEST_F(TxQueueLayoutTest, ScalesTemporalDropThresholdsByTheShare) {
    auto const weighted = config->intfConfig(eth1)->txQueueConfig(txq(0));
    weighted->bandwidthWeightIs(1);
    config->intfConfig(eth1)->txQueueConfig(txq(1))->bandwidthWeightIs(4);
-   sm->txQueues().handleLagForTxQueues(eth1);
+   run();
    EXPECT_EQ(bytes(0), 25'000u);
 }
 
@@ -191,14 +191,15 @@ TEST_F(TxQueueHardwareTest, QueueTheHardwareLacksIsLoggedAndLeftOut) {
    queueIs(eth1, 7, P::priorityStrict_)->shapeRateIs(kbpsRate(1'000'000));
    build();
    ASSERT_TRUE(queueStatus(eth1, 7));
-   ASSERT_TRUE(sm->children().intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
+   auto const queue = config->intfConfig(eth1)->txQueueConfig(txq(7));
+   EXPECT_EQ(queue->publisher().subscribers(), 1u) << "the queue has its machine";
 
    hwStatus->cliTxQueueToHwTxQueueDel(txq(7));
    // The queue's own machine asks for the recomputation that retires it.
    config->intfConfig(eth1)->txQueueConfig(txq(7))->shapeRateIs(kbpsRate(2'000'000));
    run();
    EXPECT_FALSE(queueStatus(eth1, 7));
-   EXPECT_FALSE(sm->children().intfConfigSm(eth1)->txQueueConfigSm(txq(7)));
+   EXPECT_EQ(queue->publisher().subscribers(), 0u) << "its machine is gone";
    ASSERT_FALSE(log.records().empty());
    EXPECT_EQ(log.records().back().name, "QOS_TX_QUEUE_CONFIG_UNSUPPORTED");
    EXPECT_EQ(log.records().back().text,

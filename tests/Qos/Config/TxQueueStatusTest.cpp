@@ -215,7 +215,7 @@ TEST_F(TxQueueStatusTest, CapabilitiesGateProfilesAndDelayStatus) {
 
    hwStatus->perTxQueueSchedulerProfileSupportedIs(true);
    hwStatus->ecnDelayConfigSupportedIs(true);
-   sm->txQueues().handleLagForTxQueues(eth1);
+   hwStatus->hwInitializedIs(true);  // the queues are computed again
    EXPECT_EQ(queueStatus()->schedulerProfile(), Qos::TxQueueSchedulerProfileName("p1"));
    EXPECT_EQ(queueStatus()->ecnDelayStatus(), thresholds(1, 2, U::microseconds_));
 }

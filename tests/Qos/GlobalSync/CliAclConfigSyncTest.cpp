@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/GlobalSync/ConfigCliAclConfigSyncSm.h"
+#include "Qos/GlobalSync/CliAclConfigSyncSm.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "tests/Qos/Config/ConfigSmTest.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/GlobalSync/CliInputToQosConfigSyncSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"

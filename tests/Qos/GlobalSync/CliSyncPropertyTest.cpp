@@ -1,6 +1,7 @@
 // Any sequence of command-line edits leaves the resolved configuration and
 // the status as a start on the final input leaves them: a fresh start on
 // empty outputs, and a restart on the outputs as the edits left them.
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,15 +43,27 @@ char const* const flags[] = {"pfcGlobalEnabled",
                              "overrideAction",
                              "reservedControlPg"};
 
-class CliSyncPropertyTest : public Fixture {
-protected:
+class CliSyncSubject : public Subject {
+public:
+   explicit CliSyncSubject(unsigned seed) : rng_(seed) {
+      hwStatus->numTrafficClassesIs(8);
+      hwStatus->txQueueSchedulerProfileSupportedIs(true);
+   }
+
+   // One random edit of the command-line input, the global interface
+   // configuration or the hardware's readiness.
+   std::string edit() override {
+      done_.clear();
+      edit(rng_);
+      return done_;
+   }
+
+private:
    using Rng = std::mt19937;
 
    static int pick(Rng& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
    static bool coin(Rng& rng) { return pick(rng, 2) == 1; }
 
-   // One random edit of the command-line input, the global interface
-   // configuration or the hardware's readiness.
    void edit(Rng& rng) {
       switch (pick(rng, 12)) {
          case 0:
@@ -71,8 +84,10 @@ protected:
             break;
          case 5: {
             double const intervals[] = {std::nan(""), 10, 60, 90, 400};
-            globalIntfConfig->loadIntervalIs(
-                Interface::LoadIntervalConfig{coin(rng), intervals[pick(rng, 5)]});
+            Interface::LoadIntervalConfig const interval{coin(rng), intervals[pick(rng, 5)]};
+            globalIntfConfig->loadIntervalIs(interval);
+            done_ = "loadInterval " + std::to_string(interval.useDefault) + " " +
+                    std::to_string(interval.interval);
             break;
          }
          case 6: {
@@ -87,9 +102,12 @@ protected:
                     {{std::to_string(pick(rng, 17)), names[pick(rng, 3)]}}}});
             break;
          }
-         case 8:
-            hwStatus->hwInitializedIs(coin(rng));
+         case 8: {
+            bool const ready = coin(rng);
+            hwStatus->hwInitializedIs(ready);
+            done_ = std::string("hwInitialized ") + (ready ? "true" : "false");
             break;
+         }
          case 9:
             input({{"globalEcnConfig", coin(rng) ? json{{"minThreshold", pick(rng, 50)},
                                                         {"maxThreshold", 50 + pick(rng, 50)},
@@ -116,14 +134,17 @@ protected:
             break;
          }
       }
-      run();
    }
-   void input(json const& value) { Kiv::entityFromJson(*cliConfig, value); }
+   void input(json const& value) {
+      Kiv::entityFromJson(*cliConfig, value);
+      done_ += (done_.empty() ? "" : " ") + value.dump();
+   }
 
+public:
    // What the outputs say, without the clear requests (events, not state)
    // and the status's adaptive shape-rate switch (taken at its start-up).
-   Outputs outputs() const {
-      Outputs o{dump(*config), dump(*status)};
+   Outputs outputs() const override {
+      Outputs o = Subject::outputs();
       for (char const* clear :
            {"clearWatchdogDropCounters", "clearWatchdogCounters", "clearHistoryCounters"}) {
          o.config.erase(clear);
@@ -134,6 +155,9 @@ protected:
    }
    // A priority reset to false says what an absent one says, and so does
    // an E2ECC flag that is off.
+   Outputs normalized(Outputs o) const override {
+      return {normalized(o.config), normalized(o.status)};
+   }
    static json normalized(json j) {
       if (j.contains("hwMonitoredPri")) {
          json kept = json::object();
@@ -144,18 +168,17 @@ protected:
       if (j.value("e2eccConfig", json()) == json{{"globalEnabled", false}}) j.erase("e2eccConfig");
       return j;
    }
+
+private:
+   Rng rng_;
+   std::string done_;
 };
 
-TEST_F(CliSyncPropertyTest, AnySequenceOfEditsEndsAsAStartOnTheFinalInput) {
-   for (unsigned seed = 1; seed <= 40; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      Rng rng(seed);
-      hwStatus->numTrafficClassesIs(8);
-      hwStatus->txQueueSchedulerProfileSupportedIs(true);
-      editsEndAsAStart(
-          30, [&] { edit(rng); }, [&] { return outputs(); }, &normalized);
-      if (HasFailure()) break;
-   }
+TEST(CliSyncPropertyTest, AnySequenceOfEditsEndsAsAStartOnTheFinalInput) {
+   EXPECT_TRUE(QosTest::PropertyHarness<Outputs>(
+                   {.firstSeed = 1, .seeds = 40, .edits = 30, .runEvery = 1},
+                   [](unsigned seed) { return std::make_unique<CliSyncSubject>(seed); })
+                   .run());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
+#include "tests/support/PropertyHarness.h"
 
 namespace CliSyncTest {
 
@@ -64,39 +65,58 @@ protected:
       sync.reset();
       start();
    }
-   // What the property tests compare.
-   struct Outputs {
-      nlohmann::json config;
-      nlohmann::json status;
-   };
-   // From an empty input and empty outputs, edit() `steps` times; the
-   // outputs read() then gives must equal those of a restart on them and,
-   // up to normalized(), those of a fresh start on the final input.
-   template <class Edit, class Read, class Normalize>
-   void editsEndAsAStart(int steps, Edit&& edit, Read&& read, Normalize&& normalized) {
-      cliConfig = Qos::Input::Config::ConfigIs("cli");
+
+   Pelko::Ptr<Interface::GlobalIntfConfig> globalIntfConfig =
+       Interface::GlobalIntfConfig::GlobalIntfConfigIs("global");
+   Pelko::Ptr<CliInputToQosConfigSyncSm> sync;
+};
+
+// What the property tests compare: the resolved configuration and the
+// status, whole, as the host prints them.
+struct Outputs {
+   nlohmann::json config;
+   nlohmann::json status;
+   friend bool operator==(Outputs const&, Outputs const&) = default;
+};
+
+// The sync and the configuration state machine on entities of their own,
+// for the property harness: the edits change the inputs, and a fresh start
+// is made on the final inputs with empty outputs.
+class Subject : public QosTest::PropertySubject<Outputs>, public ConfigSmTest::ConfigSmInputs {
+public:
+   ~Subject() override {
+      sm.reset();
+      sync.reset();
+   }
+
+   void start() override {
+      sync = Qos::Agent::cliInputToQosConfigSyncSmFactory(cliConfig, config, hwStatus,
+                                                          globalIntfConfig);
+      sm = make();
+   }
+   void restart() override {
+      sm.reset();
+      sync.reset();
+      start();
+   }
+   Outputs freshStart() override {
       config = Qos::Config::ConfigIs("config");
       status = Qos::Status::StatusIs("status");
       restart();
-      for (int step = 0; step < steps; ++step) edit();
-      Outputs const edited = read();
-
-      restart();
-      Outputs const restarted = read();
-      EXPECT_EQ(restarted.config, edited.config);
-      EXPECT_EQ(restarted.status, edited.status);
-
-      config = Qos::Config::ConfigIs("config");
-      status = Qos::Status::StatusIs("status");
-      restart();
-      Outputs const fresh = read();
-      EXPECT_EQ(normalized(fresh.config), normalized(edited.config));
-      EXPECT_EQ(normalized(fresh.status), normalized(edited.status));
+      run();
+      return outputs();
+   }
+   Outputs outputs() const override {
+      return {Kiv::entityToJson(*config)["value"], Kiv::entityToJson(*status)["value"]};
+   }
+   std::string text(Outputs const& o) const override {
+      return "config " + o.config.dump(1) + "\nstatus " + o.status.dump(1);
    }
 
    Pelko::Ptr<Interface::GlobalIntfConfig> globalIntfConfig =
        Interface::GlobalIntfConfig::GlobalIntfConfigIs("global");
    Pelko::Ptr<CliInputToQosConfigSyncSm> sync;
+   Pelko::Ptr<Qos::Agent::ConfigSm> sm;
 };
 
 }  // namespace CliSyncTest

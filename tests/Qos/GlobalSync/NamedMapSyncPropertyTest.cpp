@@ -2,6 +2,7 @@
 // leaves the resolved configuration and the status as a start on the final
 // input leaves them: a fresh start on empty outputs, and a restart on the
 // outputs as the edits left them.
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -66,43 +67,58 @@ using AllFamilies =
                NamedMaps::ExpToTcProfile, NamedMaps::TcToCosNamedMap, NamedMaps::DscpToTcNamedMap,
                NamedMaps::DscpToDscpNamedMap>;
 
-class NamedMapSyncPropertyTest : public Fixture {
-protected:
-   // One edit of one family's maps in the input: a map added or removed,
-   // an entry set or removed.
-   template <class F>
-   void edit(Rng& rng) {
-      char const* const names[] = {"a", "b", "default-map"};
-      typename F::Name const name(names[pick(rng, 3)]);
-      switch (pick(rng, 6)) {
-         case 0:
-            F::mapIs(*cliConfig, name);
-            break;
-         case 1:
-            F::mapDel(*cliConfig, name);
-            break;
-         case 2:
-            if (auto const m = F::map(*cliConfig, name))
-               entryDel<F>(*m, randomKey<typename F::Key>(rng));
-            break;
-         default:
-            F::elementIs(*F::mapIs(*cliConfig, name), randomKey<typename F::Key>(rng),
-                         randomValue<typename F::Value>(rng));
-            break;
-      }
-      run();
-   }
-   void edit(Rng& rng) {
-      int const family = pick(rng, std::tuple_size_v<AllFamilies>);
-      int i = 0;
-      std::apply([&](auto... f) { ((i++ == family ? edit<decltype(f)>(rng) : void()), ...); },
-                 AllFamilies{});
-   }
+class NamedMapSyncSubject : public Subject {
+public:
+   explicit NamedMapSyncSubject(unsigned seed) : rng_(seed) { hwStatus->numTrafficClassesIs(8); }
 
-   Outputs outputs() const { return {dump(*config), dump(*status)}; }
+   std::string edit() override {
+      int const family = pick(rng_, std::tuple_size_v<AllFamilies>);
+      int i = 0;
+      char const* const collections[] = {
+          "dscpRewriteMap",  "tcDpToExpNamedMap", "cosToTcProfile",    "expToTcProfile",
+          "tcToCosNamedMap", "dscpToTcNamedMap",  "dscpToDscpNamedMap"};
+      std::string done = collections[family];
+      std::apply(
+          [&](auto... f) { ((i++ == family ? void(done += edit<decltype(f)>()) : void()), ...); },
+          AllFamilies{});
+      return done;
+   }
 
    // An entry of a profile or map that is never removed says, holding the
    // unset value, what an absent one says.
+   Outputs normalized(Outputs o) const override {
+      return {normalized(o.config), normalized(o.status)};
+   }
+
+private:
+   // One edit of one family's maps in the input: a map added or removed,
+   // an entry set or removed.
+   template <class F>
+   std::string edit() {
+      char const* const names[] = {"a", "b", "default-map"};
+      typename F::Name const name(names[pick(rng_, 3)]);
+      std::string const map = " " + std::string(name.value());
+      switch (pick(rng_, 6)) {
+         case 0:
+            F::mapIs(*cliConfig, name);
+            return map + " made";
+         case 1:
+            F::mapDel(*cliConfig, name);
+            return map + " deleted";
+         case 2: {
+            auto const key = randomKey<typename F::Key>(rng_);
+            if (auto const m = F::map(*cliConfig, name)) entryDel<F>(*m, key);
+            return map + " entry " + json(key).dump() + " deleted";
+         }
+         default: {
+            auto const key = randomKey<typename F::Key>(rng_);
+            auto const value = randomValue<typename F::Value>(rng_);
+            F::elementIs(*F::mapIs(*cliConfig, name), key, value);
+            return map + " entry " + json(key).dump() + " = " + json(value).dump();
+         }
+      }
+   }
+
    static json normalized(json j) {
       for (auto const& [coll, unset] : {std::pair{"cosToTcProfile", json(Qos::TcDpPair{})},
                                         std::pair{"tcToCosNamedMap", json(Qos::CosDeiPair{})}}) {
@@ -117,17 +133,15 @@ protected:
       }
       return j;
    }
+
+   Rng rng_;
 };
 
-TEST_F(NamedMapSyncPropertyTest, AnySequenceOfMapEditsEndsAsAStartOnTheFinalInput) {
-   hwStatus->numTrafficClassesIs(8);
-   for (unsigned seed = 1; seed <= 40; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      Rng rng(seed);
-      editsEndAsAStart(
-          60, [&] { edit(rng); }, [&] { return outputs(); }, &normalized);
-      if (HasFailure()) break;
-   }
+TEST(NamedMapSyncPropertyTest, AnySequenceOfMapEditsEndsAsAStartOnTheFinalInput) {
+   EXPECT_TRUE(QosTest::PropertyHarness<Outputs>(
+                   {.firstSeed = 1, .seeds = 40, .edits = 60, .runEvery = 1},
+                   [](unsigned seed) { return std::make_unique<NamedMapSyncSubject>(seed); })
+                   .run());
 }
 
 }  // namespace

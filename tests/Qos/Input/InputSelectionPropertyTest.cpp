@@ -3,15 +3,17 @@
 // among them, leaves the resolved configuration, the QoS status and the
 // counter requests equal to what a fresh start on the final inputs
 // computes, and so does a restart on the outputs as the edits left them.
-// Seeded, so every run makes the same sequences.
+// Seeded, so every run makes the same sequences (on the shared property
+// harness).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"
@@ -25,8 +27,10 @@
 #include "platform/Kiv/Reflection.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Zephlog/Zephlog.h"
+#include "tests/Qos/Input/AgentSubject.h"
 #include "tests/support/QosTestSupport.h"
 
+namespace InputTest {
 namespace {
 
 using Json = nlohmann::json;
@@ -82,13 +86,10 @@ public:
 // Random edits of the inputs of a running agent.
 class Editor {
 public:
-   Editor(AgentRun& run, unsigned seed) : run_(run), rng_(seed) {}
+   Editor(AgentRun& run, unsigned seed) : run_(run), draws_(seed) {}
 
-   template <class T>
-   T const& pick(std::vector<T> const& from) {
-      return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
-   }
-   int number(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+   std::string const& pick(std::vector<std::string> const& from) { return draws_.pick(from); }
+   int number(int lo, int hi) { return draws_.number(lo, hi); }
 
    Pelko::Ptr<Qos::Input::Config> input(std::string const& name) const {
       return run_.at<Qos::Input::Config>(inputPath(name));
@@ -99,23 +100,26 @@ public:
    // back or replaced, a traffic-class-to-CoS map of the command line added
    // or removed, a scheduler group, ECN counter, PFC port, fabric or cos-to-
    // traffic-class setting, a hardware capability, or a service policy's
-   // interface or the whole policy added or removed.
-   void edit() {
+   // interface or the whole policy added or removed. Answers what it did,
+   // in the editor's words (the routine and the draws it took).
+   std::string edit() {
       int const kind = number(0, 37);
-      if (kind > 34) return setFabric(input(pick(inputNames)));
-      if (kind < 9) return setAttribute();
-      if (kind < 11) return removeEntry();
-      if (kind < 13) return setPriority();
-      if (kind < 15) return leaveOrReturn();
-      if (kind < 16) return replace();
-      if (kind < 17) return toggleMap();
-      if (kind < 23) return setQueue();
-      if (kind < 25) return setGroup();
-      if (kind < 27) return setCounter();
-      if (kind < 29) return setPfc();
-      if (kind < 30) return setCosTable();
-      if (kind < 31) return flipCapability();
-      toggleServicePolicy();
+      draws_.clear();
+      auto const made = [&](char const* what) { return draws_.done(what); };
+      if (kind > 34) return setFabric(input(pick(inputNames))), made("setFabric");
+      if (kind < 9) return setAttribute(), made("setAttribute");
+      if (kind < 11) return removeEntry(), made("removeEntry");
+      if (kind < 13) return setPriority(), made("setPriority");
+      if (kind < 15) return leaveOrReturn(), made("leaveOrReturn");
+      if (kind < 16) return replace(), made("replace");
+      if (kind < 17) return toggleMap(), made("toggleMap");
+      if (kind < 23) return setQueue(), made("setQueue");
+      if (kind < 25) return setGroup(), made("setGroup");
+      if (kind < 27) return setCounter(), made("setCounter");
+      if (kind < 29) return setPfc(), made("setPfc");
+      if (kind < 30) return setCosTable(), made("setCosTable");
+      if (kind < 31) return flipCapability(), made("flipCapability");
+      return toggleServicePolicy(), made("toggleServicePolicy");
    }
 
 private:
@@ -392,23 +396,15 @@ private:
    }
 
    AgentRun& run_;
-   std::mt19937 rng_;
+   Draws draws_;
 };
 
-struct Outcome {
-   Json config;
-   Json status;
-   Json counterConfig;
-};
-
-Outcome outcomeOf(AgentRun const& run) {
-   return {run.dump("qos/config"), run.dump("qos/status"), run.dump("qos/counterConfig/qos")};
-}
-
-void expectEqual(Outcome const& a, Outcome const& b, std::string const& what) {
-   EXPECT_EQ(a.config, b.config) << what;
-   EXPECT_EQ(a.status, b.status) << what;
-   EXPECT_EQ(a.counterConfig, b.counterConfig) << what;
+// The resolved configuration, the QoS status and the counter requests,
+// whole.
+Json outcomeOf(AgentRun const& run) {
+   return {{"config", run.dump("qos/config")},
+           {"status", run.dump("qos/status")},
+           {"counterConfig", run.dump("qos/counterConfig/qos")}};
 }
 
 // The inputs in the directory's order and the hardware status, as a fresh
@@ -428,56 +424,46 @@ FinalInputs finalInputs(AgentRun const& run) {
    return f;
 }
 
-// A start on the final inputs; with outputs, on them as an earlier run
-// left them, else on empty ones.
-Outcome startOn(FinalInputs const& f, Outcome const* outputs = nullptr) {
-   AgentRun run;
-   Kiv::entityFromJson(*run.hw, f.hw);
-   for (auto const& [name, value] : f.inputs) {
-      auto in = Qos::Input::Config::ConfigIs(name);
-      Kiv::entityFromJson(*in, value);
-      run.em->entityIs(inputPath(name), in);
+class InputSelectionSubject : public AgentSubject<AgentRun, Editor, FinalInputs> {
+public:
+   explicit InputSelectionSubject(unsigned seed)
+       : AgentSubject(std::make_unique<AgentRun>(), seed) {
+      for (auto const& name : inputNames) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         in->intfConfigPriorityIs(Pelko::U32(5 * (1 + seed % 3)));
+         agent().em->entityIs(inputPath(name), in);
+      }
    }
-   if (outputs) {
-      Kiv::entityFromJson(*run.at<Qos::Config>("qos/config"), outputs->config["value"]);
+
+private:
+   FinalInputs inputsOf(AgentRun const& run) const override { return finalInputs(run); }
+   Json outputsOf(AgentRun const& run) const override { return outcomeOf(run); }
+   std::unique_ptr<AgentRun> runOn(FinalInputs const& f, Json const* outputs) const override {
+      auto run = std::make_unique<AgentRun>();
+      Kiv::entityFromJson(*run->hw, f.hw);
+      for (auto const& [name, value] : f.inputs) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         Kiv::entityFromJson(*in, value);
+         run->em->entityIs(inputPath(name), in);
+      }
+      if (!outputs) return run;
+      Kiv::entityFromJson(*run->at<Qos::Config>("qos/config"), (*outputs)["config"]["value"]);
       auto status = Qos::Status::StatusIs("status");
-      Kiv::entityFromJson(*status, outputs->status["value"]);
-      run.em->entityIs("qos/status", status);
+      Kiv::entityFromJson(*status, (*outputs)["status"]["value"]);
+      run->em->entityIs("qos/status", status);
       auto counters = Qos::CounterConfig::CounterConfigIs("qos");
-      Kiv::entityFromJson(*counters, outputs->counterConfig["value"]);
-      run.em->entityIs("qos/counterConfig/qos", counters);
+      Kiv::entityFromJson(*counters, (*outputs)["counterConfig"]["value"]);
+      run->em->entityIs("qos/counterConfig/qos", counters);
+      return run;
    }
-   run.start();
-   return outcomeOf(run);
-}
+};
 
 TEST(InputSelectionProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
-   for (unsigned seed = 1; seed <= 24; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      FinalInputs inputs;
-      Outcome edited;
-      {
-         AgentRun run;
-         for (auto const& name : inputNames) {
-            auto in = Qos::Input::Config::ConfigIs(name);
-            in->intfConfigPriorityIs(Pelko::U32(5 * (1 + seed % 3)));
-            run.em->entityIs(inputPath(name), in);
-         }
-         run.start();
-         Editor editor(run, seed);
-         for (int i = 0; i < 60; ++i) {
-            editor.edit();
-            if (i % 3 == 0) AgentRun::run();
-         }
-         AgentRun::run();
-         inputs = finalInputs(run);
-         edited = outcomeOf(run);
-      }
-      Outcome const fresh = startOn(inputs);
-      expectEqual(edited, fresh, "the edits against a fresh start");
-      expectEqual(startOn(inputs, &edited), fresh, "a restart on the outputs as left");
-      if (HasFailure()) return;
-   }
+   EXPECT_TRUE(
+       QosTest::PropertyHarness<Json>({.seeds = 24, .edits = 60, .runEvery = 3}, [](unsigned seed) {
+          return std::make_unique<InputSelectionSubject>(seed);
+       }).run());
 }
 
 }  // namespace
+}  // namespace InputTest

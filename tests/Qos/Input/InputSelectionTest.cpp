@@ -2,24 +2,28 @@
 // same interfaces, and the resolved configuration carries, attribute by
 // attribute, the value of the input with the highest per-interface
 // priority, the first in the directory's order on a tie.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
+#include "Qos/Input/IntfConfigPruning.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/HwEpoch/HwEpochEntities.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/PtpTimeSync/PtpTimeSyncEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/InputTestSupport.h"
+#include "tests/support/HoldsLines.h"
 #include "tests/support/PublicationLog.h"
 
 namespace InputTest {
 namespace {
+
+using testing::Contains;
 
 Qos::TxQueue const queue0{Qos::TxQueueId(0), Qos::QueueType::unicast_};
 
@@ -99,6 +103,35 @@ TEST_F(InputSelectionTest, AnInputLeavingHandsItsValuesToTheNextBestOrPrunesTheI
    low->intfConfigDel(Plexa::IntfId("Ethernet1"));
    run();
    EXPECT_FALSE(out("Ethernet1"));
+}
+
+// What an input's leaving looks at is what the input held: the entries of
+// other interfaces were pruned by the runs that last changed them, however
+// many there are.
+TEST_F(InputSelectionTest, AnInputLeavingLooksOnlyAtItsOwnInterfaces) {
+   auto const others = input("others", 10);
+   auto const small = input("small", 20);
+   entry(small, "Ethernet1")->trustModeIs(Qos::TrustMode::trustDscp_);
+   entry(small, "Ethernet2")->trustModeIs(Qos::TrustMode::trustDscp_);
+   entry(others, "Ethernet2")->defaultCosIs(Qos::Cos(3));
+   start();
+   auto const visitedByLeaving = [&] {
+      auto const work = Pelko::workOf(Qos::Agent::IntfConfigPruning::entriesVisited(), [&] {
+         inputDel("small");
+         run();
+      });
+      EXPECT_FALSE(out("Ethernet1"));
+      EXPECT_EQ(out("Ethernet2")->trustMode(), Qos::TrustMode::trustModeUnset_);
+      em->entityIs(inputPath("small"), small);
+      run();
+      return work;
+   };
+   auto const few = visitedByLeaving();
+   for (int i = 3; i < 40; ++i)
+      entry(others, "Ethernet" + std::to_string(i))->defaultCosIs(Qos::Cos(3));
+   run();
+   EXPECT_EQ(visitedByLeaving(), few);
+   EXPECT_EQ(config()->intfConfigSize(), 39u);
 }
 
 TEST_F(InputSelectionTest, AnEntryLeftWithDefaultsAloneIsPrunedAtOnce) {
@@ -418,17 +451,14 @@ TEST_F(InputSelectionTest, TraceLinesStartWithTheMachinesPrintedForms) {
    inputDel("a");
    run();
    auto const texts = capture.texts("QosSm");
-   auto const has = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
-   };
-   EXPECT_TRUE(has("InputConfigSm( a )::doFindBestTrustMode : Ethernet1"));
-   EXPECT_TRUE(has("InputSelectorSm::doFindBestTrustMode : Ethernet1"));
-   EXPECT_TRUE(has("doFindBestTrustMode: best trustMode is trustDscp_"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doFindBestTcToCosNamedMap ( Ethernet1 )"));
-   EXPECT_TRUE(has("InputSelectorSm::handleInput : inputSrc = a"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie"));
-   EXPECT_TRUE(has("InputConfigSm( a )::doPrepareToDie : Ethernet1"));
-   EXPECT_TRUE(has("InputSelectorSm::isDefaultConfig : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doFindBestTrustMode : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::doFindBestTrustMode : Ethernet1"));
+   EXPECT_THAT(texts, Contains("doFindBestTrustMode: best trustMode is trustDscp_"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doFindBestTcToCosNamedMap ( Ethernet1 )"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::handleInput : inputSrc = a"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doPrepareToDie"));
+   EXPECT_THAT(texts, Contains("InputConfigSm( a )::doPrepareToDie : Ethernet1"));
+   EXPECT_THAT(texts, Contains("InputSelectorSm::isDefaultConfig : Ethernet1"));
 }
 
 // The start-up replay merges the ECN counters of every interface before it
@@ -437,14 +467,9 @@ TEST_F(InputSelectionTest, StartUpQueuesTheVersionTimeLast) {
    em->entityIs("qos/hardware/config", Qos::HwConfig::HwConfigIs("config"));
    Trace::CaptureSink capture("QosSm/6-8");
    start();
-   auto const texts = capture.texts("QosSm");
-   auto const at = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) - texts.begin();
-   };
-   auto const counters = at("InputSelectorSm::doFindBestEcnIntfQueueCounterConfig");
-   auto const version = at("InputSelectorSm::handleConfigVersionUpdateTime : 0");
-   ASSERT_LT(version, std::ssize(texts));
-   EXPECT_LT(counters, version);
+   EXPECT_THAT(capture.texts("QosSm"),
+               QosTest::holdsLines({"InputSelectorSm::doFindBestEcnIntfQueueCounterConfig",
+                                    "InputSelectorSm::handleConfigVersionUpdateTime : 0"}));
 }
 
 // A second start-up step of either machine reports the selector's source

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "Qos/Agent/QosSm.h"
-#include "Qos/Input/QosInputSelectorSm.h"
+#include "Qos/Agent/Root.h"
+#include "Qos/Input/InputSelectorSm.h"
+#include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"

@@ -4,6 +4,9 @@
 // groups, ECN counters and PFC port configurations read back.
 #include <string>
 
+#include "model/Qos/HardwareEntities.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Interface/InterfaceEntities.h"
 #include "tests/Qos/Input/InputTestSupport.h"
 
 namespace InputTest {

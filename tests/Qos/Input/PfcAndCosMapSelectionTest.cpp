@@ -1,9 +1,9 @@
 // The PFC port configuration chosen per interface and the global
 // cos-to-traffic-class map chosen among whole tables, through the state
 // database.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +109,22 @@ TEST_F(PfcPortSelectionTest, AWinnerHoldingOnlyDefaultsIsCopiedIntoEveryEntryTha
    EXPECT_EQ(outPfc("Ethernet1")->name(), "Ethernet1");
 }
 
+// A port configuration brought back to the PFC defaults leaves nothing
+// to keep the entry: it goes at once, as a start on the same inputs has
+// none, not when some later change happens to look at every entry.
+TEST_F(PfcPortSelectionTest, AnEntryLeftWithOnlyPfcDefaultsGoesAtOnce) {
+   auto cli = input("cli", 20);
+   auto const pfc = pfcIs(cli, "Ethernet1", 0x08);
+   pfcIs(cli, "Ethernet2", 0x08);
+   start();
+   ASSERT_TRUE(outPfc("Ethernet1"));
+   pfc->enabledIs(false);
+   pfc->prioritiesIs(0);
+   run();
+   EXPECT_FALSE(out("Ethernet1"));
+   EXPECT_EQ(outPriorities("Ethernet2"), 0x08);
+}
+
 class CosToTcMapSelectionTest : public MergeFixture {
 protected:
    // The hardware maps CoS c to traffic class c.
@@ -170,13 +186,9 @@ TEST_F(CosToTcMapSelectionTest, EqualPrioritiesAreAConflictTheFirstInputWins) {
    Trace::CaptureSink capture("QosSm/0");
    start();
    EXPECT_EQ(resolved(), "0:1 ");
-   auto const texts = capture.texts("QosSm");
-   auto const has = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
-   };
-   EXPECT_TRUE(
-       has("InputSelectorSm::doFindBestInputConfig: found two configs ( a, b ) with conflicting "
-           "configPriority 5"));
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestInputConfig: found two configs ( a, "
+                                 "b ) with conflicting configPriority 5"));
 
    capture.clear();
    a->configPriorityIs(0);
@@ -184,11 +196,9 @@ TEST_F(CosToTcMapSelectionTest, EqualPrioritiesAreAConflictTheFirstInputWins) {
    tableIs(zero, 0, {{7, 1}});
    run();
    EXPECT_EQ(resolved(), "3:3 ");
-   auto const later = capture.texts("QosSm");
-   EXPECT_NE(std::find(later.begin(), later.end(),
-                       "InputSelectorSm::doFindBestInputConfig: found two configs ( cli, zero ) "
-                       "with conflicting configPriority 0"),
-             later.end());
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestInputConfig: found two configs ( "
+                                 "cli, zero ) with conflicting configPriority 0"));
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
 // Any sequence of policing edits in any input, each record committed by its
 // producer as it is written, leaves the resolved configuration equal to
-// what a fresh start on the final inputs computes. Seeded, so every run
-// makes the same sequences.
+// what a fresh start on the final inputs computes, and so does a restart on
+// the resolved configuration as the edits left it. Seeded, so every run
+// makes the same sequences (on the shared property harness).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Qos/Agent/QosAgent.h"
+#include "Qos/Agent/Agent.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Kiv/Reflection.h"
 #include "platform/Zephlog/Zephlog.h"
+#include "tests/Qos/Input/AgentSubject.h"
 #include "tests/Qos/Input/PolicingTestSupport.h"
 #include "tests/support/QosTestSupport.h"
 
@@ -46,28 +49,30 @@ public:
    Json dump(std::string const& path) const { return Kiv::entityToJson(*em->entity(path)); }
 };
 
+using InputTest::Draws;
+
 class Editor {
 public:
-   Editor(AgentRun& run, unsigned seed) : run_(run), rng_(seed) {}
+   Editor(AgentRun& run, unsigned seed) : run_(run), draws_(seed) {}
 
    // One edit: a record committed most of the time, else a record deleted,
-   // a policing configuration removed, an input gone or back.
-   void edit() {
+   // a policing configuration removed, an input gone or back. Answers what
+   // it did (the routine and the draws it took).
+   std::string edit() {
+      draws_.clear();
       int const kind = number(0, 19);
       auto const in = run_.input(pick(inputNames));
-      if (kind < 19 && !in) return;
-      if (kind < 11) return commit(*in->policingConfigIs());
-      if (kind < 16) return remove(*in->policingConfigIs());
-      if (kind < 18) return void(in->policingConfigDel());
-      leaveOrReturn();
+      auto const made = [&](char const* what) { return draws_.done(what); };
+      if (kind < 19 && !in) return made("none: no such input");
+      if (kind < 11) return commit(*in->policingConfigIs()), made("commit");
+      if (kind < 16) return remove(*in->policingConfigIs()), made("remove");
+      if (kind < 18) return in->policingConfigDel(), made("policingConfigDel");
+      return leaveOrReturn(), made("leaveOrReturn");
    }
 
 private:
-   template <class T>
-   T const& pick(std::vector<T> const& from) {
-      return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
-   }
-   int number(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+   std::string const& pick(std::vector<std::string> const& from) { return draws_.pick(from); }
+   int number(int lo, int hi) { return draws_.number(lo, hi); }
    Dir dir() { return Dir(number(0, 2)); }
 
    void commit(Qos::PolicingConfig& pc) {
@@ -124,8 +129,8 @@ private:
    }
 
    AgentRun& run_;
-   std::mt19937 rng_;
    int uid_ = 0;
+   Draws draws_;
 };
 
 std::vector<std::pair<std::string, Json>> finalInputs(AgentRun const& run) {
@@ -137,42 +142,39 @@ std::vector<std::pair<std::string, Json>> finalInputs(AgentRun const& run) {
    return inputs;
 }
 
-Json freshStart(std::vector<std::pair<std::string, Json>> const& inputs) {
-   AgentRun fresh;
-   for (auto const& [name, value] : inputs) {
-      auto in = Qos::Input::Config::ConfigIs(name);
-      Kiv::entityFromJson(*in, value);
-      fresh.em->entityIs(inputPath(name), in);
+using Inputs = std::vector<std::pair<std::string, Json>>;
+
+class PolicingSyncSubject : public InputTest::AgentSubject<AgentRun, Editor, Inputs> {
+public:
+   explicit PolicingSyncSubject(unsigned seed) : AgentSubject(std::make_unique<AgentRun>(), seed) {
+      for (auto const& name : inputNames) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         in->intfConfigPriorityIs(10);
+         agent().em->entityIs(inputPath(name), in);
+      }
    }
-   fresh.start();
-   return fresh.dump("qos/config");
-}
+
+private:
+   Inputs inputsOf(AgentRun const& run) const override { return finalInputs(run); }
+   Json outputsOf(AgentRun const& run) const override { return run.dump("qos/config"); }
+   std::unique_ptr<AgentRun> runOn(Inputs const& inputs, Json const* config) const override {
+      auto run = std::make_unique<AgentRun>();
+      for (auto const& [name, value] : inputs) {
+         auto in = Qos::Input::Config::ConfigIs(name);
+         Kiv::entityFromJson(*in, value);
+         run->em->entityIs(inputPath(name), in);
+      }
+      if (config)
+         Kiv::entityFromJson(*run->em->lookup<Qos::Config>("qos/config"), (*config)["value"]);
+      return run;
+   }
+};
 
 TEST(PolicingSyncProperty, AnySequenceOfCommittedEditsEndsWhereAFreshStartBegins) {
-   for (unsigned seed = 1; seed <= 24; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      std::vector<std::pair<std::string, Json>> inputs;
-      Json edited;
-      {
-         AgentRun run;
-         for (auto const& name : inputNames) {
-            auto in = Qos::Input::Config::ConfigIs(name);
-            in->intfConfigPriorityIs(10);
-            run.em->entityIs(inputPath(name), in);
-         }
-         run.start();
-         Editor editor(run, seed);
-         for (int i = 0; i < 60; ++i) {
-            editor.edit();
-            if (i % 3 == 0) AgentRun::run();
-         }
-         AgentRun::run();
-         inputs = finalInputs(run);
-         edited = run.dump("qos/config");
-      }
-      EXPECT_EQ(edited, freshStart(inputs));
-      if (HasFailure()) return;
-   }
+   EXPECT_TRUE(
+       QosTest::PropertyHarness<Json>({.seeds = 24, .edits = 60, .runEvery = 3}, [](unsigned seed) {
+          return std::make_unique<PolicingSyncSubject>(seed);
+       }).run());
 }
 
 }  // namespace

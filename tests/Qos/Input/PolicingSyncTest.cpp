@@ -2,6 +2,7 @@
 // command line's, record by record, as each record is committed by its
 // `uniqueId`; other inputs only make the command line's records be looked
 // at again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -482,17 +483,18 @@ TEST_F(PolicingSyncTest, TraceLinesNameTheRoutineAndItsKey) {
    inputAt("cli")->policingConfigDel();
    run();
    auto const texts = capture.texts("QosSm");
-   auto const has = [&](std::string const& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
-   };
-   EXPECT_TRUE(has("InputConfigSm( cli )::handlePolicerInstanceChange ( i1 )"));
-   EXPECT_TRUE(has("InputSelectorSm::handlePolicerInstanceChange ( i1 )"));
-   EXPECT_TRUE(has("InputConfigSm( cli )::doFindBestIntfPolicerConfig ( Ethernet1 )"));
-   EXPECT_TRUE(has("InputSelectorSm::doFindBestIntfPolicerConfig ( Ethernet1 )"));
-   EXPECT_TRUE(has("InputSelectorSm::handlePolicerInstanceDeletion ( i1 )"));
-   EXPECT_TRUE(has("InputConfigSm( cli )::doInterfacePolicingQosConfigSync"));
-   EXPECT_TRUE(has("InputSelectorSm::doInterfacePolicingQosConfigSync( )"));
-   EXPECT_TRUE(has("InputSelectorSm::doPolicerPktSizeAdjProfileQosConfigSync ( )"));
+   EXPECT_THAT(texts,
+               testing::Contains("InputConfigSm( cli )::handlePolicerInstanceChange ( i1 )"));
+   EXPECT_THAT(texts, testing::Contains("InputSelectorSm::handlePolicerInstanceChange ( i1 )"));
+   EXPECT_THAT(
+       texts, testing::Contains("InputConfigSm( cli )::doFindBestIntfPolicerConfig ( Ethernet1 )"));
+   EXPECT_THAT(texts,
+               testing::Contains("InputSelectorSm::doFindBestIntfPolicerConfig ( Ethernet1 )"));
+   EXPECT_THAT(texts, testing::Contains("InputSelectorSm::handlePolicerInstanceDeletion ( i1 )"));
+   EXPECT_THAT(texts, testing::Contains("InputConfigSm( cli )::doInterfacePolicingQosConfigSync"));
+   EXPECT_THAT(texts, testing::Contains("InputSelectorSm::doInterfacePolicingQosConfigSync( )"));
+   EXPECT_THAT(texts,
+               testing::Contains("InputSelectorSm::doPolicerPktSizeAdjProfileQosConfigSync ( )"));
 }
 
 // A key that no interface has configures nothing: the command line's
@@ -524,11 +526,9 @@ TEST_F(PolicingSyncTest, InterfacePolicerKeysThatNameNoInterfaceAreSkipped) {
       EXPECT_FALSE(out()->intfPolicer(key)) << "'" << Kiv::keyToText(key) << "'";
    for (auto const& key : meaningful)
       EXPECT_TRUE(out()->intfPolicerCpu(key)) << Kiv::keyToText(key);
-   auto const texts = capture.texts("QosSm");
-   EXPECT_NE(std::find(texts.begin(), texts.end(),
-                       "InputSelectorSm::doFindBestIntfPolicerConfig ( Ethernet1:Ethernet2 ): the "
-                       "key names no interface; not copied"),
-             texts.end());
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestIntfPolicerConfig ( "
+                                 "Ethernet1:Ethernet2 ): the key names no interface; not copied"));
 
    commitIntfPolicer(*pc, Dir::policerDirInput_, meaningless[1], "d", "", 2);
    run();

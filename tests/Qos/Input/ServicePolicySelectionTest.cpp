@@ -194,6 +194,40 @@ TEST_F(ServicePolicySelection, TearingTheAgentDownLeavesTheOutputAsItIs) {
    EXPECT_EQ(listing(*Pelko::Ptr<Qos::Config const>(cfg)), before);
 }
 
+// The winner rule asks the inputs and the resolved configuration about one
+// interface through listings of its own. They follow what the entities
+// hold whoever writes them: another writer's entries of the output, and
+// the inputs' changes while the selector is switched off (its reactors
+// hear nothing then), count as a walk of every policy would count them.
+TEST_F(ServicePolicySelection, TheListingsFollowWritesTheSelectorDoesNotHear) {
+   auto cli = input("cli", 10);
+   attach(cli, qosIn("pm1"), "Ethernet1");
+   attach(cli, qosIn("pm1"), "Ethernet2");
+   start();
+   ASSERT_EQ(out(), (Listing{{"1:0:pm1", V{"Ethernet1", "Ethernet2"}}}));
+
+   // Another writer moves Ethernet1 in the output; the next choice of it
+   // takes it out of that entry again.
+   config()->servicePolicyConfig(qosIn("pm1"))->intfIdsDel(Plexa::IntfId("Ethernet1"));
+   config()->servicePolicyConfigIs(qosIn("pm0"))->intfIdsIs(Plexa::IntfId("Ethernet1"), true);
+   selector()->servicePolicySelection().doFindBestServicePolicyConfig(
+       Plexa::IntfId("Ethernet1"), Qos::Direction::directionInput_);
+   run();
+   EXPECT_EQ(out(), (Listing{{"1:0:pm1", V{"Ethernet1", "Ethernet2"}}}));
+
+   // While the selector is off, the input moves Ethernet2 to another
+   // policy; once on again, a choice of Ethernet2 finds it there.
+   selector()->hasNotificationActiveIs(false);
+   detach(cli, qosIn("pm1"), "Ethernet2");
+   attach(cli, qosIn("pm2"), "Ethernet2");
+   run();
+   selector()->hasNotificationActiveIs(true);
+   selector()->servicePolicySelection().doFindBestServicePolicyConfig(
+       Plexa::IntfId("Ethernet2"), Qos::Direction::directionInput_);
+   run();
+   EXPECT_EQ(out(), (Listing{{"1:0:pm1", V{"Ethernet1"}}, {"1:0:pm2", V{"Ethernet2"}}}));
+}
+
 // Without a command-line input the control plane has no key at all.
 TEST(ServicePolicySelectionAlone, AMissingCommandLineInputHasNoKeys) {
    auto dir = Kiv::Dir::DirIs("config");

@@ -2,6 +2,7 @@
 // configuration of the input with the highest per-interface priority, the
 // hardware's AQM exclusions, and what that leaves in the resolved
 // configuration and the queue status.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -302,10 +303,8 @@ TEST_F(TxQueueMergeTest, EveryCapabilityChangeMergesAgainAndSoDoesReadiness) {
    Trace::CaptureSink capture("QosSm/6");
    hw()->hwInitializedIs(false);
    run();
-   auto const texts = capture.texts("QosSm");
-   EXPECT_NE(std::find(texts.begin(), texts.end(),
-                       "InputSelectorSm::doFindBestIntfTxQueueConfig : Ethernet1"),
-             texts.end());
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestIntfTxQueueConfig : Ethernet1"));
 }
 
 // The merge that takes an interface's last queue away leaves its entry

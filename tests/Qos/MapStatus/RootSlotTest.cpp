@@ -1,7 +1,7 @@
 // The root's QoS map status slot: made once from the root's status and
 // outputs, taking a new control block without restarting, removed and torn
 // down with the root; and made by the agent's mount completion.
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"

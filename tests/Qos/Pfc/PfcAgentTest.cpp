@@ -4,7 +4,7 @@
 // forwarder to the root.
 #include <gtest/gtest.h>
 
-#include "Qos/Agent/QosSm.h"
+#include "Qos/Agent/Root.h"
 #include "Qos/Pfc/PfcClearSm.h"
 #include "Qos/Pfc/PfcStatusSm.h"
 #include "model/Pfc/PfcEntities.h"

@@ -3,6 +3,7 @@
 // settings, its watchdog timers and whether its watchdog runs; stale
 // entries at start-up; fabric interfaces.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,68 @@ TEST_F(PfcPortEntriesTest, GlobalIntervalChangeReEvaluatesEveryPort) {
    status->watchdogPollingIntervalIs(0);
    run();
    EXPECT_FALSE(entry("Ethernet1")->watchdogActive());
+}
+
+// The operational interval is written on every recomputation; the ports
+// re-evaluate only when it takes another value, since nothing else of
+// theirs can change with it.
+TEST_F(PfcPortEntriesTest, RewriteOfTheSameGlobalIntervalLeavesThePortsAlone) {
+   portStatusIs("Ethernet1");
+   portStatusIs("Ethernet2");
+   status->watchdogTimeoutIs(0.5);  // an operational interval of 0.1
+   build();
+   Publications one(*entry("Ethernet1")), two(*entry("Ethernet2"));
+   status->watchdogTimeoutIs(0.6);  // 0.1 again
+   run();
+   EXPECT_EQ(one.total() + two.total(), 0u);
+
+   status->watchdogTimeoutIs(0.15);  // 0.075
+   run();
+   EXPECT_EQ(one.count(Pfc::PortConfig::Attr::watchdogActive), 1u);
+   EXPECT_EQ(two.count(Pfc::PortConfig::Attr::watchdogActive), 1u);
+}
+
+// The mirror hands a new global interval to the per-port machines that
+// follow their inputs and are no zombie, as their own subscription would.
+TEST_F(PfcPortEntriesTest, PortSwitchedOffOrAZombieMissesANewGlobalInterval) {
+   struct Case {
+      char const* name;
+      std::function<void(IntfPfcStatusSm&)> mark;
+      bool hears;
+   };
+   for (auto const& c : std::vector<Case>{
+            {"following", [](IntfPfcStatusSm&) {}, true},
+            {"switched off", [](IntfPfcStatusSm& m) { m.hasNotificationActiveIs(false); }, false},
+            {"a zombie", [](IntfPfcStatusSm& m) { m.kivDoZombieReactors(true); }, false},
+        }) {
+      SCOPED_TRACE(c.name);
+      sm.reset();
+      status = Qos::Status::StatusIs("status");
+      pfcConfig = Pfc::Config::ConfigIs("config");
+      portStatusIs("Ethernet1");
+      build();
+      c.mark(*sm->intfPfcStatusSm(Plexa::IntfId("Ethernet1")));
+      status->watchdogTimeoutIs(0.4);
+      run();
+      EXPECT_EQ(entry("Ethernet1")->watchdogActive(), c.hears);
+   }
+}
+
+// Another writer removed the entry: the next change makes it anew, with the
+// status's enable flag, and writes there.
+TEST_F(PfcPortEntriesTest, EntryRemovedByAnotherWriterIsMadeAgain) {
+   auto const port = portStatusIs("Ethernet1", 0x08);
+   build();
+   auto const old = entry("Ethernet1");
+   pfcConfig->portConfigDel("Ethernet1");
+   port->prioritiesIs(0x10);
+   run();
+   auto const now = entry("Ethernet1");
+   ASSERT_TRUE(now);
+   EXPECT_NE(now, old);
+   EXPECT_TRUE(now->enabled());
+   EXPECT_EQ(now->priorities(), 0x10);
+   EXPECT_EQ(old->priorities(), 0x08) << "nothing written to the entry that went";
 }
 
 TEST_F(PfcPortEntriesTest, StartUpDeletesStaleEntriesAndRewritesTheOthers) {

@@ -1,5 +1,6 @@
 // Any sequence of policy-map (their class-default class-maps included),
-// service-policy and hardware edits, once the hardware has caught up,
+// service-policy, policing-configuration and hardware edits, once the
+// hardware has caught up,
 // leaves the policy-map statuses as a fresh start on the final inputs
 // writes them, and so does a restart on the statuses as the edits left
 // them, apart from the version counters, which count the commits of the
@@ -28,6 +29,7 @@ char const* const shared[] = {"s1", "s2"};
 
 class PolicyMapPropertyTest : public Fixture {
 protected:
+   int commits = 0;
    using Rng = std::mt19937;
    static int pick(Rng& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
@@ -301,69 +303,47 @@ protected:
             classActionEdit(*pmap.classActionIs(cmap), rng);
       }
    }
-   // The interface-policing side: profiles, instances and priority-group
-   // instances come, go and change.
+   // The interface-policing side, through its configuration: profiles,
+   // instances and priority-group instances come, go and change, each
+   // commit with an identity of its own; the agent's request task applies
+   // them to the policing status the shared policers follow.
    void policingEdit(Rng& rng) {
-      if (pick(rng, 8) == 0) {
-         // Replaced by another entity under its name, holding what it held.
-         Pelko::Ptr<Qos::PolicingStatus const> const old = status->policingStatusDel();
-         status->policingStatusIs();
-         policingFrom(old.ptr());
-         return;
-      }
-      auto const ps = status->policingStatus();
-      std::string const name = shared[pick(rng, 2)];
-      std::string const profile = shared[pick(rng, 2)];
+      auto const pc = config->policingConfig();
+      InterfacePolicing::PolicerName const name(shared[pick(rng, 2)]);
+      InterfacePolicing::PolicerName const profile(shared[pick(rng, 2)]);
       bool const del = pick(rng, 4) == 0;
+      Qos::UniqueId const uniqueId(++commits);
       switch (pick(rng, 3)) {
          case 0:
             if (del) {
-               ps->profileDel(name);
+               pc->profileDel(name);
             } else {
-               auto p = ps->profileIs(name);
-               auto c = p->profileConfig() ? p->profileConfig() : p->profileConfigIs();
+               auto const p = pc->profileIs(name);
+               auto const c = p->profileConfigIs();
                c->cirIs(static_cast<Pelko::U64>(pick(rng, 4)));
                c->pirIs(static_cast<Pelko::U64>(pick(rng, 4)));
+               p->uniqueIdIs(uniqueId);
             }
             return;
          case 1:
-            if (del)
-               ps->policerInstanceDel(name);
-            else
-               ps->policerInstanceIs(name)->profileNameIs(profile);
+            if (del) {
+               pc->policerInstanceDel(name);
+            } else {
+               auto const i = pc->policerInstanceIs(name);
+               i->profileNameIs(profile);
+               i->uniqueIdIs(uniqueId);
+            }
             return;
          default:
-            if (del)
-               ps->priorityGroupInstanceDel(name);
-            else
-               ps->priorityGroupInstanceIs(name)->profileIs(pick(rng, 3), profile);
+            if (del) {
+               pc->priorityGroupInstanceDel(name);
+            } else {
+               auto const g = pc->priorityGroupInstanceIs(name);
+               g->profileIs(Qos::ProfilePriority(static_cast<Pelko::U8>(1 + pick(rng, 2))),
+                            profile);
+               g->uniqueIdIs(uniqueId);
+            }
       }
-   }
-   // The policing status of `from` on this status.
-   void policingLike(Qos::Status const* from) {
-      status->policingStatusIs();
-      if (from) policingFrom(from->policingStatus().ptr());
-   }
-   // What `from` holds written into this status's policing status.
-   void policingFrom(Qos::PolicingStatus const* from) {
-      auto const ps = status->policingStatusIs();
-      if (!from) return;
-      auto const& src = *from;
-      src.profileForEach([&](auto const& name, auto const& p) {
-         auto c = ps->profileIs(name)->profileConfigIs();
-         if (auto const sc = p->profileConfig()) {
-            c->cirIs(sc->cir());
-            c->pirIs(sc->pir());
-         }
-      });
-      src.policerInstanceForEach([&](auto const& name, auto const& i) {
-         ps->policerInstanceIs(name)->profileNameIs(i->profileName());
-      });
-      src.priorityGroupInstanceForEach([&](auto const& name, auto const& g) {
-         auto to = ps->priorityGroupInstanceIs(name);
-         g->profile().forEach(
-             [&](auto const& prio, auto const& prof) { to->profileIs(prio, prof); });
-      });
    }
 
    // The class-map statuses as the class-map side writes them, on a status
@@ -426,6 +406,7 @@ protected:
 
    // The hardware programs whatever the status holds until nothing is held.
    void settle() {
+      run();
       auto const typeSm = sm->policyMaps().pmapTypeConfigSm(Qos::mapQos_);
       for (int round = 0; round < 4; ++round) {
          status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
@@ -458,6 +439,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    int heldSeen = 0;
    int classesSeen = 0;
    int sharedSeen = 0;
+   int resolvedSeen = 0;
    int classDefaultSeen = 0;
    for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE(seed);
@@ -466,9 +448,11 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       config->servicePolicyConfigDelAll();
       aclSliceDir->entryDelAll();
       aclHwStatus->pmapVersionQueueSupportedIs(true);
+      hwStatus->hwInitializedIs(true);
+      config->policingConfigDel();
+      config->policingConfigIs();
       status = Qos::Status::StatusIs("status");
       cmapStatusesLike(nullptr);
-      policingLike(nullptr);
       build();
       // The class-default edits draw from a stream of their own, so that
       // the other edits run as they would without them.
@@ -486,6 +470,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       json const edited = policyMapStatuses();
       classesSeen += edited.dump().find("greenActions") != std::string::npos;
       sharedSeen += edited.dump().find("\"policerName\":\"s") != std::string::npos;
+      resolvedSeen += status->policingStatus()->profileSize() != 0;
       classDefaultSeen += edited.dump().find("\"dscpColl\":{\"") != std::string::npos;
 
       sm.reset();
@@ -496,7 +481,6 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       auto const editedStatus = status;
       status = Qos::Status::StatusIs("fresh");
       cmapStatusesLike(editedStatus.ptr());
-      policingLike(editedStatus.ptr());
       build();
       EXPECT_EQ(edited, policyMapStatuses());
       sm.reset();
@@ -504,6 +488,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
    EXPECT_GT(classesSeen, 10) << "the edits reach the colour actions";
    EXPECT_GT(sharedSeen, 5) << "the edits reach the shared policers";
+   EXPECT_GT(resolvedSeen, 5) << "the policing configuration reaches the policing status";
    EXPECT_GT(classDefaultSeen, 5) << "the edits reach the class-default's range collections";
 }
 

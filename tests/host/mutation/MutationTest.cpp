@@ -1,18 +1,24 @@
 // Random mutations of the examples' states and changes through the real
 // qos-agent: whatever it is given, it either runs cleanly (status 0, a dump
 // on stdout) or refuses the input with one short message (status 2); never
-// a crash, a fatal assertion, a hang or a sanitizer report. Seeded, so a
-// failure comes back on the next run; bounded in time.
+// a crash, a fatal assertion, a hang or a sanitizer report. Every example
+// gets the same number of cases of each kind: its state edited, a change
+// line edited, and a restart on its outputs as an earlier run left them
+// with parts removed by another writer. Seeded and bounded by the number
+// of cases, so every machine runs the same inputs and a failure comes back
+// on the next run.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/host/e2e/AgentProcess.h"
@@ -173,10 +179,18 @@ struct Mutator {
    }
 };
 
+struct Example {
+   std::string name;
+   Json state;
+   std::vector<Json> changes;
+   std::string args;
+   Json outputs;  // its expected output: what the agent wrote
+};
+
 struct Case {
    std::string state;
-   std::string changes;  // empty: the example's own, when it has one
-   std::string args;     // the rest of the command line
+   std::string changes;
+   std::string args;  // the rest of the command line
    std::string what;
 };
 
@@ -192,6 +206,102 @@ std::vector<Json> changeLines(fs::path const& file) {
       if (!line.empty()) lines.push_back(Json::parse(line));
    return lines;
 }
+
+std::vector<Example> examples() {
+   std::vector<Example> out;
+   for (auto const& name : QosTest::exampleNames()) {
+      auto const base = (QosTest::examplesDir() / name).string();
+      std::istringstream words(QosTest::readFile(base + ".args"));
+      std::string args;
+      for (std::string word; words >> word;) args += " " + shellWord(word);
+      auto const changes = fs::path(base + ".changes");
+      out.push_back({name, Json::parse(QosTest::readFile(base + ".json")),
+                     fs::exists(changes) ? changeLines(changes) : std::vector<Json>{}, args,
+                     Json::parse(QosTest::readFile(base + ".expected.json"))});
+   }
+   return out;
+}
+
+std::string linesText(std::vector<Json> const& lines) {
+   std::string out;
+   for (auto const& line : lines) out += line.dump() + "\n";
+   return out;
+}
+
+// The cases of one example, one kind after the other.
+class CaseMaker {
+public:
+   explicit CaseMaker(Mutator& m) : m_(m) {}
+
+   Case make(Example const& ex, std::size_t kind) {
+      Case c{ex.state.dump(), linesText(ex.changes), ex.args, ex.name};
+      switch (kind % 3) {
+         case 0:
+            c.state = m_.mutated(ex.state);
+            c.what += ": state";
+            break;
+         case 1:
+            changeLine(ex, c);
+            break;
+         default:
+            c.state = outputsRemoved(ex);
+            c.what += ": outputs as left, parts removed";
+            break;
+      }
+      return c;
+   }
+
+private:
+   // A change line edited; an example without changes gets one made up on
+   // an input path (the agent's own outputs take no timed change).
+   void changeLine(Example const& ex, Case& c) {
+      auto lines = ex.changes;
+      if (lines.empty()) {
+         for (auto const& [path, entry] : ex.state.items()) {
+            if (ex.outputs.contains(path)) continue;
+            lines.push_back(
+                {{"at", 1}, {"path", path}, {"value", entry.value("value", Json::object())}});
+            break;
+         }
+         if (c.args.empty()) c.args = " --run-for 5";
+      }
+      if (lines.empty()) return;
+      auto const i = m_.pick(lines.size());
+      c.changes.clear();
+      for (std::size_t k = 0; k < lines.size(); ++k)
+         c.changes += (k == i ? m_.mutated(lines[k]) : lines[k].dump()) + "\n";
+      c.what += ": change line " + std::to_string(i + 1);
+   }
+
+   // The state with the outputs as the example leaves them, from which
+   // another writer took one to three members.
+   std::string outputsRemoved(Example const& ex) {
+      Json state = ex.state;
+      for (auto const& [path, entry] : ex.outputs.items()) state[path] = entry;
+      for (auto n = m_.pick(3) + 1; n > 0; --n) {
+         auto it = ex.outputs.begin();
+         std::advance(it, static_cast<long>(m_.pick(ex.outputs.size())));
+         auto& value = state[it.key()]["value"];
+         std::vector<Json::json_pointer> members;
+         Mutator::collect(value, Json::json_pointer(), members);
+         std::erase_if(members, [&](auto const& p) {
+            return p.empty() || !value[p.parent_pointer()].is_object();
+         });
+         // Mostly whole entries and nested entities, which is what a writer
+         // takes away; now and then a single value.
+         std::vector<Json::json_pointer> entries;
+         for (auto const& p : members)
+            if (value[p].is_object()) entries.push_back(p);
+         if (!entries.empty() && m_.pick(3) != 0) members = entries;
+         if (members.empty()) continue;
+         auto const at = members[m_.pick(members.size())];
+         value[at.parent_pointer()].erase(at.back());
+      }
+      return state.dump();
+   }
+
+   Mutator& m_;
+};
 
 // The fault of an outcome, or "" when it is one the host may give.
 std::string faultOf(QosTest::AgentResult const& r) {
@@ -215,98 +325,57 @@ std::string faultOf(QosTest::AgentResult const& r) {
 TEST(InputMutation, EveryMutatedInputRunsCleanlyOrIsRefused) {
    std::string const agentLib = QOS_AGENT_LIB;
    if (agentLib.empty()) GTEST_SKIP() << "the agent plug-in is not part of this build";
-   // QOS_MUTATION_SEED and QOS_MUTATION_SECONDS run another or a longer
-   // campaign by hand.
+   // QOS_MUTATION_SEED and QOS_MUTATION_CASES (per example) run another or a
+   // longer campaign by hand.
    auto const fromEnv = [](char const* name, unsigned long long fallback) {
       char const* v = std::getenv(name);
       return v ? std::stoull(v) : fallback;
    };
-   auto const budget = std::chrono::seconds(fromEnv("QOS_MUTATION_SECONDS", 25));
-   std::size_t const maxCases = budget.count() * 80;
+   auto const perExample = fromEnv("QOS_MUTATION_CASES", 12);
    constexpr unsigned workers = 3;
 
-   struct Example {
-      std::string name;
-      Json state;
-      std::vector<Json> changes;
-      std::string args;
-   };
-   std::vector<Example> examples;
-   for (auto const& name : QosTest::exampleNames()) {
-      auto const base = QosTest::examplesDir() / name;
-      auto const changes = fs::path(base.string() + ".changes");
-      std::istringstream words(QosTest::readFile(base.string() + ".args"));
-      std::string args;
-      for (std::string word; words >> word;) args += " " + shellWord(word);
-      examples.push_back({name, Json::parse(QosTest::readFile(base.string() + ".json")),
-                          fs::exists(changes) ? changeLines(changes) : std::vector<Json>{}, args});
-   }
-   ASSERT_FALSE(examples.empty());
-
+   auto const all = examples();
+   ASSERT_FALSE(all.empty());
+   // Made in one seeded sequence before any runs, so that the inputs do not
+   // depend on how the runs interleave.
    Mutator m{std::mt19937_64(fromEnv("QOS_MUTATION_SEED", 20261227))};
-   auto nextCase = [&] {
-      auto const& ex = examples[m.pick(examples.size())];
-      Case c;
-      c.what = ex.name;
-      c.args = ex.args;
-      std::string changes;
-      for (auto const& line : ex.changes) changes += line.dump() + "\n";
-      // A third of the cases edits a change line instead of the state (a
-      // change made up for an example without any).
-      if (m.pick(3) == 0) {
-         auto lines = ex.changes;
-         if (lines.empty())
-            lines.push_back({{"at", 1},
-                             {"path", ex.state.begin().key()},
-                             {"value", ex.state.begin()->value("value", Json::object())}});
-         auto const i = m.pick(lines.size());
-         changes.clear();
-         for (std::size_t k = 0; k < lines.size(); ++k)
-            changes += (k == i ? m.mutated(lines[k]) : lines[k].dump()) + "\n";
-         c.state = ex.state.dump();
-         c.what += ": change line " + std::to_string(i + 1);
-         if (ex.args.empty()) c.args = " --run-for 5";
-      } else {
-         c.state = m.mutated(ex.state);
-         c.what += ": state";
-      }
-      c.changes = changes;
-      return c;
-   };
+   CaseMaker maker(m);
+   std::vector<Case> cases;
+   for (std::size_t k = 0; k < perExample; ++k)
+      for (auto const& ex : all) cases.push_back(maker.make(ex, k));
 
-   auto const start = std::chrono::steady_clock::now();
-   auto const runOne = [&](Case c) {
-      QosTest::AgentFolder folder;
-      std::string args = "--state " + shellWord(folder.write("state.json", c.state).string());
-      if (!c.changes.empty())
-         args += " --changes " + shellWord(folder.write("changes", c.changes).string());
-      args += c.args + " --dump qos --agent-lib " + shellWord(agentLib);
-      return Outcome{std::move(c), folder.run(args, 60)};
-   };
-
-   std::size_t runs = 0, clean = 0;
-   std::vector<Outcome> faults;
-   while (runs < maxCases && std::chrono::steady_clock::now() - start < budget && faults.empty()) {
-      std::vector<std::future<Outcome>> batch;
-      for (unsigned w = 0; w < workers; ++w)
-         batch.push_back(std::async(std::launch::async, runOne, nextCase()));
-      for (auto& f : batch) {
-         auto o = f.get();
-         ++runs;
-         if (o.result.status == 0) ++clean;
-         if (!faultOf(o.result).empty()) faults.push_back(std::move(o));
+   std::vector<Outcome> outcomes(cases.size());
+   std::atomic<std::size_t> next = 0;
+   auto const runAll = [&] {
+      for (std::size_t i; (i = next++) < cases.size();) {
+         QosTest::AgentFolder folder;
+         auto const& c = cases[i];
+         std::string args = "--state " + shellWord(folder.write("state.json", c.state).string());
+         if (!c.changes.empty())
+            args += " --changes " + shellWord(folder.write("changes", c.changes).string());
+         args += c.args + " --dump qos --agent-lib " + shellWord(agentLib);
+         outcomes[i] = Outcome{c, folder.run(args, 60)};
       }
-   }
-   for (auto const& o : faults) {
-      auto const& err = o.result.err;
-      ADD_FAILURE() << faultOf(o.result) << " for " << o.input.what
+   };
+   std::vector<std::thread> pool;
+   for (unsigned w = 0; w < workers; ++w) pool.emplace_back(runAll);
+   for (auto& t : pool) t.join();
+
+   std::size_t clean = 0, faults = 0;
+   for (auto const& o : outcomes) {
+      if (o.result.status == 0) ++clean;
+      auto const fault = faultOf(o.result);
+      if (fault.empty() || ++faults > 5) continue;
+      ADD_FAILURE() << fault << " for " << o.input.what
                     << "\nstate: " << o.input.state.substr(0, 4000)
                     << "\nchanges: " << o.input.changes.substr(0, 4000) << "\nargs:" << o.input.args
-                    << "\nstderr: " << err.substr(0, 4000);
+                    << "\nstderr: " << o.result.err.substr(0, 4000);
    }
-   std::printf("%zu mutated inputs, %zu ran cleanly, %zu refused\n", runs, clean, runs - clean);
+   EXPECT_EQ(faults, 0u) << "inputs that end in a fault";
+   std::printf("%zu mutated inputs, %zu ran cleanly, %zu refused\n", cases.size(), clean,
+               cases.size() - clean);
    EXPECT_GT(clean, 0u) << "some mutations leave a state the agent runs";
-   EXPECT_LT(clean, runs) << "some mutations are refused";
+   EXPECT_LT(clean, cases.size()) << "some mutations are refused";
 }
 
 }  // namespace

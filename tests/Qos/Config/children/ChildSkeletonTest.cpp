@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/children/ConfigLagShapingSm.h"
-#include "Qos/Config/children/ConfigSwitchIntfConfigSm.h"
+#include "Qos/Config/children/LagShapingSm.h"
+#include "Qos/Config/children/SwitchIntfConfigSm.h"
 #include "platform/Kiv/EventLoop.h"
 #include "tests/support/OwnerFakes.h"
 

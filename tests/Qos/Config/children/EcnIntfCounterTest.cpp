@@ -13,8 +13,6 @@
 namespace ConfigSmTest {
 namespace {
 
-using Qos::Agent::EcnIntfCounterConfigSm;
-
 class EcnIntfCounterTest : public Fixture {
 protected:
    // The configured entry of `intf` with `queues`, each configured with
@@ -55,24 +53,18 @@ TEST_F(EcnIntfCounterTest, RequestFollowsItsEntryThroughAddChangeAndRemoval) {
    build();
    configured("Ethernet1", {1});
    EXPECT_EQ(request("Ethernet1"), "1") << "counting, though configured off";
-   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
-
    auto entry = config->ecnIntfCounterConfig(Plexa::IntfId("Ethernet1"));
+   EXPECT_EQ(entry->publisher().subscribers(), 1u) << "its machine follows the entry";
+
    entry->ecnTxQueueCounterConfigIs(txq(3));
    entry->ecnTxQueueCounterConfigIs(txq(2));
    EXPECT_EQ(request("Ethernet1"), "1 2 3");
    entry->ecnTxQueueCounterConfigDel(txq(1));
    EXPECT_EQ(request("Ethernet1"), "2 3");
 
-   Pelko::Ptr<EcnIntfCounterConfigSm> const child =
-       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    config->ecnIntfCounterConfigDel(Plexa::IntfId("Ethernet1"));
    EXPECT_EQ(request("Ethernet1"), "none");
-   EXPECT_FALSE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
-   EXPECT_TRUE(child->zombie());
-   EXPECT_FALSE(child->notificationActive());
-   EXPECT_EQ(child->configSm(), nullptr);
-   EXPECT_EQ(entry->publisher().subscribers(), 0u);
+   EXPECT_EQ(entry->publisher().subscribers(), 0u) << "the machine went with it";
 }
 
 TEST_F(EcnIntfCounterTest, StartUpReconcilesAnEarlierRequestQueueByQueue) {
@@ -88,8 +80,9 @@ TEST_F(EcnIntfCounterTest, StartUpReconcilesAnEarlierRequestQueueByQueue) {
              kept)
        << "a queue in both is left as it is";
    EXPECT_EQ(request("Ethernet2"), "4") << "only configured interfaces are rewritten";
-   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
-   EXPECT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1")->notificationActive());
+   EXPECT_EQ(config->ecnIntfCounterConfig(Plexa::IntfId("Ethernet1"))->publisher().subscribers(),
+             1u)
+       << "its machine is on";
 }
 
 // A member port with a request from before it joined and a configuration
@@ -184,33 +177,20 @@ TEST_F(EcnIntfCounterTest, MachineRecomputesOnceAtStartPerQueueChangeAndBeforeIt
 }
 
 TEST_F(EcnIntfCounterTest, EntryReplacedUnseenRetiresTheOldMachine) {
-   configured("Ethernet1", {1});
+   auto const old = configured("Ethernet1", {1});
    build();
-   Pelko::Ptr<EcnIntfCounterConfigSm> const old =
-       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    sm->kivDoZombieReactors(true);
    config->ecnIntfCounterConfigDel(Plexa::IntfId("Ethernet1"));
    sm->kivDoZombieReactors(false);
    auto const replacement = configured("Ethernet1", {5});
-   EXPECT_TRUE(old->zombie());
-   EXPECT_EQ(old->configSm(), nullptr);
-   ASSERT_TRUE(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1"));
-   EXPECT_EQ(sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1")->ecnCliIntfCounterConfig(),
-             replacement);
+   EXPECT_EQ(old->publisher().subscribers(), 0u) << "the old machine went";
+   EXPECT_EQ(replacement->publisher().subscribers(), 1u);
    EXPECT_EQ(request("Ethernet1"), "5");
-   EXPECT_THROW(
-       sm->ecnCounters().ecnIntfCounterConfigSmIs(
-           sm->childrenOwner(), Qos::EcnIntfCounterConfig::EcnIntfCounterConfigIs("Ethernet1")),
-       Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->ecnCounters().ecnIntfCounterConfigSmIs(sm->childrenOwner(), nullptr),
-                Pelko::NullPointerException);
 }
 
 TEST_F(EcnIntfCounterTest, SwitchingAndTearDownReachTheMachinesButLeaveTheRequests) {
    auto const entry = configured("Ethernet1", {1});
    build();
-   Pelko::Ptr<EcnIntfCounterConfigSm> const child =
-       sm->ecnCounters().ecnIntfCounterConfigSm("Ethernet1");
    sm->hasNotificationActiveIs(false);
    EXPECT_EQ(entry->publisher().subscribers(), 0u);
    entry->ecnTxQueueCounterConfigIs(txq(2));
@@ -220,8 +200,6 @@ TEST_F(EcnIntfCounterTest, SwitchingAndTearDownReachTheMachinesButLeaveTheReques
 
    sm.reset();
    EXPECT_EQ(request("Ethernet1"), "1") << "tear-down withdraws no request";
-   EXPECT_TRUE(child->zombie());
-   EXPECT_EQ(child->configSm(), nullptr);
    EXPECT_EQ(entry->publisher().subscribers(), 0u);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/children/ConfigSchedulerGroupConfigSm.h"
+#include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
@@ -30,9 +30,6 @@ protected:
       hq.hwTxQueueId = static_cast<Pelko::U8>(id);
       hq.txQueue = Qos::TxQueue(id);
       hwStatus->cliTxQueueToHwTxQueueIs(Qos::TxQueue(id), hq);
-   }
-   Pelko::Ptr<Qos::Agent::IntfConfigSm> child(std::string const& intf) const {
-      return sm->children().intfConfigSm(Plexa::IntfId(intf));
    }
 };
 
@@ -89,12 +86,11 @@ TEST_F(IntfConfigSmQueueTest, DropPrecedenceEntityIsFollowedWithoutReplay) {
    // Attaching asks for nothing; the entry change asks once.
    EXPECT_EQ(linesOf(capture, "TxQueueConfigSm( Ethernet1, 1 )::").size(), 1u);
    EXPECT_EQ(txQueueRuns(capture), 1u);
-   auto const sm1 = child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(1));
-   EXPECT_EQ(sm1->dpConfig(), dp);
-   // A replaced entity is followed instead of the old one.
+   EXPECT_EQ(dp->publisher().subscribers(), 1u) << "the queue's machine follows it";
+   // A removed entity is followed no more.
    capture.clear();
    q->dpConfigDel();
-   EXPECT_FALSE(sm1->dpConfig());
+   EXPECT_EQ(dp->publisher().subscribers(), 0u);
    dp->dpWredConfigIs(Qos::DropPrecedence(2), 10, 20, Qos::QueueThresholdUnit(), Qos::Percent(5),
                       0);
    EXPECT_EQ(txQueueRuns(capture), 0u);
@@ -106,17 +102,17 @@ TEST_F(IntfConfigSmQueueTest, UnsupportedQueueRemovedWhileItReportsItsChange) {
    auto const q =
        config->intfConfigIs(Plexa::IntfId("Ethernet1"))->txQueueConfigIs(Qos::TxQueue(1));
    build();
-   ASSERT_TRUE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(1)));
+   EXPECT_EQ(q->publisher().subscribers(), 1u) << "the queue has its machine";
    // The hardware stops serving the queue; the queue's next change finds
    // it unsupported and its own machine is removed in the middle of the
    // delivery, which holds it until the delivery is over.
    hwStatus->cliTxQueueToHwTxQueueDel(Qos::TxQueue(1));
    q->shapeRateIs(kbpsRate(1000));
-   EXPECT_FALSE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(1)));
+   EXPECT_EQ(q->publisher().subscribers(), 0u) << "its machine is gone";
    Trace::CaptureSink capture("QosSm/8");
    q->shapeRateIs(kbpsRate(2000));
    EXPECT_TRUE(linesOf(capture, "TxQueueConfigSm(").empty()) << "the removed machine hears nothing";
-   EXPECT_EQ(child("Ethernet1")->txQueueConfigSmSize(), 0u);
+   EXPECT_EQ(q->publisher().subscribers(), 0u) << "and none is made again";
 }
 
 TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerThenEveryMember) {
@@ -127,7 +123,7 @@ TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerThenEveryMember) 
    config->intfConfigIs(Plexa::IntfId("Ethernet2.5"))->schedulerGroupNameIs("g1");
    config->intfConfigIs(Plexa::IntfId("Ethernet1.11"))->schedulerGroupNameIs("g2");
    build();
-   ASSERT_TRUE(child("Ethernet1")->schedulerGroupConfigSm("g1"));
+   EXPECT_EQ(group->publisher().subscribers(), 1u) << "the group has its machine";
 
    Trace::CaptureSink capture("QosSm/8");
    group->shapeRateIs(kbpsRate(2'000'000));
@@ -149,18 +145,11 @@ TEST_F(IntfConfigSmQueueTest, GroupRateChangeRecomputesTheOwnerThenEveryMember) 
    // Removing the group recomputes its owner only, and the group's status
    // goes with it.
    capture.clear();
-   auto const old = child("Ethernet1")->schedulerGroupConfigSm("g1");
    e1->schedulerGroupConfigDel("g1");
    EXPECT_EQ(linesOf(capture, "ConfigSm::updateIntfStatus ( "),
              (std::vector<std::string>{"ConfigSm::updateIntfStatus ( Ethernet1 )"}));
-   EXPECT_FALSE(child("Ethernet1")->schedulerGroupConfigSm("g1"));
-   EXPECT_TRUE(old->zombie());
-   EXPECT_FALSE(old->configSm());
+   EXPECT_EQ(group->publisher().subscribers(), 0u) << "its machine is gone";
    EXPECT_FALSE(status->intfStatus(Plexa::IntfId("Ethernet1"))->schedulerGroupStatus("g1"));
-   // A removal without a child does nothing.
-   capture.clear();
-   child("Ethernet1")->handleSchedulerGroupConfig("g1");
-   EXPECT_TRUE(linesOf(capture, "ConfigSm::updateIntfStatus ( ").empty());
 }
 
 TEST(SchedulerGroupDefaultTest, BothRatesUnsetWhateverTheirUnits) {

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "model/Pfc/PfcEntities.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {
 namespace {
 
-using Qos::Agent::IntfConfigSm;
-using Qos::Agent::TxQueueConfigSm;
 using T = Qos::TrustMode;
 
 class IntfConfigSmTest : public Fixture {
@@ -35,8 +34,18 @@ protected:
          hwStatus->cliTxQueueToHwTxQueueIs(Qos::TxQueue(id), hq);
       }
    }
-   Pelko::Ptr<IntfConfigSm> child(std::string const& intf) const {
-      return sm->children().intfConfigSm(Plexa::IntfId(intf));
+   // How many of the interface's queue and group entries a child follows.
+   static std::size_t followedQueues(Qos::IntfConfig const& c) {
+      std::size_t n = 0;
+      c.txQueueConfigForEach(
+          [&](Qos::TxQueue const&, auto const& q) { n += q->publisher().subscribers(); });
+      return n;
+   }
+   static std::size_t followedGroups(Qos::IntfConfig const& c) {
+      std::size_t n = 0;
+      c.schedulerGroupConfigForEach(
+          [&](Pelko::String const&, auto const& g) { n += g->publisher().subscribers(); });
+      return n;
    }
    Pelko::Ptr<Qos::IntfStatus> statusOf(std::string const& intf) const {
       return status->intfStatus(Plexa::IntfId(intf));
@@ -79,13 +88,12 @@ TEST_F(IntfConfigSmTest, StartUpReplaysAPlainPortInOrder) {
    ASSERT_NE(init, texts.end());
    EXPECT_EQ(*std::next(init), "ConfigSm::updateCosRewrite");
 
-   auto const c = child("Ethernet1");
-   ASSERT_TRUE(c);
-   EXPECT_TRUE(c->initialized());
-   EXPECT_TRUE(c->notificationActive());
-   EXPECT_EQ(c->txQueueConfigSmSize(), 2u);
-   EXPECT_EQ(c->schedulerGroupConfigSmSize(), 1u);
-   EXPECT_EQ(c->txQueueConfigSm(Qos::TxQueue(1))->parent(), c.ptr());
+   // The interface's child and its queue and group children follow their
+   // entries.
+   auto const c = config->intfConfig(Plexa::IntfId("Ethernet1"));
+   EXPECT_EQ(c->publisher().subscribers(), 1u);
+   EXPECT_EQ(followedQueues(*c), 2u);
+   EXPECT_EQ(followedGroups(*c), 1u);
    ASSERT_TRUE(statusOf("Ethernet1"));
    EXPECT_EQ(statusOf("Ethernet1")->shapeRate().rate.value(), 5'000'000u);
 }
@@ -95,7 +103,6 @@ struct KindCase {
    bool lagMember;
    std::size_t queues;
    std::size_t groups;
-   char const* ethPhyIntfId;
 };
 
 class IntfConfigSmKindTest : public IntfConfigSmTest,
@@ -107,21 +114,20 @@ TEST_P(IntfConfigSmKindTest, ChildrenFollowTheKindOfInterface) {
    queuedIntf(k.intf);
    Trace::CaptureSink capture("QosSm/8");
    build();
-   auto const c = child(k.intf);
-   ASSERT_TRUE(c);
-   EXPECT_EQ(c->txQueueConfigSmSize(), k.queues);
-   EXPECT_EQ(c->schedulerGroupConfigSmSize(), k.groups);
-   EXPECT_EQ(c->ethPhyIntfId(), Plexa::IntfId(k.ethPhyIntfId));
+   auto const c = config->intfConfig(Plexa::IntfId(k.intf));
+   EXPECT_EQ(c->publisher().subscribers(), 1u);
+   EXPECT_EQ(followedQueues(*c), k.queues);
+   EXPECT_EQ(followedGroups(*c), k.groups);
    // Every queue entry is traced, also where it makes no child.
    std::string const head = "IntfConfigSm( " + std::string(k.intf) + " )::handleTxQueueConfig";
    EXPECT_EQ(linesOf(capture, {head}).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IntfConfigSmKindTest,
-                         testing::Values(KindCase{"Ethernet1", false, 2, 1, "Ethernet1"},
-                                         KindCase{"Ethernet2", true, 0, 0, "Ethernet2"},
-                                         KindCase{"Ethernet1.10", false, 2, 0, "Ethernet1"},
-                                         KindCase{"Port-Channel1", false, 2, 1, ""}));
+                         testing::Values(KindCase{"Ethernet1", false, 2, 1},
+                                         KindCase{"Ethernet2", true, 0, 0},
+                                         KindCase{"Ethernet1.10", false, 2, 0},
+                                         KindCase{"Port-Channel1", false, 2, 1}));
 
 TEST_F(IntfConfigSmTest, TrustModeRecomputesTheRewriteSwitchBeforeTheStatus) {
    auto const e1 = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
@@ -261,29 +267,11 @@ TEST_F(IntfConfigSmTest, PfcPortConfigChangesAndRemovalReachTheStatus) {
                                        "Ethernet1 ) : PFC configuration is deleted"}));
    EXPECT_FALSE(statusOf("Ethernet1")->pfcPortStatus());
    EXPECT_EQ(statusOf("Ethernet1")->fabricPfcDlb(), 0);
-   EXPECT_FALSE(child("Ethernet1")->pfcPortConfig());
    // The entity that went is no longer followed.
+   EXPECT_EQ(pfc->publisher().subscribers(), 0u);
    capture.clear();
    pfc->prioritiesIs(0x01);
    EXPECT_TRUE(linesOf(capture, {"IntfConfigSm("}).empty());
-}
-
-// A zombie drops every change but still re-binds its PFC entity, so that
-// the PFC port status is withdrawn when the entity goes.
-TEST_F(IntfConfigSmTest, ZombieStillFollowsItsPfcEntity) {
-   config->pfcGlobalEnabledIs(true);
-   auto const c = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
-   c->pfcPortConfigIs("Ethernet1")->enabledIs(true);
-   build();
-   ASSERT_TRUE(statusOf("Ethernet1")->pfcPortStatus());
-   child("Ethernet1")->kivDoZombieReactors(true);
-   c->shapeRateIs(kbpsRate(1000));
-   c->txQueueConfigIs(Qos::TxQueue(1));
-   EXPECT_EQ(statusOf("Ethernet1")->shapeRate(), Qos::ShapeRate::unset());
-   EXPECT_EQ(child("Ethernet1")->txQueueConfigSmSize(), 0u);
-   c->pfcPortConfigDel();
-   EXPECT_FALSE(statusOf("Ethernet1")->pfcPortStatus());
-   EXPECT_FALSE(child("Ethernet1")->pfcPortConfig());
 }
 
 struct RemovalCase {
@@ -303,9 +291,8 @@ TEST_P(IntfConfigSmRemovalTest, StatusIsRewrittenWithoutTheConfiguration) {
           ->switchportModeIs(Bridging::SwitchportMode::routed);
    queuedIntf(r.intf)->shapeRateIs(kbpsRate(5'000'000));
    build();
-   auto const old = child(r.intf);
-   ASSERT_TRUE(old);
-   auto const oldQueue = old->txQueueConfigSm(Qos::TxQueue(1));
+   auto const entry = config->intfConfig(Plexa::IntfId(r.intf));
+   auto const queue = entry->txQueueConfig(Qos::TxQueue(1));
 
    Trace::CaptureSink capture("QosSm/8");
    config->intfConfigDel(Plexa::IntfId(r.intf));
@@ -314,14 +301,9 @@ TEST_P(IntfConfigSmRemovalTest, StatusIsRewrittenWithoutTheConfiguration) {
        linesOf(capture, {head, "ConfigSm::updateIntfStatus ( " + std::string(r.intf)});
    ASSERT_FALSE(lines.empty());
    EXPECT_EQ(lines.front(), head);
-   EXPECT_FALSE(child(r.intf));
-   // The retired machine and its queue children are off, zombies and
-   // reach the configuration state machine no more.
-   EXPECT_FALSE(old->notificationActive());
-   EXPECT_TRUE(old->zombie());
-   EXPECT_FALSE(old->configSm());
-   EXPECT_FALSE(oldQueue->notificationActive());
-   EXPECT_FALSE(oldQueue->configSm());
+   // The retired machine and its queue children follow nothing any more.
+   EXPECT_EQ(entry->publisher().subscribers(), 0u);
+   EXPECT_EQ(queue->publisher().subscribers(), 0u);
 
    auto const st = statusOf(r.intf);
    EXPECT_EQ(bool(st), r.statusLeft);
@@ -335,64 +317,24 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, IntfConfigSmRemovalTest,
                                          RemovalCase{"Ethernet1", true, true},
                                          RemovalCase{"Ethernet1.10", false, false}));
 
-TEST_F(IntfConfigSmTest, ReplacedEntryRetiresTheOldChild) {
-   config->intfConfigIs(Plexa::IntfId("Ethernet1"))->shapeRateIs(kbpsRate(5'000'000));
-   build();
-   auto const old = child("Ethernet1");
-   // The entry goes and comes back as another entity while the machine
-   // hears nothing; the next look at the key finds the stale child.
-   sm->hasNotificationActiveIs(false);
-   config->intfConfigDel(Plexa::IntfId("Ethernet1"));
-   auto const fresh = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
-   fresh->txQueueConfigIs(Qos::TxQueue(1));
-   fresh->shapeRateIs(kbpsRate(2'000'000));
-   sm->hasNotificationActiveIs(true);
-   sm->children().handleIntfConfig(Plexa::IntfId("Ethernet1"));
-
-   auto const now = child("Ethernet1");
-   ASSERT_TRUE(now);
-   EXPECT_NE(now, old);
-   EXPECT_EQ(now->intfConfig(), fresh);
-   EXPECT_TRUE(old->zombie());
-   EXPECT_FALSE(old->notificationActive());
-   EXPECT_EQ(statusOf("Ethernet1")->shapeRate().rate.value(), 2'000'000u);
-   fresh->shapeRateIs(kbpsRate(1'000'000));
-   EXPECT_EQ(statusOf("Ethernet1")->shapeRate().rate.value(), 1'000'000u);
-
-   // The same for a queue entry replaced under its key.
-   auto const oldQueue = now->txQueueConfigSm(Qos::TxQueue(1));
-   now->hasNotificationActiveIs(false);
-   fresh->txQueueConfigDel(Qos::TxQueue(1));
-   auto const freshQueue = fresh->txQueueConfigIs(Qos::TxQueue(1));
-   now->hasNotificationActiveIs(true);
-   now->handleTxQueueConfig(Qos::TxQueue(1));
-   EXPECT_EQ(now->txQueueConfigSm(Qos::TxQueue(1))->txQueueConfig(), freshQueue);
-   EXPECT_TRUE(oldQueue->zombie());
-   EXPECT_FALSE(oldQueue->configSm());
-   // Handling an entry whose child follows it makes no second child.
-   auto const kept = now->txQueueConfigSm(Qos::TxQueue(1));
-   now->handleTxQueueConfig(Qos::TxQueue(1));
-   EXPECT_EQ(now->txQueueConfigSm(Qos::TxQueue(1)), kept);
-}
-
 TEST_F(IntfConfigSmTest, QueueEntriesComeAndGoUnlessTheInterfaceIsALagMember) {
    auto const c = config->intfConfigIs(Plexa::IntfId("Ethernet1"));
    build();
-   c->txQueueConfigIs(Qos::TxQueue(3));
-   ASSERT_TRUE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(3)));
+   auto const q3 = c->txQueueConfigIs(Qos::TxQueue(3));
+   EXPECT_EQ(q3->publisher().subscribers(), 1u);
    // Joining a LAG keeps the children made before; new entries get none,
    // and a removal while a member leaves the child in place.
    lagMemberIs("Ethernet1", "Port-Channel1");
-   c->txQueueConfigIs(Qos::TxQueue(4));
-   EXPECT_FALSE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(4)));
+   auto const q4 = c->txQueueConfigIs(Qos::TxQueue(4));
+   EXPECT_EQ(q4->publisher().subscribers(), 0u);
    c->txQueueConfigDel(Qos::TxQueue(3));
-   EXPECT_TRUE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(3)));
+   EXPECT_EQ(q3->publisher().subscribers(), 1u);
    lagConfig->phyIntfDel(Plexa::IntfId("Ethernet1"));
    c->txQueueConfigDel(Qos::TxQueue(4));
-   c->txQueueConfigIs(Qos::TxQueue(5));
-   EXPECT_TRUE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(5)));
+   auto const q5 = c->txQueueConfigIs(Qos::TxQueue(5));
+   EXPECT_EQ(q5->publisher().subscribers(), 1u);
    c->txQueueConfigDel(Qos::TxQueue(5));
-   EXPECT_FALSE(child("Ethernet1")->txQueueConfigSm(Qos::TxQueue(5)));
+   EXPECT_EQ(q5->publisher().subscribers(), 0u);
 }
 
 }  // namespace

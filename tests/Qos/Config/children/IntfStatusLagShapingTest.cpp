@@ -28,8 +28,7 @@ protected:
 
 TEST_F(IntfStatusLagShapingTest, AMemberJoiningDividesTheRateAgain) {
    build();
-   ASSERT_TRUE(sm->intfStatus().lagShapingSm("Port-Channel1"));
-   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
+   EXPECT_EQ(lag->publisher().subscribers(), 1u) << "the LAG's shaping child follows its status";
    EXPECT_EQ(rateOf("Ethernet1"), 13'333'333u);
    EXPECT_EQ(rateOf("Ethernet4"), 40'000'000u);  // not listed yet: undivided
 
@@ -49,9 +48,9 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    auto const replaced = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
    replaced->memberIs(Plexa::IntfId("Ethernet1"));
-   sm->intfStatus().updateIntfStatus("Port-Channel1");
-   ASSERT_TRUE(sm->intfStatus().lagShapingSm("Port-Channel1"));
-   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), replaced);
+   run();
+   EXPECT_EQ(replaced->publisher().subscribers(), 1u);
+   EXPECT_EQ(lag->publisher().subscribers(), 0u);
    EXPECT_EQ(rateOf("Ethernet1"), 40'000'000u);
    // The old status object reaches nobody any more.
    lag->memberIs(Plexa::IntfId("Ethernet4"));
@@ -60,8 +59,8 @@ TEST_F(IntfStatusLagShapingTest, FollowsTheLagStatusObject) {
 
    // No status: the child goes and every member gets the rate undivided.
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
-   sm->intfStatus().updateIntfStatus("Port-Channel1");
-   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
+   run();
+   EXPECT_EQ(replaced->publisher().subscribers(), 0u);
    EXPECT_EQ(rateOf("Ethernet2"), 40'000'000u);
 }
 
@@ -69,7 +68,7 @@ TEST_F(IntfStatusLagShapingTest, ALagStatusComingAndGoingReResolvesTheMembers) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    build();
    EXPECT_EQ(rateOf("Ethernet1"), 40'000'000u);
-   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
+   EXPECT_EQ(lag->publisher().subscribers(), 0u) << "no child for a status that is gone";
 
    auto const added = lagStatusDir->intfStatusIs(Plexa::IntfId("Port-Channel1"));
    for (char const* m : {"Ethernet1", "Ethernet2", "Ethernet3", "Ethernet4"})
@@ -81,22 +80,13 @@ TEST_F(IntfStatusLagShapingTest, ALagStatusComingAndGoingReResolvesTheMembers) {
    lagStatusDir->intfStatusDel(Plexa::IntfId("Port-Channel1"));
    run();
    EXPECT_EQ(rateOf("Ethernet3"), 40'000'000u);
-   EXPECT_FALSE(sm->intfStatus().lagShapingSm("Port-Channel1"));
-}
-
-TEST_F(IntfStatusLagShapingTest, AChildOfAnotherStatusIsRefused) {
-   build();
-   auto const other = Interface::EthLagIntfStatusDir::EthLagIntfStatusDirIs("other")->intfStatusIs(
-       Plexa::IntfId("Port-Channel1"));
-   EXPECT_ANY_THROW(sm->intfStatus().lagShapingSmIs(other));
-   EXPECT_EQ(sm->intfStatus().lagShapingSm("Port-Channel1")->lagIntfStatus(), lag);
+   EXPECT_EQ(added->publisher().subscribers(), 0u);
 }
 
 TEST_F(IntfStatusLagShapingTest, NothingReachesAGoneMachine) {
    build();
-   auto const child = sm->intfStatus().lagShapingSm("Port-Channel1");
    sm.reset();
-   EXPECT_FALSE(child->configSm());
+   EXPECT_EQ(lag->publisher().subscribers(), 0u);
    lag->memberIs(Plexa::IntfId("Ethernet4"));
    run();
    EXPECT_EQ(rateOf("Ethernet4"), 40'000'000u);

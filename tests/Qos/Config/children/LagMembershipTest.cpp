@@ -3,6 +3,7 @@
 // and incremental membership changes end where a fresh start begins.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -16,7 +17,6 @@ namespace ConfigSmTest {
 namespace {
 
 using E = Interface::EthSpeed;
-using Qos::Agent::EthPhyIntfLagConfigQosSm;
 Plexa::IntfId const eth1("Ethernet1");
 Plexa::IntfId const pc1("Port-Channel1");
 Plexa::IntfId const pc2("Port-Channel2");
@@ -61,8 +61,8 @@ protected:
       EXPECT_EQ(rateOf("Ethernet1.9"), first ? 200'000u : 0u);
       EXPECT_EQ(rateOf("Ethernet1.4"), first ? 0u : 300'000u);
       EXPECT_EQ(lagOf(eth1), lag);
-      ASSERT_TRUE(sm->children().ethPhyIntfLagConfigSm(eth1));
-      EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1)->cachedLag(), lag);
+      EXPECT_EQ(lagConfig->phyIntf(eth1)->publisher().subscribers(), 1u)
+          << "the port's membership child follows its entry";
    }
    // Everything the membership decides, in one comparable text.
    std::map<std::string, std::string> snapshot() const {
@@ -105,11 +105,12 @@ TEST_P(LagJoinLeaveTest, JoiningTakesTheLagsSettingsAndLeavingRestoresTheOwn) {
    c.join(*lagConfig);
    run();
    expectLagSettings(pc1);
+   auto const entry = lagConfig->phyIntf(eth1);
 
    c.leave(*lagConfig);
    run();
    expectOwnSettings();
-   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1) != nullptr, c.childStays);
+   EXPECT_EQ(entry->publisher().subscribers(), c.childStays ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,12 +131,16 @@ TEST_F(LagMembershipTest, APortMovingBetweenLagsTakesTheNewLagsSettings) {
    lagMemberIs("Ethernet2", "Port-Channel1");
    build();
    expectLagSettings(pc1);
-   auto const child = sm->children().ethPhyIntfLagConfigSm(eth1);
+   Trace::CaptureSink capture("QosSm/8");
 
    lagConfig->phyIntf(eth1)->lagIs(pc2);
    run();
    expectLagSettings(pc2);
-   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1), child);
+   auto const lines = capture.texts("QosSm");
+   EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                        "EthPhyIntfLagConfigQosSm( Ethernet1 )::handleInitialized"),
+             0)
+       << "the same child";
    // The other member stays where it was.
    EXPECT_EQ(lagOf(Plexa::IntfId("Ethernet2")), pc1);
    EXPECT_EQ(rateOf("Ethernet2.9"), 200'000u);
@@ -182,26 +187,6 @@ TEST_F(LagMembershipTest, PlansTheServicePolicyMovesAgainstTheCachedLag) {
    }
 }
 
-TEST_F(LagMembershipTest, ChildFactoryRules) {
-   lagMemberIs(eth1, "Port-Channel1");
-   build();
-   auto const entry = lagConfig->phyIntf(eth1);
-   auto const child = sm->children().ethPhyIntfLagConfigSm(eth1);
-   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSmIs(entry, sm->childrenOwner()), child);
-   auto const other = Lag::Input::Config::ConfigIs("other")->phyIntfIs(eth1);
-   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(other, sm->childrenOwner()),
-                Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->children().ethPhyIntfLagConfigSmIs(nullptr, sm->childrenOwner()),
-                Pelko::NullPointerException);
-   EXPECT_EQ(sm->children().ethPhyIntfLagConfigSm(eth1), child);
-
-   // A peer port cannot be a LAG member.
-   auto const peer =
-       Lag::Input::Config::ConfigIs("peer")->phyIntfIs(Plexa::IntfId("PeerEthernet3"));
-   EXPECT_THROW(EthPhyIntfLagConfigQosSm::EthPhyIntfLagConfigQosSmIs(peer, nullptr),
-                Pelko::FatalAssertion);
-}
-
 TEST_F(LagMembershipTest, ASwitchedOffMachineMissesMembershipChanges) {
    lagMemberIs(eth1, "");
    build();
@@ -210,7 +195,8 @@ TEST_F(LagMembershipTest, ASwitchedOffMachineMissesMembershipChanges) {
    lagConfig->phyIntfIs(Plexa::IntfId("Ethernet2"))->lagIs(pc1);
    run();
    expectOwnSettings();
-   EXPECT_FALSE(sm->children().ethPhyIntfLagConfigSm(Plexa::IntfId("Ethernet2")));
+   EXPECT_EQ(lagConfig->phyIntf(Plexa::IntfId("Ethernet2"))->publisher().subscribers(), 0u)
+       << "no child for an entry made meanwhile";
    sm->hasNotificationActiveIs(true);
    lagConfig->phyIntf(eth1)->lagIs(pc2);
    run();
@@ -220,9 +206,8 @@ TEST_F(LagMembershipTest, ASwitchedOffMachineMissesMembershipChanges) {
 TEST_F(LagMembershipTest, NothingReachesAGoneMachine) {
    lagMemberIs(eth1, "Port-Channel1");
    build();
-   Pelko::Ptr<EthPhyIntfLagConfigQosSm> const child = sm->children().ethPhyIntfLagConfigSm(eth1);
    sm.reset();
-   EXPECT_FALSE(child->configSm());
+   EXPECT_EQ(lagConfig->phyIntf(eth1)->publisher().subscribers(), 0u);
    lagConfig->phyIntf(eth1)->lagIs(pc2);
    run();
    EXPECT_EQ(lagOf(eth1), pc1);

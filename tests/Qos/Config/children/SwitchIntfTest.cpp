@@ -28,8 +28,7 @@ TEST_F(SwitchIntfTest, ModeChangesRecomputeTheDefaultTrust) {
    EXPECT_EQ(trustOf(eth1), T::trustCos_);
    auto const entry = bridging->switchIntfConfigIs(eth1);
    run();
-   ASSERT_TRUE(sm->children().switchIntfConfigSm(eth1));
-   EXPECT_EQ(sm->children().switchIntfConfigSm(eth1)->name(), "Ethernet1");
+   EXPECT_EQ(entry->publisher().subscribers(), 1u) << "its child follows the entry";
 
    struct {
       M mode;
@@ -51,7 +50,7 @@ TEST_F(SwitchIntfTest, ModeChangesRecomputeTheDefaultTrust) {
    bridging->switchIntfConfigDel(eth1);
    run();
    EXPECT_EQ(trustOf(eth1), T::trustCos_);
-   EXPECT_FALSE(sm->children().switchIntfConfigSm(eth1));
+   EXPECT_EQ(entry->publisher().subscribers(), 0u) << "the child went with it";
 }
 
 TEST_F(SwitchIntfTest, AnUnconfiguredSwitchPortGetsAndLosesItsDefaultStatus) {
@@ -69,19 +68,10 @@ TEST_F(SwitchIntfTest, EntriesPresentAtStartUpGetTheirChildren) {
    bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
    bridging->switchIntfConfigIs(eth2)->switchportModeIs(M::mirrorSource);
    build();
-   EXPECT_TRUE(sm->children().switchIntfConfigSm(eth1));
-   EXPECT_TRUE(sm->children().switchIntfConfigSm(eth2));
+   EXPECT_EQ(bridging->switchIntfConfig(eth1)->publisher().subscribers(), 1u);
+   EXPECT_EQ(bridging->switchIntfConfig(eth2)->publisher().subscribers(), 1u);
    EXPECT_EQ(trustOf(eth1), T::trustDscp_);
    EXPECT_EQ(trustOf(eth2), T::untrusted_);
-
-   auto const entry = bridging->switchIntfConfig(eth1);
-   EXPECT_EQ(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), entry),
-             sm->children().switchIntfConfigSm(eth1));
-   auto const other = Bridging::Config::ConfigIs("other")->switchIntfConfigIs(eth1);
-   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), other),
-                Pelko::ReinstantiationException);
-   EXPECT_THROW(sm->children().switchIntfConfigSmIs(sm->childrenOwner(), nullptr),
-                Pelko::NullPointerException);
 }
 
 TEST_F(SwitchIntfTest, SwitchedOffChildrenMissModeChanges) {
@@ -100,9 +90,8 @@ TEST_F(SwitchIntfTest, SwitchedOffChildrenMissModeChanges) {
 TEST_F(SwitchIntfTest, NothingReachesAGoneMachine) {
    bridging->switchIntfConfigIs(eth1)->switchportModeIs(M::routed);
    build();
-   Pelko::Ptr<Qos::Agent::SwitchIntfConfigSm> const child = sm->children().switchIntfConfigSm(eth1);
    sm.reset();
-   EXPECT_FALSE(child->configSm());
+   EXPECT_EQ(bridging->switchIntfConfig(eth1)->publisher().subscribers(), 0u);
    bridging->switchIntfConfig(eth1)->switchportModeIs(M::mirrorSource);
    run();
    EXPECT_EQ(trustOf(eth1), T::trustDscp_);

@@ -1,0 +1,179 @@
+#include "Qos/Config/PolicingChildren.h"
+
+#include <vector>
+
+#include "Qos/Config/ConfigTrace.h"
+#include "Qos/Config/Numbering.h"
+#include "model/Qos/IntfClassification.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+constexpr Runa::TaskPriority taskPriority = 3;
+constexpr char const taskName[] = "Schedule the job to process Interface Policing commands";
+
+InterfacePolicing::PolicerPktSizeAdjProfileName const& defaultPktSizeAdjProfile() {
+   static InterfacePolicing::PolicerPktSizeAdjProfileName const name{
+       "default-pkt-size-adj-profile"};
+   return name;
+}
+
+}  // namespace
+
+void PolicingChildren::initInterfacePolicingConfig() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::initInterfacePolicingConfig");
+   configTracer().record(8, "void Qos::Agent::ConfigSm::initInterfacePolicingConfig()");
+   if (in_.status) {
+      in_.status->policingStatusIs();
+      auto const map = in_.status->qosPolicingMapIs();
+      // An earlier run's sets may name interfaces whose configuration went
+      // while the agent was away.
+      std::vector<Plexa::IntfId> listed;
+      map->policerPktSizeAdjProfileToIntfMapForEach([&](auto const&, auto const& entry) {
+         entry->intfMapForEach([&](Plexa::IntfId const& intf) { listed.push_back(intf); });
+      });
+      for (Plexa::IntfId const& intf : listed) updatePolicerPktSizeAdjProfileToIntfMap(intf);
+   }
+   initInterfacePolicingSms();
+}
+
+void PolicingChildren::initInterfacePolicingSms() {
+   TRACE_AT(configTracer(), 8, "ConfigSm::initInterfacePolicingSms");
+   configTracer().record(8, "void Qos::Agent::ConfigSm::initInterfacePolicingSms()");
+   auto const& hw = in_.hwStatus;
+   if (!hw || !(hw->hwInitialized() || hw->intfPolicingEarlyStart())) {
+      TRACE_AT(configTracer(), 8, "hwInitialized status is not yet populated");
+      return;
+   }
+   auto const codefConfig =
+       InterfacePolicing::IntfPolicingCodefConfig::IntfPolicingCodefConfigIs("codefConfig");
+   auto const codefStatus =
+       InterfacePolicing::IntfPolicingCodefStatus::IntfPolicingCodefStatusIs("codefStatus");
+   auto const policingConfig =
+       in_.config ? Pelko::Ptr<Qos::PolicingConfig const>(in_.config->policingConfig()) : nullptr;
+   auto const policingStatus = in_.status ? in_.status->policingStatus() : nullptr;
+   auto const policingMap = in_.status ? in_.status->qosPolicingMap() : nullptr;
+   bool const aggregateLag = hw->intfPolicingAggregateLag();
+   auto const sm = interfacePolicingSmIs({.configSm = this,
+                                          .config = policingConfig,
+                                          .status = policingStatus,
+                                          .codefConfig = codefConfig,
+                                          .codefStatus = codefStatus,
+                                          .qosPolicingMap = policingMap,
+                                          .aggregateLag = aggregateLag});
+   interfacePolicingCodefSmIs(Pelko::Ptr<Runa::TaskScheduler>(in_.taskScheduler), taskPriority,
+                              taskName,
+                              {.codefConfig = codefConfig,
+                               .codefStatus = codefStatus,
+                               .policerMap = sm->qosPolicingMap(),
+                               .policingConfig = policingConfig,
+                               .policingStatus = policingStatus,
+                               .lagInputConfig = in_.lagInputConfig,
+                               .aggregateLag = aggregateLag,
+                               .owner = this});
+}
+
+Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmIs(
+    InterfacePolicingSm::Inputs const& inputs) {
+   Pelko::Ptr<InterfacePolicingSm> const old = interfacePolicingSm_.get();
+   auto const sm = interfacePolicingSm_.is(
+       [&](InterfacePolicingSm const& held) { return held.inputs() == inputs; },
+       [&] { return InterfacePolicingSm::InterfacePolicingSmIs(inputs); });
+   if (old && old != sm) old->configSmIs(nullptr);
+   return sm;
+}
+
+Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmDel() {
+   auto const sm = interfacePolicingSm_.del();
+   if (sm) sm->configSmIs(nullptr);
+   return sm;
+}
+
+Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmIs(
+    Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority priority,
+    Pelko::String const& name, QosInterfacePolicingCodefSm::Inputs const& inputs) {
+   Pelko::Ptr<QosInterfacePolicingCodefSm> const old = interfacePolicingCodefSm_.get();
+   auto const task = interfacePolicingCodefSm_.is(
+       [&](QosInterfacePolicingCodefSm const& held) { return held.inputs() == inputs; },
+       [&] {
+          return QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(taskScheduler, priority,
+                                                                            name, inputs);
+       });
+   if (old && old != task) old->ownerClear();
+   return task;
+}
+
+Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmDel() {
+   auto const task = interfacePolicingCodefSm_.del();
+   if (task) task->ownerClear();
+   return task;
+}
+
+Pelko::Ptr<NamedPolicerConfigSm> PolicingChildren::namedPolicerConfigSmIs(
+    Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
+    Pelko::Ptr<Qos::Status> const& status) {
+   return namedPolicerConfigSm_.is(
+       [&](NamedPolicerConfigSm const& held) {
+          return held.qosAclConfig() == qosAclConfig && held.status() == status;
+       },
+       [&] { return NamedPolicerConfigSm::NamedPolicerConfigSmIs(qosAclConfig, status); });
+}
+
+void PolicingChildren::handleIntfPolicerChange(Qos::IntfPairKey const& key,
+                                               InterfacePolicing::PolicerDir dir) {
+   if (auto const& sm = interfacePolicingSm()) sm->handleIntfPolicerChange(key, dir);
+}
+
+void PolicingChildren::handleIntfPolicerDeletion(Qos::IntfPairKey const& key,
+                                                 InterfacePolicing::PolicerDir dir) {
+   if (auto const& sm = interfacePolicingSm()) sm->handleIntfPolicerDeletion(key, dir);
+}
+
+void PolicingChildren::intfPolicerKeysOf(
+    Plexa::IntfId const& intf,
+    FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)> fn) const {
+   if (auto const& sm = interfacePolicingSm()) sm->configuredKeysOf(intf, fn);
+}
+
+// Which set holds the interface is read from the sets themselves, so that
+// an interface whose status names no profile (a LAG without members) moves
+// too; there are few profiles.
+void PolicingChildren::updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intfId) {
+   TRACE_AT(configTracer(), 8, "ConfigSm::updatePolicerPktSizeAdjProfileToIntfMap ( {} )", intfId);
+   configTracer().record(8, "updatePolicerPktSizeAdjProfileToIntfMap {}", intfId.shortName());
+   auto const map = in_.status ? in_.status->qosPolicingMap() : nullptr;
+   if (!map) return;
+   auto const cfg = in_.config ? in_.config->intfConfig(intfId) : nullptr;
+   auto const& configured = cfg ? cfg->policerPktSizeAdjProfileName() : defaultPktSizeAdjProfile();
+   bool const listed = configured != defaultPktSizeAdjProfile() &&
+                       (Qos::isLagPort(intfId) || numbering_.getLagIntfId(intfId).empty());
+   map->policerPktSizeAdjProfileToIntfMapForEach([&](auto const& name, auto const& entry) {
+      if ((listed && name == configured) || !entry->intfMap(intfId)) return;
+      entry->intfMapDel(intfId);
+      if (entry->intfMapSize() == 0) map->policerPktSizeAdjProfileToIntfMapDel(name);
+   });
+   if (listed) map->policerPktSizeAdjProfileToIntfMapIs(configured)->intfMapIs(intfId);
+}
+
+void PolicingChildren::interfacePolicingNotificationActiveIs(bool on) {
+   interfacePolicingSm_.notificationActiveIs(on);
+   interfacePolicingCodefSm_.notificationActiveIs(on);
+}
+
+void PolicingChildren::delAll() {
+   interfacePolicingSmDel();
+   interfacePolicingCodefSmDel();
+   namedPolicerConfigSmDel();
+}
+
+Plexa::IntfId PolicingChildren::getLagIntfId(Plexa::IntfId port) const {
+   return numbering_.getLagIntfId(port);
+}
+
+std::vector<Plexa::IntfId> PolicingChildren::lagPorts(Plexa::IntfId const& lag) const {
+   return numbering_.lagInputPorts(lag, nullptr);
+}
+
+}  // namespace Qos::Agent

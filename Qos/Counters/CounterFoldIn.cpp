@@ -1,0 +1,114 @@
+// The fold-in's walk: every class counter of the map type, direction by
+// direction, gathers its growth over the slices and the CoPP tables, and
+// its status and running counters take it at once.
+#include "Qos/Counters/CounterFoldIn.h"
+
+#include <array>
+
+#include "Qos/Counters/CoppCounterFold.h"
+#include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/SliceFold.h"
+#include "model/Qos/StatusEntities.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Assertion.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+// Only a rate that moves is written; a fold that covers no known time
+// leaves the rates as they are.
+template <class E, class Get, class Set>
+void rateIs(FoldIn const& in, E& e, Get get, Set set, Pelko::U64 bytes) {
+   if (!(in.deltaTime > 0)) return;
+   double const rate = updateMovingAverages(in.deltaTime, bytes * 8, get(e), in.loadInterval);
+   if (rate != get(e)) set(e, rate);
+}
+
+void writeClass(ClassFold const& fold) {
+   Qos::Counter& c = fold.status;
+   for (ClassCount const n : ClassCounts::writeOrder)
+      if (fold.sums[n] != 0) countIs(c, n, count(c, n) + fold.sums[n]);
+   if (fold.key.direction == Qos::Direction::directionInput_) {
+      using C = Qos::Counter;
+      rateIs(
+          fold.in, c, [](C const& x) { return x.outRate(); },
+          [](C& x, double r) { x.outRateIs(r); }, fold.sums[ClassCount::outBytes]);
+      rateIs(
+          fold.in, c, [](C const& x) { return x.dropRate(); },
+          [](C& x, double r) { x.dropRateIs(r); }, fold.sums[ClassCount::dropBytes]);
+      rateIs(
+          fold.in, c, [](C const& x) { return x.eir(); }, [](C& x, double r) { x.eirIs(r); },
+          fold.sums[ClassCount::yellowBytes]);
+   }
+   Qos::CmapRunningCounter& r = fold.running;
+   for (ClassCount const n : ClassCounts::writeOrder)
+      if (fold.sums[n] != 0) countIs(r, n, count(r, n) + fold.sums[n]);
+}
+
+}  // namespace
+
+void updateCountersFromHw(FoldIn const& in) {
+   TRACE_AT(counterTracer(), 9,
+            "void Qos::Agent::updateCountersFromHw(Qos::Status::Ptr, Kiv::Dir::PtrConst, "
+            "Qos::Agent::CoppCounterTobrinTables::Ptr, Qos::Shadow::Ptr, Qos::MapType, bool, bool, "
+            "bool, bool, bool, Kiv::Seconds, Kiv::Seconds):  mapType: {} updateBytes: {} "
+            "ignoreVersion: {}",
+            in.mapType, in.updateBytes, in.ignoreVersion);
+   auto const type = in.status.pmapType(in.mapType);
+   if (!type) return;
+   for (auto const d : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_}) {
+      type->pmapForEach([&](Pelko::String const& name, Pelko::Ptr<Qos::PolicyMapStatus> const& ps) {
+         Qos::PolicyMapHwStatusKey const hwKey{d, name};
+         ps->cmapCountersForEach([&](Qos::CounterKey const& k, Pelko::Ptr<Qos::Counter> const& c) {
+            TRACE_AT(counterTracer(), 9, "dir {} polling qos counter pmap: {} / cmap: {}, dir: {}",
+                     d, name, k.cmapName, k.direction);
+            if (k.direction != d) return;
+            auto const runningCmap = ps->runningCmapCounters(k);
+            PELKO_ASSERT(runningCmap);
+            ClassFold fold{.in = in,
+                           .pmap = *ps,
+                           .pmapName = name,
+                           .hwKey = hwKey,
+                           .key = k,
+                           .status = *c,
+                           .running = *runningCmap};
+            in.sliceDir.entityPtrIteratorConst(
+                [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
+                   foldSlice(fold, slice, entity);
+                });
+            if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
+            writeClass(fold);
+         });
+      });
+   }
+}
+
+Pelko::Ptr<Qos::ClassMapHwStatus const> getHwCmap(Qos::CommonSliceHwStatus const* slice,
+                                                  Qos::MapType mapType,
+                                                  Qos::PolicyMapHwStatusKey const& key,
+                                                  Pelko::String const& cmapName,
+                                                  Pelko::U32& version) {
+   if (!slice) return nullptr;
+   auto const type = slice->pmapType(mapType);
+   if (!type) return nullptr;
+   auto const pmap = type->pmap(key);
+   if (!pmap) return nullptr;
+   version = pmap->version();
+   return pmap->cmap(cmapName);
+}
+
+Pelko::Ptr<Qos::Counter> getShadowCmap(Qos::Shadow& shadow, Pelko::String const& sliceName,
+                                       Qos::MapType mapType, Pelko::String const& pmapName,
+                                       Qos::CounterKey const& key) {
+   auto const slice = shadow.sliceStatusBase(sliceName);
+   if (!slice) return nullptr;
+   auto const type = slice->pmapType(mapType);
+   if (!type) return nullptr;
+   auto const pmap = type->pmap(pmapName);
+   if (!pmap) return nullptr;
+   return pmap->cmapCounters(key);
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,89 @@
+#pragma once
+// The fold-in of hardware counters into the counters of the QoS status: for
+// one map type, every class counter of every policy-map status takes the
+// growth of its hardware counters over their baseline in each slice of one
+// slice directory (and in the CoPP tables), the baseline moves to the
+// hardware values, the running counters take the same growth, and the
+// class and policer rates average the bits over the time the fold covers.
+#include "model/Qos/Enums.h"
+#include "model/Qos/PolicyMapKeys.h"
+#include "platform/Pelko/Duration.h"
+#include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/String.h"
+#include "platform/Pelko/Types.h"
+
+namespace Kiv {
+class Dir;
+}
+namespace Pelko {
+class WorkCount;
+}
+namespace Qos {
+class ClassMapHwStatus;
+class CommonSliceHwStatus;
+class Counter;
+class Shadow;
+class Status;
+}  // namespace Qos
+
+namespace Qos::Agent {
+
+class CoppCounterFold;
+
+struct FoldIn {
+   Qos::Status& status;
+   Kiv::Dir const& sliceDir;
+   // The CoPP tables, folded into every class as well; none for the ACL
+   // slices.
+   CoppCounterFold* copp = nullptr;
+   Qos::Shadow& shadow;
+   Qos::MapType mapType{};
+   // Also the byte counts of the slices (aggregate and per interface).
+   bool updateBytes = true;
+   // Fold a slice whose programmed policy-map version is not the status's.
+   bool ignoreVersion = false;
+   // Policer counts grow by their growth over the baseline; otherwise a
+   // status count below the hardware's is raised to it.
+   bool policerDelta = true;
+   // Policer entries the slice no longer lists stay.
+   bool keepAbsentPolicers = false;
+   // Class counts are kept per interface.
+   bool perIntfCounter = false;
+   // The time this fold covers, measured since the previous fold of its
+   // kind; the rates stay as they are when it is not positive (unknown, or
+   // a second fold at the same moment).
+   Pelko::Duration deltaTime = 0;
+   Pelko::Duration loadInterval = 0;
+   // A slice directory whose slices were folded already: a class that the
+   // slice of the same name there holds is not counted again from this one.
+   Kiv::Dir const* countedDir = nullptr;
+};
+
+void updateCountersFromHw(FoldIn const& in);
+
+// The slice entries the fold-in has folded: a class's aggregate counts, one
+// interface's, one policer's.
+Pelko::WorkCount const& foldEntriesFolded();
+
+// The hardware class of that name in the slice's policy-map of that map
+// type and key; null when any level is missing. Once the policy-map is
+// found, `version` holds the version it has programmed.
+Pelko::Ptr<Qos::ClassMapHwStatus const> getHwCmap(Qos::CommonSliceHwStatus const* slice,
+                                                  Qos::MapType mapType,
+                                                  Qos::PolicyMapHwStatusKey const& key,
+                                                  Pelko::String const& cmapName,
+                                                  Pelko::U32& version);
+
+// The baseline class of that key in the shadow slice of that name; null
+// when any level is missing. Makes nothing.
+Pelko::Ptr<Qos::Counter> getShadowCmap(Qos::Shadow& shadow, Pelko::String const& sliceName,
+                                       Qos::MapType mapType, Pelko::String const& pmapName,
+                                       Qos::CounterKey const& key);
+
+// The moving average of a bit rate after `packetBits` over `deltaTime`
+// seconds, weighed by the load interval. A time that is not positive leaves
+// the rate; no load interval gives the rate of the period alone.
+double updateMovingAverages(Pelko::Duration deltaTime, Pelko::U64 packetBits, double rate,
+                            Pelko::Duration loadInterval);
+
+}  // namespace Qos::Agent

@@ -1,0 +1,20 @@
+#pragma once
+// The counting rules every fold shares.
+#include "platform/Pelko/Types.h"
+
+namespace Qos::Agent {
+
+// What a hardware count has grown over its baseline; nothing when it stands
+// at or below it (the hardware restarted its counter).
+constexpr Pelko::U64 growth(Pelko::U64 hw, Pelko::U64 baseline) {
+   return hw > baseline ? hw - baseline : 0;
+}
+
+// The conforming (green) count of a policer, in minus drop. The two are
+// read out of step now and then, the drop count a little ahead; that reads
+// as no green traffic rather than as a count near 2^64.
+constexpr Pelko::U64 greenOf(Pelko::U64 in, Pelko::U64 drop) {
+   return in > drop ? in - drop : 0;
+}
+
+}  // namespace Qos::Agent

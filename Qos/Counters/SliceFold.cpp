@@ -1,0 +1,213 @@
+// The slice step of the fold-in: the aggregate or per-interface counts of
+// one hardware class over its baseline, and its policers.
+#include "Qos/Counters/SliceFold.h"
+
+#include <array>
+#include <string>
+
+#include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/Growth.h"
+#include "Qos/Counters/PolicerCounts.h"
+#include "platform/Kiv/Dir.h"
+#include "platform/Pelko/Assertion.h"
+#include "platform/Pelko/WorkCount.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using ClassCounts::bytes;
+using ClassCounts::packets;
+
+Pelko::WorkCount foldedCount("Qos::Agent::updateCountersFromHw slice entries folded");
+
+// Whether the slice of that name in `dir` holds the class, so that it was
+// counted there.
+bool countedIn(Kiv::Dir const& dir, Pelko::String const& sliceName, ClassFold const& fold) {
+   auto const slice = dir.entryOf<Qos::CommonSliceHwStatus const>(sliceName);
+   Pelko::U32 version = 0;
+   return getHwCmap(slice.ptr(), fold.in.mapType, fold.hwKey, fold.key.cmapName, version) !=
+          nullptr;
+}
+
+template <std::size_t N>
+void foldCounts(std::array<ClassCount, N> const& counts, ClassSums& sums,
+                Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   for (ClassCount const c : counts) sums[c] += growth(count(hw, c), count(base, c));
+   for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
+}
+
+void foldAggregate(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   foldedCount.add();
+   foldCounts(packets, fold.sums, hw, base);
+   if (fold.in.updateBytes) foldCounts(bytes, fold.sums, hw, base);
+}
+
+template <std::size_t N>
+void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf const& hw,
+                    Qos::CounterIntf& status, Qos::CounterIntf& running, Qos::CounterIntf& base) {
+   for (ClassCount const c : counts) {
+      Pelko::U64 const g = growth(count(hw, c), count(base, c));
+      if (g == 0) continue;
+      countIs(status, c, count(status, c) + g);
+      countIs(running, c, count(running, c) + g);
+   }
+   for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
+}
+
+// The interface's entry of a class, made on first sight: a lookup while
+// it exists, so that a poll compares no creation arguments.
+Pelko::Ptr<Qos::CounterIntf> entryIs(Qos::Counter& c, Pelko::String const& intf) {
+   if (auto const existing = c.counterIntfStatus(intf)) return existing;
+   return c.counterIntfStatusIs(intf);
+}
+
+// The class's sums take nothing in this mode: each interface grows on its
+// own. An interface the hardware stops listing goes from the status and
+// the baseline, but only while the hardware lists some interface.
+void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   hw.counterIntfStatusForEach(
+       [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
+          foldedCount.add();
+          auto const statusIntf = entryIs(fold.status, intf);
+          auto const runningPerIntfCounters = fold.running.perIntfCounters(intf);
+          PELKO_ASSERT(runningPerIntfCounters);
+          auto const baseIntf = entryIs(base, intf);
+          foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
+          if (fold.in.updateBytes)
+             foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
+       });
+   // Every interface the hardware lists has its baseline now, so the
+   // baseline holds others only when it holds more.
+   if (hw.counterIntfStatusSize() == 0 ||
+       base.counterIntfStatusSize() == hw.counterIntfStatusSize())
+      return;
+   base.counterIntfStatusForEach([&](Pelko::String const& intf, auto const&) {
+      if (hw.counterIntfStatus(intf)) return;
+      TRACE_AT(counterTracer(), 8, "deleting {} from  {} ({}) and {}", intf, fold.key.cmapName,
+               fold.key.direction, entityText(&base));
+      fold.status.counterIntfStatusDel(intf);
+      base.counterIntfStatusDel(intf);
+   });
+}
+
+// The hardware's eight values: its six counts and the green ones derived
+// from them (its own green counts are not read).
+std::array<Pelko::U64, 8> policerValues(Qos::PolicerHwStatus const& hw) {
+   using enum PolicerCount;
+   std::array<Pelko::U64, 8> v{};
+   for (PolicerCount const c : PolicerCounts::counted)
+      v[static_cast<std::size_t>(c)] = count(hw, c);
+   v[static_cast<std::size_t>(greenPktCount)] = greenOf(hw.pktInCount(), hw.pktDropCount());
+   v[static_cast<std::size_t>(greenByteCount)] = greenOf(hw.byteInCount(), hw.byteDropCount());
+   return v;
+}
+
+template <class Get, class Set>
+void policerRateIs(FoldIn const& in, Qos::PolicerHwStatus& p, Get get, Set set, Pelko::U64 bytes) {
+   if (!(in.deltaTime > 0)) return;
+   double const rate = updateMovingAverages(in.deltaTime, bytes * 8, get(p), in.loadInterval);
+   if (rate != get(p)) set(p, rate);
+}
+
+void foldPolicer(ClassFold& fold, Pelko::String const& name, Qos::PolicerHwStatus const& hw,
+                 Qos::Counter& base) {
+   TRACE_AT(counterTracer(), 9, "interface: {}", name);
+   foldedCount.add();
+   auto const sp = fold.status.policerStatusIs(name);
+   auto const runningPolicerCounters = fold.running.policerCounters(name);
+   PELKO_ASSERT(runningPolicerCounters);
+   auto const bp = base.policerStatusIs(name);
+   auto const hwv = policerValues(hw);
+   std::array<Pelko::U64, 8> grown{};
+   for (PolicerCount const c : PolicerCounts::all) {
+      auto const i = static_cast<std::size_t>(c);
+      Pelko::U64 const status = count(*sp, c);
+      // At start-up a status count below the hardware's is raised to it;
+      // the running count takes the same rise, since no restart lowers it.
+      Pelko::U64 const g =
+          fold.in.policerDelta ? growth(hwv[i], count(*bp, c)) : growth(hwv[i], status);
+      if (g == 0) continue;
+      countIs(*sp, c, status + g);
+      countIs(*runningPolicerCounters, c, count(*runningPolicerCounters, c) + g);
+      if (fold.in.policerDelta) grown[i] = g;
+   }
+   for (PolicerCount const c : PolicerCounts::all)
+      countChangedIs(*bp, c, hwv[static_cast<std::size_t>(c)]);
+   if (bp->policerPrgmd() != hw.policerPrgmd()) bp->policerPrgmdIs(hw.policerPrgmd());
+   if (sp->policerPrgmd() != hw.policerPrgmd()) sp->policerPrgmdIs(hw.policerPrgmd());
+   using P = Qos::PolicerHwStatus;
+   using enum PolicerCount;
+   policerRateIs(
+       fold.in, *sp, [](P const& x) { return x.outRate(); }, [](P& x, double r) { x.outRateIs(r); },
+       grown[static_cast<std::size_t>(greenByteCount)]);
+   policerRateIs(
+       fold.in, *sp, [](P const& x) { return x.dropRate(); },
+       [](P& x, double r) { x.dropRateIs(r); }, grown[static_cast<std::size_t>(byteDropCount)]);
+   policerRateIs(
+       fold.in, *sp, [](P const& x) { return x.eir(); }, [](P& x, double r) { x.eirIs(r); },
+       grown[static_cast<std::size_t>(yellowByteInCount)]);
+}
+
+void foldPolicers(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   hw.policerHwStatusForEach(
+       [&](Pelko::String const& name, Pelko::Ptr<Qos::PolicerHwStatus const> const& policer) {
+          foldPolicer(fold, name, *policer, base);
+       });
+   if (fold.in.keepAbsentPolicers) return;
+   base.policerStatusForEach([&](Pelko::String const& name, auto const&) {
+      if (hw.policerHwStatus(name)) return;
+      TRACE_AT(counterTracer(), 8, "deleting {} from  {} ({}) and {}", name, fold.key.cmapName,
+               fold.key.direction, entityText(&base));
+      fold.status.policerStatusDel(name);
+      base.policerStatusDel(name);
+   });
+}
+
+}  // namespace
+
+Pelko::WorkCount const& foldEntriesFolded() {
+   return foldedCount;
+}
+
+void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
+               Pelko::Ptr<Kiv::Entity> const& entity) {
+   auto const slice = Pelko::dynamicCast<Qos::CommonSliceHwStatus const>(entity);
+   if (!slice) return;
+   TRACE_AT(counterTracer(), 9, "poll slice {}", sliceName);
+   Pelko::U32 version = 0;
+   auto const hw = getHwCmap(slice.ptr(), fold.in.mapType, fold.hwKey, fold.key.cmapName, version);
+   if (!hw) {
+      TRACE_AT(counterTracer(), 9,
+               "skipping qos counter as pmap: {} cmap: {} not in sliceHwStatus( {} )",
+               fold.pmapName, fold.key.cmapName, sliceName);
+      return;
+   }
+   if (!fold.in.ignoreVersion && version != fold.pmap.version()) {
+      TRACE_AT(counterTracer(), 9, "slice version: {}, status version: {}", version,
+               fold.pmap.version());
+      return;
+   }
+   if (fold.in.countedDir && countedIn(*fold.in.countedDir, sliceName, fold)) {
+      TRACE_AT(counterTracer(), 9,
+               "skipping qos counter as pmap: {} cmap: {} counted from sliceHwStatus( {} )",
+               fold.pmapName, fold.key.cmapName, sliceName);
+      return;
+   }
+   auto const base =
+       getShadowCmap(fold.in.shadow, sliceName, fold.in.mapType, fold.pmapName, fold.key);
+   if (!base) {
+      TRACE_AT(counterTracer(), 9,
+               "skipping qos counter as pmap: {} cmap: {} not in the shadow( {} )", fold.pmapName,
+               fold.key.cmapName, sliceName);
+      return;
+   }
+   if (fold.in.perIntfCounter)
+      foldPerIntf(fold, *hw, *base);
+   else
+      foldAggregate(fold, *hw, *base);
+   if (fold.in.mapType != Qos::MapType::mapControlPlane_) foldPolicers(fold, *hw, *base);
+}
+
+}  // namespace Qos::Agent

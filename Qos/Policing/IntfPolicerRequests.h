@@ -1,0 +1,57 @@
+#pragma once
+// The interface-policer requests of the interface-policing machine, with
+// the LAG rules: a policer configured on a LAG (or LAG sub-interface) is
+// requested for each member port of the LAG, or once for the LAG while LAG
+// policers are aggregated; a policer configured on a port that is a LAG
+// member is not applied while it stays one; a withdrawal withdraws exactly
+// what the status holds under the key, and for an input policer drops the
+// interface's counter baseline. A key that fits none of the forms, and a
+// peer-Ethernet port among a LAG's ports, are passed over with a trace.
+#include <vector>
+
+#include "model/InterfacePolicing/Enums.h"
+#include "model/Qos/IntfPairKey.h"
+#include "model/Qos/PolicingEntities.h"
+#include "platform/Plexa/IntfId.h"
+
+namespace Qos::Agent {
+
+class InterfacePolicingSm;
+
+class IntfPolicerRequests {
+public:
+   using Dir = InterfacePolicing::PolicerDir;
+
+   explicit IntfPolicerRequests(InterfacePolicingSm& sm) : sm_(sm) {}
+
+   // Update requests for everything the key stands for, from the
+   // configuration entry under the key's configuration key.
+   void handleIntfPolicerChange(Qos::IntfPairKey const& key, Dir dir);
+   // Delete requests for what the status holds under the key (a LAG key
+   // without aggregation: every member's entry under that LAG).
+   void handleIntfPolicerDeletion(Qos::IntfPairKey const& key, Dir dir);
+   // For an input policer, the interface's entry leaves every slice's
+   // counter baseline.
+   void handleIntfPolicingShadowDeletion(Qos::IntfPairKey const& key, Dir dir);
+
+   // A delete request for exactly this status entry; `handlerKey` is the
+   // key the caller handles, for the trace.
+   void withdraw(Qos::IntfPolicerInfoStatus const& entry, Dir dir,
+                 Qos::IntfPairKey const& handlerKey);
+
+   // The LAG membership the owner knows; none without an owner.
+   Plexa::IntfId lagOf(Plexa::IntfId const& port) const;
+   // The ports of a LAG but peer-Ethernet ports, which are traced.
+   std::vector<Plexa::IntfId> portsOf(Plexa::IntfId const& lag) const;
+
+private:
+   void update(Qos::IntfPairKey const& key, Dir dir, Qos::IntfPolicerInfoConfig const& entry,
+               Qos::IntfPairKey const& handlerKey);
+   void enqueued(void const* request, Qos::IntfPairKey const& handlerKey) const;
+   // False (traced) for a key that fits no form.
+   bool wellFormed(Qos::IntfPairKey const& key) const;
+
+   InterfacePolicingSm& sm_;
+};
+
+}  // namespace Qos::Agent

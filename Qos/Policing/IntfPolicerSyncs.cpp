@@ -1,0 +1,81 @@
+#include "Qos/Policing/IntfPolicerSyncs.h"
+
+#include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/IntfPolicerKeys.h"
+#include "Qos/Policing/IntfPolicerRequests.h"
+#include "platform/Trace/Trace.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using namespace IntfPolicerKeys;
+
+bool differ(Qos::UniqueId a, Qos::UniqueId b) {
+   return !(a == b);
+}
+
+}  // namespace
+
+void IntfPolicerSyncs::sync(Dir dir, std::string_view name) {
+   TRACE_AT(sm_.tracer(), 8, "void Qos::Agent::InterfacePolicingSm::{}(): ()", name);
+   if (!sm_.status()) {
+      TRACE_AT(sm_.tracer(), 8, "{}{}: no policing status, nothing to reconcile", sm_.printedForm(),
+               name);
+      return;
+   }
+   // Both passes only add requests: neither collection changes under them.
+   withdrawStale(dir);
+   requestMissing(dir);
+}
+
+void IntfPolicerSyncs::withdrawStale(Dir dir) {
+   auto const& config = sm_.config();
+   bool const aggregate = sm_.aggregateLag();
+   forEachOf(*sm_.status(), dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
+      sm_.entriesVisited().add();
+      Form const form = formOf(key);
+      if (form == Form::malformed) {
+         TRACE_AT(sm_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over", fullNames(key));
+         return;
+      }
+      bool stale = !config || !entryOf(*config, dir, configKeyOf(key));
+      if (!stale && form == Form::lagKey) stale = !aggregate;
+      if (!stale && form == Form::memberKey)
+         stale = aggregate || requests_.lagOf(key.memberIntf) != ownerOf(key.lagIntf);
+      if (stale) requests_.withdraw(*entry, dir, key);
+   });
+}
+
+void IntfPolicerSyncs::requestMissing(Dir dir) {
+   auto const& config = sm_.config();
+   if (!config) return;
+   auto const& status = *sm_.status();
+   forEachOf(*config, dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
+      sm_.entriesVisited().add();
+      Form const form = formOf(key);
+      if (form == Form::portKey) {
+         auto const applied = entryOf(status, dir, key);
+         bool const member = !requests_.lagOf(ownerOf(key.memberIntf)).empty();
+         if (applied && member)
+            requests_.handleIntfPolicerDeletion(key, dir);
+         else if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
+            sm_.handleIntfPolicerChange(key, dir);
+      } else if (form == Form::lagKey && sm_.aggregateLag()) {
+         auto const applied = entryOf(status, dir, key);
+         if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
+            sm_.handleIntfPolicerChange(key, dir);
+      } else if (form == Form::lagKey) {
+         for (Plexa::IntfId const& port : requests_.portsOf(ownerOf(key.lagIntf))) {
+            Qos::IntfPairKey const memberKey(port, key.lagIntf);
+            auto const applied = entryOf(status, dir, memberKey);
+            if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
+               sm_.handleIntfPolicerChange(memberKey, dir);
+         }
+      } else {
+         TRACE_AT(sm_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over", fullNames(key));
+      }
+   });
+}
+
+}  // namespace Qos::Agent

@@ -1,0 +1,234 @@
+#include "Qos/Policing/PolicingConfigFollower.h"
+
+#include <optional>
+#include <tuple>
+
+#include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/IntfPolicerKeys.h"
+#include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmDispatch.h"
+#include "Qos/Sm/Subscription.h"
+#include "model/InterfacePolicing/PolicingEntriesEntities.h"
+
+namespace Qos::Agent {
+
+namespace {
+
+using Name = InterfacePolicing::PolicerName;
+using PktName = InterfacePolicing::PolicerPktSizeAdjProfileName;
+using Dir = InterfacePolicing::PolicerDir;
+using Sm = InterfacePolicingSm;
+
+// One collection of the configuration: its entries, the attribute that
+// commits one, and the machine's handlers of a commit, a replacement and a
+// removal.
+struct Profiles {
+   using Entry = InterfacePolicing::PolicerProfile;
+   using Key = Name;
+   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::profile;
+   static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
+   static Key keyOf(Entry const& e) { return e.profileName(); }
+   static auto find(Qos::PolicingConfig const& c, Key const& k) { return c.profile(k); }
+   template <class Fn>
+   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
+      c.profileForEach(fn);
+   }
+   static void committed(Sm& sm, Key const& k) { sm.handleProfileConfigChange(k); }
+   static void replaced(Sm& sm, Key const& k, Entry const& e) {
+      sm.handleProfileConfig(k, e.uniqueId());
+   }
+   static void removed(Sm& sm, Key const& k) { sm.handleProfileConfig(k, std::nullopt); }
+};
+
+struct PolicerInstances {
+   using Entry = InterfacePolicing::PolicerInstance;
+   using Key = Name;
+   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerInstance;
+   static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
+   static Key keyOf(Entry const& e) { return e.instanceName(); }
+   static auto find(Qos::PolicingConfig const& c, Key const& k) { return c.policerInstance(k); }
+   template <class Fn>
+   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
+      c.policerInstanceForEach(fn);
+   }
+   static void committed(Sm& sm, Key const& k) { sm.handlePolicerInstanceChange(k); }
+   static void replaced(Sm& sm, Key const& k, Entry const& e) {
+      sm.handlePolicerInstance(k, e.uniqueId());
+   }
+   static void removed(Sm& sm, Key const& k) { sm.handlePolicerInstance(k, std::nullopt); }
+};
+
+struct PriorityGroupInstances {
+   using Entry = InterfacePolicing::PriorityGroupInstance;
+   using Key = Name;
+   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::priorityGroupInstance;
+   static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
+   static Key keyOf(Entry const& e) { return e.instanceName(); }
+   static auto find(Qos::PolicingConfig const& c, Key const& k) {
+      return c.priorityGroupInstance(k);
+   }
+   template <class Fn>
+   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
+      c.priorityGroupInstanceForEach(fn);
+   }
+   static void committed(Sm& sm, Key const& k) { sm.handlePriorityGroupInstanceChange(k); }
+   static void replaced(Sm& sm, Key const& k, Entry const& e) {
+      sm.handlePriorityGroupInstance(k, e.uniqueId());
+   }
+   static void removed(Sm& sm, Key const& k) { sm.handlePriorityGroupInstance(k, std::nullopt); }
+};
+
+template <Dir D>
+struct IntfPolicers : IntfPolicerKeys::ConfigCollection<D> {
+   using Entry = Qos::IntfPolicerInfoConfig;
+   using Key = Qos::IntfPairKey;
+   static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
+   static void committed(Sm& sm, Key const& k) { sm.handleIntfPolicerChange(k, D); }
+   static void replaced(Sm& sm, Key const& k, Entry const& e) {
+      sm.handleIntfPolicer(k, D, e.uniqueId());
+   }
+   static void removed(Sm& sm, Key const& k) { sm.handleIntfPolicer(k, D, std::nullopt); }
+};
+
+// A packet-size adjustment profile commits with its value; the machine's
+// own subscription takes its additions and removals.
+struct PktSizeAdjProfiles {
+   using Entry = InterfacePolicing::PolicerPktSizeAdjProfile;
+   using Key = PktName;
+   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerPktSizeAdjProfile;
+   static constexpr Pelko::FieldId marker = Entry::Attr::policerPktSizeAdj;
+   static Key keyOf(Entry const& e) { return e.profileName(); }
+   static auto find(Qos::PolicingConfig const& c, Key const& k) {
+      return c.policerPktSizeAdjProfile(k);
+   }
+   template <class Fn>
+   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
+      c.policerPktSizeAdjProfileForEach(fn);
+   }
+   static void committed(Sm& sm, Key const& k) { sm.handlePolicerPktSizeAdjChange(k); }
+   static void replaced(Sm& sm, Key const& k, Entry const&) { sm.handlePolicerPktSizeAdjChange(k); }
+   static void removed(Sm&, Key const&) {}
+};
+
+}  // namespace
+
+struct PolicingConfigFollower::Impl : Pelko::Node {
+   template <class F>
+   class EntryFollower : public NestedSm<Impl, typename F::Entry> {
+   public:
+      using NestedSm<Impl, typename F::Entry>::NestedSm;
+      void onAttribute(Pelko::FieldId attr, void const*) override {
+         if (attr != F::marker) return;
+         Impl* const impl = this->owner();
+         auto const entry = this->followed();
+         if (impl && entry) impl->call([&](Sm& sm) { F::committed(sm, F::keyOf(*entry)); });
+      }
+   };
+   template <class F>
+   using Coll = NestedColl<typename F::Key, EntryFollower<F>>;
+
+   explicit Impl(Sm& machine) : sm(machine), configSub(this, &configDispatch) {}
+   ~Impl() override { detach(); }
+
+   // In the order the entries are attached and detached.
+   template <class Fn>
+   void forEachFamily(Fn&& fn) {
+      fn.template operator()<Profiles>();
+      fn.template operator()<PolicerInstances>();
+      fn.template operator()<IntfPolicers<Dir::policerDirInput_>>();
+      fn.template operator()<IntfPolicers<Dir::policerDirOutput_>>();
+      fn.template operator()<IntfPolicers<Dir::policerDirCpu_>>();
+      fn.template operator()<PriorityGroupInstances>();
+      fn.template operator()<PktSizeAdjProfiles>();
+   }
+
+   template <class F>
+   Coll<F>& coll() {
+      return std::get<Coll<F>>(followers);
+   }
+
+   template <class F>
+   void follow(typename F::Key const& key, Pelko::Ptr<typename F::Entry const> const& entry) {
+      coll<F>().is(key, entry, false, [&] { return Pelko::make<EntryFollower<F>>(entry, this); });
+   }
+
+   // Nothing reaches a machine that is being destroyed.
+   template <class Fn>
+   void call(Fn&& fn) {
+      if (sm.references() == 0) return;
+      runGuarded(&sm, fn);
+   }
+
+   template <class F>
+   void collectionChanged(typename F::Key const& key) {
+      Coll<F>& c = coll<F>();
+      auto* const before = c.find(key);
+      Pelko::Ptr<typename F::Entry const> const previous = before ? before->followed() : nullptr;
+      Pelko::Ptr<typename F::Entry const> const now = config ? F::find(*config, key) : nullptr;
+      if (now == previous) return;
+      if (now)
+         follow<F>(key, now);
+      else
+         c.del(key);
+      if (previous && now)
+         call([&](Sm& m) { F::replaced(m, key, *now); });
+      else if (previous)
+         call([&](Sm& m) { F::removed(m, key); });
+   }
+
+   static void configDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
+                              Pelko::FieldId attr, void const* key, void const*) {
+      auto* const impl = static_cast<Impl*>(subscriber->owner());
+      impl->forEachFamily([&]<class F>() {
+         if (attr == F::collection) impl->collectionChanged<F>(keyOf<typename F::Key>(key));
+      });
+   }
+
+   void attach(Pelko::Ptr<Qos::PolicingConfig const> const& followed) {
+      detach();
+      config = followed;
+      if (!config) return;
+      subscriptionIs(configSub, config, &configDispatch, true);
+      forEachFamily([&]<class F>() {
+         F::forEach(*config, [&](typename F::Key const& k, auto const& e) { follow<F>(k, e); });
+      });
+   }
+
+   void detach() {
+      subscriptionIs(configSub, config, &configDispatch, false);
+      forEachFamily([&]<class F>() {
+         coll<F>().ownerClear();
+         coll<F>().delAll();
+      });
+      config = nullptr;
+   }
+
+   Sm& sm;
+   Pelko::Ptr<Qos::PolicingConfig const> config;
+   Pelko::Subscriber configSub;
+   std::tuple<Coll<Profiles>, Coll<PolicerInstances>, Coll<PriorityGroupInstances>,
+              Coll<IntfPolicers<Dir::policerDirInput_>>, Coll<IntfPolicers<Dir::policerDirOutput_>>,
+              Coll<IntfPolicers<Dir::policerDirCpu_>>, Coll<PktSizeAdjProfiles>>
+       followers;
+};
+
+PolicingConfigFollower::PolicingConfigFollower(InterfacePolicingSm& sm)
+    : impl_(std::make_unique<Impl>(sm)) {}
+
+PolicingConfigFollower::~PolicingConfigFollower() = default;
+
+void PolicingConfigFollower::attach(Pelko::Ptr<Qos::PolicingConfig const> const& config) {
+   impl_->attach(config);
+}
+
+void PolicingConfigFollower::detach() {
+   impl_->detach();
+}
+
+std::size_t PolicingConfigFollower::entriesFollowed() const {
+   std::size_t n = 0;
+   impl_->forEachFamily([&]<class F>() { n += impl_->coll<F>().size(); });
+   return n;
+}
+
+}  // namespace Qos::Agent

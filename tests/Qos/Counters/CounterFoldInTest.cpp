@@ -1,0 +1,302 @@
+// The fold-in of hardware counters: growth over the per-slice baseline,
+// slices that add up or wait for their version, per-interface counting,
+// policers, the control plane's two directories, and rates over the time a
+// fold covers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/Qos/Counters/CounterTestSupport.h"
+
+namespace {
+
+using namespace QosTest;
+
+Counts all(Pelko::U64 v) {
+   return {v, v, v, v, v, v};
+}
+
+TEST_F(CounterTest, EachCountGrowsByWhatTheHardwareGrewOverItsBaseline) {
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   countsIs(*hw, all(40));
+   start();
+   struct Step {
+      Pelko::U64 hw, status;
+   };
+   // A count below its baseline is a hardware restart: nothing is added, and
+   // counting resumes from the lower value.
+   for (auto const& [hwValue, want] :
+        std::vector<Step>{{40, 40}, {100, 100}, {30, 100}, {50, 120}, {50, 120}}) {
+      countsIs(*hw, all(hwValue));
+      poll();
+      EXPECT_EQ(countsOf(*c), all(want)) << "hardware " << hwValue;
+      EXPECT_EQ(countsOf(*baseline("s0", qos, "pm", "c1")), all(hwValue));
+      EXPECT_EQ(countsOf(*running(qos, "pm", "c1")), all(want)) << "no clear came between";
+   }
+}
+
+TEST_F(CounterTest, SlicesAddUpAndASliceWaitsForTheCommittedVersion) {
+   pmap(qos, "pm", 8);
+   auto const c = cls(qos, "pm", "c1");
+   auto const a = hwClass(*aclSlice("a"), qos, "pm", "c1", in, 8);
+   auto const b = hwClass(*aclSlice("b"), qos, "pm", "c1", in, 7);
+   start();
+   a->outCountIs(100);
+   b->outCountIs(50);
+   poll();
+   EXPECT_EQ(c->outCount(), 100u) << "b has programmed version 7 of version 8";
+   EXPECT_EQ(baseline("b", qos, "pm", "c1")->outCount(), 0u) << "its baseline waits with it";
+   hwClass(*aclSlice("b"), qos, "pm", "c1", in, 8);
+   a->outCountIs(130);
+   poll();
+   EXPECT_EQ(c->outCount(), 180u) << "30 from a, and b's 50 now that it has caught up";
+}
+
+TEST_F(CounterTest, StartUpFoldsWhateverVersionTheSliceProgrammed) {
+   pmap(qos, "pm", 8);
+   auto const c = cls(qos, "pm", "c1");
+   hwClass(*aclSlice("a"), qos, "pm", "c1", in, 7)->outCountIs(70);
+   start();
+   EXPECT_EQ(c->outCount(), 70u);
+}
+
+TEST_F(CounterTest, PerInterfaceCountingLeavesTheAggregateAndFollowsTheListedInterfaces) {
+   status->perIntfCounterIs(true);
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   hw->outCountIs(999);
+   countsIs(*hw->counterIntfStatusIs("Ethernet1"), {.outCount = 10, .outBytes = 1000});
+   countsIs(*hw->counterIntfStatusIs("Ethernet2"), {.dropCount = 3});
+   poll();
+   EXPECT_EQ(c->outCount(), 0u) << "the aggregate takes nothing in this mode";
+   EXPECT_EQ(countsOf(*c->counterIntfStatus("Ethernet1")),
+             (Counts{.outCount = 10, .outBytes = 1000}));
+   EXPECT_EQ(countsOf(*c->counterIntfStatus("Ethernet2")), (Counts{.dropCount = 3}));
+   EXPECT_EQ(running(qos, "pm", "c1")->perIntfCounters("Ethernet1")->outCount(), 10u);
+
+   hw->counterIntfStatusDel("Ethernet2");
+   hw->counterIntfStatus("Ethernet1")->outCountIs(15);
+   poll();
+   EXPECT_EQ(c->counterIntfStatus("Ethernet1")->outCount(), 15u);
+   EXPECT_FALSE(c->counterIntfStatus("Ethernet2")) << "no longer listed by the hardware";
+   EXPECT_FALSE(baseline("s0", qos, "pm", "c1")->counterIntfStatus("Ethernet2"));
+   EXPECT_FALSE(running(qos, "pm", "c1")->perIntfCounters("Ethernet2"));
+
+   hw->counterIntfStatusDelAll();
+   poll();
+   EXPECT_TRUE(c->counterIntfStatus("Ethernet1")) << "a class listing no interface keeps them";
+}
+
+struct PolicerCase {
+   char const* name;
+   PolicerCounts hw;
+   Pelko::U64 greenPkt, greenByte;
+};
+
+class PolicerFold : public CounterTest, public testing::WithParamInterface<PolicerCase> {};
+
+// Green is in minus drop; drop read ahead of in is no green traffic, not a
+// count that wrapped.
+TEST_P(PolicerFold, PolicerCountsGrowAndGreenIsInMinusDrop) {
+   auto const& row = GetParam();
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1")->policerHwStatusIs("p1");
+   start();
+   policerCountsIs(*hw, row.hw);
+   hw->policerPrgmdIs(true);
+   poll();
+   auto const sp = c->policerStatus("p1");
+   ASSERT_TRUE(sp);
+   EXPECT_EQ(policerCountsOf(*sp), row.hw);
+   EXPECT_EQ(sp->greenPktCount(), row.greenPkt);
+   EXPECT_EQ(sp->greenByteCount(), row.greenByte);
+   EXPECT_TRUE(sp->policerPrgmd());
+   EXPECT_EQ(policerCountsOf(*running(qos, "pm", "c1")->policerCounters("p1")), row.hw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolicerFold,
+    testing::Values(
+        PolicerCase{
+            "inAboveDrop", {.pktIn = 10, .pktDrop = 4, .byteIn = 900, .byteDrop = 100}, 6, 800},
+        PolicerCase{
+            "dropReadAheadOfIn", {.pktIn = 4, .pktDrop = 10, .byteIn = 100, .byteDrop = 900}, 0, 0},
+        PolicerCase{"yellow", {.pktIn = 5, .yellowPktIn = 2, .yellowByteIn = 200}, 5, 0}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(CounterTest, PolicersAreFoldedButForTheControlPlaneAndGoWhenTheSliceDropsThem) {
+   pmap(qos, "pm");
+   pmap(copp, "cp");
+   auto const c = cls(qos, "pm", "c1");
+   auto const cc = cls(copp, "cp", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   hwClass(*aclSlice("s0"), copp, "cp", "c1")->policerHwStatusIs("p1")->pktInCountIs(7);
+   hw->policerHwStatusIs("p1")->pktInCountIs(7);
+   hw->policerHwStatusIs("p2")->pktInCountIs(3);
+   start();
+   EXPECT_EQ(cc->policerStatusSize(), 0u) << "no policer fold for map type 0";
+   ASSERT_TRUE(c->policerStatus("p2"));
+   hw->policerHwStatusDel("p2");
+   poll();
+   EXPECT_FALSE(c->policerStatus("p2"));
+   EXPECT_FALSE(baseline("s0", qos, "pm", "c1")->policerStatus("p2"));
+
+   aclHwStatus->keepAbsentPolicersIs(true);
+   hw->policerHwStatusDel("p1");
+   poll();
+   EXPECT_TRUE(c->policerStatus("p1")) << "kept while the hardware asks to keep them";
+}
+
+// At start-up a status policer count below the hardware's is raised to it;
+// the running count rises by as much, so that it never goes down.
+TEST_F(CounterTest, StartUpRaisesPolicerCountsAndTheRunningCountRisesAsMuch) {
+   auto const p = pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   c->policerStatusIs("low")->pktInCountIs(500);
+   c->policerStatusIs("high")->pktInCountIs(500);
+   auto const r = p->runningCmapCountersIs({"c1", in});
+   r->policerCountersIs("low")->pktInCountIs(1000);
+   r->policerCountersIs("high")->pktInCountIs(1000);
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   hw->policerHwStatusIs("low")->pktInCountIs(300);
+   hw->policerHwStatusIs("high")->pktInCountIs(800);
+   start();
+   EXPECT_EQ(c->policerStatus("low")->pktInCount(), 500u);
+   EXPECT_EQ(c->policerStatus("high")->pktInCount(), 800u);
+   EXPECT_EQ(r->policerCounters("low")->pktInCount(), 1000u);
+   EXPECT_EQ(r->policerCounters("high")->pktInCount(), 1300u);
+   EXPECT_EQ(baseline("s0", qos, "pm", "c1")->policerStatus("low")->pktInCount(), 300u);
+}
+
+TEST_F(CounterTest, ControlPlaneTicksFoldPacketsFromTheSliceDirectoryAndAllFromAclSlices) {
+   pmap(copp, "cp");
+   auto const c = cls(copp, "cp", "c1");
+   auto const d = cls(copp, "cp", "c2");
+   auto const fromSlices = hwClass(*slice("fap0"), copp, "cp", "c1");
+   auto const fromAcl = hwClass(*aclSlice("acl0"), copp, "cp", "c2");
+   start();
+   countsIs(*fromSlices, all(10));
+   countsIs(*fromAcl, all(10));
+   poll();
+   EXPECT_EQ(countsOf(*c), (Counts{.outCount = 10, .dropCount = 10, .yellowCount = 10}));
+   EXPECT_EQ(countsOf(*d), all(10));
+}
+
+// A slice that stands in both directories is counted from the slice
+// directory; its ACL twin would otherwise move the same baseline back and
+// forth and count the difference each time.
+TEST_F(CounterTest, ControlPlaneSliceInBothDirectoriesIsCountedOnce) {
+   pmap(copp, "cp");
+   auto const c = cls(copp, "cp", "c1");
+   auto const fromSlices = hwClass(*slice("s0"), copp, "cp", "c1");
+   auto const fromAcl = hwClass(*aclSlice("s0"), copp, "cp", "c1");
+   start();
+   for (Pelko::U64 v : {100u, 200u, 300u}) {
+      fromSlices->outCountIs(v);
+      fromAcl->outCountIs(v / 2);
+      poll();
+   }
+   EXPECT_EQ(c->outCount(), 300u);
+}
+
+TEST_F(CounterTest, StartUpFoldsControlPlaneAclSlicesOnlyForDynamicClassMaps) {
+   pmap(copp, "cp");
+   auto const c = cls(copp, "cp", "c1");
+   hwClass(*aclSlice("acl0"), copp, "cp", "c1")->outCountIs(5);
+   hwStatus->hwInitializedIs(false);
+   auto const cmaps = qosAclConfig->cmapTypeIs(copp);
+   cmaps->cmapIs("c1", copp)->cpTypeIs(Qos::ClassMapCpType::cpTypeStatic_);
+   start();
+   EXPECT_EQ(c->outCount(), 5u);
+   restart();
+   EXPECT_EQ(c->outCount(), 5u);
+
+   cmaps->cmap("c1")->cpTypeIs(Qos::ClassMapCpType::cpTypeNone_);
+   hwClass(*aclSlice("acl0"), copp, "cp", "c1")->outCountIs(9);
+   restart();
+   EXPECT_EQ(c->outCount(), 5u) << "no dynamic class-map: the slice directory alone";
+   hwStatus->hwInitializedIs(true);
+   poll();
+   EXPECT_EQ(c->outCount(), 9u) << "every tick folds the ACL slices";
+}
+
+// The rates average the bits of a fold over the time it covers: a period
+// after a poll, the seconds since the poll at a clear, nothing at the tick
+// right after the start-up fold.
+TEST_F(CounterTest, RatesAverageTheBitsOverTheTimeTheFoldCovers) {
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const back = cls(qos, "pm", "c1", out);
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   auto const hwBack = hwClass(*aclSlice("s0"), qos, "pm", "c1", out);
+   countsIs(*hw, all(1000));
+   start();
+   EXPECT_EQ(c->outRate(), 0) << "the start-up fold covers a time not known";
+   auto const expected = [](double rate, double bytes, double dt) {
+      double const k = std::exp(-dt / 300);
+      return k * rate + (1 - k) * bytes * 8 / dt;
+   };
+   hw->outBytesIs(2000);
+   hw->dropBytesIs(1500);
+   hw->yellowBytesIs(1100);
+   hwBack->outBytesIs(5000);
+   poll();
+   double const afterPoll = expected(0, 1000, 10);
+   EXPECT_DOUBLE_EQ(c->outRate(), afterPoll);
+   EXPECT_DOUBLE_EQ(c->dropRate(), expected(0, 500, 10));
+   EXPECT_DOUBLE_EQ(c->eir(), expected(0, 100, 10));
+   EXPECT_EQ(back->outRate(), 0) << "direction 1 has no rates";
+   EXPECT_EQ(back->outBytes(), 5000u);
+
+   advance(3);
+   hw->outBytesIs(2600);
+   cliCounterConfig->clearPolicyQosCountersIs(now());
+   EXPECT_DOUBLE_EQ(c->outRate(), expected(afterPoll, 600, 3));
+}
+
+TEST_F(CounterTest, StartUpFoldCoversTheTimeSinceThePreviousRunsLastPoll) {
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   stop();
+   advance(90);
+   hw->outBytesIs(10000);
+   start();
+   EXPECT_DOUBLE_EQ(c->outRate(), (1 - std::exp(-90.0 / 300)) * 80000 / 90);
+   double const rate = c->outRate();
+   poll();
+   EXPECT_DOUBLE_EQ(c->outRate(), std::exp(-10.0 / 300) * rate) << "then a period of nothing";
+}
+
+// The policy-map machines make their statuses after the poller has
+// started: their first fold covers the time since the start.
+TEST_F(CounterTest, AMapTypeFirstFoldedAfterTheStartCountsItsTimeFromTheStart) {
+   start();
+   advance(4);
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   hw->outBytesIs(1000);
+   poll();
+   EXPECT_DOUBLE_EQ(c->outRate(), (1 - std::exp(-10.0 / 300)) * 8000 / 10);
+}
+
+TEST_F(CounterTest, NoLoadIntervalGivesTheRateOfThePeriodAlone) {
+   config->loadIntervalIs(Qos::LoadInterval(0));
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   hw->outBytesIs(1250);
+   poll();
+   EXPECT_DOUBLE_EQ(c->outRate(), 1000);
+}
+
+}  // namespace
