@@ -82,6 +82,7 @@ PolicyMapConfigSm::~PolicyMapConfigSm() {
 }
 
 void PolicyMapConfigSm::release() {
+   if (leaveTask_) leaveTask_->ownerIs(nullptr);
    deleteAllPolicerChangeNotifiees();
    aclSliceHwStatusDirSub_.unsubscribe();
    cmapTypeStatusSub_.unsubscribe();

@@ -8,8 +8,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Qos/PolicyMap/AclSliceHwSm.h"
+#include "Qos/PolicyMap/AfterChangeTask.h"
 #include "Qos/PolicyMap/ConfigTreeFollower.h"
 #include "Qos/PolicyMap/PolicerNotifieeSm.h"
 #include "Qos/PolicyMap/PolicyMapClassSm.h"
@@ -215,6 +217,16 @@ public:
    void onZombie(bool zombie);
 
 private:
+   // A class whose class-map status went leaves: a commit (with the class
+   // still in the status) when asked, then its entries go. The classes
+   // whose statuses one change removes leave together once the change is
+   // complete, after one commit (at once without a scheduler); one whose
+   // status came back by then stays.
+   void classLeavesAfterChange(Pelko::String const& cmapName);
+   void leaveClasses();
+   void classLeaves(Pelko::String const& cmapName, bool commit);
+   using LeaveTask = AfterChangeTask<PolicyMapConfigSm, &PolicyMapConfigSm::leaveClasses>;
+
    // Everything the machine registered or follows let go, in this order:
    // by the destructor and by a constructor that fails.
    void release();
@@ -288,6 +300,8 @@ private:
    NestedColl<Qos::PolicerChangeNotifieeKey, PolicerNotifieeSm> notifieeSm_;
    NestedColl<Pelko::String, NamedPolicerStatusSm> namedPolicerStatus_;
    HeldVersion held_;
+   Pelko::Ptr<LeaveTask> leaveTask_;
+   std::vector<Pelko::String> leaving_;
    bool initialized_ = false;
 };
 

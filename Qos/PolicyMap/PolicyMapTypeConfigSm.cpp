@@ -13,7 +13,6 @@
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Assertion.h"
-#include "platform/Runa/Task.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -30,27 +29,6 @@ Pelko::Ptr<Qos::ClassMapTypeStatus> cmapTypeStatusOf(Pelko::Ptr<Qos::Status> con
 }
 
 }  // namespace
-
-// The task that tells the notifiees after a change of policing status; it
-// reaches its machine through a raw pointer the machine clears.
-class PolicyMapTypeConfigSm::PolicerNotifications : public Runa::Task {
-public:
-   static constexpr Runa::TaskPriority priority = 3;
-
-   PolicerNotifications(Runa::TaskScheduler* scheduler, PolicyMapTypeConfigSm* owner)
-       : Task(Pelko::Ptr<Runa::TaskScheduler>(scheduler), priority,
-              "Notify the policer change notifiees"),
-         owner_(owner) {}
-   void ownerIs(PolicyMapTypeConfigSm* owner) { owner_ = owner; }
-
-protected:
-   void run() override {
-      runGuarded(owner_, [](PolicyMapTypeConfigSm& sm) { sm.notifyPolicerChanges(); });
-   }
-
-private:
-   PolicyMapTypeConfigSm* owner_;
-};
 
 std::ostream& operator<<(std::ostream& os, PolicyMapTypeConfigSm const& sm) {
    return os << fmt::format("PolicyMapTypeConfigSm( {} )::", sm.mapType());
@@ -105,7 +83,8 @@ void PolicyMapTypeConfigSm::subtreeChanged(ConfigTreeFollower&) {
    if (zombie() || !pcnManager_) return;
    if (!env_.scheduler) return notifyPolicerChanges();
    if (!policerNotifications_)
-      policerNotifications_ = Pelko::make<PolicerNotifications>(env_.scheduler, this);
+      policerNotifications_ = Pelko::make<PolicerNotifications>(
+          env_.scheduler, this, "Notify the policer change notifiees");
    policerNotifications_->scheduleTask();
 }
 

@@ -91,7 +91,8 @@ private:
    static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const*);
 
-   class PolicerNotifications;
+   using PolicerNotifications =
+       AfterChangeTask<PolicyMapTypeConfigSm, &PolicyMapTypeConfigSm::notifyPolicerChanges>;
 
    PolicyMapEnv env_;
    KeyedChildren<Pelko::String, PolicyMapConfigSm> pmapConfigSm_;
