@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/ServicePolicySelection.h"
@@ -282,6 +283,32 @@ std::uint64_t mergedByClassMapCommit(int ports) {
 bool const counted = QosBench::workCountCheck("WholeSwitch/ClassMapCommitEntriesMerged", {64, 1024},
                                               mergedByClassMapCommit);
 
+// Interfaces and service policies the service-policy machines visit for
+// one change and its undoing, after a first round that settles the walks.
+// (A commit on settled interfaces visits none, which the tests check.)
+std::uint64_t servicePolicyVisits(int ports, Change const& change) {
+   auto& sw = switchOf(ports);
+   auto const round = [&] {
+      for (bool on : {true, false}) {
+         change.make(sw, on);
+         WholeSwitch::settle();
+      }
+   };
+   round();
+   return Pelko::workOf(Qos::Agent::ServicePolicies::intfsVisited(), round);
+}
+
+bool const visitsCounted = [] {
+   for (auto const& change : changes()) {
+      std::string const name = change.name;
+      if (name != "LagLeavesOrJoinsPolicy" && name != "PortMovesToAnotherPolicy" &&
+          name != "PortJoinsOrLeavesLag")
+         continue;
+      QosBench::workCountCheck("WholeSwitch/ServicePolicyVisits/" + name, {64, 1024},
+                               [&change](int ports) { return servicePolicyVisits(ports, change); });
+   }
+   return true;
+}();
 // The output entries input selection looks at when the small input leaves
 // and when it returns.
 std::uint64_t visitedBySmallInput(int ports) {

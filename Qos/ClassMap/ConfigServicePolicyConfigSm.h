@@ -10,6 +10,7 @@
 // version that follows it 0.5 s after the last raise, and the listing of
 // QoS policies that mark traffic yellow.
 #include <iosfwd>
+#include <optional>
 
 #include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/Sm/ChildSm.h"
@@ -59,7 +60,10 @@ public:
    // The armed time of the timer; +infinity when idle or without a timer.
    Pelko::Duration timeMin() const;
 
-   void onIntfIds(Plexa::IntfId const& intf) { handleIntf(intf); }
+   void onIntfIds(Plexa::IntfId const& intf) {
+      if (configSm()) configSm()->configuredIntfChanged(key_, intf);
+      handleIntf(intf);
+   }
    void onClearCountersTime() { handleClearCountersForPMap(); }
    void onNotificationActive(bool active);
    void onZombie(bool zombie);
@@ -100,6 +104,8 @@ private:
    bool listsAnyIntf() const;
    bool needsIntf() const;
    void walkConfiguredIntfs(bool walkIntfs);
+   bool walkStands() const;
+   void walkedIs();
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatus() const;
    Pelko::Ptr<Qos::PolicyMapConfig const> pmapConfig() const;
    // Takes the pairs that match out of another service policy's status.
@@ -111,6 +117,9 @@ private:
    Qos::ServicePolicyKey key_;
    Pelko::Ptr<KivClock> clock_;
    bool initialized_ = false;
+   // What the last completed interface walk saw.
+   std::optional<IntfWalkStamp> walked_;
+   bool walkedNeedsIntf_ = false;
 };
 
 // "ServicePolicyConfigSm( " type ", " direction ", " policy-map " )::".

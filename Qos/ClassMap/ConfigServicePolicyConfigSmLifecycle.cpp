@@ -39,6 +39,7 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
       TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus - no intf present ", printedForm(*this));
       return deleteServicePolicyStatus();
    }
+   bool const present = spStatus() != nullptr;
    if (auto const status = spStatus()) {
       if (pmapCmapCfgChange() || pmapNamedPolicerCfgChange()) incrementInputVersion(1);
       TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus ( status present - {} )",
@@ -48,6 +49,7 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
       TRACE_AT(spTracer(), 8, "{}createServicePolicyStatus ( new status - {} )", printedForm(*this),
                made->inputVersion());
    }
+   if (walkIntfs && present && walkStands()) return;
    walkConfiguredIntfs(walkIntfs);
    // A status that needs interfaces and got none from the walk (a LAG
    // without members counts, but adds nothing) goes, as it would once
@@ -58,6 +60,21 @@ void ServicePolicyConfigSm::createServicePolicyStatus(bool walkIntfs) {
                printedForm(*this));
       deleteServicePolicyStatus();
    }
+   if (walkIntfs) walkedIs();
+}
+
+// A walk that follows a completed one with nothing it reads changed in
+// between (the interfaces and pairs of this map type and direction, the
+// ports' LAGs, whether interfaces are needed) would find every pair in
+// place and change nothing: it is left out, unless its trace is asked for.
+bool ServicePolicyConfigSm::walkStands() const {
+   if (!walked_ || spTracer().enabled(8) || walkedNeedsIntf_ != needsIntf()) return false;
+   return configSm()->intfWalkStamp(key_.type, key_.direction) == walked_;
+}
+
+void ServicePolicyConfigSm::walkedIs() {
+   walked_ = configSm() ? configSm()->intfWalkStamp(key_.type, key_.direction) : std::nullopt;
+   walkedNeedsIntf_ = needsIntf();
 }
 
 // The status is made at the first interface that counts (a QoS policy's

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyIndex.h"
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/IntfClassification.h"
-#include "platform/Pelko/Assert.h"
 
 namespace Qos::Agent {
 
@@ -26,6 +26,7 @@ bool memberFollowsLag(Qos::MapType type) {
 void ServicePolicyConfigSm::handleIntf(Plexa::IntfId const& intf) {
    TRACE_AT(spTracer(), 8, "{}handleIntf( {} )", printedForm(*this), intf);
    spTracer().record(8, "ServicePolicyConfigSm handleIntf {}", intf.shortName());
+   ServicePolicyIndex::visits().add();
    if (!configSm()) return;
    auto const entry = spConfig();
    bool const listed = entry && entry->intfIds(intf) != nullptr;
@@ -53,16 +54,12 @@ void ServicePolicyConfigSm::handleLagIntf(Plexa::IntfId const& intf, bool listed
       owner = Plexa::SubIntfId::parentIntfId(intf);
       TRACE_AT(spTracer(), 8, "{} is sub-intf of {}", intf, owner);
    }
-   auto const& lagInput = in().lagInputConfig;
-   if (!lagInput) return;
-   lagInput->phyIntfForEach([&](Plexa::IntfId const& port, auto const& member) {
-      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( i.key() )");
-      auto const lag = member->lag();
-      if (!lag || lag->intfId() != owner) return;
+   for (auto const& port : configSm()->lagPorts(owner)) {
+      ServicePolicyIndex::visits().add();
       listed ? addIntf(port, intf) : delIntf(port, intf);
       TRACE_AT(spTracer(), 8, "{}handleIntf ( {} ) Updated intfStatus for Member {}",
                printedForm(*this), intf, port);
-   });
+   }
 }
 
 void ServicePolicyConfigSm::reclaimStandalone(Plexa::IntfId const& port) {
@@ -129,7 +126,9 @@ void ServicePolicyConfigSm::addIntf(Plexa::IntfId const& intf, Plexa::IntfId con
    auto const status = spStatus();
    if (!status) return;
    TRACE_AT(spTracer(), 8, "{}addIntf( {} {} - Adding Intf )", printedForm(*this), intf, lag);
-   status->intfIdsIs(Qos::IntfPairKey(intf, lag), true);
+   // A pair already held is not written again.
+   Qos::IntfPairKey const pair(intf, lag);
+   if (!status->intfIds(pair)) status->intfIdsIs(pair, true);
 }
 
 // A control-plane status that needs no interfaces stays when its last one

@@ -36,6 +36,7 @@ void ServicePolicies::handleServicePolicyConfig(Qos::ServicePolicyKey const& key
    TRACE_AT(spTracer(), 8, "ConfigSm::handleServicePolicyConfig ( {} )", key);
    spTracer().record(8, "handleServicePolicyConfig {} {} {}", key.pmapName,
                      static_cast<int>(key.type), static_cast<int>(key.direction));
+   index_.configEntryChanged(key);
    auto const entry = in_.config ? in_.config->servicePolicyConfig(key) : nullptr;
    machines_.follow<ServicePolicyRules>(key, entry, *this);
 }
@@ -57,6 +58,11 @@ Pelko::Ptr<ServicePolicyConfigSm> ServicePolicies::servicePolicyConfigSmIs(
        servicePolicyConfigSmAttr);
 }
 
+void ServicePolicies::notificationActiveIs(bool on) {
+   if (on != index_.followed()) index_.followedIs(on);
+   machines_.notificationActiveIs(on);
+}
+
 void ServicePolicies::servicePolicyConfigSmDelAll() {
    machines_.forEach(
        [](Qos::ServicePolicyKey const&, ServicePolicyConfigSm& c) { c.configSmIs(nullptr); });
@@ -72,17 +78,28 @@ bool ServicePolicies::servicePolicyIntfIs(Qos::ServicePolicyKey const& key,
    return true;
 }
 
+namespace {
+
+constexpr Qos::Direction directions[] = {Qos::Direction::directionInput_,
+                                         Qos::Direction::directionOutput_};
+
+}  // namespace
+
+// The machines of a policy-map are looked up by key, one per direction;
+// the directions' statuses are independent of each other.
 void ServicePolicies::updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) {
-   machines_.forEach([&](Qos::ServicePolicyKey const& key, ServicePolicyConfigSm& sm) {
-      if (key.type == type && key.pmapName == pmapName) sm.updateServicePolicyVersion();
-   });
+   for (auto const direction : directions) {
+      Pelko::Ptr<ServicePolicyConfigSm> const sm = machines_.find({type, direction, pmapName});
+      if (sm) sm->updateServicePolicyVersion();
+   }
 }
 
 void ServicePolicies::updateServicePolicyDP1Status(Qos::MapType type,
                                                    Pelko::String const& pmapName) {
-   machines_.forEach([&](Qos::ServicePolicyKey const& key, ServicePolicyConfigSm& sm) {
-      if (key.type == type && key.pmapName == pmapName) sm.updateServicePolicyDP1Status(false);
-   });
+   for (auto const direction : directions) {
+      Pelko::Ptr<ServicePolicyConfigSm> const sm = machines_.find({type, direction, pmapName});
+      if (sm) sm->updateServicePolicyDP1Status(false);
+   }
 }
 
 ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& intf,
@@ -90,31 +107,77 @@ ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& i
                                                           Qos::Direction direction) const {
    TRACE_AT(spTracer(), 8, "ConfigSm::findIntfServicePolicy ( {}, {}, {} )", intf, toString(type),
             toString(direction));
+   if (index_.followed()) {
+      auto const key = index_.firstListing(type, direction, intf);
+      return key ? ServicePolicyFound{true, *key} : ServicePolicyFound{};
+   }
    if (!in_.config) return {};
    for (auto k = in_.config->servicePolicyConfigFirstKey(); k;
         k = in_.config->servicePolicyConfigNextKey(*k)) {
+      ServicePolicyIndex::visits().add();
       if (k->type != type || k->direction != direction) continue;
       if (in_.config->servicePolicyConfig(*k)->intfIds(intf)) return {true, *k};
    }
    return {};
 }
 
+namespace {
+
+bool isLagSubIntfOf(Plexa::IntfId const& intf, Plexa::IntfId const& lag) {
+   return Plexa::SubIntfId::isSubIntfId(intf) && Qos::isLagPort(intf) &&
+          Plexa::SubIntfId::parentIntfId(intf) == lag;
+}
+
+}  // namespace
+
 bool ServicePolicies::lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag,
                                      Qos::MapType type, Qos::Direction direction) const {
    if (!in_.config || !in_.status) return false;
+   if (index_.followed()) {
+      // A status counts for the policy whose configuration entry stands.
+      bool held = false;
+      index_.forEachHolding(type, direction, Qos::IntfPairKey(member, lag),
+                            [&](Qos::ServicePolicyKey const& key) {
+                               held = held || in_.config->servicePolicyConfig(key);
+                            });
+      if (held) return true;
+      forEachLagListing(lag, [&](Qos::ServicePolicyKey const& key, Plexa::IntfId const& listed) {
+         if (held || key.type != type || key.direction != direction || !isLagSubIntfOf(listed, lag))
+            return;
+         auto const status = in_.status->servicePolicyStatus(key);
+         held = status && status->intfIds(Qos::IntfPairKey(member, listed));
+      });
+      return held;
+   }
    for (auto k = in_.config->servicePolicyConfigFirstKey(); k;
         k = in_.config->servicePolicyConfigNextKey(*k)) {
+      ServicePolicyIndex::visits().add();
       if (k->type != type || k->direction != direction) continue;
       auto const status = in_.status->servicePolicyStatus(*k);
       if (!status) continue;
       if (status->intfIds(Qos::IntfPairKey(member, lag))) return true;
       for (auto const& [intf, _] : in_.config->servicePolicyConfig(*k)->intfIds())
-         if (Plexa::SubIntfId::isSubIntfId(intf) && Qos::isLagPort(intf) &&
-             Plexa::SubIntfId::parentIntfId(intf) == lag &&
-             status->intfIds(Qos::IntfPairKey(member, intf)))
+         if (isLagSubIntfOf(intf, lag) && status->intfIds(Qos::IntfPairKey(member, intf)))
             return true;
    }
    return false;
+}
+
+void ServicePolicies::forEachLagListing(
+    Plexa::IntfId const& lag,
+    FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const {
+   if (index_.followed()) return index_.forEachLagListing(lag, fn);
+   if (!in_.config) return;
+   in_.config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const& key, auto const& sp) {
+      sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
+         ServicePolicyIndex::visits().add();
+         if (!Qos::isLagPort(listed)) return;
+         Plexa::IntfId const owner = Plexa::SubIntfId::isSubIntfId(listed)
+                                         ? Plexa::SubIntfId::parentIntfId(listed)
+                                         : listed;
+         if (owner == lag) fn(key, listed);
+      });
+   });
 }
 
 ServicePolicyFound ServicePolicies::findServicePolicyStatusWithIntf(
@@ -124,17 +187,32 @@ ServicePolicyFound ServicePolicies::findServicePolicyStatusWithIntf(
             lag, toString(type), toString(direction));
    if (!in_.status) return {};
    Qos::IntfPairKey const pair(intf, lag);
+   if (index_.followed()) {
+      auto const key = index_.firstHolding(type, direction, pair);
+      return key ? ServicePolicyFound{true, *key} : ServicePolicyFound{};
+   }
    for (auto k = in_.status->servicePolicyStatusFirstKey(); k;
         k = in_.status->servicePolicyStatusNextKey(*k)) {
+      ServicePolicyIndex::visits().add();
       if (k->type != type || k->direction != direction) continue;
       if (in_.status->servicePolicyStatus(*k)->intfIds(pair)) return {true, *k};
    }
    return {};
 }
 
+std::optional<IntfWalkStamp> ServicePolicies::intfWalkStamp(Qos::MapType type,
+                                                            Qos::Direction direction) const {
+   if (!index_.followed()) return std::nullopt;
+   auto const lagInput = host_.lagInputGeneration();
+   if (!lagInput) return std::nullopt;
+   return IntfWalkStamp{index_.rebuilds(), index_.groupChanges(type, direction), *lagInput};
+}
+
 void ServicePolicies::initServicePolicyCfg() {
    TRACE_AT(spTracer(), 8, "ConfigSm::initServicePolicyCfg");
    spTracer().record(8, "initServicePolicyCfg");
+   // Followed before the first machine, which follows its entry after it.
+   if (!index_.followed()) index_.followedIs(true);
    reconcileStatusIntfs();
    if (in_.config)
       in_.config->servicePolicyConfigForEach(

@@ -4,11 +4,16 @@
 // statuses an earlier run left, and the finders the machines and the LAG
 // membership children ask which service policy holds an interface.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyIndex.h"
 #include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/ClassMap/ServicePolicyUpdates.h"
+#include "Qos/Sm/FunctionRef.h"
 #include "Qos/Sm/SmCollections.h"
 
 namespace Qos::Agent {
@@ -17,6 +22,12 @@ namespace Qos::Agent {
 class ServicePolicyHost {
 public:
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // The ports the LAG input configures into `lag`, in its order; a
+   // peer-Ethernet port among the input's entries is a fatal assertion.
+   virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const = 0;
+   // Moves on with every change of a port's LAG; none while the host does
+   // not keep track.
+   virtual std::optional<std::uint64_t> lagInputGeneration() const = 0;
    // The counter poller as it stands now; none unless the host reaches one.
    virtual PolicyMapCounterClear* counterPollSm() const { return nullptr; }
 
@@ -29,7 +40,7 @@ public:
    using Machines = KeyedChildren<Qos::ServicePolicyKey, ServicePolicyConfigSm>;
 
    ServicePolicies(ServicePolicyInputs in, ServicePolicyHost const& host)
-       : in_(std::move(in)), host_(host) {}
+       : in_(std::move(in)), host_(host), index_(in_) {}
    ServicePolicies(ServicePolicies const&) = delete;
    ServicePolicies& operator=(ServicePolicies const&) = delete;
 
@@ -37,6 +48,11 @@ public:
    // made when the entry comes, prepared (its status goes) and retired when
    // it goes or is replaced by another entity.
    void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
+   // The entry of `key` came, went or was replaced: taken into the index
+   // (also while the owner is a zombie and makes no machine).
+   void servicePolicyConfigIndexed(Qos::ServicePolicyKey const& key) {
+      index_.configEntryChanged(key);
+   }
    Pelko::Ptr<ServicePolicyConfigSm> servicePolicyConfigSmIs(
        ServicePolicyOwner* configSm, Qos::ServicePolicyKey const& key,
        Pelko::Ptr<Qos::ServicePolicyConfig const> const& servicePolicyConfig,
@@ -70,12 +86,22 @@ public:
    void classMapAclVersionsIs(ClassMapAclVersions const* versions) { aclVersions_ = versions; }
 
    // Switching and tear-down (no machine prepares to die: the statuses
-   // stay for the next start).
-   void notificationActiveIs(bool on) { machines_.notificationActiveIs(on); }
+   // stay for the next start). The index follows while the machines do
+   // and is followed before them, so it has taken a change in before a
+   // machine acts on it; while off, the finders walk.
+   void notificationActiveIs(bool on);
    void servicePolicyConfigSmDelAll();
+
+   // Service policies and interfaces looked at by the finders and the
+   // machines' interface walks, for the work checks.
+   static Pelko::WorkCount const& intfsVisited() { return ServicePolicyIndex::visits(); }
 
    // What the machines ask.
    ServicePolicyInputs const& servicePolicyInputs() const override { return in_; }
+   void configuredIntfChanged(Qos::ServicePolicyKey const& key,
+                              Plexa::IntfId const& intf) override {
+      index_.configIntfChanged(key, intf);
+   }
    ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
                                             Qos::Direction direction) const override;
    ServicePolicyFound findServicePolicyStatusWithIntf(Plexa::IntfId const& intf,
@@ -86,6 +112,17 @@ public:
    }
    bool lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag, Qos::MapType type,
                        Qos::Direction direction) const override;
+   std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const override {
+      return host_.lagPorts(lag);
+   }
+   // Every configured service policy, whatever its map type and direction,
+   // that lists `lag` or one of its sub-interfaces, with the interface it
+   // lists, in the configuration's order.
+   void forEachLagListing(
+       Plexa::IntfId const& lag,
+       FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const;
+   std::optional<IntfWalkStamp> intfWalkStamp(Qos::MapType type,
+                                              Qos::Direction direction) const override;
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }
@@ -106,6 +143,7 @@ private:
 
    ServicePolicyInputs in_;
    ServicePolicyHost const& host_;
+   ServicePolicyIndex index_;
    Machines machines_;
    PolicyMapCounterClear* counterPollSm_ = nullptr;
    ClassMapAclVersions const* aclVersions_ = nullptr;

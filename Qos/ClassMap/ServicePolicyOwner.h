@@ -5,7 +5,9 @@
 // they exist (the counter poller's clear, the class-map machines' ACL
 // versions). The machine holds a raw pointer to it, which the owner clears
 // when it lets the machine go.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Qos/ClassMap/ServicePolicyFound.h"
 #include "model/Qos/ConfigEntities.h"
@@ -55,9 +57,24 @@ protected:
    ~ClassMapAclVersions() = default;
 };
 
+// How far the moves that an interface walk of a service policy reads have
+// come: the policies' interfaces and pairs of its map type and direction
+// and the ports' LAGs. Equal stamps: nothing the walk reads has changed.
+struct IntfWalkStamp {
+   std::uint64_t index = 0;
+   std::uint64_t group = 0;
+   std::uint64_t lagInput = 0;
+   friend bool operator==(IntfWalkStamp const&, IntfWalkStamp const&) = default;
+};
+
 class ServicePolicyOwner {
 public:
    virtual ServicePolicyInputs const& servicePolicyInputs() const = 0;
+   // An interface came to or left the configuration entry of `key`; heard
+   // before the entry's machine acts on it. An owner that keeps no index
+   // ignores it.
+   virtual void configuredIntfChanged(Qos::ServicePolicyKey const& /*key*/,
+                                      Plexa::IntfId const& /*intf*/) {}
    // The first configured service policy of that map type and direction
    // that lists the interface.
    virtual ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
@@ -70,11 +87,21 @@ public:
                                                               Qos::Direction direction) const = 0;
    // The LAG the port is configured into; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
+   // The ports the LAG input configures into `lag`, in its order; a
+   // peer-Ethernet port among its entries is a fatal assertion. The
+   // default walks the LAG input.
+   virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const;
    // Whether the status of a service policy of that map type and direction
    // that lists the LAG or one of its sub-interfaces holds the member
    // through it.
    virtual bool lagStatusHolds(Plexa::IntfId const& member, Plexa::IntfId const& lag,
                                Qos::MapType type, Qos::Direction direction) const = 0;
+   // The stamp of what a walk of that map type and direction reads; none
+   // when the owner does not keep track, and every walk then runs.
+   virtual std::optional<IntfWalkStamp> intfWalkStamp(Qos::MapType /*type*/,
+                                                      Qos::Direction /*direction*/) const {
+      return std::nullopt;
+   }
    // The machine of a service policy; null when none follows that key.
    virtual ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const = 0;
    // Null while there is no counter poller.

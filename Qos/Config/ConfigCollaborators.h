@@ -64,9 +64,20 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                             Qos::Direction direction) const override {
       return servicePolicies.findIntfServicePolicy(intf, type, direction);
    }
+   void forEachServicePolicyOfLag(
+       Plexa::IntfId const& lag,
+       FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const override {
+      servicePolicies.forEachLagListing(lag, fn);
+   }
    bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
                             Plexa::IntfId const& lag, bool add) override {
       return servicePolicies.servicePolicyIntfIs(key, member, lag, add);
+   }
+   std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const override {
+      return numbering.lagInputPorts(lag, "!isPeerEthernet( i.key() )");
+   }
+   std::optional<std::uint64_t> lagInputGeneration() const override {
+      return numbering.lagInputGeneration();
    }
    void handleIntfPolicerChange(Qos::IntfPairKey const& pair,
                                 InterfacePolicing::PolicerDir dir) override {

@@ -51,6 +51,12 @@ public:
    // that lists the interface.
    virtual ServicePolicyFound findIntfServicePolicy(Plexa::IntfId const& intf, Qos::MapType type,
                                                     Qos::Direction direction) const = 0;
+   // Every configured service policy, whatever its map type and direction,
+   // that lists the LAG or one of its sub-interfaces, with the interface it
+   // lists, in the configuration's order.
+   virtual void forEachServicePolicyOfLag(
+       Plexa::IntfId const& lag,
+       FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn) const = 0;
    // The pair joins (add) or leaves the status of the service policy of
    // `key`; false when no machine follows that key.
    virtual bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,

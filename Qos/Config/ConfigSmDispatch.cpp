@@ -48,6 +48,14 @@ void ConfigRoutes::route(ConfigSm& sm, P& p, Qos::Config const*, Pelko::FieldId 
                          void const* key) {
    NamedMaps::ConfigHooks maps{p.namedMaps, sm.zombie()};
    Qos::Config::kivDispatch(maps, attr, key);
+   // The service policies' index takes every entry in, also while a zombie.
+   struct IndexHooks {
+      ServicePolicies& servicePolicies;
+      void onServicePolicyConfig(Qos::ServicePolicyKey const& key) {
+         servicePolicies.servicePolicyConfigIndexed(key);
+      }
+   } index{p.servicePolicies};
+   Qos::Config::kivDispatch(index, attr, key);
    if (sm.zombie()) return;
    // The changes that are neither a named map nor a mirrored setting.
    struct ConfigHooks : GlobalMirrors::ConfigHooks {

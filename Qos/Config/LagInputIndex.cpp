@@ -9,6 +9,7 @@ void LagInputIndex::inputIs(Pelko::Ptr<Lag::Input::Config const> const& input) {
    lagOf_.clear();
    members_.clear();
    peers_ = 0;
+   ++generation_;
    input_ = input;
    if (!input_) return;
    input_->phyIntfForEach([&](Plexa::IntfId const& port, auto const&) { portChanged(port); });
@@ -36,6 +37,7 @@ void LagInputIndex::portChanged(Plexa::IntfId const& port) {
 void LagInputIndex::lagIs(Plexa::IntfId const& port, Plexa::IntfId const& lag) {
    auto& held = lagOf_[port];
    if (held == lag) return;
+   ++generation_;
    if (!held.empty()) {
       auto const m = members_.find(held);
       m->second.erase(port);

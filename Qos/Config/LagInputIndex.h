@@ -3,6 +3,7 @@
 // input while followed: the configuration state machine reports entries
 // added, replaced or removed, and each port's membership child the port's
 // LAG changing, before either acts on the change.
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,8 @@ public:
    std::vector<Plexa::IntfId> ports(Plexa::IntfId const& lag) const;
    // Whether a peer-Ethernet port has an entry.
    bool peerListed() const { return peers_ != 0; }
+   // Moves on with every port that changes its LAG and every rebuild.
+   std::uint64_t generation() const { return generation_; }
 
 private:
    void lagIs(Plexa::IntfId const& port, Plexa::IntfId const& lag);
@@ -33,6 +36,7 @@ private:
    std::unordered_map<Plexa::IntfId, Plexa::IntfId> lagOf_;
    std::unordered_map<Plexa::IntfId, std::set<Plexa::IntfId>> members_;
    std::size_t peers_ = 0;
+   std::uint64_t generation_ = 0;
 };
 
 }  // namespace Qos::Agent

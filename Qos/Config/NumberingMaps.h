@@ -2,6 +2,8 @@
 // The LAG and sub-interface numbering kept by the configuration state
 // machine: the LAG input indexed by LAG while the machine follows it, and
 // the numbering entities. Other collaborators see it as Numbering.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
@@ -33,6 +35,11 @@ public:
    // lagInputPorts; every change of its entries is reported first.
    void lagInputFollowedIs(bool on) { lagInputIndex_.inputIs(on ? in_.lagInputConfig : nullptr); }
    void lagInputPortChanged(Plexa::IntfId const& port) { lagInputIndex_.portChanged(port); }
+   // Moves on with every change of a port's LAG; none while not followed.
+   std::optional<std::uint64_t> lagInputGeneration() const {
+      if (!lagInputIndex_.followed()) return std::nullopt;
+      return lagInputIndex_.generation();
+   }
    bool isSubInterfacePresent(Plexa::SubIntfId subIntf) const override;
 
    // The numbering entities kept here.

@@ -20,7 +20,8 @@ void PolicyMapChildren::initPolicyMapTypes() {
                           .qosAclConfig = in_.qosAclConfig,
                           .status = in_.status,
                           .aclHwStatus = in_.aclHwStatus,
-                          .aclSliceHwStatusDir = in_.aclSliceHwStatusDir};
+                          .aclSliceHwStatusDir = in_.aclSliceHwStatusDir,
+                          .scheduler = in_.taskScheduler};
    for (Qos::MapType type : mapTypes) {
       in_.status->pmapTypeIs(type);
       // A map type without configuration has no policy-maps to follow.

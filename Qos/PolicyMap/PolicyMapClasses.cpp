@@ -2,6 +2,7 @@
 // class-default action and its class priorities, the mirror of each into
 // the status, and the followers of the class-map statuses the class
 // actions use.
+#include <utility>
 #include <vector>
 
 #include "Qos/PolicyMap/ClassActionMirror.h"
@@ -289,7 +290,33 @@ void PolicyMapConfigSm::updatePolicyClassSm(Pelko::String const& cmapName, bool 
       return;
    }
    if (!follower) return;
-   Pelko::Ptr<PolicyMapClassSm> const leaving(follower);
+   if (commit && env_.scheduler) return classLeavesAfterChange(cmapName);
+   classLeaves(cmapName, commit);
+}
+
+void PolicyMapConfigSm::classLeavesAfterChange(Pelko::String const& cmapName) {
+   leaving_.push_back(cmapName);
+   if (!leaveTask_) leaveTask_ = Pelko::make<LeaveTask>(env_.scheduler, this, "Classes leave");
+   leaveTask_->scheduleTask();
+}
+
+void PolicyMapConfigSm::leaveClasses() {
+   auto const names = std::exchange(leaving_, {});
+   if (zombie() || !initialized()) return;
+   bool committed = false;
+   for (auto const& cmapName : names) {
+      if (!pmapClassSm_.find(cmapName)) continue;
+      bool const used = pmapConfig() && pmapConfig()->classAction(cmapName);
+      if (used && cmapTypeStatus_ && cmapTypeStatus_->cmap(cmapName)) continue;
+      classLeaves(cmapName, !committed);
+      committed = true;
+   }
+}
+
+void PolicyMapConfigSm::classLeaves(Pelko::String const& cmapName, bool commit) {
+   auto const status = pmapStatus();
+   PELKO_ASSERT_MSG(status, "pmapStatus");
+   Pelko::Ptr<PolicyMapClassSm> const leaving(pmapClassSm_.find(cmapName));
    leaving->doPrepareToDie(commit);
    pmapClassSm_.del(cmapName);
    status->cmapCountersDel({cmapName, Qos::Direction::directionInput_});

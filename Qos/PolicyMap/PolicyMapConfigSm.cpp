@@ -59,7 +59,6 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
    subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
                   true);
    subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, true);
-   subscriptionIs(statusSub_, env_.status, &statusDispatch, true);
    try {
       followNamedPolicers();
       followClasses();
@@ -83,10 +82,10 @@ PolicyMapConfigSm::~PolicyMapConfigSm() {
 }
 
 void PolicyMapConfigSm::release() {
+   if (leaveTask_) leaveTask_->ownerIs(nullptr);
    deleteAllPolicerChangeNotifiees();
    aclSliceHwStatusDirSub_.unsubscribe();
    cmapTypeStatusSub_.unsubscribe();
-   statusSub_.unsubscribe();
    namedPolicerStatus_.delAll();
    aclSliceHwStatusSm_.delAll();
    dropClasses();
@@ -124,7 +123,6 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
    classPrio_.notificationActiveIs(on);
    coppStaticClassPrio_.notificationActiveIs(on);
    pmapClassSm_.notificationActiveIs(on);
-   subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
    namedPolicerStatus_.notificationActiveIs(on);
    notifieeSm_.notificationActiveIs(on);
 }

@@ -8,8 +8,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Qos/PolicyMap/AclSliceHwSm.h"
+#include "Qos/PolicyMap/AfterChangeTask.h"
 #include "Qos/PolicyMap/ConfigTreeFollower.h"
 #include "Qos/PolicyMap/PolicerNotifieeSm.h"
 #include "Qos/PolicyMap/PolicyMapClassSm.h"
@@ -205,12 +207,26 @@ public:
 
    // The named policers of the status, each followed for its version.
    bool isNamedPolicerInUse(Pelko::String const& policerName) const;
+   // The named policer's status came, went or was replaced; the type
+   // machine, which follows the status for all its policy-maps, tells each
+   // of them (also one that is a zombie: the follower is made or removed).
+   void handleNamedPolicerStatus(Pelko::String const& policerName);
    std::size_t namedPolicerStatusSize() const { return namedPolicerStatus_.size(); }
 
    void onNotificationActive(bool on);
    void onZombie(bool zombie);
 
 private:
+   // A class whose class-map status went leaves: a commit (with the class
+   // still in the status) when asked, then its entries go. The classes
+   // whose statuses one change removes leave together once the change is
+   // complete, after one commit (at once without a scheduler); one whose
+   // status came back by then stays.
+   void classLeavesAfterChange(Pelko::String const& cmapName);
+   void leaveClasses();
+   void classLeaves(Pelko::String const& cmapName, bool commit);
+   using LeaveTask = AfterChangeTask<PolicyMapConfigSm, &PolicyMapConfigSm::leaveClasses>;
+
    // Everything the machine registered or follows let go, in this order:
    // by the destructor and by a constructor that fails.
    void release();
@@ -252,9 +268,6 @@ private:
    Pelko::Ptr<Qos::ClassAction const> configuredClassAction(Pelko::String const& cmapName,
                                                             bool isClassDefault) const;
    void followNamedPolicers();
-   void handleNamedPolicerStatus(Pelko::String const& policerName);
-   static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*);
 
    void followClasses();
    void dropClasses();
@@ -285,9 +298,10 @@ private:
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
    Pelko::Ptr<Qos::PolicyMapNotifiee> policyMapNotifiee_;
    NestedColl<Qos::PolicerChangeNotifieeKey, PolicerNotifieeSm> notifieeSm_;
-   Pelko::Subscriber statusSub_{this, nullptr};
    NestedColl<Pelko::String, NamedPolicerStatusSm> namedPolicerStatus_;
    HeldVersion held_;
+   Pelko::Ptr<LeaveTask> leaveTask_;
+   std::vector<Pelko::String> leaving_;
    bool initialized_ = false;
 };
 

@@ -9,6 +9,10 @@
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Ptr.h"
 
+namespace Runa {
+class TaskScheduler;
+}
+
 namespace Qos::Agent {
 
 struct PolicyMapEnv {
@@ -19,6 +23,10 @@ struct PolicyMapEnv {
    Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
    // "qos/hardware/acl/status/slice": what each ACL slice has programmed.
    Pelko::Ptr<Kiv::Dir const> aclSliceHwStatusDir;
+   // The agent's task scheduler (the platform keeps it longer than the
+   // agent): the policer change notifications of a change run after it.
+   // Without one they run at once.
+   Runa::TaskScheduler* scheduler = nullptr;
 
    friend bool operator==(PolicyMapEnv const&, PolicyMapEnv const&) = default;
 };

@@ -57,15 +57,6 @@ void PolicyMapConfigSm::handleNamedPolicerStatus(Pelko::String const& policerNam
    namedPolicerStatus_.del(policerName);
 }
 
-void PolicyMapConfigSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                       Pelko::FieldId attr, void const* key, void const*) {
-   // Reactors are made and removed also while the machine is a zombie.
-   runGuarded(static_cast<PolicyMapConfigSm*>(subscriber->owner()), [&](PolicyMapConfigSm& sm) {
-      if (attr != Qos::Status::Attr::namedPolicer) return;
-      sm.handleNamedPolicerStatus(keyOf<Pelko::String>(key));
-   });
-}
-
 void NamedPolicerStatusSm::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr == Qos::NamedPolicerStatus::Attr::version && !zombie())
       handleNamedPolicerStatusVersion();

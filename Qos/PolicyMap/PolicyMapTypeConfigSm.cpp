@@ -41,6 +41,7 @@ PolicyMapTypeConfigSm::PolicyMapTypeConfigSm(
 }
 
 PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
+   if (policerNotifications_) policerNotifications_->ownerIs(nullptr);
    try {
       hasNotificationActiveIs(false);
       kivDoZombieReactors(true);
@@ -69,7 +70,7 @@ Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() con
 
 void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
    subscriptionIs(aclHwStatusSub_, env_.aclHwStatus, &aclHwStatusDispatch, on);
-   if (pcnManager_) subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
+   subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
    pmapConfigSm_.notificationActiveIs(on);
    policingStatus_.notificationActiveIs(on);
 }
@@ -79,6 +80,15 @@ void PolicyMapTypeConfigSm::onZombie(bool zombie) {
 }
 
 void PolicyMapTypeConfigSm::subtreeChanged(ConfigTreeFollower&) {
+   if (zombie() || !pcnManager_) return;
+   if (!env_.scheduler) return notifyPolicerChanges();
+   if (!policerNotifications_)
+      policerNotifications_ = Pelko::make<PolicerNotifications>(
+          env_.scheduler, this, "Notify the policer change notifiees");
+   policerNotifications_->scheduleTask();
+}
+
+void PolicyMapTypeConfigSm::notifyPolicerChanges() {
    if (!zombie() && pcnManager_) pcnManager_->registry().policingStatusChanged();
 }
 
@@ -195,10 +205,22 @@ void PolicyMapTypeConfigSm::handlePolicingStatus() {
    followTree(policingStatus_, 0, policingStatus, this, policingStatusShape(), zombie());
 }
 
+void PolicyMapTypeConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
+   pmapConfigSm_.forEach([&](Pelko::String const&, PolicyMapConfigSm& pmap) {
+      if (!pmap.notificationActive()) return;
+      runGuarded(&pmap, [&](PolicyMapConfigSm& sm) { sm.handleNamedPolicerStatus(policerName); });
+   });
+}
+
+// One subscription for every policy-map of the type: the named policers go
+// to each of them (also while zombies), the policing status to the
+// manager.
 void PolicyMapTypeConfigSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                           Pelko::FieldId attr, void const*, void const*) {
+                                           Pelko::FieldId attr, void const* key, void const*) {
    runGuarded(static_cast<PolicyMapTypeConfigSm*>(subscriber->owner()),
               [&](PolicyMapTypeConfigSm& sm) {
+                 if (attr == Qos::Status::Attr::namedPolicer)
+                    return sm.handleNamedPolicerStatus(keyOf<Pelko::String>(key));
                  if (sm.zombie() || (attr != Qos::Status::Attr::policingStatus &&
                                      attr != Qos::Status::Attr::qosPolicingMap))
                     return;

@@ -62,12 +62,19 @@ public:
    // The policing status (or the QoS policing map) of the status was
    // replaced: the manager's registry follows the one that stands now.
    void handlePolicingStatus();
+   // A named policer's status came, went or was replaced: every
+   // policy-map machine that is switched on follows it.
+   void handleNamedPolicerStatus(Pelko::String const& policerName);
 
    void onNotificationActive(bool on);
    void onZombie(bool zombie);
    // A change anywhere in the followed policing status reaches the
-   // notifiees of the shared policers it concerns.
+   // notifiees of the shared policers it concerns, once the change is
+   // complete: the writes of one change (a profile edit of several fields)
+   // are told as one, by a task that runs after them.
    void subtreeChanged(ConfigTreeFollower& top) override;
+   // The notifiees told of what changed since they were last told.
+   void notifyPolicerChanges();
 
    // Whether the name is the built-in policy-map of this map type.
    bool builtIn(Pelko::String const& name) const;
@@ -84,8 +91,12 @@ private:
    static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
                               Pelko::FieldId attr, void const* key, void const*);
 
+   using PolicerNotifications =
+       AfterChangeTask<PolicyMapTypeConfigSm, &PolicyMapTypeConfigSm::notifyPolicerChanges>;
+
    PolicyMapEnv env_;
    KeyedChildren<Pelko::String, PolicyMapConfigSm> pmapConfigSm_;
+   Pelko::Ptr<PolicerNotifications> policerNotifications_;
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
    // Under the one key 0: the manager's policing status.
    NestedColl<int, ConfigTreeFollower> policingStatus_;

@@ -78,6 +78,14 @@ public:
                                                         Qos::Direction) const override {
       return FakeAnswers::of(servicePolicyOf, intf);
    }
+   void forEachServicePolicyOfLag(
+       Plexa::IntfId const& lag,
+       Qos::Agent::FunctionRef<void(Qos::ServicePolicyKey const&, Plexa::IntfId const&)> fn)
+       const override {
+      auto const it = lagListings.find(lag.stringValue());
+      if (it == lagListings.end()) return;
+      for (auto const& [key, listed] : it->second) fn(key, listed);
+   }
    bool servicePolicyIntfIs(Qos::ServicePolicyKey const& key, Plexa::IntfId const& member,
                             Plexa::IntfId const& lag, bool add) override {
       log_.add("servicePolicyIntfIs", key, member, lag, add ? "add" : "remove");
@@ -88,6 +96,8 @@ public:
    std::map<std::string, Plexa::IntfId> lagOf;  // port name -> LAG
    std::map<std::string, Pelko::Ptr<Qos::LagToLagSubIntfNumMap>> sharedShaping;
    std::map<std::string, Qos::Agent::ServicePolicyFound> servicePolicyOf;
+   // LAG name -> the service policies listing it or its sub-interfaces.
+   std::map<std::string, std::vector<std::pair<Qos::ServicePolicyKey, Plexa::IntfId>>> lagListings;
    std::set<Qos::ServicePolicyKey> knownServicePolicies;
 
 private:
@@ -278,7 +288,7 @@ public:
    std::map<std::string, Qos::Agent::ServicePolicyFound> servicePolicyOf;
    std::map<std::string, Qos::Agent::ServicePolicyFound> statusWithIntf;
    std::map<std::string, Plexa::IntfId> lagOf;  // port name -> LAG
-   std::set<std::string> lagsHoldingMembers;  // LAGs whose policy status holds a member
+   std::set<std::string> lagsHoldingMembers;    // LAGs whose policy status holds a member
    // The counter poller's clears go to the log while there is one.
    bool hasCounterPoller = false;
    // The ACL version of every class-map followed ("type:name" -> version);

@@ -148,19 +148,15 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
    tracer().record(8, "handleIntfSPCfgTypeDir {} {} {} {}", intfId().shortName(),
                    static_cast<int>(mapType), static_cast<int>(direction), spIntfId.shortName());
    if (!Qos::isLagPort(spIntfId)) return handleOwnSPCfg(spIntfId, mapType, direction, add);
-   auto const& config = configSm()->inputs().config;
-   if (!config) return;
-   config->servicePolicyConfigForEach([&](Qos::ServicePolicyKey const& key, auto const& sp) {
-      sp->intfIdsForEach([&](Plexa::IntfId const& listed, bool) {
-         if (!Qos::isLagPort(listed)) return;
-         if (Plexa::SubIntfId::isSubIntfId(listed))
-            TRACE_AT(
-                tracer(), 8,
-                "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
-                intfId(), listed, ownerOf(listed));
-         if (ownerOf(listed) == spIntfId)
-            configSm()->servicePolicyIntfIs(key, intfId(), listed, add);
-      });
+   // The service policies that list the LAG or its sub-interfaces, by the
+   // owner's index: the other LAGs' sub-interfaces are not met.
+   configSm()->forEachServicePolicyOfLag(spIntfId, [&](Qos::ServicePolicyKey const& key,
+                                                       Plexa::IntfId const& listed) {
+      if (Plexa::SubIntfId::isSubIntfId(listed))
+         TRACE_AT(tracer(), 8,
+                  "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
+                  intfId(), listed, ownerOf(listed));
+      configSm()->servicePolicyIntfIs(key, intfId(), listed, add);
    });
 }
 

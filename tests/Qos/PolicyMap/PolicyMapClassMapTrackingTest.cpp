@@ -93,10 +93,52 @@ TEST_F(PolicyMapClassMapTrackingTest, AStatusThatGoesCommitsBeforeItsEntriesGo) 
    probe->seen = &enabledAtCommit;
    s->publisher().subscriberAdd(&probe->sub, false);
    status->cmapType(Qos::mapQos_)->cmapDel("c1");
+   run();
    EXPECT_EQ(log.versions(), std::vector<Pelko::U32>{1});
    EXPECT_TRUE(enabledAtCommit);
    expectFollowed(Qos::mapQos_, "p", "c1", false);
    probe->sub.unsubscribe();
+}
+
+// The statuses one change removes leave together once it is complete: one
+// commit, at which every one of them is still in the status; one that came
+// back in the same change stays followed, on its new status.
+TEST_F(PolicyMapClassMapTrackingTest, TheStatusesOneChangeRemovesCommitOnce) {
+   auto config = configIs(Qos::mapQos_, "p");
+   std::vector<std::string> const names{"c1", "c2", "c3", "back"};
+   for (auto const& name : names) {
+      config->classActionIs(name);
+      cmapStatusIs(Qos::mapQos_, name);
+   }
+   build();
+   auto s = statusOf(Qos::mapQos_, "p");
+   VersionLog log(s);
+   std::vector<std::size_t> enabledAtCommits;
+   struct Probe : Pelko::Node {
+      Pelko::Ptr<Qos::PolicyMapStatus> s;
+      std::vector<std::size_t>* seen;
+      Pelko::Subscriber sub{this, &on};
+      static void on(Pelko::Publisher const*, Pelko::Subscriber* sub, Pelko::FieldId attr,
+                     void const*, void const*) {
+         auto* p = static_cast<Probe*>(sub->owner());
+         if (attr == Qos::PolicyMapStatus::Attr::version)
+            p->seen->push_back(p->s->cmapEnabledSize());
+      }
+   };
+   auto probe = Pelko::make<Probe>();
+   probe->s = s;
+   probe->seen = &enabledAtCommits;
+   s->publisher().subscriberAdd(&probe->sub, false);
+   for (auto const& name : names) status->cmapType(Qos::mapQos_)->cmapDel(name);
+   auto const back = cmapStatusIs(Qos::mapQos_, "back");
+   run();
+   probe->sub.unsubscribe();
+   EXPECT_EQ(enabledAtCommits, (std::vector<std::size_t>{4, 4}));
+   EXPECT_EQ(log.versions(), (std::vector<Pelko::U32>{1, 2}))
+       << "the status that came back commits as a replaced one does, and the leave once";
+   for (auto const& name : {"c1", "c2", "c3"}) expectFollowed(Qos::mapQos_, "p", name, false);
+   expectFollowed(Qos::mapQos_, "p", "back", true);
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->pmapClassSm("back")->followed(), back);
 }
 
 TEST_F(PolicyMapClassMapTrackingTest, AStatusReplacedUnderItsNameIsFollowedAnew) {
@@ -129,6 +171,7 @@ TEST_F(PolicyMapClassMapTrackingTest, FollowersTraceTheirEntries) {
    auto const c1 = cmapStatusIs(Qos::mapQos_, "c1");
    c1->versionIs(2);
    status->cmapType(Qos::mapQos_)->cmapDel("c1");
+   run();
    std::vector<std::string> lines;
    for (auto const& t : capture.texts("QosSm"))
       if (t.rfind("PolicyMapClassSm", 0) == 0) lines.push_back(t);

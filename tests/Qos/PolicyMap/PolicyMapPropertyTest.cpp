@@ -362,7 +362,9 @@ protected:
       std::string const name = names[pick(rng, 3)];
       auto typeConfig = qosAclConfig->pmapType(type);
       if (pick(rng, 8) == 0) {
+         // A change of policing status is told once it is complete.
          policingEdit(rng);
+         run();
          return;
       }
       if (pick(rng, 3) != 0) {

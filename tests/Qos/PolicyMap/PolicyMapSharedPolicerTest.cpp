@@ -22,21 +22,26 @@ public:
    ~PolicyMapSharedPolicerTest() override { Toggle::overrideDel("QosPMapJvdPriorityGroupPolicer"); }
 
    Pelko::Ptr<Qos::PolicingStatus> policing() { return status->policingStatus(); }
+   // Each edit of policing status is one change, told once the loop runs.
    void profileIs(std::string const& name, Pelko::U64 cir) {
       auto p = policing()->profileIs(name);
       auto c = p->profileConfig() ? p->profileConfig() : p->profileConfigIs();
       policerFill(*c, cir, 64, cir * 2, 128);
       c->cirMaxIs(cir * 4);
+      run();
    }
    // One attribute of the profile: one notification.
    void cirIs(std::string const& name, Pelko::U64 cir) {
       policing()->profile(name)->profileConfig()->cirIs(cir);
+      run();
    }
    void instanceIs(std::string const& name, std::string const& profile) {
       policing()->policerInstanceIs(name)->profileNameIs(profile);
+      run();
    }
    void pgIs(std::string const& name, Qos::ProfilePriority prio, std::string const& profile) {
       policing()->priorityGroupInstanceIs(name)->profileIs(prio, profile);
+      run();
    }
    // A class of `pmap` policing with the shared policer of `type` and
    // `name`, beside a policy action of its own.
@@ -107,6 +112,36 @@ TEST_F(PolicyMapSharedPolicerTest, TwoPolicyMapsSharingAProfileCommitOnceEachWhe
    EXPECT_EQ(logQ->versions().size(), 1u);
 }
 
+// The writes of one change of policing status are told as one, once the
+// change is complete: a profile edit of several fields copies the profile
+// and commits once in each policy-map that uses it.
+TEST_F(PolicyMapSharedPolicerTest, AProfileEditOfSeveralFieldsInOneChangeCommitsOnce) {
+   profileIs("prof", 100);
+   pmapIs("p");
+   pmapIs("q");
+   sharedClassIs("p", "c1", PT::profilePolicer_, "prof");
+   sharedClassIs("q", "c1", PT::priorityGroupInstancePolicer_, "pg", 2);
+   pgIs("pg", 2, "prof");
+   build();
+   auto logP = logOf("p");
+   auto logQ = logOf("q");
+   auto const profile = policing()->profile("prof")->profileConfig();
+   profile->cirIs(300);
+   profile->pirIs(600);
+   profile->bcIs(96);
+   profile->cirMaxIs(1200);
+   EXPECT_EQ(logP->versions().size(), 0u) << "nothing is told while the change is made";
+   EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 100u);
+   run();
+   EXPECT_EQ(logP->versions().size(), 1u);
+   EXPECT_EQ(logQ->versions().size(), 1u);
+   auto const s = statusClass("q", "c1")->policer(PT::priorityGroupInstancePolicer_);
+   EXPECT_EQ(s->cir(), 300u);
+   EXPECT_EQ(s->pir(), 600u);
+   EXPECT_EQ(s->bc(), 96u);
+   EXPECT_EQ(s->cirMax(), 1200u);
+}
+
 TEST_F(PolicyMapSharedPolicerTest, EachKindResolvesItsProfileAndFollowsARetarget) {
    struct Case {
       PT type;
@@ -157,6 +192,7 @@ TEST_F(PolicyMapSharedPolicerTest, AnAbsentPolicerTakesOnlyThePolicerAndComesBac
    EXPECT_EQ(log->versions().size(), 1u);
 
    policing()->policerInstanceDel("inst");
+   run();
    EXPECT_EQ(log->versions().size(), 1u);
    instanceIs("inst", "prof");
    EXPECT_EQ(statusCir("p", "c1", PT::policerInstancePolicer_), 100u);
@@ -289,6 +325,7 @@ TEST_F(PolicyMapSharedPolicerTest, APolicingStatusReplacedUnderItsNameIsFollowed
    // The old entity reaches nothing any more.
    auto const commits = log->versions().size();
    old->profile("prof")->profileConfig()->cirIs(7);
+   run();
    EXPECT_EQ(statusCir("p", "c1", PT::profilePolicer_), 5000u);
    EXPECT_EQ(log->versions().size(), commits);
    cirIs("prof", 6000);

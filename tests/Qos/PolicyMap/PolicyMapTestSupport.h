@@ -17,6 +17,7 @@
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
+#include "platform/Runa/TaskScheduler.h"
 
 namespace PolicyMapTest {
 
@@ -87,8 +88,12 @@ protected:
               .qosAclConfig = qosAclConfig,
               .status = status,
               .aclHwStatus = aclHwStatus,
-              .aclSliceHwStatusDir = aclSliceDir};
+              .aclSliceHwStatusDir = aclSliceDir,
+              .scheduler = scheduler.ptr()};
    }
+   // The loop run until idle: what waits for a change to be complete (the
+   // policer change notifications) is done.
+   static void run() { Kiv::EventLoop::instance().runUntilIdle(); }
    // The three type machines, made from the inputs as they stand.
    void build() {
       for (auto type : mapTypes)
@@ -151,6 +156,7 @@ protected:
    Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
    Pelko::Ptr<Qos::AclHwStatus> aclHwStatus = Qos::AclHwStatus::AclHwStatusIs("global");
    Pelko::Ptr<Kiv::Dir> aclSliceDir = Kiv::Dir::DirIs("slice");
+   Pelko::Ptr<Runa::TaskScheduler> scheduler = Runa::TaskScheduler::TaskSchedulerIs("Qos");
    std::vector<Pelko::Ptr<PolicyMapTypeConfigSm>> typeSms;
 };
 

@@ -107,6 +107,25 @@ TEST_F(PolicyMapTypeTest, PolicyMapsComeAndGoWithTheirStatus) {
    EXPECT_EQ(versionOf(Qos::mapQos_, "q"), 0u);
 }
 
+// The status is written by everything: the policy-maps of a type hear it
+// through their type machine's one subscription, however many there are.
+TEST_F(PolicyMapTypeTest, ThePolicyMapsOfATypeHearTheStatusThroughOneSubscription) {
+   configIs(Qos::mapQos_, "p1");
+   build();
+   auto const withOne = status->publisher().subscribers();
+   for (auto const* name : {"p2", "p3", "p4"}) configIs(Qos::mapQos_, name);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicerStatusSize(), 0u);
+   EXPECT_EQ(status->publisher().subscribers(), withOne);
+   // What they hear of it still reaches each of them.
+   status->namedPolicerIs("np");
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicerStatusSize(), 1u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicerStatusSize(), 1u);
+   sm(Qos::mapQos_, "p2")->hasNotificationActiveIs(false);
+   status->namedPolicerDel("np");
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicerStatusSize(), 0u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicerStatusSize(), 1u) << "switched off: not told";
+}
+
 TEST_F(PolicyMapTypeTest, BuiltInPolicyMapsStandWithoutConfiguration) {
    auto copp = configIs(Qos::mapControlPlane_, "copp-system-policy");
    auto pdp = configIs(Qos::mapPdp_, "default-pdp-policy");
