@@ -17,7 +17,7 @@
 
 #include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/Sm/FunctionRef.h"
-#include "platform/Kiv/Notifiee.h"
+#include "platform/Kiv/NotifieeConst.h"
 #include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
