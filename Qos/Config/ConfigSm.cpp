@@ -5,8 +5,9 @@
 #include <ostream>
 #include <utility>
 
+#include "Qos/Policing/NamedPolicerConfigSm.h"
 #include "model/Qos/IntfClassification.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

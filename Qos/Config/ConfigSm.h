@@ -27,7 +27,6 @@ namespace Qos::Agent {
 
 class ClassMapTypes;
 class CliAclConfigSyncSm;
-class PolicingChildren;
 class PolicyMapChildren;
 class ServicePolicies;
 

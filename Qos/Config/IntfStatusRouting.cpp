@@ -8,7 +8,7 @@
 #include "Qos/Config/Numbering.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

@@ -4,6 +4,9 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/Numbering.h"
+#include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/NamedPolicerConfigSm.h"
+#include "Qos/Policing/QosInterfacePolicingCodefSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Trace/Trace.h"
 
@@ -18,6 +21,34 @@ InterfacePolicing::PolicerPktSizeAdjProfileName const& defaultPktSizeAdjProfile(
    static InterfacePolicing::PolicerPktSizeAdjProfileName const name{
        "default-pkt-size-adj-profile"};
    return name;
+}
+
+// The held machine when made with equal inputs, else a new one in its
+// place; switched on either way.
+Pelko::Ptr<InterfacePolicingSm> interfacePolicingSmIs(ChildSlot<InterfacePolicingSm>& slot,
+                                                      InterfacePolicingSm::Inputs const& inputs) {
+   Pelko::Ptr<InterfacePolicingSm> const old = slot.get();
+   auto const sm = slot.is([&](InterfacePolicingSm const& held) { return held.inputs() == inputs; },
+                           [&] { return InterfacePolicingSm::InterfacePolicingSmIs(inputs); });
+   if (old && old != sm) old->configSmIs(nullptr);
+   return sm;
+}
+
+// The held task when made with equal inputs, else a new one in its place;
+// switched on either way.
+Pelko::Ptr<QosInterfacePolicingCodefSm> interfacePolicingCodefSmIs(
+    ChildSlot<QosInterfacePolicingCodefSm>& slot,
+    Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority priority,
+    Pelko::String const& name, QosInterfacePolicingCodefSm::Inputs const& inputs) {
+   Pelko::Ptr<QosInterfacePolicingCodefSm> const old = slot.get();
+   auto const task =
+       slot.is([&](QosInterfacePolicingCodefSm const& held) { return held.inputs() == inputs; },
+               [&] {
+                  return QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(
+                      taskScheduler, priority, name, inputs);
+               });
+   if (old && old != task) old->ownerClear();
+   return task;
 }
 
 }  // namespace
@@ -56,14 +87,15 @@ void PolicingChildren::initInterfacePolicingSms() {
    auto const policingStatus = in_.status ? in_.status->policingStatus() : nullptr;
    auto const policingMap = in_.status ? in_.status->qosPolicingMap() : nullptr;
    bool const aggregateLag = hw->intfPolicingAggregateLag();
-   auto const sm = interfacePolicingSmIs({.configSm = this,
-                                          .config = policingConfig,
-                                          .status = policingStatus,
-                                          .codefConfig = codefConfig,
-                                          .codefStatus = codefStatus,
-                                          .qosPolicingMap = policingMap,
-                                          .aggregateLag = aggregateLag});
-   interfacePolicingCodefSmIs(Pelko::Ptr<Runa::TaskScheduler>(in_.taskScheduler), taskPriority,
+   auto const sm = interfacePolicingSmIs(interfacePolicingSm_, {.configSm = this,
+                                                                .config = policingConfig,
+                                                                .status = policingStatus,
+                                                                .codefConfig = codefConfig,
+                                                                .codefStatus = codefStatus,
+                                                                .qosPolicingMap = policingMap,
+                                                                .aggregateLag = aggregateLag});
+   interfacePolicingCodefSmIs(interfacePolicingCodefSm_,
+                              Pelko::Ptr<Runa::TaskScheduler>(in_.taskScheduler), taskPriority,
                               taskName,
                               {.codefConfig = codefConfig,
                                .codefStatus = codefStatus,
@@ -75,34 +107,10 @@ void PolicingChildren::initInterfacePolicingSms() {
                                .owner = this});
 }
 
-Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmIs(
-    InterfacePolicingSm::Inputs const& inputs) {
-   Pelko::Ptr<InterfacePolicingSm> const old = interfacePolicingSm_.get();
-   auto const sm = interfacePolicingSm_.is(
-       [&](InterfacePolicingSm const& held) { return held.inputs() == inputs; },
-       [&] { return InterfacePolicingSm::InterfacePolicingSmIs(inputs); });
-   if (old && old != sm) old->configSmIs(nullptr);
-   return sm;
-}
-
 Pelko::Ptr<InterfacePolicingSm> PolicingChildren::interfacePolicingSmDel() {
    auto const sm = interfacePolicingSm_.del();
    if (sm) sm->configSmIs(nullptr);
    return sm;
-}
-
-Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmIs(
-    Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority priority,
-    Pelko::String const& name, QosInterfacePolicingCodefSm::Inputs const& inputs) {
-   Pelko::Ptr<QosInterfacePolicingCodefSm> const old = interfacePolicingCodefSm_.get();
-   auto const task = interfacePolicingCodefSm_.is(
-       [&](QosInterfacePolicingCodefSm const& held) { return held.inputs() == inputs; },
-       [&] {
-          return QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(taskScheduler, priority,
-                                                                            name, inputs);
-       });
-   if (old && old != task) old->ownerClear();
-   return task;
 }
 
 Pelko::Ptr<QosInterfacePolicingCodefSm> PolicingChildren::interfacePolicingCodefSmDel() {
@@ -119,6 +127,14 @@ Pelko::Ptr<NamedPolicerConfigSm> PolicingChildren::namedPolicerConfigSmIs(
           return held.qosAclConfig() == qosAclConfig && held.status() == status;
        },
        [&] { return NamedPolicerConfigSm::NamedPolicerConfigSmIs(qosAclConfig, status); });
+}
+
+Pelko::Ptr<NamedPolicerConfigSm> PolicingChildren::namedPolicerConfigSmDel() {
+   return namedPolicerConfigSm_.del();
+}
+
+void PolicingChildren::namedPolicerNotificationActiveIs(bool on) {
+   namedPolicerConfigSm_.notificationActiveIs(on);
 }
 
 void PolicingChildren::handleIntfPolicerChange(Qos::IntfPairKey const& key,

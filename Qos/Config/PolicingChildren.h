@@ -6,18 +6,24 @@
 // may start early) and made afresh at each new readiness; the LAG
 // membership they read and the counter baseline. It also keeps, for every
 // packet-size adjustment profile in use, the interfaces that use it.
+//
+// The machines are named by forward declarations: only the units that make
+// them or call into them include their headers.
+#include <vector>
+
 #include "Qos/Config/ConfigInputs.h"
-#include "Qos/Policing/InterfacePolicingSm.h"
-#include "Qos/Policing/NamedPolicerConfigSm.h"
 #include "Qos/Policing/PolicingOwner.h"
-#include "Qos/Policing/QosInterfacePolicingCodefSm.h"
 #include "Qos/Sm/ChildSlot.h"
+#include "Qos/Sm/FunctionRef.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 
 namespace Qos::Agent {
 
+class InterfacePolicingSm;
+class NamedPolicerConfigSm;
 class Numbering;
+class QosInterfacePolicingCodefSm;
 
 class PolicingChildren : public PolicingOwner {
 public:
@@ -35,18 +41,12 @@ public:
    // otherwise.
    void initInterfacePolicingSms();
 
-   // The held machine when made with equal inputs, else a new one in its
-   // place; switched on either way.
-   Pelko::Ptr<InterfacePolicingSm> interfacePolicingSmIs(InterfacePolicingSm::Inputs const& inputs);
+   // The machine and the task are made by initInterfacePolicingSms; the
+   // removers take them out switched off.
    Pelko::Ptr<InterfacePolicingSm> interfacePolicingSmDel();
    Pelko::Ptr<InterfacePolicingSm> const& interfacePolicingSm() const {
       return interfacePolicingSm_.get();
    }
-   // The held task when made with equal inputs, else a new one in its place;
-   // switched on either way.
-   Pelko::Ptr<QosInterfacePolicingCodefSm> interfacePolicingCodefSmIs(
-       Pelko::Ptr<Runa::TaskScheduler> const& taskScheduler, Runa::TaskPriority taskPriority,
-       Pelko::String const& taskName, QosInterfacePolicingCodefSm::Inputs const& inputs);
    Pelko::Ptr<QosInterfacePolicingCodefSm> interfacePolicingCodefSmDel();
    Pelko::Ptr<QosInterfacePolicingCodefSm> const& interfacePolicingCodefSm() const {
       return interfacePolicingCodefSm_.get();
@@ -58,9 +58,7 @@ public:
    Pelko::Ptr<NamedPolicerConfigSm> namedPolicerConfigSmIs(
        Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig,
        Pelko::Ptr<Qos::Status> const& status);
-   Pelko::Ptr<NamedPolicerConfigSm> namedPolicerConfigSmDel() {
-      return namedPolicerConfigSm_.del();
-   }
+   Pelko::Ptr<NamedPolicerConfigSm> namedPolicerConfigSmDel();
    Pelko::Ptr<NamedPolicerConfigSm> const& namedPolicerConfigSm() const {
       return namedPolicerConfigSm_.get();
    }
@@ -78,9 +76,7 @@ public:
    // default one or the interface is a LAG member (its LAG stands for it).
    void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intfId);
 
-   void namedPolicerNotificationActiveIs(bool on) {
-      namedPolicerConfigSm_.notificationActiveIs(on);
-   }
+   void namedPolicerNotificationActiveIs(bool on);
    // The machine, then the task.
    void interfacePolicingNotificationActiveIs(bool on);
    // Tear-down: the interface-policing machine and task, then the

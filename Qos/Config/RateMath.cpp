@@ -3,7 +3,7 @@
 #include "Qos/Config/RateMath.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent::Rates {

@@ -7,7 +7,7 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/RateMath.h"
 #include "model/Qos/IntfClassification.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/Trace.h"
 

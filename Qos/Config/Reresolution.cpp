@@ -8,7 +8,7 @@
 #include "Qos/Config/Numbering.h"
 #include "Qos/Config/TxQueuePopulation.h"
 #include "Qos/Sm/SmDispatch.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

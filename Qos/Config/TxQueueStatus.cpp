@@ -15,7 +15,7 @@
 #include "Qos/Config/RateMath.h"
 #include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

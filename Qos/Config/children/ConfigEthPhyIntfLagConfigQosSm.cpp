@@ -10,7 +10,7 @@
 #include "model/Qos/IntfClassification.h"
 #include "model/Qos/NamedMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Qos/Config/ConfigTrace.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {

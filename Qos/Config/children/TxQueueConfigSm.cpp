@@ -7,7 +7,7 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/children/IntfConfigSm.h"
-#include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
