@@ -1,12 +1,79 @@
 #include "Qos/PolicyMap/ClassActionMirror.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "model/Qos/Numbers.h"
 
 namespace Qos::Agent {
 
 namespace {
+
+using PolicerType = InterfacePolicing::PolicerType;
+using Colour = Qos::PolicerActionColour;
+
+// What an action's value sets and the values that mean one: the value is a
+// plain 32-bit number, so a DSCP of 99 would reach the hardware agents as
+// it stands. Actions of the other kinds take any value.
+struct ValueDomain {
+   std::string_view what;
+   Pelko::U32 max;
+};
+
+// The drop precedences a packet can carry (the model's type has room for
+// one more).
+constexpr Pelko::U32 dropPrecedenceMax = 2;
+
+std::optional<ValueDomain> valueDomain(Qos::ActionType type) {
+   switch (type) {
+      case Qos::ActionType::actionSetCos_:
+         return ValueDomain{"CoS", Qos::Cos::max};
+      case Qos::ActionType::actionSetDscp_:
+         return ValueDomain{"DSCP", Qos::Dscp::max};
+      case Qos::ActionType::actionSetTc_:
+         return ValueDomain{"traffic class", Qos::TrafficClass::max};
+      case Qos::ActionType::actionSetExp_:
+         return ValueDomain{"EXP", Qos::Exp::max};
+      case Qos::ActionType::actionSetDropPrecedence_:
+         return ValueDomain{"drop precedence", dropPrecedenceMax};
+      default:
+         return std::nullopt;
+   }
+}
+
+// The class being mirrored, for the line of an action it skips: the
+// handler that copies the value, with its arguments.
+struct Site {
+   PolicyMapConfigSm const& sm;
+   Pelko::String const& cmapName;
+   bool isClassDefault;
+   std::optional<Colour> colour;  // set for a colour action of the plain policer
+
+   // True when the value means something for its kind; otherwise the
+   // action is reported and left out of the status, as if not configured.
+   bool meaningful(Qos::ActionType type, Pelko::U32 value) const {
+      auto const domain = valueDomain(type);
+      if (!domain || value <= domain->max) return true;
+      Trace::Facility& f = policyMapTracer();
+      if (!f.enabled(0)) return false;
+      if (colour)
+         f.trace(0,
+                 "{}handlePolicerActionVal( {}, {}, {}, {}, {} ): value {} is no {} (0 to {}); "
+                 "not copied",
+                 sm.prefix(), cmapName, type, *colour, isClassDefault, PolicerType::defaultPolicer_,
+                 value, domain->what, domain->max);
+      else
+         f.trace(0,
+                 "{}handlePolicyActionValue( {}, {}, {} ): value {} is no {} (0 to {}); not copied",
+                 sm.prefix(), cmapName, type, isClassDefault, value, domain->what, domain->max);
+      return false;
+   }
+};
 
 template <class V, class Set>
 void setIfChanged(V const& current, V const& wanted, Set&& set) {
@@ -28,20 +95,28 @@ void mirrorAction(Qos::Action const& config, Qos::Action& status) {
 }
 
 // One collection of actions, keyed by action type: entries the
-// configuration lacks go, the others are made and filled.
+// configuration lacks, or holds with a value of no meaning, go; the others
+// are made and filled.
 template <class Config, class Status, class Is, class Del>
-void mirrorActions(Config const& config, Status const& status, Is&& is, Del&& del) {
+void mirrorActions(Config const& config, Status const& status, Site const& site, Is&& is,
+                   Del&& del) {
+   std::vector<Qos::ActionType> kept;
+   config.forEach([&](Qos::ActionType const& type, auto const& action) {
+      if (site.meaningful(type, action->value())) kept.push_back(type);
+   });
+   auto const isKept = [&](Qos::ActionType type) {
+      return std::find(kept.begin(), kept.end(), type) != kept.end();
+   };
    std::vector<Qos::ActionType> gone;
    status.forEach([&](Qos::ActionType const& type, auto const&) {
-      if (!config.contains(type)) gone.push_back(type);
+      if (!isKept(type)) gone.push_back(type);
    });
    for (auto type : gone) del(type);
-   config.forEach(
-       [&](Qos::ActionType const& type, auto const& action) { mirrorAction(*action, *is(type)); });
+   for (auto type : kept) mirrorAction(**config.find(type), *is(type));
 }
 
 void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig& status,
-                   bool copyFlags) {
+                   bool copyFlags, Site site) {
    auto& s = status;
    setIfChanged(s.policerName(), config.policerName(), [&](auto const& v) { s.policerNameIs(v); });
    setIfChanged(s.cir(), config.cir(), [&](auto v) { s.cirIs(v); });
@@ -56,21 +131,25 @@ void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig&
       setIfChanged(s.colorAware(), config.colorAware(), [&](auto v) { s.colorAwareIs(v); });
       setIfChanged(s.couplingFlag(), config.couplingFlag(), [&](auto v) { s.couplingFlagIs(v); });
    }
+   site.colour = Colour::green_;
    mirrorActions(
-       config.greenActions(), s.greenActions(), [&](auto t) { return s.greenActionsIs(t); },
+       config.greenActions(), s.greenActions(), site, [&](auto t) { return s.greenActionsIs(t); },
        [&](auto t) { s.greenActionsDel(t); });
+   site.colour = Colour::yellow_;
    mirrorActions(
-       config.yellowActions(), s.yellowActions(), [&](auto t) { return s.yellowActionsIs(t); },
-       [&](auto t) { s.yellowActionsDel(t); });
+       config.yellowActions(), s.yellowActions(), site,
+       [&](auto t) { return s.yellowActionsIs(t); }, [&](auto t) { s.yellowActionsDel(t); });
+   site.colour = Colour::red_;
    mirrorActions(
-       config.redActions(), s.redActions(), [&](auto t) { return s.redActionsIs(t); },
+       config.redActions(), s.redActions(), site, [&](auto t) { return s.redActionsIs(t); },
        [&](auto t) { s.redActionsDel(t); });
 }
 
-void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags) {
+void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags,
+                 Site const& site) {
    setIfChanged(status.count(), config.count(), [&](auto v) { status.countIs(v); });
    mirrorActions(
-       config.policyAction(), status.policyAction(),
+       config.policyAction(), status.policyAction(), site,
        [&](auto t) { return status.policyActionIs(t); },
        [&](auto t) { status.policyActionDel(t); });
    // A policer of a type the class does not hold goes, whatever its type:
@@ -85,7 +164,7 @@ void mirrorClass(Qos::ClassAction const& config, Qos::ClassAction& status, bool 
    if (!policer) return;
    auto statusPolicer = status.policer(plain);
    if (!statusPolicer) statusPolicer = status.policerIs(plain);
-   mirrorPolicer(*policer, *statusPolicer, copyFlags);
+   mirrorPolicer(*policer, *statusPolicer, copyFlags, site);
 }
 
 std::optional<Pelko::U32> dropPrecedence(Qos::ClassAction const& action) {
@@ -95,9 +174,10 @@ std::optional<Pelko::U32> dropPrecedence(Qos::ClassAction const& action) {
 
 }  // namespace
 
-bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags) {
+bool mirrorClassAction(Qos::ClassAction const& config, Qos::ClassAction& status, bool copyFlags,
+                       PolicyMapConfigSm const& sm, bool isClassDefault) {
    auto const dpBefore = dropPrecedence(status);
-   mirrorClass(config, status, copyFlags);
+   mirrorClass(config, status, copyFlags, {sm, config.actionName(), isClassDefault, std::nullopt});
    return dropPrecedence(status) != dpBefore;
 }
 

@@ -130,7 +130,7 @@ void PolicyMapConfigSm::mirrorClass(Pelko::String const& cmapName, bool shared) 
    bool dpChanged = false;
    if (config)
       dpChanged = mirrorClassAction(*config, *status->classActionIs(cmapName),
-                                    colorAwareAndCouplingEnabled());
+                                    colorAwareAndCouplingEnabled(), *this, false);
    else
       dpChanged = hasDropPrecedence(status->classActionDel(cmapName));
    if (dpChanged) dropPrecedenceChanged(*this);
@@ -179,7 +179,7 @@ void PolicyMapConfigSm::mirrorClassActionDefault(bool shared) {
    // A status action of another name is replaced by an empty one.
    if (!action || action->actionName() != config->actionName())
       action = status->classActionDefaultIs(config->actionName());
-   if (mirrorClassAction(*config, *action, colorAwareAndCouplingEnabled()) ||
+   if (mirrorClassAction(*config, *action, colorAwareAndCouplingEnabled(), *this, true) ||
        dpBefore != hasDropPrecedence(action))
       dropPrecedenceChanged(*this);
    if (shared) handleSharedPolicers(BuiltInNames::classDefault, true);
