@@ -5,6 +5,7 @@
 // after it in insertion order.
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -28,7 +29,17 @@ class HashedColl {
       Node* prev = nullptr;
       Node* next = nullptr;
    };
-   using Index = std::unordered_map<K, Slot, Hash>;
+   // The index keeps each key's hash in its node when its hasher may
+   // throw, as this one says it may: a lookup then hashes only the key it
+   // looks for, never the keys of the entries it passes in a bucket, and
+   // compares a key only behind an equal hash. Keys of plain bytes (numbers,
+   // enums) are cheap to hash again and keep the smaller node.
+   struct StoredHash {
+      std::size_t operator()(K const& k) const noexcept(false) { return hash(k); }
+      [[no_unique_address]] Hash hash;
+   };
+   using IndexHash = std::conditional_t<std::is_trivially_copyable_v<K>, Hash, StoredHash>;
+   using Index = std::unordered_map<K, Slot, IndexHash>;
 
 public:
    using Key = K;
