@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/WorkCounts.h"
 #include "platform/Tobrin/SharedTable.h"
 #include "tests/Qos/Counters/CoppTableTestSupport.h"
 #include "tests/Qos/Counters/CounterWorld.h"
@@ -87,6 +88,15 @@ void BM_CoppFoldPerRecordRatio(benchmark::State& state) {
    state.counters["x1000vs64"] = (largeTime / 1000) / (smallTime / 16 / 64);
 }
 BENCHMARK(BM_CoppFoldPerRecordRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The size checks of the writer's table in one poll: one where the fold
+// begins, however many records it reads.
+bool const sizeChecks =
+    QosBench::workCountCheck("CoppFold/TableSizeChecksPerPoll", {64, 1000}, [](int n) {
+       CoppWorld w(n);
+       w.grow();
+       return Pelko::workOf(Tobrin::sizeChecks(), [&] { w.poll(); });
+    });
 
 // Retries per slot copy of a reader of n records while a writer thread
 // rewrites them one after another without pause, and the copies given up.

@@ -19,6 +19,11 @@ public:
    virtual void foldClass(Pelko::String const& pmapName, Qos::MapType type,
                           Qos::Direction direction, Qos::CounterKey const& key,
                           ClassSums& sums) = 0;
+   // One fold over the classes runs between these two (they nest): each
+   // writer's table is checked for having been cut short by its writer
+   // once, where the fold begins, rather than at every record it reads.
+   virtual void foldBegins() = 0;
+   virtual void foldEnds() = 0;
    // A clear of one policy-map: each writer's baseline records of that
    // policy-map's classes become copies of its current records.
    virtual void baselinesToCurrent(Pelko::String const& pmapName) = 0;

@@ -7,6 +7,7 @@
 #include "model/Qos/AllCoppCounters.h"
 #include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Tobrin/TobrinMapBase.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -90,6 +91,20 @@ void CoppCounterTobrinTables::foldClass(Pelko::String const& pmapName, Qos::MapT
    });
 }
 
+void CoppCounterTobrinTables::foldBegins() {
+   if (folds_++ != 0) return;
+   table_.forEach([&](Pelko::String const&, TablePtr const& current) {
+      current->counter().readPassBegins();
+      folding_.push_back(current);
+   });
+}
+
+void CoppCounterTobrinTables::foldEnds() {
+   if (--folds_ != 0) return;
+   for (auto const& current : folding_) current->counter().readPassEnds();
+   folding_.clear();
+}
+
 // Only the records of the policy-map cleared: the baselines of other
 // policy-maps' classes stay where their last fold left them, so the growth
 // those classes had since is still counted at their next fold. A record
@@ -100,6 +115,7 @@ void CoppCounterTobrinTables::baselinesToCurrent(Pelko::String const& pmapName) 
       PELKO_ASSERT_MSG(baseline, "coppCounterTobrinTables()->shadowHas( table.key() )");
       auto const config = writerConfig(writer);
       if (!config) return;
+      Tobrin::ReadPass const pass(current->counter());
       config->tobrinIndex().forEach(
           [&](Qos::PolicyClassMapKey const& key, Qos::PolicyClassMapTobrinIndex const& index) {
              if (key.pmapName != pmapName) return;

@@ -7,6 +7,8 @@
 //
 // The counter poller folds and clears the CoPP records through it
 // (CoppCounterFold, in CoppCounterFoldIn.cpp).
+#include <vector>
+
 #include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Kiv/HashedColl.h"
@@ -66,11 +68,17 @@ public:
    void foldClass(Pelko::String const& pmapName, Qos::MapType type, Qos::Direction direction,
                   Qos::CounterKey const& key, ClassSums& sums) override;
    void baselinesToCurrent(Pelko::String const& pmapName) override;
+   void foldBegins() override;
+   void foldEnds() override;
 
 private:
    Kiv::HashedColl<Pelko::String, TablePtr> table_;
    Kiv::HashedColl<Pelko::String, ShadowPtr> shadow_;
    Kiv::HashedColl<Pelko::String, WriterConfigPtr> writerConfig_;
+   // The writers' tables the fold in progress began on: the ones whose
+   // pass it ends, even when a writer leaves meanwhile.
+   std::vector<TablePtr> folding_;
+   unsigned folds_ = 0;
 };
 
 QOS_EXPORT Pelko::Ptr<CoppCounterTobrinTables> coppCounterTobrinTablesFactory();

@@ -47,6 +47,22 @@ void writeClass(ClassFold const& fold) {
       if (fold.sums[n] != 0) countIs(r, n, count(r, n) + fold.sums[n]);
 }
 
+// The CoPP tables' reads of one fold-in as one fold (CoppCounterFold).
+class CoppFold {
+public:
+   explicit CoppFold(CoppCounterFold* copp) : copp_(copp) {
+      if (copp_) copp_->foldBegins();
+   }
+   ~CoppFold() {
+      if (copp_) copp_->foldEnds();
+   }
+   CoppFold(CoppFold const&) = delete;
+   CoppFold& operator=(CoppFold const&) = delete;
+
+private:
+   CoppCounterFold* copp_;
+};
+
 }  // namespace
 
 void updateCountersFromHw(FoldIn const& in) {
@@ -60,6 +76,7 @@ void updateCountersFromHw(FoldIn const& in) {
    if (!type) return;
    auto const onlyPmap = in.onlyPmap ? type->pmap(*in.onlyPmap) : nullptr;
    if (in.onlyPmap && !onlyPmap) return;
+   CoppFold const coppFold(in.copp);
    for (auto const d : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_}) {
       auto const foldPmap = [&](Pelko::String const& name,
                                 Pelko::Ptr<Qos::PolicyMapStatus> const& ps) {

@@ -1,24 +1,76 @@
 #pragma once
 // Values by key, hashed, iterated in insertion order: the collection of
 // `hashed` attributes, of hashed nested entities and of directories.
-// Walks tolerate removal of the current entry: they step by "the entry
-// after this key" once entries were removed.
+// Walks tolerate removal of the current entry: they go on with the entry
+// after it in insertion order.
 #include <cstddef>
-#include <cstdint>
-#include <iterator>
-#include <map>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 namespace Kiv {
 
 // Hashed, iterated in insertion order. Replacing a value keeps its place.
+//
+// The order is a doubly linked list threaded through the index's own nodes,
+// so that an entry costs one allocation and a walk touches only the entries
+// it reads. A walk in progress (forEach) is known to the collection, which
+// moves it on when it removes the entry the walk would go on from.
 template <class K, class V, class Hash = std::hash<K>>
 class HashedColl {
+   struct Slot;
+   // The index's node type (its value_type), named without instantiating
+   // the index while Slot is incomplete.
+   using Node = std::pair<K const, Slot>;
+   struct Slot {
+      explicit Slot(V&& v) : value(std::move(v)) {}
+      V value;
+      Node* prev = nullptr;
+      Node* next = nullptr;
+   };
+   // The index keeps each key's hash in its node when its hasher may
+   // throw, as this one says it may: a lookup then hashes only the key it
+   // looks for, never the keys of the entries it passes in a bucket, and
+   // compares a key only behind an equal hash. Keys of plain bytes (numbers,
+   // enums) are cheap to hash again and keep the smaller node.
+   struct StoredHash {
+      std::size_t operator()(K const& k) const noexcept(false) { return hash(k); }
+      [[no_unique_address]] Hash hash;
+   };
+   using IndexHash = std::conditional_t<std::is_trivially_copyable_v<K>, Hash, StoredHash>;
+   using Index = std::unordered_map<K, Slot, IndexHash>;
+
 public:
    using Key = K;
    using Value = V;
+
+   HashedColl() = default;
+   // A copy has entries of its own, linked in the same order.
+   HashedColl(HashedColl const& other) { append(other); }
+   HashedColl& operator=(HashedColl const& other) {
+      if (this != &other) {
+         clear();
+         append(other);
+      }
+      return *this;
+   }
+   // The nodes move with the index, links and all.
+   HashedColl(HashedColl&& other) noexcept
+       : index_(std::move(other.index_)), head_(other.head_), tail_(other.tail_) {
+      other.forget();
+   }
+   HashedColl& operator=(HashedColl&& other) noexcept {
+      if (this != &other) {
+         clear();
+         index_ = std::move(other.index_);
+         head_ = other.head_;
+         tail_ = other.tail_;
+         other.forget();
+      }
+      return *this;
+   }
+   ~HashedColl() = default;
 
    std::size_t size() const { return index_.size(); }
    bool empty() const { return index_.empty(); }
@@ -32,92 +84,128 @@ public:
    }
    bool contains(K const& k) const { return index_.count(k) != 0; }
    bool set(K const& k, V v) {
-      auto it = index_.find(k);
-      if (it != index_.end()) {
+      // try_emplace makes the slot of v only in a new node.
+      auto [it, added] = index_.try_emplace(k, std::move(v));
+      if (!added) {
          it->second.value = std::move(v);
          return false;
       }
-      auto seq = next_++;
-      auto [ins, _] = index_.emplace(k, Slot{std::move(v), seq});
-      order_.emplace_hint(order_.end(), seq, &*ins);
+      link(&*it);
       return true;
    }
    std::optional<V> erase(K const& k) {
       auto it = index_.find(k);
       if (it == index_.end()) return std::nullopt;
       std::optional<V> out(std::move(it->second.value));
-      order_.erase(it->second.seq);
+      unlink(&*it);
       index_.erase(it);
-      ++erasures_;
       return out;
    }
    void clear() {
-      order_.clear();
+      for (Walk* w = walks_; w; w = w->outer) {
+         w->currentGone = true;
+         w->resume = nullptr;
+      }
       index_.clear();
-      ++erasures_;
+      head_ = tail_ = nullptr;
    }
 
-   K const* firstKey() const { return order_.empty() ? nullptr : &order_.begin()->second->first; }
+   K const* firstKey() const { return head_ ? &head_->first : nullptr; }
    K const* nextKey(K const& k) const {
       auto it = index_.find(k);
       if (it == index_.end()) return nullptr;
-      auto o = order_.upper_bound(it->second.seq);
-      return o == order_.end() ? nullptr : &o->second->first;
+      Node const* n = it->second.next;
+      return n ? &n->first : nullptr;
    }
 
-   // Walks in insertion order; fn(key, value) may remove the current entry.
-   // A step searches for the entry after the current one only when entries
-   // were removed meanwhile.
+   // Walks in insertion order; fn(key, value) may remove the current entry,
+   // or any other. Entries added meanwhile are reached (they are last).
    template <class Fn>
    void forEach(Fn&& fn) const {
-      auto o = order_.begin();
-      while (o != order_.end()) {
-         std::uint64_t seq = o->first;
+      Walk w{.outer = walks_};
+      WalkScope const scope(*this, w);
+      for (Node* n = head_; n;) {
+         w.current = n;
+         w.currentGone = false;
          // A copy: fn may erase the entry, and the key stored with it.
-         K const k = o->second->first;
-         auto const stamp = erasures_;
-         fn(k, o->second->second.value);
-         o = stamp == erasures_ ? std::next(o) : order_.upper_bound(seq);
+         K const k = n->first;
+         fn(k, n->second.value);
+         n = w.currentGone ? w.resume : n->second.next;
       }
    }
 
-private:
-   struct Slot {
-      V value;
-      std::uint64_t seq;
-   };
-   using Index = std::unordered_map<K, Slot, Hash>;
-   // Each entry's node in index_, which stays in place until it is erased,
-   // so that a walk reaches the value without a search.
-   using Order = std::map<std::uint64_t, typename Index::value_type const*>;
-
-public:
    // Insertion-order iteration for range-for; removing the current entry
    // invalidates the iterator (use forEach for that).
    class const_iterator {
    public:
-      const_iterator(typename Order::const_iterator o, Index const* index) : o_(o), index_(index) {}
-      std::pair<K const&, V const&> operator*() const {
-         return {o_->second->first, o_->second->second.value};
-      }
+      explicit const_iterator(Node const* n) : n_(n) {}
+      std::pair<K const&, V const&> operator*() const { return {n_->first, n_->second.value}; }
       const_iterator& operator++() {
-         ++o_;
+         n_ = n_->second.next;
          return *this;
       }
-      bool operator==(const_iterator const& other) const { return o_ == other.o_; }
+      bool operator==(const_iterator const& other) const { return n_ == other.n_; }
 
    private:
-      typename Order::const_iterator o_;
-      Index const* index_;
+      Node const* n_;
    };
-   const_iterator begin() const { return {order_.begin(), &index_}; }
-   const_iterator end() const { return {order_.end(), &index_}; }
+   const_iterator begin() const { return const_iterator(head_); }
+   const_iterator end() const { return const_iterator(nullptr); }
 
 private:
+   // A forEach in progress, innermost first. Once its current entry is
+   // removed, `resume` is the entry after it that is still there, or null
+   // at the end (where the next entry added is the one to go on with).
+   struct Walk {
+      Node* current = nullptr;
+      bool currentGone = false;
+      Node* resume = nullptr;
+      Walk* outer = nullptr;
+   };
+   struct WalkScope {
+      WalkScope(HashedColl const& c, Walk& w) : coll(c), walk(w) { coll.walks_ = &walk; }
+      ~WalkScope() { coll.walks_ = walk.outer; }
+      WalkScope(WalkScope const&) = delete;
+      WalkScope& operator=(WalkScope const&) = delete;
+      HashedColl const& coll;
+      Walk& walk;
+   };
+
+   void link(Node* n) {
+      n->second.prev = tail_;
+      (tail_ ? tail_->second.next : head_) = n;
+      tail_ = n;
+      for (Walk* w = walks_; w; w = w->outer)
+         if (w->currentGone && !w->resume) w->resume = n;
+   }
+   void unlink(Node* n) {
+      for (Walk* w = walks_; w; w = w->outer) {
+         if (!w->currentGone && w->current == n) {
+            w->currentGone = true;
+            w->resume = n->second.next;
+         } else if (w->currentGone && w->resume == n) {
+            w->resume = n->second.next;
+         }
+      }
+      Node* const prev = n->second.prev;
+      Node* const next = n->second.next;
+      (prev ? prev->second.next : head_) = next;
+      (next ? next->second.prev : tail_) = prev;
+   }
+   void append(HashedColl const& other) {
+      index_.reserve(other.size());
+      for (Node const* n = other.head_; n; n = n->second.next) set(n->first, n->second.value);
+   }
+   // After a move: the nodes belong to another collection now.
+   void forget() {
+      index_.clear();
+      head_ = tail_ = nullptr;
+   }
+
    Index index_;
-   Order order_;
-   std::uint64_t next_ = 0;
-   std::uint64_t erasures_ = 0;
+   Node* head_ = nullptr;
+   Node* tail_ = nullptr;
+   mutable Walk* walks_ = nullptr;
 };
 
 }  // namespace Kiv

@@ -15,12 +15,16 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Pelko/WorkCount.h"
+
 namespace Tobrin {
 
 namespace {
 
 using Pelko::U32;
 using Pelko::U64;
+
+Pelko::WorkCount gSizeChecks("Tobrin::SharedTable size checks");
 
 std::atomic<U64> gReads{0};
 std::atomic<U64> gRetries{0};
@@ -87,6 +91,10 @@ private:
 };
 
 }  // namespace
+
+Pelko::WorkCount const& sizeChecks() {
+   return gSizeChecks;
+}
 
 ReadCounts readCounts() {
    return {gReads.load(), gRetries.load(), gTorn.load()};
@@ -271,6 +279,7 @@ U64 SharedTable::records() const {
 
 bool SharedTable::truncated() const {
    if (fd_ < 0) return false;
+   gSizeChecks.add();
    struct stat st {};
    if (::fstat(fd_, &st) != 0) return true;
    return static_cast<U64>(st.st_size) < mappedSize_;

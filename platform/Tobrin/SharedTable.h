@@ -16,6 +16,7 @@
 
 #include "platform/Pelko/Exception.h"
 #include "platform/Pelko/Types.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Tobrin/TableLayout.h"
 
 namespace Tobrin {
@@ -35,6 +36,10 @@ struct ReadCounts {
 };
 ReadCounts readCounts();
 void readCountsReset();
+
+// The size checks of shared tables (SharedTable::truncated), each a
+// system call.
+Pelko::WorkCount const& sizeChecks();
 
 // How often a reader copies a slot before it gives up (backing off from
 // spinning to waiting, some 50 ms in all).

@@ -83,9 +83,10 @@ void TobrinMapBase::unmount() {
 
 SharedTable* TobrinMapBase::table() const {
    if (!reader_) return table_.get();
-   // Checked on every use: the writer may cut the object down at any time,
-   // and reading past its end would fault.
-   if (table_ && table_->truncated()) {
+   // Checked on every use outside a pass (and where one begins): the writer
+   // may cut the object down at any time, and reading past its end would
+   // fault.
+   if (table_ && readPasses_ == 0 && table_->truncated()) {
       doCorruptionDetected(shmName_ + " was cut short by its writer");
       table_.reset();
       quiescedIs(true);
@@ -111,6 +112,11 @@ SharedTable* TobrinMapBase::table() const {
    const_cast<TobrinMapBase*>(this)->statusIs(mountMounted_);
    quiescedIs(false);
    return table_.get();
+}
+
+void TobrinMapBase::readPassBegins() const {
+   table();
+   ++readPasses_;
 }
 
 SharedTable& TobrinMapBase::writeTable() {

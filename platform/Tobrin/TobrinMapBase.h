@@ -71,6 +71,12 @@ public:
    // Why the read table is not attached, when it is not.
    std::string const& attachFault() const { return attachFault_; }
 
+   // A pass of reads, such as one fold of the records: whether the writer
+   // cut the read table short, checked at every use outside a pass, is
+   // checked once where the pass begins. Passes nest; ReadPass keeps one.
+   void readPassBegins() const;
+   void readPassEnds() const { --readPasses_; }
+
    // A corruption found in the table, handed back by the code that met it:
    // traced and counted; the caller goes on.
    void doCorruptionDetected(std::string const& message) const;
@@ -101,10 +107,23 @@ private:
    std::string shmName_;
    bool reader_ = false;
    mutable MountStatus status_ = mountLocal_;
+   mutable unsigned readPasses_ = 0;
    mutable std::string attachFault_;
    mutable Pelko::U64 corruptionReports_ = 0;
    mutable std::string lastCorruption_;
    void const* parent_ = nullptr;
+};
+
+// The reads of a map from here to the end of the scope as one pass.
+class ReadPass {
+public:
+   explicit ReadPass(TobrinMapBase const& map) : map_(map) { map_.readPassBegins(); }
+   ~ReadPass() { map_.readPassEnds(); }
+   ReadPass(ReadPass const&) = delete;
+   ReadPass& operator=(ReadPass const&) = delete;
+
+private:
+   TobrinMapBase const& map_;
 };
 
 }  // namespace Tobrin

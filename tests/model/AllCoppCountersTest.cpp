@@ -13,6 +13,8 @@
 
 #include "model/Qos/AllCoppCounters.h"
 #include "platform/KivSharedMem/EntityManager.h"
+#include "platform/Pelko/WorkCount.h"
+#include "platform/Tobrin/SharedTable.h"
 #include "platform/Vesk/Vesk.h"
 #include "tests/platform/ShmNamespace.h"
 
@@ -278,6 +280,45 @@ TEST_F(MountedTables, ATableCutShortByItsWriterIsReportedNotReadPast) {
    }
    EXPECT_EQ(r->counter().corruptionReports(), 1u) << "the second cut finds no table attached";
    // The writer's own mapping is whole again before it lets go.
+   EXPECT_EQ(::ftruncate(fd, st.st_size), 0);
+   ::close(fd);
+}
+
+// A pass of reads (one fold) checks the table's size once, where it begins:
+// the reads inside check nothing more, a cut made before the pass is found
+// where it begins, and reads outside a pass check at every use again.
+TEST_F(MountedTables, APassOfReadsChecksTheTableOnceWhereItBegins) {
+   auto const wem = writerSide();
+   auto w = mount(*wem, "counters/copp/h/current", KivTobrin::MountInfo::write_);
+   for (Pelko::U64 k = 1; k <= 40; ++k) w->counterIs(record(k, k));
+   auto r = mount(*readerSide(), "counters/copp/h/current", KivTobrin::MountInfo::read_);
+   auto const& checks = Tobrin::sizeChecks();
+   bool found = false;
+   CoppCounter scratch;
+   auto const readAll = [&] {
+      for (Pelko::U64 k = 1; k <= 40; ++k) r->counter().lookup(k, found, scratch);
+   };
+   EXPECT_EQ(Pelko::workOf(checks,
+                           [&] {
+                              Tobrin::ReadPass const pass(r->counter());
+                              Tobrin::ReadPass const nested(r->counter());
+                              readAll();
+                           }),
+             1u);
+   EXPECT_EQ(Pelko::workOf(checks, readAll), 40u);
+
+   int const fd = ::shm_open(ns.shmName("counters/copp/h/current").c_str(), O_RDWR, 0);
+   ASSERT_GE(fd, 0);
+   struct stat st {};
+   ASSERT_EQ(::fstat(fd, &st), 0);
+   ASSERT_EQ(::ftruncate(fd, 4096), 0);
+   {
+      Tobrin::ReadPass const pass(r->counter());
+      EXPECT_EQ(r->counter().mountStatus(), Tobrin::mountWaiting_);
+      EXPECT_EQ(r->counter().lookup(40, found, scratch), CoppCounter());
+      EXPECT_FALSE(found);
+   }
+   EXPECT_NE(r->counter().lastCorruption().find("cut short by its writer"), std::string::npos);
    EXPECT_EQ(::ftruncate(fd, st.st_size), 0);
    ::close(fd);
 }

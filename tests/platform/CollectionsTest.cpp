@@ -2,6 +2,10 @@
 // current entry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +146,174 @@ TEST(HashedColl, RangeForWalksInInsertionOrder) {
    std::vector<std::string> keys;
    for (auto [k, v] : c) keys.push_back(k + std::to_string(v));
    EXPECT_EQ(keys, (std::vector<std::string>{"b0", "a1", "c2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The walk rule, kept by sequence numbers: a walk goes on with the first
+// entry still there that was added after the current one.
+class OrderModel {
+public:
+   void set(int k, int) {
+      if (seq_.contains(k)) return;
+      seq_[k] = next_;
+      order_[next_++] = k;
+   }
+   void erase(int k) {
+      if (auto it = seq_.find(k); it != seq_.end()) {
+         order_.erase(it->second);
+         seq_.erase(it);
+      }
+   }
+   void clear() {
+      order_.clear();
+      seq_.clear();
+   }
+   template <class Fn>
+   void forEach(Fn&& fn) {
+      for (auto o = order_.begin(); o != order_.end();) {
+         auto const seq = o->first;
+         fn(o->second, 0);
+         o = order_.upper_bound(seq);
+      }
+   }
+
+private:
+   std::map<int, std::uint64_t> seq_;
+   std::map<std::uint64_t, int> order_;
+   std::uint64_t next_ = 0;
+};
+
+// Every key the collection holds, in order, by firstKey/nextKey and by
+// range-for (which must agree).
+std::vector<int> keysOf(Kiv::HashedColl<int, int> const& c) {
+   std::vector<int> byNext, byRange;
+   for (int const* k = c.firstKey(); k; k = c.nextKey(*k)) byNext.push_back(*k);
+   for (auto [k, v] : c) byRange.push_back(k);
+   EXPECT_EQ(byNext, byRange);
+   return byNext;
+}
+std::vector<int> keysOf(OrderModel& m) {
+   std::vector<int> out;
+   m.forEach([&](int k, int) { out.push_back(k); });
+   return out;
+}
+
+// Random walks, nested up to three deep, that remove the current entry,
+// the next, others, everything, and add entries (old and new keys): what
+// each walk visits, and the order left, as the rule says.
+template <class Coll>
+std::vector<int> randomWalks(Coll& c, unsigned seed) {
+   std::mt19937 rng(seed);
+   auto const pick = [&](int n) { return static_cast<int>(rng() % n); };
+   std::vector<int> log;
+   for (int k = 0; k < 8; ++k) c.set(k, 0);
+   std::function<void(int)> walk = [&](int depth) {
+      log.push_back(-1 - depth);
+      c.forEach([&](int k, int) {
+         log.push_back(k);
+         if (log.size() > 2000) return;  // bounds what re-adding the current entry brings
+         switch (pick(depth < 3 ? 7 : 6)) {
+            case 0:
+               c.erase(k);
+               break;
+            case 1:
+               c.erase(pick(12));
+               break;
+            case 2:
+               c.erase(k);
+               c.set(k, 0);
+               break;
+            case 3:
+               c.set(pick(12), 0);
+               break;
+            case 4:
+               if (pick(8) == 0) c.clear();
+               break;
+            case 5:
+               break;
+            default:
+               walk(depth + 1);
+         }
+      });
+   };
+   for (int round = 0; round < 4; ++round) walk(0);
+   log.push_back(-100);
+   for (int k : keysOf(c)) log.push_back(k);
+   return log;
+}
+
+TEST(HashedColl, WalksThatChangeTheCollectionFollowTheInsertionOrderRule) {
+   for (unsigned seed = 1; seed <= 300; ++seed) {
+      Kiv::HashedColl<int, int> c;
+      OrderModel m;
+      ASSERT_EQ(randomWalks(c, seed), randomWalks(m, seed)) << "seed " << seed;
+   }
+}
+
+TEST(HashedColl, WalkRemovingTheNextEntriesGoesOnWithTheFirstLeft) {
+   Kiv::HashedColl<int, int> c;
+   for (int k : {1, 2, 3, 4, 5}) c.set(k, 0);
+   std::vector<int> seen;
+   c.forEach([&](int k, int) {
+      seen.push_back(k);
+      if (k == 1) {
+         c.erase(1);
+         c.erase(2);
+         c.erase(3);
+      }
+      if (k == 5) c.erase(4);  // behind the walk
+   });
+   EXPECT_EQ(seen, (std::vector<int>{1, 4, 5}));
+   EXPECT_EQ(keysOf(c), (std::vector<int>{5}));
+}
+
+TEST(HashedColl, WalkRemovingTheLastEntryGoesOnWithOneAddedAfter) {
+   Kiv::HashedColl<int, int> c;
+   for (int k : {1, 2}) c.set(k, 0);
+   std::vector<int> seen;
+   c.forEach([&](int k, int) {
+      seen.push_back(k);
+      if (k == 2 && seen.size() == 2) {
+         c.erase(2);
+         c.set(1, 9);  // replaced: keeps its place, before the walk
+         c.set(2, 0);  // re-added: at the end, after the walk
+      }
+   });
+   EXPECT_EQ(seen, (std::vector<int>{1, 2, 2}));
+   EXPECT_EQ(keysOf(c), (std::vector<int>{1, 2}));
+   EXPECT_EQ(*c.find(1), 9);
+}
+
+TEST(HashedColl, CopiesAndMovesKeepTheOrderAndOwnTheirEntries) {
+   Kiv::HashedColl<int, int> c;
+   for (int k : {4, 1, 3, 2}) c.set(k, k);
+   c.erase(1);
+   c.set(1, 10);
+   Kiv::HashedColl<int, int> copy(c);
+   c.erase(3);
+   c.set(5, 5);
+   EXPECT_EQ(keysOf(copy), (std::vector<int>{4, 3, 2, 1}));
+   copy.set(6, 6);
+   EXPECT_EQ(keysOf(c), (std::vector<int>{4, 2, 1, 5}));
+
+   Kiv::HashedColl<int, int> assigned;
+   assigned.set(9, 9);
+   assigned = copy;
+   EXPECT_EQ(keysOf(assigned), (std::vector<int>{4, 3, 2, 1, 6}));
+
+   Kiv::HashedColl<int, int> moved(std::move(copy));
+   EXPECT_TRUE(copy.empty());
+   EXPECT_EQ(copy.firstKey(), nullptr);
+   moved.erase(4);
+   moved.set(7, 7);
+   EXPECT_EQ(keysOf(moved), (std::vector<int>{3, 2, 1, 6, 7}));
+   assigned = std::move(moved);
+   EXPECT_EQ(keysOf(assigned), (std::vector<int>{3, 2, 1, 6, 7}));
+   copy.set(8, 8);  // a moved-from collection is an empty one
+   EXPECT_EQ(keysOf(copy), (std::vector<int>{8}));
 }
 
 }  // namespace
