@@ -9,7 +9,7 @@
 namespace Qos::Agent {
 
 // Which enabling input wins a queue decides nothing: every winner asks for
-// the counter, written whether or not the entry asks for it already.
+// the counter, written where the entry does not ask for it already.
 void EcnCounterMerge::doFindBestEcnIntfQueueCounterConfig(Plexa::IntfId const& intf) {
    InputTrace::tight(6, InputTrace::selectorForm, "doFindBestEcnIntfQueueCounterConfig", intf);
    if (!config_) return;
@@ -31,7 +31,10 @@ void EcnCounterMerge::doFindBestEcnIntfQueueCounterConfig(Plexa::IntfId const& i
    out->ecnTxQueueCounterConfigForEach([&](Qos::TxQueue const& q, auto const&) {
       if (!enabled.contains(q)) out->ecnTxQueueCounterConfigDel(q);
    });
-   for (auto const& q : enabled) out->ecnTxQueueCounterConfigIs(q)->counterEnableIs(true);
+   for (auto const& q : enabled) {
+      auto const c = out->ecnTxQueueCounterConfigIs(q);
+      if (!c->counterEnable()) c->counterEnableIs(true);
+   }
 }
 
 void EcnCounterMerge::doFindBestEcnIntfQueueCounterConfig() {

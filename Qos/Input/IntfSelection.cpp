@@ -122,7 +122,8 @@ void IntfSelection::doFindBestFabricPfcDlb(IntfView& v) {
    if (entry && !v.out) v.out = pruning_.entryIs(v.intf, IntfConfigPruning::Maker::fabricPfcDlb);
    // The value alone does not keep an entry: the default test leaves it out.
    if (v.out) {
-      v.out->fabricPfcDlbIs(entry ? entry->fabricPfcDlb() : Pelko::U8(0));
+      changedIs(*v.out, &Qos::IntfConfig::fabricPfcDlb, &Qos::IntfConfig::fabricPfcDlbIs,
+                entry ? entry->fabricPfcDlb() : Pelko::U8(0));
       pruning_.settle(v.intf);
    }
    TRACE_AT(tracer(), 6, "{}doFindBestFabricPfcDlb : best intf Config has priority {}",
@@ -138,7 +139,8 @@ void IntfSelection::handlePolicerPktSizeAdjProfileName(IntfView& v) {
    InterfacePolicing::PolicerPktSizeAdjProfileName const unset(
        BuiltInNames::defaultPktSizeAdjProfile);
    auto const name = cli ? cli->policerPktSizeAdjProfileName() : unset;
-   write(v, name, name == unset, &Qos::IntfConfig::policerPktSizeAdjProfileNameIs);
+   write(v, name, name == unset, &Qos::IntfConfig::policerPktSizeAdjProfileName,
+         &Qos::IntfConfig::policerPktSizeAdjProfileNameIs);
 }
 
 }  // namespace Qos::Agent

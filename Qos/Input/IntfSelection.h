@@ -8,6 +8,7 @@
 // pruned at the end of the run (IntfConfigPruning.h).
 #include <vector>
 
+#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelections.h"
@@ -65,10 +66,12 @@ private:
    static IntfView::Candidate const* best(IntfView const& v, Counts&& counts);
 
    // Writes value into the output entry with set: an existing entry takes
-   // it whatever it is (and is pruned at the end of the run when value is
-   // unset); a missing one is made only for a value that is not unset.
+   // it unless it holds it already (and is pruned at the end of the run
+   // when value is unset); a missing one is made only for a value that is
+   // not unset.
    template <class V>
-   void write(IntfView& v, V const& value, bool unset, void (Qos::IntfConfig::*set)(V const&));
+   void write(IntfView& v, V const& value, bool unset, V const& (Qos::IntfConfig::*get)() const,
+              void (Qos::IntfConfig::*set)(V const&));
 
    // Chooses the attribute's value (an entry's value counts when
    // counts(value) holds), writes it and answers it.
@@ -106,9 +109,10 @@ IntfSelection::IntfView::Candidate const* IntfSelection::best(IntfView const& v,
 
 template <class V>
 void IntfSelection::write(IntfView& v, V const& value, bool unset,
+                          V const& (Qos::IntfConfig::*get)() const,
                           void (Qos::IntfConfig::*set)(V const&)) {
    if (v.out) {
-      ((*v.out).*set)(value);
+      changedIs(*v.out, get, set, value);
       if (unset) pruning_.settle(v.intf);
       return;
    }
@@ -123,7 +127,7 @@ V IntfSelection::selectValue(IntfView& v, V const& (Qos::IntfConfig::*get)() con
                              V const& unset) {
    auto const* winner = best(v, [&](Qos::IntfConfig const& c) { return counts((c.*get)()); });
    V const value = winner ? ((*winner->entry).*get)() : unset;
-   write(v, value, !winner, set);
+   write(v, value, !winner, get, set);
    return value;
 }
 

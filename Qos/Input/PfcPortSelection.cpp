@@ -1,5 +1,6 @@
 #include "Qos/Input/PfcPortSelection.h"
 
+#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
 
@@ -13,8 +14,8 @@ using InputTrace::tracer;
 }  // namespace
 
 // The resolved child is kept and updated in place, so that its readers see
-// changed settings rather than a new port configuration. Every setting is
-// written, changed or not.
+// changed settings rather than a new port configuration; a setting that
+// holds the winner's value already stays as it is.
 void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
    InputTrace::colon(6, selectorForm, "doFindBestPfcPortConfig", intf);
    if (!config_) return;
@@ -38,11 +39,13 @@ void PfcPortSelection::doFindBestPfcPortConfig(Plexa::IntfId const& intf) {
    } else {
       if (!out) out = pruning_.entryIs(intf, IntfConfigPruning::Maker::pfcPort);
       auto const child = out->pfcPortConfigIs(intf.stringValue());
-      child->enabledIs(best->enabled());
-      child->prioritiesIs(best->priorities());
-      child->watchdogEnabledIs(best->watchdogEnabled());
-      child->watchdogPortActionIs(best->watchdogPortAction());
-      child->portTimerConfigIs(best->portTimerConfig());
+      using P = Pfc::PortConfig;
+      changedIs(*child, &P::enabled, &P::enabledIs, best->enabled());
+      changedIs(*child, &P::priorities, &P::prioritiesIs, best->priorities());
+      changedIs(*child, &P::watchdogEnabled, &P::watchdogEnabledIs, best->watchdogEnabled());
+      changedIs(*child, &P::watchdogPortAction, &P::watchdogPortActionIs,
+                best->watchdogPortAction());
+      changedIs(*child, &P::portTimerConfig, &P::portTimerConfigIs, best->portTimerConfig());
       // Defaults alone keep no entry.
       if (isDefaultPfcPortConfig(*child)) pruning_.settle(intf);
    }

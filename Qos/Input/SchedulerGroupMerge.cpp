@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Qos/Input/BestPerKey.h"
+#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
 
@@ -31,11 +32,11 @@ void SchedulerGroupMerge::doFindBestIntfSchedulerGroupConfig(Plexa::IntfId const
       out->schedulerGroupConfigDel(name);
       pruning_.settle(intf);
    });
-   // Both values are written whole, changed or not.
+   // Both values are copied whole; one equal to the winner's stays.
    for (auto const& [name, winner] : best.chosen()) {
       auto const g = out->schedulerGroupConfigIs(name);
-      g->shapeRateIs(winner.entry->shapeRate());
-      g->guaranteedBwIs(winner.entry->guaranteedBw());
+      changedIs(*g, &G::shapeRate, &G::shapeRateIs, winner.entry->shapeRate());
+      changedIs(*g, &G::guaranteedBw, &G::guaranteedBwIs, winner.entry->guaranteedBw());
    }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Qos/Input/AqmCapabilities.h"
 #include "Qos/Input/BestPerKey.h"
+#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
 #include "Qos/Input/TxQueueDefaults.h"
@@ -16,15 +17,16 @@ using Q = Qos::TxQueueConfig;
 
 // One AQM configuration of the queue: the removals pass (setting false)
 // removes it when the winner lacks it or it is not admitted, the setting
-// pass writes it otherwise.
+// pass writes it otherwise; either only when that changes it.
 template <class Get, class Set, class Del>
 void aqmStep(Q& out, Q const& w, bool admitted, bool setting, Get get, Set set, Del del) {
    auto const& wanted = (w.*get)();
    bool const keep = admitted && bool(wanted);
    if (keep != setting) return;
+   auto const& held = (out.*get)();
    if (keep) {
-      (out.*set)(*wanted);
-   } else {
+      if (held != wanted) (out.*set)(*wanted);
+   } else if (held) {
       (out.*del)();
    }
 }
@@ -63,7 +65,8 @@ void dropThresholdsOf(Q& out, Q const& w) {
    for (int d = 0; d <= 2; ++d) {
       Qos::DropPrecedence const dp(d);
       if (auto const* v = w.dropThresholds(dp)) {
-         out.dropThresholdsIs(dp, *v);
+         auto const* held = out.dropThresholds(dp);
+         if (!held || !(*held == *v)) out.dropThresholdsIs(dp, *v);
       } else {
          out.dropThresholdsDel(dp);
       }
@@ -72,8 +75,8 @@ void dropThresholdsOf(Q& out, Q const& w) {
 
 }  // namespace
 
-// Every value is written, changed or not; the one exception is a drop-
-// precedence threshold entry equal to the winner's, which stays in place.
+// A value equal to the winner's stays in place, and so does a drop-
+// precedence threshold entry equal to the winner's.
 void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
    // Every resolved queue has its drop-precedence child.
    auto const dp = out.dpConfigIs();
@@ -81,20 +84,20 @@ void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
    aqmPass(out, w, a, false);
    dpWredRemovals(*dp, wantedDp);
 
-   out.priorityIs(w.priority());
-   out.bandwidthIs(w.bandwidth());
-   out.shapeRateIs(w.shapeRate());
-   out.guaranteedBwIs(w.guaranteedBw());
-   out.bandwidthWeightIs(w.bandwidthWeight());
+   changedIs(out, &Q::priority, &Q::priorityIs, w.priority());
+   changedIs(out, &Q::bandwidth, &Q::bandwidthIs, w.bandwidth());
+   changedIs(out, &Q::shapeRate, &Q::shapeRateIs, w.shapeRate());
+   changedIs(out, &Q::guaranteedBw, &Q::guaranteedBwIs, w.guaranteedBw());
+   changedIs(out, &Q::bandwidthWeight, &Q::bandwidthWeightIs, w.bandwidthWeight());
    dpWredWrites(*dp, wantedDp);
-   out.delayEcnEnabledIs(w.delayEcnEnabled());
-   out.ecnDelayThresholdIs(w.ecnDelayThreshold());
-   out.schedulerProfileIs(w.schedulerProfile());
-   out.weightConfigIs(w.weightConfig());
+   changedIs(out, &Q::delayEcnEnabled, &Q::delayEcnEnabledIs, w.delayEcnEnabled());
+   changedIs(out, &Q::ecnDelayThreshold, &Q::ecnDelayThresholdIs, w.ecnDelayThreshold());
+   changedIs(out, &Q::schedulerProfile, &Q::schedulerProfileIs, w.schedulerProfile());
+   changedIs(out, &Q::weightConfig, &Q::weightConfigIs, w.weightConfig());
    dropThresholdsOf(out, w);
-   out.dropThresholdIs(w.dropThreshold());
+   changedIs(out, &Q::dropThreshold, &Q::dropThresholdIs, w.dropThreshold());
    aqmPass(out, w, a, true);
-   out.latencyThresholdIs(w.latencyThreshold());
+   changedIs(out, &Q::latencyThreshold, &Q::latencyThresholdIs, w.latencyThreshold());
 }
 
 void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {

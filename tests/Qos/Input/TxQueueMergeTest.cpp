@@ -13,6 +13,7 @@
 #include "Qos/Input/TxQueueDefaults.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/MergeTestSupport.h"
+#include "tests/support/PublicationLog.h"
 
 namespace InputTest {
 namespace {
@@ -322,6 +323,46 @@ TEST_F(TxQueueMergeTest, AnEntryLeftWithoutItsLastQueueGoes) {
    run();
    EXPECT_FALSE(out("Ethernet1")) << "its queue holds defaults alone";
    EXPECT_FALSE(out("Ethernet2")) << "its queue is gone";
+}
+
+// Every reader of a resolved queue or interface recomputes all of it on
+// each write, so an input that comes or goes writes only what it decides:
+// what another input holds is chosen again and, being the same, left as
+// it is.
+TEST_F(TxQueueMergeTest, AnInputComingOrGoingRewritesNothingItDoesNotDecide) {
+   auto cli = input("cli", 10);
+   auto const e = entry(cli, "Ethernet1");
+   e->trustModeIs(Qos::TrustMode::trustCos_);
+   auto q = queue(cli, "Ethernet1", 0);
+   q->weightConfigIs(3);
+   q->ecnConfigIs(thresholds());
+   q->dropThresholdsIs(Qos::DropPrecedence(1), Qos::PercentAllowedZero(50));
+   Qos::ShapeRate rate;
+   rate.rate = Qos::ShapeRateVal(1000);
+   e->schedulerGroupConfigIs("g")->shapeRateIs(rate);
+   e->pfcPortConfigIs("Ethernet1")->prioritiesIs(24);
+   auto small = input("small", 20);
+   entry(small, "Ethernet1")->defaultDscpIs(Qos::Dscp(10));
+   start();
+   auto const o = config()->intfConfig(Plexa::IntfId("Ethernet1"));
+   ASSERT_TRUE(o && o->txQueueConfig(txq(0)) && o->pfcPortConfig() && o->schedulerGroupConfig("g"));
+   QosTest::PublicationLog intf(*o), queue0(*o->txQueueConfig(txq(0))), pfc(*o->pfcPortConfig()),
+       group(*o->schedulerGroupConfig("g"));
+   for (bool present : {false, true}) {
+      SCOPED_TRACE(present ? "returning" : "leaving");
+      if (present)
+         em->entityIs(inputPath("small"), small);
+      else
+         inputDel("small");
+      run();
+      EXPECT_EQ(o->defaultDscp(), present ? Qos::Dscp(10) : Qos::Dscp());
+      EXPECT_EQ(intf.attrs(), std::vector<Pelko::FieldId>{Qos::IntfConfig::Attr::defaultDscp});
+      EXPECT_EQ(queue0.total() + pfc.total() + group.total(), 0u);
+      intf.clear();
+   }
+   EXPECT_EQ(o->trustMode(), Qos::TrustMode::trustCos_);
+   EXPECT_EQ(o->txQueueConfig(txq(0))->weightConfig(), 3u);
+   EXPECT_EQ(o->pfcPortConfig()->priorities(), 24u);
 }
 
 TEST_F(TxQueueMergeTest, ThresholdsOfADropPrecedenceAreReplacedOnlyWhenTheyDiffer) {
