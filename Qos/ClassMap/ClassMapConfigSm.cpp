@@ -1,10 +1,10 @@
 // The class-map machine: lifecycle, dispatch, the scalar mirrors, match
 // clauses added and removed, the start-up reconciliation and tear-down.
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 
 #include <exception>
 
-#include "Qos/ClassMap/ClassMapMatchReactor.h"
+#include "Qos/ClassMap/ClassMapMatchHooks.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -20,7 +20,7 @@ constexpr char ownerType[] = "Qos::Agent::ClassMapConfigSm";
 // One ACL-tracking child per configured clause; a child left for a clause
 // replaced under its option is retired without moving the version and a
 // new one made for the new clause.
-struct MatchRules : FollowRules {
+struct MatchSmRules : FollowRules {
    static constexpr ChildAttr attr{"cmapMatchSm", ownerType};
    static Pelko::Ptr<ClassMapMatchSm> make(Pelko::Ptr<Qos::ClassMapMatch const> const& entry,
                                            ClassMapConfigSm& owner) {
@@ -157,7 +157,7 @@ void ClassMapConfigSm::handleClassMapMatch(Option option) {
       return;
    }
    auto const clause = configMatch(option);
-   cmapMatchSm_.follow<MatchRules>(option, clause, *this);
+   cmapMatchSm_.follow<MatchSmRules>(option, clause, *this);
    if (!clause) {
       status->matchDel(option);
       return;
@@ -222,7 +222,7 @@ Pelko::Ptr<ClassMapMatchSm> ClassMapConfigSm::cmapMatchSmIs(
     Pelko::Ptr<Qos::ClassMapMatch const> const& cmapMatch,
     Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig, Pelko::Ptr<Qos::Status> const& status,
     Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig, ClassMapConfigSm* owner) {
-   nonNullArg(cmapMatch, MatchRules::attr);
+   nonNullArg(cmapMatch, MatchSmRules::attr);
    return cmapMatchSm_.is(
        cmapMatch->option(),
        [&](ClassMapMatchSm const& c) {
@@ -234,7 +234,7 @@ Pelko::Ptr<ClassMapMatchSm> ClassMapConfigSm::cmapMatchSmIs(
           return ClassMapMatchSm::ClassMapMatchSmIs(cmapMatch, cmapConfig, status, aclTypeConfig,
                                                     owner);
        },
-       MatchRules::attr);
+       MatchSmRules::attr);
 }
 
 Pelko::Ptr<ClassMapConfigSm::NestedSm_Match> ClassMapConfigSm::matchIs(

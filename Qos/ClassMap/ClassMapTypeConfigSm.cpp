@@ -1,6 +1,6 @@
 // The class-map type machine: one class-map machine per class-map, and the
 // start-up reconciliation of the class-map statuses of its type.
-#include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 
 #include <exception>
 

@@ -6,7 +6,7 @@
 // go (after raising the version of every policy-map status whose policy-map
 // still names them), and those whose ACL version or unique id no longer
 // match take a new version.
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"

@@ -4,9 +4,9 @@
 // and keeps one tracker on the named ACL while that ACL exists; the other
 // clauses track nothing. The class-map's status is re-versioned when the
 // tracked ACL changes, is replaced or goes away.
-#include "Qos/ClassMap/ConfigQosAclConfigSm.h"
-#include "Qos/Sm/ChildSm.h"
+#include "Qos/ClassMap/QosAclConfigSm.h"
 #include "Qos/Sm/ChildSlot.h"
+#include "Qos/Sm/ChildSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"

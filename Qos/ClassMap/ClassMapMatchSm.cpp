@@ -1,8 +1,8 @@
 // The ACL tracking of one class-map clause.
-#include "Qos/ClassMap/ConfigClassMapMatchSm.h"
+#include "Qos/ClassMap/ClassMapMatchSm.h"
 
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assertion.h"
