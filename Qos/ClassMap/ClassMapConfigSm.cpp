@@ -2,8 +2,6 @@
 // clauses added and removed, the start-up reconciliation and tear-down.
 #include "Qos/ClassMap/ClassMapConfigSm.h"
 
-#include <exception>
-
 #include "Qos/ClassMap/ClassMapMatchHooks.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "model/Qos/PolicyMapEntities.h"
@@ -28,6 +26,12 @@ struct MatchSmRules : FollowRules {
                                                 owner.aclTypeConfigFor(entry->option()), &owner);
    }
    static void prepare(ClassMapMatchSm& c) { c.doPrepareToDie(false); }
+};
+
+// The clauses' changes, taken zombie or not.
+struct MatchHooks {
+   ClassMapConfigSm& sm;
+   void onMatch(Qos::ClassMapMatchOption const& option) { sm.handleMatchChange(option); }
 };
 
 void traceUnknownOption(ClassMapConfigSm const& sm, Qos::ClassMapMatchOption option) {
@@ -55,16 +59,13 @@ ClassMapConfigSm::ClassMapConfigSm(Pelko::Ptr<Qos::QosAclConfig const> const& qo
 }
 
 ClassMapConfigSm::~ClassMapConfigSm() {
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
       match_.ownerClear();
       cmapMatchSm_.forEach([](Option, ClassMapMatchSm& c) { c.configSmIs(nullptr); });
       cmapMatchSm_.delAll();
       match_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 Pelko::String ClassMapConfigSm::cmapName() const {
@@ -73,7 +74,8 @@ Pelko::String ClassMapConfigSm::cmapName() const {
 
 void ClassMapConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
    if (attr == Qos::ClassMapConfig::Attr::match) {
-      handleMatchChange(keyOf<Option>(key));
+      MatchHooks hooks{*this};
+      Qos::ClassMapConfig::kivDispatch(hooks, attr, key);
       return;
    }
    if (!zombie()) Qos::ClassMapConfig::kivDispatch(*this, attr, key);

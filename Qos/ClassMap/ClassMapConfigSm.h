@@ -107,9 +107,10 @@ public:
    // the other options and while the type has none.
    Pelko::Ptr<Acl::AclTypeConfig const> aclTypeConfigFor(Option option) const;
 
-private:
    // A change of `match`: the status side first, then the reactor.
    void handleMatchChange(Option option);
+
+private:
    // The status clause made equal to the configured one: stale contents
    // removed, then every value written.
    void mirrorClause(Option option);

@@ -2,7 +2,6 @@
 #include "Qos/PolicyMap/ClassDefaultReactor.h"
 
 #include <array>
-#include <exception>
 #include <vector>
 
 #include "Qos/PolicyMap/PolicyMapTrace.h"
@@ -20,14 +19,10 @@ KivClassDefault::KivClassDefault(Pelko::Ptr<Qos::ClassMapConfig const> const& cl
 }
 
 KivClassDefault::~KivClassDefault() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
+   tearDown([&] {
       match_.ownerClear();
       match_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 // A match change reaches its handler first (the status side), then the
@@ -35,9 +30,8 @@ KivClassDefault::~KivClassDefault() {
 void KivClassDefault::onAttribute(Pelko::FieldId attr, void const* key) {
    Pelko::AnchorPtr<KivClassDefault> const held(references() ? this : nullptr);
    if (attr == Qos::ClassMapConfig::Attr::match) {
-      Option const option = keyOf<Option>(key);
-      call(&PolicyMapConfigSm::handleClassDefaultMatch, option);
-      followMatch(option);
+      MatchHooks hooks{*this};
+      Qos::ClassMapConfig::kivDispatch(hooks, attr, key);
       return;
    }
    if (!zombie()) Qos::ClassMapConfig::kivDispatch(*this, attr, key);
@@ -73,6 +67,11 @@ void KivClassDefault::kivDoZombieReactors(bool zombie) {
    if (notifier()) hasNotificationActiveIs(!zombie);
    match_.zombieIs(zombie);
    zombieFlagIs(zombie);
+}
+
+void KivClassDefault::matchChanged(Option option) {
+   call(&PolicyMapConfigSm::handleClassDefaultMatch, option);
+   followMatch(option);
 }
 
 void KivClassDefault::followMatch(Option option) {

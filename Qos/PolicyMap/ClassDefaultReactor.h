@@ -49,6 +49,12 @@ private:
       if (zombie() || !owner()) return;
       runGuarded(owner(), [&](PolicyMapConfigSm& sm) { (sm.*handler)(args...); });
    }
+   // A match change, taken zombie or not.
+   struct MatchHooks {
+      KivClassDefault& reactor;
+      void onMatch(Option const& option) { reactor.matchChanged(option); }
+   };
+   void matchChanged(Option option);
    // The match reactor of `option` follows the configured match, or goes.
    void followMatch(Option option);
    void followMatches();
