@@ -188,6 +188,52 @@ TEST_F(ClassMapClauseTest, HandlersWithoutAStatusValueToWriteIntoWriteNothing) {
    EXPECT_FALSE(statusClause("c1", l2));
 }
 
+// Each row of the handler table traces its handler's entry line in that
+// handler's own shape.
+TEST_F(ClassMapClauseTest, EveryRowTracesItsHandlersLine) {
+   fill(*clause("c1", l2));
+   build();
+   auto const m = cmapSm("c1");
+   auto const& rows = Qos::Agent::ClassMapMatchHooks::rows;
+   TraceCapture trace(8);
+   for (auto const* row :
+        {&rows.strValue, &rows.intValue, &rows.builtIn, &rows.dei, &rows.vlanValue, &rows.vlan,
+         &rows.innerVlanValue, &rows.cosValue, &rows.dscpEcnValue, &rows.tosId, &rows.mplsValue})
+      (*row)(*m, l2);
+   rows.intColl(*m, l2, 3);
+   rows.vlanColl(*m, l2, {100, 110});
+   rows.innerVlanColl(*m, l2, {7, 9});
+   rows.cosColl(*m, l2, {1, 2});
+   rows.innerCosColl(*m, l2, {3, 3});
+   rows.dscpColl(*m, l2, {10, 14});
+   rows.mplsColl(*m, l2, {4, 4});
+   std::vector<std::string> texts;
+   for (auto const& l : trace.lines) texts.push_back(l.text);
+   std::string const head = "ClassMapConfigSm( c1, mapQos_ )::";
+   std::string const inner = "void Qos::Agent::ClassMapConfigSm::";
+   EXPECT_EQ(texts, (std::vector<std::string>{
+                        head + "handleClassMapMatchStrValue( matchL2Params_ )",
+                        head + "handleClassMapMatchIntValue( matchL2Params_ )",
+                        head + "handleBuiltInClassMatchValue( matchL2Params_ )",
+                        head + "handleClassMapMatchDeiValue ( matchL2Params_ )",
+                        head + "handleClassMapMatchVlanValue( matchL2Params_ )",
+                        head + "handleClassMapMatchVlan( matchL2Params_ )",
+                        inner + "handleClassMapMatchInnerVlanValue(Qos::ClassMapMatchOption):  "
+                                "matchL2Params_",
+                        head + "handleClassMapMatchCosValue ( matchL2Params_ )",
+                        head + "handleClassMapMatchDscpEcnValue( matchL2Params_ )",
+                        head + "handleDscpEcnTosId( matchL2Params_ )",
+                        head + "handleClassMapMatchMplsTrafficClassVal( matchL2Params_ )",
+                        head + "handleClassMapMatchIntColl ( matchL2Params_, 3 ) ",
+                        head + "handleClassMapMatchVlanColl( matchL2Params_ )",
+                        inner + "handleClassMapMatchInnerVlanColl(Qos::ClassMapMatchOption, "
+                                "Qos::VlanRange): option: matchL2Params_",
+                        head + "handleClassMapMatchCosColl ( matchL2Params_ )",
+                        head + "handleClassMapMatchInnerCosColl ( matchL2Params_ )",
+                        head + "handleDscpColl( matchL2Params_ )",
+                        head + "handleMplsTrafficClassColl( matchL2Params_ )"}));
+}
+
 // Before the start-up replay, handlers trace and write nothing; the replay
 // covers what they missed.
 TEST_F(ClassMapClauseTest, ValueReactorsReplayTheirFieldsWhenBoundAndNothingOfTheirCollections) {
