@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"

@@ -1,7 +1,7 @@
 // A whole clause mirrored into its status clause: what start-up does for
 // every clause, and a clause added already filled or replaced gets.
-#include "Qos/ClassMap/ClassMapMatchReactor.h"
-#include "Qos/ClassMap/ClauseMirror.h"
+#include "Qos/ClassMap/ClassMapMatchHooks.h"
+#include "Qos/Sm/ClauseMirror.h"
 
 namespace Qos::Agent {
 

@@ -1,7 +1,7 @@
 // The class-map status version: the current version of the ACL a class-map
 // matches, and the new version the status takes with its stamps.
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Assertion.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyIndex.h"
 #include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/ClassMap/ServicePolicyUpdates.h"

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <exception>
+#include <charconv>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -30,6 +31,27 @@ std::string_view field(std::string_view& rest, std::string_view attr, bool last)
    return value;
 }
 
+// A service-policy key's text, "type:direction:name" with the numbers of a
+// map type and a direction, read without throwing; none for other text.
+std::optional<Qos::ServicePolicyKey> readKey(std::string_view text) {
+   auto number = [&](unsigned last) -> std::optional<unsigned> {
+      auto const colon = text.find(':');
+      if (colon == std::string_view::npos) return std::nullopt;
+      long long v = 0;
+      auto const end = text.data() + colon;
+      auto const [p, ec] = std::from_chars(text.data(), end, v);
+      if (ec != std::errc() || p != end || v < 0 || v > last) return std::nullopt;
+      text.remove_prefix(colon + 1);
+      return static_cast<unsigned>(v);
+   };
+   auto const type = number(static_cast<unsigned>(Qos::MapType::mapPdp_));
+   if (!type) return std::nullopt;
+   auto const direction = number(static_cast<unsigned>(Qos::Direction::directionOutput_));
+   if (!direction) return std::nullopt;
+   return Qos::ServicePolicyKey{static_cast<Qos::MapType>(*type),
+                                static_cast<Qos::Direction>(*direction), std::string(text)};
+}
+
 }  // namespace
 
 ServicePolicyFound ServicePolicyFound::fromText(std::string_view text) {
@@ -39,11 +61,9 @@ ServicePolicyFound ServicePolicyFound::fromText(std::string_view text) {
    if (found != "true" && found != "false") badAttribute("found");
    v.found = found == "true";
    auto const key = field(rest, "spKey", true);
-   try {
-      v.spKey = Qos::ServicePolicyKey::fromText(key);
-   } catch (std::exception const&) {
-      badAttribute("spKey");
-   }
+   auto const spKey = readKey(key);
+   if (!spKey) badAttribute("spKey");
+   v.spKey = *spKey;
    return v;
 }
 

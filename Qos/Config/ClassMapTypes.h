@@ -5,7 +5,7 @@
 // of the class-map statuses.
 #include <optional>
 
-#include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyOwner.h"
 #include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigInputs.h"

@@ -3,9 +3,9 @@
 // None of it commits: the policy-map's next version carries it.
 #include <vector>
 
-#include "Qos/ClassMap/ClauseMirror.h"
 #include "Qos/PolicyMap/ClassDefaultReactor.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
+#include "Qos/Sm/ClauseMirror.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 

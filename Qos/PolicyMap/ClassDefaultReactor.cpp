@@ -2,10 +2,11 @@
 #include "Qos/PolicyMap/ClassDefaultReactor.h"
 
 #include <array>
-#include <exception>
 #include <vector>
 
+#include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "platform/Pelko/Assertion.h"
+#include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
@@ -18,14 +19,10 @@ KivClassDefault::KivClassDefault(Pelko::Ptr<Qos::ClassMapConfig const> const& cl
 }
 
 KivClassDefault::~KivClassDefault() {
-   try {
-      hasNotificationActiveIs(false);
-      kivDoZombieReactors(true);
+   tearDown([&] {
       match_.ownerClear();
       match_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 // A match change reaches its handler first (the status side), then the
@@ -33,9 +30,8 @@ KivClassDefault::~KivClassDefault() {
 void KivClassDefault::onAttribute(Pelko::FieldId attr, void const* key) {
    Pelko::AnchorPtr<KivClassDefault> const held(references() ? this : nullptr);
    if (attr == Qos::ClassMapConfig::Attr::match) {
-      Option const option = keyOf<Option>(key);
-      call(&PolicyMapConfigSm::handleClassDefaultMatch, option);
-      followMatch(option);
+      MatchHooks hooks{*this};
+      Qos::ClassMapConfig::kivDispatch(hooks, attr, key);
       return;
    }
    if (!zombie()) Qos::ClassMapConfig::kivDispatch(*this, attr, key);
@@ -71,6 +67,11 @@ void KivClassDefault::kivDoZombieReactors(bool zombie) {
    if (notifier()) hasNotificationActiveIs(!zombie);
    match_.zombieIs(zombie);
    zombieFlagIs(zombie);
+}
+
+void KivClassDefault::matchChanged(Option option) {
+   call(&PolicyMapConfigSm::handleClassDefaultMatch, option);
+   followMatch(option);
 }
 
 void KivClassDefault::followMatch(Option option) {
@@ -139,3 +140,62 @@ Pelko::Ptr<Qos::ClassMapConfig const> PolicyMapConfigSm::classDefaultDel() {
 }
 
 }  // namespace Qos::Agent
+
+namespace Qos::Agent::ClassDefaultMatchLines {
+
+namespace {
+
+void traced(Sm const& sm, char const* handler, char const* signature, Option option) {
+   TRACE_AT(policyMapTracer(), 8, "{}{}( {} )", sm.prefix(), handler, option);
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::{}{} {}", handler, signature,
+                            option);
+}
+
+void tracedInnerVlan(char const* handler, char const* signature, Option option) {
+   TRACE_AT(policyMapTracer(), 8, "void Qos::Agent::PolicyMapConfigSm::{}{}:  {}", handler,
+            signature, option);
+   policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::{}{}:  {}", handler, signature,
+                            option);
+}
+
+}  // namespace
+
+void value(Sm const& sm, char const* handler, Option option) {
+   traced(sm, handler, "(Qos::ClassMapMatchOption)", option);
+}
+
+void vlanRange(Sm const& sm, char const* handler, Option option) {
+   traced(sm, handler, "(Qos::ClassMapMatchOption, Qos::VlanRange)", option);
+}
+
+void dscpRange(Sm const& sm, char const* handler, Option option) {
+   traced(sm, handler, "(Qos::ClassMapMatchOption, Qos::DscpRange)", option);
+}
+
+void mplsRange(Sm const& sm, char const* handler, Option option) {
+   traced(sm, handler, "(Qos::ClassMapMatchOption, Qos::MplsTrafficClassRange)", option);
+}
+
+void innerVlan(Sm const&, char const* handler, Option option) {
+   tracedInnerVlan(handler, "(Qos::ClassMapMatchOption)", option);
+}
+
+void innerVlanRange(Sm const&, char const* handler, Option option) {
+   tracedInnerVlan(handler, "(Qos::ClassMapMatchOption, Qos::VlanRange)", option);
+}
+
+void cos(Sm const& sm, char const* handler, Option option) {
+   TRACE_AT(policyMapTracer(), 8, "{}{} ( {} )", sm.prefix(), handler, option);
+   policyMapTracer().record(8, "{}{} ( {} )", sm.prefix(), handler, option);
+}
+
+void intColl(Sm const& sm, Option option, Pelko::U32 key) {
+   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefMatchIntColl( {}, {} )", sm.prefix(), option,
+            key);
+   policyMapTracer().record(8,
+                            "void Qos::Agent::PolicyMapConfigSm::handleClassDefMatchIntColl("
+                            "Qos::ClassMapMatchOption, U32) {} {}",
+                            option, key);
+}
+
+}  // namespace Qos::Agent::ClassDefaultMatchLines

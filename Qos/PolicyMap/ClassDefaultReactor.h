@@ -4,8 +4,9 @@
 // class-default handlers and keeps one match reactor (the class-maps' own,
 // MatchReactor.h) per configured match; binding it to another class-map
 // replays the plain attributes and mirrors every match.
-#include "Qos/ClassMap/MatchReactor.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/Sm/MatchReactor.h"
+#include "Qos/Sm/MatchRules.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -48,6 +49,12 @@ private:
       if (zombie() || !owner()) return;
       runGuarded(owner(), [&](PolicyMapConfigSm& sm) { (sm.*handler)(args...); });
    }
+   // A match change, taken zombie or not.
+   struct MatchHooks {
+      KivClassDefault& reactor;
+      void onMatch(Option const& option) { reactor.matchChanged(option); }
+   };
+   void matchChanged(Option option);
    // The match reactor of `option` follows the configured match, or goes.
    void followMatch(Option option);
    void followMatches();
@@ -55,13 +62,10 @@ private:
    NestedColl<Option, NestedSm_Match> match_;
 };
 
-// The class-default's handler of each match attribute, and where its
-// configured and status matches are.
-struct ClassDefaultMatchHooks {
-   using Owner = PolicyMapConfigSm::KivClassDefault;
+// Where the class-default's configured and status matches are.
+struct ClassDefaultClauses {
    using Machine = PolicyMapConfigSm;
    using Option = Qos::ClassMapMatchOption;
-   static Machine* machine(Owner* owner) { return owner->owner(); }
    static bool initialized(Machine const& sm) { return sm.initialized(); }
    static Pelko::Ptr<Qos::ClassMapMatch> statusMatch(Machine const& sm, Option option) {
       return sm.classDefaultStatusMatch(option);
@@ -69,36 +73,71 @@ struct ClassDefaultMatchHooks {
    static Pelko::Ptr<Qos::ClassMapMatch const> configMatch(Machine const& sm, Option option) {
       return sm.classDefaultConfigMatch(option);
    }
+};
 
-   static constexpr auto strValue = &Machine::handleClassDefMatchStrValue;
-   static constexpr auto intValue = &Machine::handleClassDefMatchIntValue;
-   static constexpr auto intColl = &Machine::handleClassDefMatchIntColl;
-   static constexpr auto builtIn = &Machine::handleBuiltInClassMatchValue;
-   static constexpr auto dei = &Machine::handleClassDefMatchDeiValue;
-   static constexpr auto vlanValue = &Machine::handleClassDefMatchVlanValue;
-   static constexpr auto vlan = &Machine::handleClassDefMatchVlan;
-   static constexpr auto vlanMask = &Machine::handleClassDefMatchVlanMask;
-   static constexpr auto vlanMaskValid = &Machine::handleClassDefMatchVlanMaskValid;
-   static constexpr auto vlanColl = &Machine::handleClassDefMatchVlanColl;
-   static constexpr auto innerVlanValue = &Machine::handleClassDefMatchInnerVlanValue;
-   static constexpr auto innerVlan = &Machine::handleClassDefMatchInnerVlan;
-   static constexpr auto innerVlanMask = &Machine::handleClassDefMatchInnerVlanMask;
-   static constexpr auto innerVlanMaskValid = &Machine::handleClassDefMatchInnerVlanMaskValid;
-   static constexpr auto innerVlanColl = &Machine::handleClassDefMatchInnerVlanColl;
-   static constexpr auto cosValue = &Machine::handleClassDefMatchCosValue;
-   static constexpr auto cosColl = &Machine::handleClassDefMatchCosColl;
-   static constexpr auto innerCosValue = &Machine::handleClassDefMatchInnerCosValue;
-   static constexpr auto innerCosColl = &Machine::handleClassDefMatchInnerCosColl;
-   static constexpr auto dscpEcnValue = &Machine::handleClassDefMatchDscpEcnValue;
-   static constexpr auto dscp = &Machine::handleClassDefMatchDscp;
-   static constexpr auto ecn = &Machine::handleClassDefMatchEcn;
-   static constexpr auto dscpNameValid = &Machine::handleDscpEcnNameValid;
-   static constexpr auto tosId = &Machine::handleDscpEcnTosId;
-   static constexpr auto tosMask = &Machine::handleDscpEcnTosMask;
-   static constexpr auto dscpColl = &Machine::handleDscpColl;
-   static constexpr auto mplsValue = &Machine::handleClassDefMatchMplsTrafficClassVal;
-   static constexpr auto mplsIsValid = &Machine::handleMplsTrafficClassIsValid;
-   static constexpr auto mplsColl = &Machine::handleMplsTrafficClassColl;
+// The shapes of the class-default match handlers' entry lines
+// (ClassDefaultReactor.cpp); their records name the handler's signature.
+namespace ClassDefaultMatchLines {
+using Sm = PolicyMapConfigSm;
+using Option = Qos::ClassMapMatchOption;
+// "PolicyMapConfigSm( name, type )::handler( option )".
+void value(Sm const& sm, char const* handler, Option option);
+void vlanRange(Sm const& sm, char const* handler, Option option);
+void dscpRange(Sm const& sm, char const* handler, Option option);
+void mplsRange(Sm const& sm, char const* handler, Option option);
+// Inner VLAN: the handler's signature first.
+void innerVlan(Sm const& sm, char const* handler, Option option);
+void innerVlanRange(Sm const& sm, char const* handler, Option option);
+// CoS and DEI: "PolicyMapConfigSm( name, type )::handler ( option )".
+void cos(Sm const& sm, char const* handler, Option option);
+void intColl(Sm const& sm, Option option, Pelko::U32 key);
+}  // namespace ClassDefaultMatchLines
+
+// The class-default's handler of each match attribute.
+struct ClassDefaultMatchHooks : ClassDefaultClauses {
+   using Owner = PolicyMapConfigSm::KivClassDefault;
+   using Rules = MatchRules<ClassDefaultClauses>;
+   using Lines = void (*)(Machine const&, char const*, Option);
+   static Machine* machine(Owner* owner) { return owner->owner(); }
+
+   static constexpr Lines value = ClassDefaultMatchLines::value;
+   static constexpr Lines innerVlan = ClassDefaultMatchLines::innerVlan;
+   static constexpr Lines cos = ClassDefaultMatchLines::cos;
+   static constexpr MatchTable<Machine> rows{
+       .strValue = {"handleClassDefMatchStrValue", value, Rules::strValue},
+       .intValue = {"handleClassDefMatchIntValue", value, Rules::intValue},
+       .intColl = {ClassDefaultMatchLines::intColl, Rules::intColl},
+       .builtIn = {"handleBuiltInClassMatchValue", value, Rules::builtIn},
+       .dei = {"handleClassDefMatchDeiValue", cos, Rules::dei},
+       .vlanValue = {"handleClassDefMatchVlanValue", value, Rules::vlanValue},
+       .vlan = {"handleClassDefMatchVlan", value, Rules::vlan},
+       .vlanMask = {"handleClassDefMatchVlanMask", value, Rules::vlanMask},
+       .vlanMaskValid = {"handleClassDefMatchVlanMaskValid", value, Rules::vlanMaskValid},
+       .vlanColl = {"handleClassDefMatchVlanColl", ClassDefaultMatchLines::vlanRange,
+                    Rules::vlanColl},
+       .innerVlanValue = {"handleClassDefMatchInnerVlanValue", innerVlan, Rules::innerVlanValue},
+       .innerVlan = {"handleClassDefMatchInnerVlan", innerVlan, Rules::innerVlan},
+       .innerVlanMask = {"handleClassDefMatchInnerVlanMask", innerVlan, Rules::innerVlanMask},
+       .innerVlanMaskValid = {"handleClassDefMatchInnerVlanMaskValid", innerVlan,
+                              Rules::innerVlanMaskValid},
+       .innerVlanColl = {"handleClassDefMatchInnerVlanColl", ClassDefaultMatchLines::innerVlanRange,
+                         Rules::innerVlanColl},
+       .cosValue = {"handleClassDefMatchCosValue", cos, Rules::cosValue},
+       .cosColl = {"handleClassDefMatchCosColl", cos, Rules::cosColl},
+       .innerCosValue = {"handleClassDefMatchInnerCosValue", cos, Rules::innerCosValue},
+       .innerCosColl = {"handleClassDefMatchInnerCosColl", cos, Rules::innerCosColl},
+       .dscpEcnValue = {"handleClassDefMatchDscpEcnValue", value, Rules::dscpEcnValue},
+       .dscp = {"handleClassDefMatchDscp", value, Rules::dscp},
+       .ecn = {"handleClassDefMatchEcn", value, Rules::ecn},
+       .dscpNameValid = {"handleDscpEcnNameValid", value, Rules::dscpNameValid},
+       .tosId = {"handleDscpEcnTosId", value, Rules::tosId},
+       .tosMask = {"handleDscpEcnTosMask", value, Rules::tosMask},
+       .dscpColl = {"handleDscpColl", ClassDefaultMatchLines::dscpRange, Rules::dscpColl},
+       .mplsValue = {"handleClassDefMatchMplsTrafficClassVal", value, Rules::mplsValue},
+       .mplsIsValid = {"handleMplsTrafficClassIsValid", value, Rules::mplsIsValid},
+       .mplsColl = {"handleMplsTrafficClassColl", ClassDefaultMatchLines::mplsRange,
+                    Rules::mplsColl},
+   };
 };
 
 class PolicyMapConfigSm::KivClassDefault::NestedSm_Match

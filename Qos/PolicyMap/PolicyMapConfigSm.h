@@ -141,36 +141,6 @@ public:
    // Every match of the status class-default made equal to the configured
    // class-default's: those it lacks removed, the others mirrored whole.
    void mirrorClassDefaultMatches();
-   // The values of one match.
-   void handleClassDefMatchVlanValue(Option option);
-   void handleClassDefMatchVlan(Option option);
-   void handleClassDefMatchVlanMask(Option option);
-   void handleClassDefMatchVlanMaskValid(Option option);
-   void handleClassDefMatchVlanColl(Option option, Qos::VlanRange range);
-   void handleClassDefMatchInnerVlanValue(Option option);
-   void handleClassDefMatchInnerVlan(Option option);
-   void handleClassDefMatchInnerVlanMask(Option option);
-   void handleClassDefMatchInnerVlanMaskValid(Option option);
-   void handleClassDefMatchInnerVlanColl(Option option, Qos::VlanRange range);
-   void handleClassDefMatchMplsTrafficClassVal(Option option);
-   void handleMplsTrafficClassIsValid(Option option);
-   void handleMplsTrafficClassColl(Option option, Qos::MplsTrafficClassRange range);
-   void handleClassDefMatchDscpEcnValue(Option option);
-   void handleClassDefMatchDscp(Option option);
-   void handleClassDefMatchEcn(Option option);
-   void handleDscpEcnNameValid(Option option);
-   void handleDscpEcnTosId(Option option);
-   void handleDscpEcnTosMask(Option option);
-   void handleDscpColl(Option option, Qos::DscpRange range);
-   void handleClassDefMatchCosValue(Option option);
-   void handleClassDefMatchInnerCosValue(Option option);
-   void handleClassDefMatchCosColl(Option option, Qos::CosRange range);
-   void handleClassDefMatchInnerCosColl(Option option, Qos::InnerCosRange range);
-   void handleClassDefMatchDeiValue(Option option);
-   void handleBuiltInClassMatchValue(Option option);
-   void handleClassDefMatchIntValue(Option option);
-   void handleClassDefMatchStrValue(Option option);
-   void handleClassDefMatchIntColl(Option option, Pelko::U32 key);
    // The configured class-default's match of `option`, and the status
    // class-default's (the map type status and the policy-map status must
    // exist); null when either side has none.

@@ -5,12 +5,15 @@
 // machine: on its way out (removed or replaced) it is switched off and marked a zombie before the
 // collection lets it go, so that no change reaches it while its last reference is being dropped.
 #include <cstddef>
+#include <exception>
+#include <source_location>
 #include <string_view>
 
 #include "Qos/Sm/Subscription.h"
 #include "platform/Kiv/Collections.h"
 #include "platform/Kiv/Errors.h"
 #include "platform/Kiv/NotifieeConst.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/Publisher.h"
 
@@ -76,6 +79,21 @@ public:
 protected:
    virtual void onNotificationActive(bool) {}
    virtual void onZombie(bool) {}
+
+   // From the reactor's destructor: switched off and marked a zombie, then
+   // `steps` (its own reactors let go). An exception that escapes ends the
+   // process, naming the place tearDown was called from.
+   template <class Steps>
+   void tearDown(Steps&& steps,
+                 std::source_location where = std::source_location::current()) noexcept {
+      try {
+         this->hasNotificationActiveIs(false);
+         this->kivDoZombieReactors(true);
+         steps();
+      } catch (std::exception const& e) {
+         Pelko::uncaughtInHandler(where.file_name(), static_cast<int>(where.line()), e);
+      }
+   }
 
 private:
    Owner* owner_;

@@ -2,7 +2,7 @@
 // machine hears of them, replaced under their option, left by an earlier
 // run with other contents, keyed by an option this agent does not know;
 // and handlers that find no status value to write into.
-#include "Qos/ClassMap/ClassMapMatchReactor.h"
+#include "Qos/ClassMap/ClassMapMatchHooks.h"
 #include "tests/Qos/ClassMap/ClassMapTestSupport.h"
 
 namespace ClassMapTest {
@@ -166,32 +166,72 @@ TEST_F(ClassMapClauseTest, HandlersWithoutAStatusValueToWriteIntoWriteNothing) {
    s->dscpEcnValueDel();
    s->mplsTrafficClassValDel();
    auto const m = cmapSm("c1");
-   using H = void (ClassMapConfigSm::*)(Option);
-   for (H h :
-        {&ClassMapConfigSm::handleClassMapMatchVlan, &ClassMapConfigSm::handleClassMapMatchVlanMask,
-         &ClassMapConfigSm::handleClassMapMatchVlanMaskValid,
-         &ClassMapConfigSm::handleClassMapMatchInnerVlan,
-         &ClassMapConfigSm::handleClassMapMatchInnerVlanMask,
-         &ClassMapConfigSm::handleClassMapMatchInnerVlanMaskValid,
-         &ClassMapConfigSm::handleClassMapMatchDscp, &ClassMapConfigSm::handleClassMapMatchEcn,
-         &ClassMapConfigSm::handleDscpEcnNameValid, &ClassMapConfigSm::handleDscpEcnTosId,
-         &ClassMapConfigSm::handleDscpEcnTosMask, &ClassMapConfigSm::handleMplsTrafficClassIsValid})
-      EXPECT_NO_THROW(((*m).*h)(l2));
-   EXPECT_NO_THROW(m->handleClassMapMatchVlanColl(l2, {100, 110}));
-   EXPECT_NO_THROW(m->handleClassMapMatchInnerVlanColl(l2, {7, 9}));
-   EXPECT_NO_THROW(m->handleClassMapMatchCosColl(l2, {1, 2}));
-   EXPECT_NO_THROW(m->handleClassMapMatchInnerCosColl(l2, {3, 3}));
-   EXPECT_NO_THROW(m->handleDscpColl(l2, {10, 14}));
-   EXPECT_NO_THROW(m->handleMplsTrafficClassColl(l2, {4, 4}));
+   auto const& rows = Qos::Agent::ClassMapMatchHooks::rows;
+   for (auto const* row : {&rows.vlan, &rows.vlanMask, &rows.vlanMaskValid, &rows.innerVlan,
+                           &rows.innerVlanMask, &rows.innerVlanMaskValid, &rows.dscp, &rows.ecn,
+                           &rows.dscpNameValid, &rows.tosId, &rows.tosMask, &rows.mplsIsValid})
+      EXPECT_NO_THROW((*row)(*m, l2));
+   EXPECT_NO_THROW(rows.vlanColl(*m, l2, {100, 110}));
+   EXPECT_NO_THROW(rows.innerVlanColl(*m, l2, {7, 9}));
+   EXPECT_NO_THROW(rows.cosColl(*m, l2, {1, 2}));
+   EXPECT_NO_THROW(rows.innerCosColl(*m, l2, {3, 3}));
+   EXPECT_NO_THROW(rows.dscpColl(*m, l2, {10, 14}));
+   EXPECT_NO_THROW(rows.mplsColl(*m, l2, {4, 4}));
    EXPECT_FALSE(s->vlanValue() || s->innerVlanValue() || s->cosValue() || s->innerCosValue() ||
                 s->dscpEcnValue() || s->mplsTrafficClassVal());
 
    cmapStatus("c1")->matchDel(l2);
-   EXPECT_NO_THROW(m->handleClassMapMatchStrValue(l2));
-   EXPECT_NO_THROW(m->handleClassMapMatchIntColl(l2, 1));
-   EXPECT_NO_THROW(m->handleClassMapMatchVlanValue(l2));
-   EXPECT_NO_THROW(m->handleClassMapMatchDeiValue(l2));
+   EXPECT_NO_THROW(rows.strValue(*m, l2));
+   EXPECT_NO_THROW(rows.intColl(*m, l2, 1));
+   EXPECT_NO_THROW(rows.vlanValue(*m, l2));
+   EXPECT_NO_THROW(rows.dei(*m, l2));
    EXPECT_FALSE(statusClause("c1", l2));
+}
+
+// Each row of the handler table traces its handler's entry line in that
+// handler's own shape.
+TEST_F(ClassMapClauseTest, EveryRowTracesItsHandlersLine) {
+   fill(*clause("c1", l2));
+   build();
+   auto const m = cmapSm("c1");
+   auto const& rows = Qos::Agent::ClassMapMatchHooks::rows;
+   TraceCapture trace(8);
+   for (auto const* row :
+        {&rows.strValue, &rows.intValue, &rows.builtIn, &rows.dei, &rows.vlanValue, &rows.vlan,
+         &rows.innerVlanValue, &rows.cosValue, &rows.dscpEcnValue, &rows.tosId, &rows.mplsValue})
+      (*row)(*m, l2);
+   rows.intColl(*m, l2, 3);
+   rows.vlanColl(*m, l2, {100, 110});
+   rows.innerVlanColl(*m, l2, {7, 9});
+   rows.cosColl(*m, l2, {1, 2});
+   rows.innerCosColl(*m, l2, {3, 3});
+   rows.dscpColl(*m, l2, {10, 14});
+   rows.mplsColl(*m, l2, {4, 4});
+   std::vector<std::string> texts;
+   for (auto const& l : trace.lines) texts.push_back(l.text);
+   std::string const head = "ClassMapConfigSm( c1, mapQos_ )::";
+   std::string const inner = "void Qos::Agent::ClassMapConfigSm::";
+   EXPECT_EQ(texts, (std::vector<std::string>{
+                        head + "handleClassMapMatchStrValue( matchL2Params_ )",
+                        head + "handleClassMapMatchIntValue( matchL2Params_ )",
+                        head + "handleBuiltInClassMatchValue( matchL2Params_ )",
+                        head + "handleClassMapMatchDeiValue ( matchL2Params_ )",
+                        head + "handleClassMapMatchVlanValue( matchL2Params_ )",
+                        head + "handleClassMapMatchVlan( matchL2Params_ )",
+                        inner + "handleClassMapMatchInnerVlanValue(Qos::ClassMapMatchOption):  "
+                                "matchL2Params_",
+                        head + "handleClassMapMatchCosValue ( matchL2Params_ )",
+                        head + "handleClassMapMatchDscpEcnValue( matchL2Params_ )",
+                        head + "handleDscpEcnTosId( matchL2Params_ )",
+                        head + "handleClassMapMatchMplsTrafficClassVal( matchL2Params_ )",
+                        head + "handleClassMapMatchIntColl ( matchL2Params_, 3 ) ",
+                        head + "handleClassMapMatchVlanColl( matchL2Params_ )",
+                        inner + "handleClassMapMatchInnerVlanColl(Qos::ClassMapMatchOption, "
+                                "Qos::VlanRange): option: matchL2Params_",
+                        head + "handleClassMapMatchCosColl ( matchL2Params_ )",
+                        head + "handleClassMapMatchInnerCosColl ( matchL2Params_ )",
+                        head + "handleDscpColl( matchL2Params_ )",
+                        head + "handleMplsTrafficClassColl( matchL2Params_ )"}));
 }
 
 // Before the start-up replay, handlers trace and write nothing; the replay

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/Kiv/EventLoop.h"
 #include "tests/Qos/ClassMap/ClassMapTestSupport.h"
 #include "tests/support/ConfigSmInputs.h"
+#include "tests/support/PropertyHarness.h"
 
 namespace ClassMapTest {
 namespace {
@@ -58,25 +62,37 @@ class Editor {
 public:
    Editor(Inputs& in, unsigned seed) : in_(in), rng_(seed) {}
 
-   void edit() {
+   // One edit; what it touched, for the log.
+   std::string edit() {
       int const kind = number(0, 19);
-      if (kind < 2) return editAcl();
+      if (kind < 2) {
+         editAcl();
+         return "an ACL";
+      }
       Qos::MapType const type = pick(types);
       std::string const& name = pick(cmapNames);
+      std::string const what = fmt::format("class-map {} of type {}", name, type);
       auto const typeConfig = in_.qosAclConfig->cmapType(type);
       if (kind == 2) {
          typeConfig->cmapDel(name);
-         return;
+         return what + " removed";
       }
       auto const c = typeConfig->cmapIs(name, type);
-      if (kind < 4)
+      std::string done;
+      if (kind < 4) {
          editScalars(*c);
-      else if (kind < 6)
-         c->matchDel(pick(options));
-      else
-         editClause(*c->matchIs(pick(options)));
+         done = ": scalars";
+      } else {
+         Option const option = pick(options);
+         if (kind < 6)
+            c->matchDel(option);
+         else
+            editClause(*c->matchIs(option));
+         done = fmt::format(": clause {}{}", option, kind < 6 ? " removed" : "");
+      }
       c->uniqueIdIs(Qos::UniqueId(number(0, 2)));
       c->versionIs(c->version() + 1);
+      return what + done;
    }
 
 private:
@@ -216,28 +232,34 @@ Json freshStart(Inputs const& edited) {
    return out;
 }
 
-TEST(ClassMapProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
-   for (unsigned seed = 1; seed <= 30; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      Inputs in;
-      in.start();
-      Editor editor(in, seed);
-      for (int i = 0; i < 80; ++i) {
-         editor.edit();
-         if (i % 4 == 0) runLoop();
-      }
-      runLoop();
-      Json const edited = cmapStatuses(*in.status);
-      in.stop();
-      Json const fresh = freshStart(in);
-      EXPECT_EQ(edited, fresh);
+class Subject : public QosTest::PropertySubject<Json> {
+public:
+   explicit Subject(unsigned seed) : editor_(in_, seed) {}
+   ~Subject() override { in_.stop(); }
 
-      // A restart on what the edits left ends at the same place.
-      in.start();
-      EXPECT_EQ(cmapStatuses(*in.status), fresh) << "after a restart";
-      in.stop();
-      if (HasFailure()) return;
+   void start() override { in_.start(); }
+   std::string edit() override { return editor_.edit(); }
+   Json outputs() const override { return cmapStatuses(*in_.status); }
+   void restart() override {
+      in_.stop();
+      in_.start();
    }
+   Json freshStart() override {
+      in_.stop();
+      return ClassMapTest::freshStart(in_);
+   }
+   std::string text(Json const& outputs) const override { return outputs.dump(1); }
+
+private:
+   Inputs in_;
+   Editor editor_;
+};
+
+TEST(ClassMapProperty, AnySequenceOfEditsEndsWhereAFreshStartBegins) {
+   EXPECT_TRUE(
+       QosTest::PropertyHarness<Json>({.seeds = 30, .edits = 80, .runEvery = 4}, [](unsigned seed) {
+          return std::make_unique<Subject>(seed);
+       }).run());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
-#include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"

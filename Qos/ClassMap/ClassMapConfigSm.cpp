@@ -1,10 +1,8 @@
 // The class-map machine: lifecycle, dispatch, the scalar mirrors, match
 // clauses added and removed, the start-up reconciliation and tear-down.
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 
-#include <exception>
-
-#include "Qos/ClassMap/ClassMapMatchReactor.h"
+#include "Qos/ClassMap/ClassMapMatchHooks.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -20,7 +18,7 @@ constexpr char ownerType[] = "Qos::Agent::ClassMapConfigSm";
 // One ACL-tracking child per configured clause; a child left for a clause
 // replaced under its option is retired without moving the version and a
 // new one made for the new clause.
-struct MatchRules : FollowRules {
+struct MatchSmRules : FollowRules {
    static constexpr ChildAttr attr{"cmapMatchSm", ownerType};
    static Pelko::Ptr<ClassMapMatchSm> make(Pelko::Ptr<Qos::ClassMapMatch const> const& entry,
                                            ClassMapConfigSm& owner) {
@@ -28,6 +26,12 @@ struct MatchRules : FollowRules {
                                                 owner.aclTypeConfigFor(entry->option()), &owner);
    }
    static void prepare(ClassMapMatchSm& c) { c.doPrepareToDie(false); }
+};
+
+// The clauses' changes, taken zombie or not.
+struct MatchHooks {
+   ClassMapConfigSm& sm;
+   void onMatch(Qos::ClassMapMatchOption const& option) { sm.handleMatchChange(option); }
 };
 
 void traceUnknownOption(ClassMapConfigSm const& sm, Qos::ClassMapMatchOption option) {
@@ -55,16 +59,13 @@ ClassMapConfigSm::ClassMapConfigSm(Pelko::Ptr<Qos::QosAclConfig const> const& qo
 }
 
 ClassMapConfigSm::~ClassMapConfigSm() {
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
       match_.ownerClear();
       cmapMatchSm_.forEach([](Option, ClassMapMatchSm& c) { c.configSmIs(nullptr); });
       cmapMatchSm_.delAll();
       match_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 Pelko::String ClassMapConfigSm::cmapName() const {
@@ -73,7 +74,8 @@ Pelko::String ClassMapConfigSm::cmapName() const {
 
 void ClassMapConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
    if (attr == Qos::ClassMapConfig::Attr::match) {
-      handleMatchChange(keyOf<Option>(key));
+      MatchHooks hooks{*this};
+      Qos::ClassMapConfig::kivDispatch(hooks, attr, key);
       return;
    }
    if (!zombie()) Qos::ClassMapConfig::kivDispatch(*this, attr, key);
@@ -157,7 +159,7 @@ void ClassMapConfigSm::handleClassMapMatch(Option option) {
       return;
    }
    auto const clause = configMatch(option);
-   cmapMatchSm_.follow<MatchRules>(option, clause, *this);
+   cmapMatchSm_.follow<MatchSmRules>(option, clause, *this);
    if (!clause) {
       status->matchDel(option);
       return;
@@ -222,7 +224,7 @@ Pelko::Ptr<ClassMapMatchSm> ClassMapConfigSm::cmapMatchSmIs(
     Pelko::Ptr<Qos::ClassMapMatch const> const& cmapMatch,
     Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig, Pelko::Ptr<Qos::Status> const& status,
     Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig, ClassMapConfigSm* owner) {
-   nonNullArg(cmapMatch, MatchRules::attr);
+   nonNullArg(cmapMatch, MatchSmRules::attr);
    return cmapMatchSm_.is(
        cmapMatch->option(),
        [&](ClassMapMatchSm const& c) {
@@ -234,7 +236,7 @@ Pelko::Ptr<ClassMapMatchSm> ClassMapConfigSm::cmapMatchSmIs(
           return ClassMapMatchSm::ClassMapMatchSmIs(cmapMatch, cmapConfig, status, aclTypeConfig,
                                                     owner);
        },
-       MatchRules::attr);
+       MatchSmRules::attr);
 }
 
 Pelko::Ptr<ClassMapConfigSm::NestedSm_Match> ClassMapConfigSm::matchIs(

@@ -4,7 +4,7 @@
 // it has its input version raised.
 #include <vector>
 
-#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/CounterEntities.h"

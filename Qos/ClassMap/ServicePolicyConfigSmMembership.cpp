@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyIndex.h"
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "model/Qos/CounterEntities.h"

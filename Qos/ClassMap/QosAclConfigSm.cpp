@@ -1,9 +1,9 @@
 // The tracker of one ACL named by a class-map clause.
-#include "Qos/ClassMap/ConfigQosAclConfigSm.h"
+#include "Qos/ClassMap/QosAclConfigSm.h"
 
+#include "Qos/ClassMap/ClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapMatchSm.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
-#include "Qos/ClassMap/ConfigClassMapMatchSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"

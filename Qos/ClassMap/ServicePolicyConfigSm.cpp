@@ -1,6 +1,6 @@
 // A service policy's machine: construction and start-up, its timer, the
 // counter-clear request, preparation for removal and tear-down.
-#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyConfigSm.h"
 
 #include <fmt/format.h>
 

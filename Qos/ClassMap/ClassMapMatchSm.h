@@ -4,15 +4,14 @@
 // and keeps one tracker on the named ACL while that ACL exists; the other
 // clauses track nothing. The class-map's status is re-versioned when the
 // tracked ACL changes, is replaced or goes away.
-#include "Qos/ClassMap/ConfigQosAclConfigSm.h"
-#include "Qos/Sm/ChildSm.h"
+#include "Qos/ClassMap/QosAclConfigSm.h"
 #include "Qos/Sm/ChildSlot.h"
+#include "Qos/Sm/ChildSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Acl/AclEntities.h"
 #include "platform/Pelko/Ptr.h"
-#include "platform/Pelko/Publisher.h"
 
 namespace Qos::Agent {
 
@@ -40,7 +39,9 @@ public:
    Pelko::Ptr<Qos::ClassMapMatch const> const& cmapMatch() const { return followed(); }
    Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig() const { return cmapConfig_; }
    Pelko::Ptr<Qos::Status> const& status() const { return status_; }
-   Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig() const { return aclTypeConfig_; }
+   Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig() const {
+      return aclTypeConfig_.get();
+   }
    Pelko::Ptr<QosAclConfigSm> const& qosAclConfigSm() const { return qosAclConfigSm_.get(); }
    Qos::ClassMapMatchOption option() const;
    bool initialized() const { return initialized_; }
@@ -66,18 +67,24 @@ public:
        Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig, ClassMapMatchSm* owner);
    Pelko::Ptr<QosAclConfigSm> qosAclConfigSmDel() { return qosAclConfigSm_.del(); }
 
+   // The ACL collection's changes, by the generator's typed hooks.
+   struct AclTypeHooks {
+      ClassMapMatchSm& sm;
+      void onAcl(Pelko::String const& name) { sm.handleQosAclConfig(name); }
+   };
+
 private:
-   static void aclTypeConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                     Pelko::FieldId attr, void const* key, void const*);
    bool tracksAcl() const;
    Pelko::String cmapName() const;
 
    Pelko::Ptr<Qos::ClassMapConfig const> cmapConfig_;
    Pelko::Ptr<Qos::Status> status_;
-   Pelko::Ptr<Acl::AclTypeConfig const> aclTypeConfig_;
-   Pelko::Subscriber aclTypeConfigSub_{this, nullptr};
+   SmInput<Acl::AclTypeConfig const> aclTypeConfig_;
    ChildSlot<QosAclConfigSm> qosAclConfigSm_;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<FollowedRow, InputRow<&ClassMapMatchSm::aclTypeConfig_, AclTypeHooks>>;
 };
 
 }  // namespace Qos::Agent

@@ -8,20 +8,14 @@
 //
 // Written once for every machine that mirrors match clauses. `Hooks` names
 // the owner (`Owner`) and the machine (`Machine`), reaches the machine from
-// the owner (`machine(owner)`, null once the owner has let go of it), says
-// whether the machine is initialized and where its configured and status
-// clauses of an option are (`initialized`, `configMatch`, `statusMatch`),
-// and gives the machine's handler of each attribute as a constant named
-// after it: strValue, intValue, intColl, builtIn, dei, vlanValue, vlan,
-// vlanMask, vlanMaskValid, vlanColl, innerVlanValue, innerVlan,
-// innerVlanMask, innerVlanMaskValid, innerVlanColl, cosValue, cosColl,
-// innerCosValue, innerCosColl, dscpEcnValue, dscp, ecn, dscpNameValid,
-// tosId, tosMask, dscpColl, mplsValue, mplsIsValid, mplsColl. The copy
-// rules (ClassMapMirror.h) and the whole-clause mirror (ClauseMirror.h)
-// take the same table.
+// the owner (`machine(owner)`, null once the owner has let go of it), and
+// holds the machine's handler of each attribute as a row of its table
+// (`rows`, MatchRow.h). The whole-clause mirror (ClauseMirror.h) takes the
+// same table.
 #include <array>
 #include <utility>
 
+#include "Qos/Sm/MatchRow.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -60,37 +54,39 @@ public:
 
    // Calls the machine's handler with the clause's option, unless the
    // reactor is a zombie or the way up to the machine is cut.
-   template <class... Args, class... Given>
-   void call(void (Machine::*handler)(Option, Args...), Given&&... args) {
+   template <class Row, class... Given>
+   void call(Row const& row, Given const&... args) {
       if (this->zombie() || !this->owner()) return;
-      runGuarded(Hooks::machine(this->owner()),
-                 [&](Machine& sm) { (sm.*handler)(option_, std::forward<Given>(args)...); });
+      runGuarded(Hooks::machine(this->owner()), [&](Machine& sm) { row(sm, option_, args...); });
    }
 
    // The typed hooks of the clause's attributes.
-   void onStrValue() { call(Hooks::strValue); }
-   void onIntValue() { call(Hooks::intValue); }
-   void onIntColl(Pelko::U32 const& key) { call(Hooks::intColl, key); }
-   void onBuiltInClassMatchValue() { call(Hooks::builtIn); }
-   void onDeiValue() { call(Hooks::dei); }
+   void onStrValue() { call(Hooks::rows.strValue); }
+   void onIntValue() { call(Hooks::rows.intValue); }
+   void onIntColl(Pelko::U32 const& key) { call(Hooks::rows.intColl, key); }
+   void onBuiltInClassMatchValue() { call(Hooks::rows.builtIn); }
+   void onDeiValue() { call(Hooks::rows.dei); }
    // A value object's handler runs first (it makes or removes the status
    // object), then the value reactor follows the clause's object, also
    // while a zombie.
    void onVlanValue() {
-      valueChanged(Hooks::vlanValue, vlanValue_, &Qos::ClassMapMatch::vlanValue);
+      valueChanged(Hooks::rows.vlanValue, vlanValue_, &Qos::ClassMapMatch::vlanValue);
    }
    void onInnerVlanValue() {
-      valueChanged(Hooks::innerVlanValue, innerVlanValue_, &Qos::ClassMapMatch::innerVlanValue);
+      valueChanged(Hooks::rows.innerVlanValue, innerVlanValue_,
+                   &Qos::ClassMapMatch::innerVlanValue);
    }
-   void onCosValue() { valueChanged(Hooks::cosValue, cosValue_, &Qos::ClassMapMatch::cosValue); }
+   void onCosValue() {
+      valueChanged(Hooks::rows.cosValue, cosValue_, &Qos::ClassMapMatch::cosValue);
+   }
    void onInnerCosValue() {
-      valueChanged(Hooks::innerCosValue, innerCosValue_, &Qos::ClassMapMatch::innerCosValue);
+      valueChanged(Hooks::rows.innerCosValue, innerCosValue_, &Qos::ClassMapMatch::innerCosValue);
    }
    void onDscpEcnValue() {
-      valueChanged(Hooks::dscpEcnValue, dscpEcnValue_, &Qos::ClassMapMatch::dscpEcnValue);
+      valueChanged(Hooks::rows.dscpEcnValue, dscpEcnValue_, &Qos::ClassMapMatch::dscpEcnValue);
    }
    void onMplsTrafficClassVal() {
-      valueChanged(Hooks::mplsValue, mplsTrafficClassVal_,
+      valueChanged(Hooks::rows.mplsValue, mplsTrafficClassVal_,
                    &Qos::ClassMapMatch::mplsTrafficClassVal);
    }
 
@@ -117,11 +113,11 @@ protected:
    void onNotifier() override;
 
 private:
-   template <class Handler, class Reactor, class Value>
-   void valueChanged(Handler handler, Pelko::Ptr<Reactor>& slot,
+   template <class Row, class Reactor, class Value>
+   void valueChanged(Row const& row, Pelko::Ptr<Reactor>& slot,
                      Pelko::Ptr<Value const> (Qos::ClassMapMatch::*of)() const) {
       Pelko::AnchorPtr<MatchReactor> const held(this->references() ? this : nullptr);
-      call(handler);
+      call(row);
       if (auto const match = this->followed()) slotIs(slot, ((*match).*of)());
    }
    template <class Reactor, class Value>
@@ -157,11 +153,10 @@ public:
    }
 
 protected:
-   template <class... Args, class... Given>
-   void call(void (Machine::*handler)(Option, Args...), Given&&... args) {
+   template <class Row, class... Given>
+   void call(Row const& row, Given const&... args) {
       if (this->zombie()) return;
-      if (MatchReactor* const match = this->owner())
-         match->call(handler, std::forward<Given>(args)...);
+      if (MatchReactor* const match = this->owner()) match->call(row, args...);
    }
 
    void onNotifier() override {
@@ -182,10 +177,10 @@ class MatchReactor<Hooks>::KivVlanValue
     : public ValueReactor<KivVlanValue, Qos::ClassMapMatchVlan> {
 public:
    using ValueReactor<KivVlanValue, Qos::ClassMapMatchVlan>::ValueReactor;
-   void onVlan() { this->call(Hooks::vlan); }
-   void onVlanMask() { this->call(Hooks::vlanMask); }
-   void onMaskValid() { this->call(Hooks::vlanMaskValid); }
-   void onVlanColl(Qos::VlanRange const& r) { this->call(Hooks::vlanColl, r); }
+   void onVlan() { this->call(Hooks::rows.vlan); }
+   void onVlanMask() { this->call(Hooks::rows.vlanMask); }
+   void onMaskValid() { this->call(Hooks::rows.vlanMaskValid); }
+   void onVlanColl(Qos::VlanRange const& r) { this->call(Hooks::rows.vlanColl, r); }
    static constexpr std::array replayed{&KivVlanValue::onMaskValid, &KivVlanValue::onVlan,
                                         &KivVlanValue::onVlanMask};
 };
@@ -195,10 +190,10 @@ class MatchReactor<Hooks>::KivInnerVlanValue
     : public ValueReactor<KivInnerVlanValue, Qos::ClassMapMatchInnerVlan> {
 public:
    using ValueReactor<KivInnerVlanValue, Qos::ClassMapMatchInnerVlan>::ValueReactor;
-   void onInnerVlan() { this->call(Hooks::innerVlan); }
-   void onInnerVlanMask() { this->call(Hooks::innerVlanMask); }
-   void onMaskValid() { this->call(Hooks::innerVlanMaskValid); }
-   void onInnerVlanColl(Qos::VlanRange const& r) { this->call(Hooks::innerVlanColl, r); }
+   void onInnerVlan() { this->call(Hooks::rows.innerVlan); }
+   void onInnerVlanMask() { this->call(Hooks::rows.innerVlanMask); }
+   void onMaskValid() { this->call(Hooks::rows.innerVlanMaskValid); }
+   void onInnerVlanColl(Qos::VlanRange const& r) { this->call(Hooks::rows.innerVlanColl, r); }
    static constexpr std::array replayed{&KivInnerVlanValue::onMaskValid,
                                         &KivInnerVlanValue::onInnerVlan,
                                         &KivInnerVlanValue::onInnerVlanMask};
@@ -208,7 +203,7 @@ template <class Hooks>
 class MatchReactor<Hooks>::KivCosValue : public ValueReactor<KivCosValue, Qos::ClassMapMatchCos> {
 public:
    using ValueReactor<KivCosValue, Qos::ClassMapMatchCos>::ValueReactor;
-   void onCosColl(Qos::CosRange const& r) { this->call(Hooks::cosColl, r); }
+   void onCosColl(Qos::CosRange const& r) { this->call(Hooks::rows.cosColl, r); }
    static constexpr std::array<void (KivCosValue::*)(), 0> replayed{};
 };
 
@@ -217,7 +212,7 @@ class MatchReactor<Hooks>::KivInnerCosValue
     : public ValueReactor<KivInnerCosValue, Qos::ClassMapMatchInnerCos> {
 public:
    using ValueReactor<KivInnerCosValue, Qos::ClassMapMatchInnerCos>::ValueReactor;
-   void onInnerCosColl(Qos::InnerCosRange const& r) { this->call(Hooks::innerCosColl, r); }
+   void onInnerCosColl(Qos::InnerCosRange const& r) { this->call(Hooks::rows.innerCosColl, r); }
    static constexpr std::array<void (KivInnerCosValue::*)(), 0> replayed{};
 };
 
@@ -226,12 +221,12 @@ class MatchReactor<Hooks>::KivDscpEcnValue
     : public ValueReactor<KivDscpEcnValue, Qos::ClassMapMatchDscpEcn> {
 public:
    using ValueReactor<KivDscpEcnValue, Qos::ClassMapMatchDscpEcn>::ValueReactor;
-   void onDscp() { this->call(Hooks::dscp); }
-   void onEcn() { this->call(Hooks::ecn); }
-   void onDscpNameValid() { this->call(Hooks::dscpNameValid); }
-   void onTosId() { this->call(Hooks::tosId); }
-   void onTosMask() { this->call(Hooks::tosMask); }
-   void onDscpColl(Qos::DscpRange const& r) { this->call(Hooks::dscpColl, r); }
+   void onDscp() { this->call(Hooks::rows.dscp); }
+   void onEcn() { this->call(Hooks::rows.ecn); }
+   void onDscpNameValid() { this->call(Hooks::rows.dscpNameValid); }
+   void onTosId() { this->call(Hooks::rows.tosId); }
+   void onTosMask() { this->call(Hooks::rows.tosMask); }
+   void onDscpColl(Qos::DscpRange const& r) { this->call(Hooks::rows.dscpColl, r); }
    static constexpr std::array replayed{&KivDscpEcnValue::onDscp, &KivDscpEcnValue::onEcn,
                                         &KivDscpEcnValue::onDscpNameValid,
                                         &KivDscpEcnValue::onTosId, &KivDscpEcnValue::onTosMask};
@@ -242,9 +237,9 @@ class MatchReactor<Hooks>::KivMplsTrafficClassVal
     : public ValueReactor<KivMplsTrafficClassVal, Qos::ClassMapMatchMplsTrafficClass> {
 public:
    using ValueReactor<KivMplsTrafficClassVal, Qos::ClassMapMatchMplsTrafficClass>::ValueReactor;
-   void onIsValid() { this->call(Hooks::mplsIsValid); }
+   void onIsValid() { this->call(Hooks::rows.mplsIsValid); }
    void onMplsTrafficClassColl(Qos::MplsTrafficClassRange const& r) {
-      this->call(Hooks::mplsColl, r);
+      this->call(Hooks::rows.mplsColl, r);
    }
    static constexpr std::array replayed{&KivMplsTrafficClassVal::onIsValid};
 };
@@ -305,13 +300,14 @@ void MatchReactor<Hooks>::kivDoZombieReactors(bool zombie) {
 template <class Hooks>
 void MatchReactor<Hooks>::onNotifier() {
    Pelko::AnchorPtr<MatchReactor> const held(this->references() ? this : nullptr);
-   static constexpr std::array replayed{
-       Hooks::strValue,  Hooks::intValue,      Hooks::vlanValue, Hooks::innerVlanValue,
-       Hooks::cosValue,  Hooks::innerCosValue, Hooks::dei,       Hooks::dscpEcnValue,
-       Hooks::mplsValue, Hooks::builtIn};
-   for (auto const handler : replayed) {
+   static constexpr std::array replayed{&Hooks::rows.strValue,  &Hooks::rows.intValue,
+                                        &Hooks::rows.vlanValue, &Hooks::rows.innerVlanValue,
+                                        &Hooks::rows.cosValue,  &Hooks::rows.innerCosValue,
+                                        &Hooks::rows.dei,       &Hooks::rows.dscpEcnValue,
+                                        &Hooks::rows.mplsValue, &Hooks::rows.builtIn};
+   for (auto const row : replayed) {
       if (!this->followed()) break;
-      call(handler);
+      call(*row);
    }
    if (auto const match = this->followed()) slotsFollow(*match);
 }

@@ -1,6 +1,6 @@
 // The class-map type machine: one class-map machine per class-map, and the
 // start-up reconciliation of the class-map statuses of its type.
-#include "Qos/ClassMap/ConfigClassMapTypeConfigSm.h"
+#include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 
 #include <exception>
 
@@ -29,14 +29,6 @@ struct CmapRules : FollowRules {
    static void prepare(ClassMapConfigSm& c) { c.doPrepareToDie(); }
 };
 
-// The ACL configuration's type entries, by the generator's typed hooks.
-struct AclConfigHooks {
-   ClassMapTypeConfigSm& sm;
-   void onConfig(Acl::AclType const& type) {
-      sm.cmapConfigSmForEach([&](ClassMapConfigSm& c) { c.handleAclTypeConfig(type); });
-   }
-};
-
 }  // namespace
 
 ClassMapTypeConfigSm::ClassMapTypeConfigSm(
@@ -47,42 +39,28 @@ ClassMapTypeConfigSm::ClassMapTypeConfigSm(
       qosAclConfig_(qosAclConfig),
       status_(status),
       aclConfig_(aclConfig) {
-   subscriptionIs(aclConfigSub_, aclConfig_, &aclConfigDispatch, true);
-   handleInitialized();
+   startUp([&] { handleInitialized(); });
 }
 
 ClassMapTypeConfigSm::~ClassMapTypeConfigSm() {
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
-      subscriptionIs(aclConfigSub_, aclConfig_, &aclConfigDispatch, false);
       cmapConfigSm_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 Qos::MapType ClassMapTypeConfigSm::mapType() const {
    return cmapTypeConfig() ? cmapTypeConfig()->type() : Qos::mapControlPlane_;
 }
 
-// No handler runs while the class-map machines are switched.
+// The class-map machines switch under the base's zombie mark, so that no
+// handler runs half-way.
 void ClassMapTypeConfigSm::onNotificationActive(bool active) {
-   subscriptionIs(aclConfigSub_, aclConfig_, &aclConfigDispatch, active);
-   bool const wasZombie = zombie();
-   zombieFlagIs(true);
    cmapConfigSm_.notificationActiveIs(active);
-   zombieFlagIs(wasZombie);
 }
 
-void ClassMapTypeConfigSm::aclConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                             Pelko::FieldId attr, void const* key, void const*) {
-   runGuarded(static_cast<ClassMapTypeConfigSm*>(subscriber->owner()),
-              [&](ClassMapTypeConfigSm& sm) {
-                 if (sm.zombie()) return;
-                 AclConfigHooks hooks{sm};
-                 Acl::Config::kivDispatch(hooks, attr, key);
-              });
+void ClassMapTypeConfigSm::AclConfigHooks::onConfig(Acl::AclType const& type) {
+   sm.cmapConfigSmForEach([&](ClassMapConfigSm& c) { c.handleAclTypeConfig(type); });
 }
 
 void ClassMapTypeConfigSm::handleClassMapConfig(Pelko::String const& name) {

@@ -1,24 +1,14 @@
 // The ACL tracking of one class-map clause.
-#include "Qos/ClassMap/ConfigClassMapMatchSm.h"
+#include "Qos/ClassMap/ClassMapMatchSm.h"
 
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 #include "Qos/ClassMap/ClassMapTrace.h"
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
-
-namespace {
-
-// The ACL collection's changes, by the generator's typed hooks.
-struct AclTypeHooks {
-   ClassMapMatchSm& sm;
-   void onAcl(Pelko::String const& name) { sm.handleQosAclConfig(name); }
-};
-
-}  // namespace
 
 ClassMapMatchSm::ClassMapMatchSm(Pelko::Ptr<Qos::ClassMapMatch const> const& cmapMatch,
                                  Pelko::Ptr<Qos::ClassMapConfig const> const& cmapConfig,
@@ -29,15 +19,14 @@ ClassMapMatchSm::ClassMapMatchSm(Pelko::Ptr<Qos::ClassMapMatch const> const& cma
       cmapConfig_(cmapConfig),
       status_(status),
       aclTypeConfig_(aclTypeConfig) {
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, true);
-   handleInitialized();
+   startUp([&] { handleInitialized(); });
 }
 
 ClassMapMatchSm::~ClassMapMatchSm() {
-   hasNotificationActiveIs(false);
-   kivDoZombieReactors(true);
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, false);
-   qosAclConfigSm_.del();
+   tearDown([&] {
+      kivDoZombieReactors(true);
+      qosAclConfigSm_.del();
+   });
 }
 
 Qos::ClassMapMatchOption ClassMapMatchSm::option() const {
@@ -53,17 +42,7 @@ bool ClassMapMatchSm::tracksAcl() const {
 }
 
 void ClassMapMatchSm::onNotificationActive(bool active) {
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, active);
    qosAclConfigSm_.notificationActiveIs(active);
-}
-
-void ClassMapMatchSm::aclTypeConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                            Pelko::FieldId attr, void const* key, void const*) {
-   runGuarded(static_cast<ClassMapMatchSm*>(subscriber->owner()), [&](ClassMapMatchSm& sm) {
-      if (sm.zombie()) return;
-      AclTypeHooks hooks{sm};
-      Acl::AclTypeConfig::kivDispatch(hooks, attr, key);
-   });
 }
 
 void ClassMapMatchSm::handleInitialized() {
@@ -138,12 +117,10 @@ void ClassMapMatchSm::doPrepareToDie(bool updateVersion) {
 }
 
 void ClassMapMatchSm::aclTypeConfigIs(Pelko::Ptr<Acl::AclTypeConfig const> const& aclTypeConfig) {
-   if (aclTypeConfig == aclTypeConfig_ || !tracksAcl()) return;
+   if (aclTypeConfig == aclTypeConfig_.get() || !tracksAcl()) return;
    TRACE_AT(classMapTracer(), 8, "ClassMapMatchSm( {}, {} )::aclTypeConfigIs", option(),
             cmapName());
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, false);
-   aclTypeConfig_ = aclTypeConfig;
-   subscriptionIs(aclTypeConfigSub_, aclTypeConfig_, &aclTypeConfigDispatch, notificationActive());
+   inputIs(aclTypeConfig_, aclTypeConfig);
    bool const tracked = qosAclConfigSm() != nullptr;
    updateQosAclConfigSm();
    if (tracked && configSm()) configSm()->updateClassMapStatusVersion();

@@ -4,15 +4,19 @@
 // the status clause equal to it for its one attribute, without comparing
 // first. A handler that finds no status clause or no status value object to
 // write into writes nothing. One traits type per value object says how it
-// is found, made from its construction values and removed; `Rules<Hooks>`
-// holds one rule per mirrored attribute, for the machine of `Hooks`
-// (MatchReactor.h), which finds the clauses.
+// is found, made from its construction values and removed;
+// `MatchRules<Clauses>` holds one rule per mirrored attribute, for the
+// machine of `Clauses`, which says whether the machine is initialized and
+// where its configured and status clauses of an option are (`initialized`,
+// `configMatch`, `statusMatch`).
 #include <utility>
 
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/Ranges.h"
 
-namespace Qos::Agent::ClassMapMirror {
+namespace Qos::Agent {
+
+namespace MatchValues {
 
 using Option = Qos::ClassMapMatchOption;
 using Match = Qos::ClassMapMatch;
@@ -109,16 +113,20 @@ void entry(V const* configured, Put&& put, Erase&& erase) {
       erase();
 }
 
-template <class Hooks>
-struct Rules {
-   using Sm = typename Hooks::Machine;
+}  // namespace MatchValues
+
+template <class Clauses>
+struct MatchRules {
+   using Sm = typename Clauses::Machine;
+   using Option = Qos::ClassMapMatchOption;
+   using Match = Qos::ClassMapMatch;
 
    // copy(status clause, configured clause), for a clause-level attribute.
    template <class Copy>
    static void clause(Sm const& sm, Option option, Copy&& copy) {
-      if (!Hooks::initialized(sm)) return;
-      auto const status = Hooks::statusMatch(sm, option);
-      auto const configured = Hooks::configMatch(sm, option);
+      if (!Clauses::initialized(sm)) return;
+      auto const status = Clauses::statusMatch(sm, option);
+      auto const configured = Clauses::configMatch(sm, option);
       if (!status || !configured) return;
       copy(*status, *configured);
    }
@@ -162,7 +170,7 @@ struct Rules {
    }
    static void intColl(Sm const& sm, Option o, Pelko::U32 key) {
       clause(sm, o, [&](Match& s, Match const& c) {
-         entry(
+         MatchValues::entry(
              c.intColl(key), [&](Pelko::U32 v) { s.intCollIs(key, v); },
              [&] { s.intCollDel(key); });
       });
@@ -182,36 +190,39 @@ struct Rules {
    }
 
    // VLAN and inner VLAN.
-   static void vlanValue(Sm const& sm, Option o) { value<Vlan>(sm, o); }
+   static void vlanValue(Sm const& sm, Option o) { value<MatchValues::Vlan>(sm, o); }
    static void vlan(Sm const& sm, Option o) {
-      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanIs(c.vlan()); });
+      field<MatchValues::Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanIs(c.vlan()); });
    }
    static void vlanMask(Sm const& sm, Option o) {
-      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanMaskIs(c.vlanMask()); });
+      field<MatchValues::Vlan>(sm, o, [](auto& s, auto const& c) { s.vlanMaskIs(c.vlanMask()); });
    }
    static void vlanMaskValid(Sm const& sm, Option o) {
-      field<Vlan>(sm, o, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+      field<MatchValues::Vlan>(sm, o, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
    }
    static void vlanColl(Sm const& sm, Option o, Qos::VlanRange range) {
-      field<Vlan>(sm, o, [&](auto& s, auto const& c) {
-         entry(
+      field<MatchValues::Vlan>(sm, o, [&](auto& s, auto const& c) {
+         MatchValues::entry(
              c.vlanColl(range), [&](bool v) { s.vlanCollIs(range, v); },
              [&] { s.vlanCollDel(range); });
       });
    }
-   static void innerVlanValue(Sm const& sm, Option o) { value<InnerVlan>(sm, o); }
+   static void innerVlanValue(Sm const& sm, Option o) { value<MatchValues::InnerVlan>(sm, o); }
    static void innerVlan(Sm const& sm, Option o) {
-      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.innerVlanIs(c.innerVlan()); });
+      field<MatchValues::InnerVlan>(sm, o,
+                                    [](auto& s, auto const& c) { s.innerVlanIs(c.innerVlan()); });
    }
    static void innerVlanMask(Sm const& sm, Option o) {
-      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.innerVlanMaskIs(c.innerVlanMask()); });
+      field<MatchValues::InnerVlan>(
+          sm, o, [](auto& s, auto const& c) { s.innerVlanMaskIs(c.innerVlanMask()); });
    }
    static void innerVlanMaskValid(Sm const& sm, Option o) {
-      field<InnerVlan>(sm, o, [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
+      field<MatchValues::InnerVlan>(sm, o,
+                                    [](auto& s, auto const& c) { s.maskValidIs(c.maskValid()); });
    }
    // An inner VLAN range is mirrored as membership only.
    static void innerVlanColl(Sm const& sm, Option o, Qos::VlanRange range) {
-      field<InnerVlan>(sm, o, [&](auto& s, auto const& c) {
+      field<MatchValues::InnerVlan>(sm, o, [&](auto& s, auto const& c) {
          if (c.innerVlanColl(range))
             s.innerVlanCollIs(range);
          else
@@ -220,60 +231,62 @@ struct Rules {
    }
 
    // CoS and inner CoS.
-   static void cosValue(Sm const& sm, Option o) { value<Cos>(sm, o); }
+   static void cosValue(Sm const& sm, Option o) { value<MatchValues::Cos>(sm, o); }
    static void cosColl(Sm const& sm, Option o, Qos::CosRange range) {
-      field<Cos>(sm, o, [&](auto& s, auto const& c) {
-         entry(
+      field<MatchValues::Cos>(sm, o, [&](auto& s, auto const& c) {
+         MatchValues::entry(
              c.cosColl(range), [&](bool v) { s.cosCollIs(range, v); },
              [&] { s.cosCollDel(range); });
       });
    }
-   static void innerCosValue(Sm const& sm, Option o) { value<InnerCos>(sm, o); }
+   static void innerCosValue(Sm const& sm, Option o) { value<MatchValues::InnerCos>(sm, o); }
    static void innerCosColl(Sm const& sm, Option o, Qos::InnerCosRange range) {
-      field<InnerCos>(sm, o, [&](auto& s, auto const& c) {
-         entry(
+      field<MatchValues::InnerCos>(sm, o, [&](auto& s, auto const& c) {
+         MatchValues::entry(
              c.innerCosColl(range), [&](bool v) { s.innerCosCollIs(range, v); },
              [&] { s.innerCosCollDel(range); });
       });
    }
 
    // DSCP/ECN.
-   static void dscpEcnValue(Sm const& sm, Option o) { value<DscpEcn>(sm, o); }
+   static void dscpEcnValue(Sm const& sm, Option o) { value<MatchValues::DscpEcn>(sm, o); }
    static void dscp(Sm const& sm, Option o) {
-      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.dscpIs(c.dscp()); });
+      field<MatchValues::DscpEcn>(sm, o, [](auto& s, auto const& c) { s.dscpIs(c.dscp()); });
    }
    static void ecn(Sm const& sm, Option o) {
-      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.ecnIs(c.ecn()); });
+      field<MatchValues::DscpEcn>(sm, o, [](auto& s, auto const& c) { s.ecnIs(c.ecn()); });
    }
    static void dscpNameValid(Sm const& sm, Option o) {
-      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.dscpNameValidIs(c.dscpNameValid()); });
+      field<MatchValues::DscpEcn>(
+          sm, o, [](auto& s, auto const& c) { s.dscpNameValidIs(c.dscpNameValid()); });
    }
    static void tosId(Sm const& sm, Option o) {
-      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosIdIs(c.tosId()); });
+      field<MatchValues::DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosIdIs(c.tosId()); });
    }
    static void tosMask(Sm const& sm, Option o) {
-      field<DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosMaskIs(c.tosMask()); });
+      field<MatchValues::DscpEcn>(sm, o, [](auto& s, auto const& c) { s.tosMaskIs(c.tosMask()); });
    }
    static void dscpColl(Sm const& sm, Option o, Qos::DscpRange range) {
-      field<DscpEcn>(sm, o, [&](auto& s, auto const& c) {
-         entry(
+      field<MatchValues::DscpEcn>(sm, o, [&](auto& s, auto const& c) {
+         MatchValues::entry(
              c.dscpColl(range), [&](bool v) { s.dscpCollIs(range, v); },
              [&] { s.dscpCollDel(range); });
       });
    }
 
    // MPLS traffic class.
-   static void mplsValue(Sm const& sm, Option o) { value<MplsTrafficClass>(sm, o); }
+   static void mplsValue(Sm const& sm, Option o) { value<MatchValues::MplsTrafficClass>(sm, o); }
    static void mplsIsValid(Sm const& sm, Option o) {
-      field<MplsTrafficClass>(sm, o, [](auto& s, auto const& c) { s.isValidIs(c.isValid()); });
+      field<MatchValues::MplsTrafficClass>(
+          sm, o, [](auto& s, auto const& c) { s.isValidIs(c.isValid()); });
    }
    static void mplsColl(Sm const& sm, Option o, Qos::MplsTrafficClassRange range) {
-      field<MplsTrafficClass>(sm, o, [&](auto& s, auto const& c) {
-         entry(
+      field<MatchValues::MplsTrafficClass>(sm, o, [&](auto& s, auto const& c) {
+         MatchValues::entry(
              c.mplsTrafficClassColl(range), [&](bool v) { s.mplsTrafficClassCollIs(range, v); },
              [&] { s.mplsTrafficClassCollDel(range); });
       });
    }
 };
 
-}  // namespace Qos::Agent::ClassMapMirror
+}  // namespace Qos::Agent

@@ -6,7 +6,7 @@
 // go (after raising the version of every policy-map status whose policy-map
 // still names them), and those whose ACL version or unique id no longer
 // match take a new version.
-#include "Qos/ClassMap/ConfigClassMapConfigSm.h"
+#include "Qos/ClassMap/ClassMapConfigSm.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -37,7 +37,7 @@ public:
    Pelko::Ptr<Qos::QosAclConfig const> const& qosAclConfig() const { return qosAclConfig_; }
    Pelko::Ptr<Qos::Status> const& status() const { return status_; }
    Pelko::Ptr<Qos::ClassMapTypeConfig const> const& cmapTypeConfig() const { return followed(); }
-   Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_; }
+   Pelko::Ptr<Acl::Config const> const& aclConfig() const { return aclConfig_.get(); }
    Qos::MapType mapType() const;
    bool initialized() const { return initialized_; }
 
@@ -70,19 +70,25 @@ public:
       cmapConfigSm_.forEach([&](Pelko::String const&, ClassMapConfigSm& c) { fn(c); });
    }
 
+   // The ACL configuration's type entries, by the generator's typed hooks.
+   struct AclConfigHooks {
+      ClassMapTypeConfigSm& sm;
+      void onConfig(Acl::AclType const& type);
+   };
+
 private:
-   static void aclConfigDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                 Pelko::FieldId attr, void const* key, void const*);
    // Start-up: stale statuses deleted, changed ones re-versioned.
    void deleteStaleStatuses(Qos::ClassMapTypeStatus& typeStatus);
    void reversionChangedStatuses(Qos::ClassMapTypeStatus& typeStatus);
 
    Pelko::Ptr<Qos::QosAclConfig const> qosAclConfig_;
    Pelko::Ptr<Qos::Status> status_;
-   Pelko::Ptr<Acl::Config const> aclConfig_;
-   Pelko::Subscriber aclConfigSub_{this, nullptr};
+   SmInput<Acl::Config const> aclConfig_;
    KeyedChildren<Pelko::String, ClassMapConfigSm> cmapConfigSm_;
    bool initialized_ = false;
+
+public:
+   using Rows = InputRows<FollowedRow, InputRow<&ClassMapTypeConfigSm::aclConfig_, AclConfigHooks>>;
 };
 
 }  // namespace Qos::Agent

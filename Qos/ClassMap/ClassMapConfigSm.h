@@ -3,11 +3,11 @@
 // of the agent-local QoS ACL configuration) into the class-map status of
 // the same name under the map type of its type machine (the collection it
 // was found in, whatever type the entry itself names): the three scalars
-// and every match clause, value by value. Per clause it keeps an ACL-tracking child and a nested
-// match reactor that routes the clause's value changes to the value
-// handlers below. The status version moves on the configuration's commit
-// marker and on changes of a tracked ACL.
-#include "Qos/ClassMap/ConfigClassMapMatchSm.h"
+// and every match clause, value by value. Per clause it keeps an
+// ACL-tracking child and a nested match reactor that routes the clause's
+// value changes to the rows of its table (ClassMapMatchHooks.h). The status version moves on the
+// configuration's commit marker and on changes of a tracked ACL.
+#include "Qos/ClassMap/ClassMapMatchSm.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -80,38 +80,6 @@ public:
    // replaced: the clauses of that type follow the new one.
    void handleAclTypeConfig(Acl::AclType type);
 
-   // Layer-2 values.
-   void handleClassMapMatchVlanValue(Option option);
-   void handleClassMapMatchVlan(Option option);
-   void handleClassMapMatchVlanMask(Option option);
-   void handleClassMapMatchVlanMaskValid(Option option);
-   void handleClassMapMatchVlanColl(Option option, Qos::VlanRange range);
-   void handleClassMapMatchInnerVlanValue(Option option);
-   void handleClassMapMatchInnerVlan(Option option);
-   void handleClassMapMatchInnerVlanMask(Option option);
-   void handleClassMapMatchInnerVlanMaskValid(Option option);
-   void handleClassMapMatchInnerVlanColl(Option option, Qos::VlanRange range);
-   void handleClassMapMatchCosValue(Option option);
-   void handleClassMapMatchCosColl(Option option, Qos::CosRange range);
-   void handleClassMapMatchInnerCosValue(Option option);
-   void handleClassMapMatchInnerCosColl(Option option, Qos::InnerCosRange range);
-   void handleClassMapMatchDeiValue(Option option);
-   // Scalars, DSCP/ECN and MPLS traffic-class values.
-   void handleClassMapMatchStrValue(Option option);
-   void handleClassMapMatchIntValue(Option option);
-   void handleClassMapMatchIntColl(Option option, Pelko::U32 key);
-   void handleBuiltInClassMatchValue(Option option);
-   void handleClassMapMatchDscpEcnValue(Option option);
-   void handleClassMapMatchDscp(Option option);
-   void handleClassMapMatchEcn(Option option);
-   void handleDscpEcnNameValid(Option option);
-   void handleDscpEcnTosId(Option option);
-   void handleDscpEcnTosMask(Option option);
-   void handleDscpColl(Option option, Qos::DscpRange range);
-   void handleClassMapMatchMplsTrafficClassVal(Option option);
-   void handleMplsTrafficClassIsValid(Option option);
-   void handleMplsTrafficClassColl(Option option, Qos::MplsTrafficClassRange range);
-
    // The ACL-tracking children, one per clause.
    Pelko::Ptr<ClassMapMatchSm> cmapMatchSmIs(
        Pelko::Ptr<Qos::ClassMapMatch const> const& cmapMatch,
@@ -139,9 +107,10 @@ public:
    // the other options and while the type has none.
    Pelko::Ptr<Acl::AclTypeConfig const> aclTypeConfigFor(Option option) const;
 
-private:
    // A change of `match`: the status side first, then the reactor.
    void handleMatchChange(Option option);
+
+private:
    // The status clause made equal to the configured one: stale contents
    // removed, then every value written.
    void mirrorClause(Option option);

@@ -2,7 +2,7 @@
 // its committed version follows by one, 0.5 s after the last raise (at
 // once for each raise where the hardware asks for no debounce). QoS
 // policies whose policy-map marks traffic yellow are listed beside.
-#include "Qos/ClassMap/ConfigServicePolicyConfigSm.h"
+#include "Qos/ClassMap/ServicePolicyConfigSm.h"
 #include "Qos/ClassMap/ServicePolicyTrace.h"
 #include "platform/Kiv/System.h"
 

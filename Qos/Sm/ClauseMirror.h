@@ -1,10 +1,11 @@
 #pragma once
-// A whole clause mirrored into its status clause through the machine's own
-// handlers (`Hooks`, MatchReactor.h): what start-up does for every clause,
+// A whole clause mirrored into its status clause through the rows of the
+// machine's table (`Hooks`, MatchReactor.h): what start-up does for every clause,
 // and what a clause added already filled, or replacing another under its
 // option, gets.
 #include <array>
 
+#include "Qos/Sm/MatchRow.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/Ranges.h"
 
@@ -21,7 +22,7 @@ void removeStaleContents(typename Hooks::Machine& sm, Option option) {
    auto const c = Hooks::configMatch(sm, option);
    if (!s || !c) return;
    s->intCollForEach([&](Pelko::U32 key, Pelko::U32) {
-      if (!c->intColl(key)) (sm.*Hooks::intColl)(option, key);
+      if (!c->intColl(key)) Hooks::rows.intColl(sm, option, key);
    });
    auto const stale = [&](auto const& status, auto const& configured, auto&& del, auto&& entries) {
       if (!status) return;
@@ -34,42 +35,42 @@ void removeStaleContents(typename Hooks::Machine& sm, Option option) {
        s->vlanValue(), c->vlanValue(), [&] { s->vlanValueDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.vlanCollForEach([&](Qos::VlanRange const& r, bool) {
-             if (!cv.vlanColl(r)) (sm.*Hooks::vlanColl)(option, r);
+             if (!cv.vlanColl(r)) Hooks::rows.vlanColl(sm, option, r);
           });
        });
    stale(
        s->innerVlanValue(), c->innerVlanValue(), [&] { s->innerVlanValueDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.innerVlanCollForEach([&](Qos::VlanRange const& r) {
-             if (!cv.innerVlanColl(r)) (sm.*Hooks::innerVlanColl)(option, r);
+             if (!cv.innerVlanColl(r)) Hooks::rows.innerVlanColl(sm, option, r);
           });
        });
    stale(
        s->cosValue(), c->cosValue(), [&] { s->cosValueDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.cosCollForEach([&](Qos::CosRange const& r, bool) {
-             if (!cv.cosColl(r)) (sm.*Hooks::cosColl)(option, r);
+             if (!cv.cosColl(r)) Hooks::rows.cosColl(sm, option, r);
           });
        });
    stale(
        s->innerCosValue(), c->innerCosValue(), [&] { s->innerCosValueDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.innerCosCollForEach([&](Qos::InnerCosRange const& r, bool) {
-             if (!cv.innerCosColl(r)) (sm.*Hooks::innerCosColl)(option, r);
+             if (!cv.innerCosColl(r)) Hooks::rows.innerCosColl(sm, option, r);
           });
        });
    stale(
        s->dscpEcnValue(), c->dscpEcnValue(), [&] { s->dscpEcnValueDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.dscpCollForEach([&](Qos::DscpRange const& r, bool) {
-             if (!cv.dscpColl(r)) (sm.*Hooks::dscpColl)(option, r);
+             if (!cv.dscpColl(r)) Hooks::rows.dscpColl(sm, option, r);
           });
        });
    stale(
        s->mplsTrafficClassVal(), c->mplsTrafficClassVal(), [&] { s->mplsTrafficClassValDel(); },
        [&](auto const& sv, auto const& cv) {
           sv.mplsTrafficClassCollForEach([&](Qos::MplsTrafficClassRange const& r, bool) {
-             if (!cv.mplsTrafficClassColl(r)) (sm.*Hooks::mplsColl)(option, r);
+             if (!cv.mplsTrafficClassColl(r)) Hooks::rows.mplsColl(sm, option, r);
           });
        });
 }
@@ -78,48 +79,50 @@ void removeStaleContents(typename Hooks::Machine& sm, Option option) {
 // fields, then every entry of every collection.
 template <class Hooks>
 void replay(typename Hooks::Machine& sm, Option option) {
-   static constexpr std::array scalars{Hooks::strValue,
-                                       Hooks::intValue,
-                                       Hooks::builtIn,
-                                       Hooks::vlanValue,
-                                       Hooks::vlan,
-                                       Hooks::vlanMask,
-                                       Hooks::vlanMaskValid,
-                                       Hooks::innerVlanValue,
-                                       Hooks::innerVlan,
-                                       Hooks::innerVlanMask,
-                                       Hooks::innerVlanMaskValid,
-                                       Hooks::cosValue,
-                                       Hooks::innerCosValue,
-                                       Hooks::dei,
-                                       Hooks::dscpEcnValue,
-                                       Hooks::dscpNameValid,
-                                       Hooks::tosId,
-                                       Hooks::tosMask,
-                                       Hooks::dscp,
-                                       Hooks::ecn,
-                                       Hooks::mplsValue,
-                                       Hooks::mplsIsValid};
-   for (auto const handler : scalars) (sm.*handler)(option);
+   static constexpr std::array scalars{&Hooks::rows.strValue,
+                                       &Hooks::rows.intValue,
+                                       &Hooks::rows.builtIn,
+                                       &Hooks::rows.vlanValue,
+                                       &Hooks::rows.vlan,
+                                       &Hooks::rows.vlanMask,
+                                       &Hooks::rows.vlanMaskValid,
+                                       &Hooks::rows.innerVlanValue,
+                                       &Hooks::rows.innerVlan,
+                                       &Hooks::rows.innerVlanMask,
+                                       &Hooks::rows.innerVlanMaskValid,
+                                       &Hooks::rows.cosValue,
+                                       &Hooks::rows.innerCosValue,
+                                       &Hooks::rows.dei,
+                                       &Hooks::rows.dscpEcnValue,
+                                       &Hooks::rows.dscpNameValid,
+                                       &Hooks::rows.tosId,
+                                       &Hooks::rows.tosMask,
+                                       &Hooks::rows.dscp,
+                                       &Hooks::rows.ecn,
+                                       &Hooks::rows.mplsValue,
+                                       &Hooks::rows.mplsIsValid};
+   for (auto const row : scalars) (*row)(sm, option);
 
    auto const c = Hooks::configMatch(sm, option);
    if (!c) return;
-   c->intCollForEach([&](Pelko::U32 key, Pelko::U32) { (sm.*Hooks::intColl)(option, key); });
+   c->intCollForEach([&](Pelko::U32 key, Pelko::U32) { Hooks::rows.intColl(sm, option, key); });
    if (auto const v = c->vlanValue())
-      v->vlanCollForEach([&](Qos::VlanRange const& r, bool) { (sm.*Hooks::vlanColl)(option, r); });
+      v->vlanCollForEach(
+          [&](Qos::VlanRange const& r, bool) { Hooks::rows.vlanColl(sm, option, r); });
    if (auto const v = c->innerVlanValue())
       v->innerVlanCollForEach(
-          [&](Qos::VlanRange const& r) { (sm.*Hooks::innerVlanColl)(option, r); });
+          [&](Qos::VlanRange const& r) { Hooks::rows.innerVlanColl(sm, option, r); });
    if (auto const v = c->cosValue())
-      v->cosCollForEach([&](Qos::CosRange const& r, bool) { (sm.*Hooks::cosColl)(option, r); });
+      v->cosCollForEach([&](Qos::CosRange const& r, bool) { Hooks::rows.cosColl(sm, option, r); });
    if (auto const v = c->innerCosValue())
       v->innerCosCollForEach(
-          [&](Qos::InnerCosRange const& r, bool) { (sm.*Hooks::innerCosColl)(option, r); });
+          [&](Qos::InnerCosRange const& r, bool) { Hooks::rows.innerCosColl(sm, option, r); });
    if (auto const v = c->dscpEcnValue())
-      v->dscpCollForEach([&](Qos::DscpRange const& r, bool) { (sm.*Hooks::dscpColl)(option, r); });
+      v->dscpCollForEach(
+          [&](Qos::DscpRange const& r, bool) { Hooks::rows.dscpColl(sm, option, r); });
    if (auto const v = c->mplsTrafficClassVal())
       v->mplsTrafficClassCollForEach(
-          [&](Qos::MplsTrafficClassRange const& r, bool) { (sm.*Hooks::mplsColl)(option, r); });
+          [&](Qos::MplsTrafficClassRange const& r, bool) { Hooks::rows.mplsColl(sm, option, r); });
 }
 
 template <class Hooks>
