@@ -11,7 +11,7 @@ using Rules = ClassMapMirror::Rules<ClassDefaultMatchHooks>;
 
 // "PolicyMapConfigSm( name, type )::handler( option )".
 #define QOS_CLASS_DEF_TRACE(handler, signature)                                                 \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", prefix(), option);                    \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                    \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler signature " {}", \
                             option)
 
@@ -22,73 +22,73 @@ using Rules = ClassMapMirror::Rules<ClassDefaultMatchHooks>;
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler signature ":  {}", \
                             option)
 
-void PolicyMapConfigSm::handleClassDefMatchVlanValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchVlanValue(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchVlanValue, "(Qos::ClassMapMatchOption)");
-   Rules::vlanValue(*this, option);
+   Rules::vlanValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchVlan(Option option) {
+void ClassDefaultMirror::handleClassDefMatchVlan(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchVlan, "(Qos::ClassMapMatchOption)");
-   Rules::vlan(*this, option);
+   Rules::vlan(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchVlanMask(Option option) {
+void ClassDefaultMirror::handleClassDefMatchVlanMask(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchVlanMask, "(Qos::ClassMapMatchOption)");
-   Rules::vlanMask(*this, option);
+   Rules::vlanMask(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchVlanMaskValid(Option option) {
+void ClassDefaultMirror::handleClassDefMatchVlanMaskValid(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchVlanMaskValid, "(Qos::ClassMapMatchOption)");
-   Rules::vlanMaskValid(*this, option);
+   Rules::vlanMaskValid(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchVlanColl(Option option, Qos::VlanRange range) {
+void ClassDefaultMirror::handleClassDefMatchVlanColl(Option option, Qos::VlanRange range) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchVlanColl, "(Qos::ClassMapMatchOption, Qos::VlanRange)");
-   Rules::vlanColl(*this, option, range);
+   Rules::vlanColl(sm_, option, range);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerVlanValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchInnerVlanValue(Option option) {
    QOS_CLASS_DEF_INNER_VLAN_TRACE(handleClassDefMatchInnerVlanValue, "(Qos::ClassMapMatchOption)");
-   Rules::innerVlanValue(*this, option);
+   Rules::innerVlanValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerVlan(Option option) {
+void ClassDefaultMirror::handleClassDefMatchInnerVlan(Option option) {
    QOS_CLASS_DEF_INNER_VLAN_TRACE(handleClassDefMatchInnerVlan, "(Qos::ClassMapMatchOption)");
-   Rules::innerVlan(*this, option);
+   Rules::innerVlan(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerVlanMask(Option option) {
+void ClassDefaultMirror::handleClassDefMatchInnerVlanMask(Option option) {
    QOS_CLASS_DEF_INNER_VLAN_TRACE(handleClassDefMatchInnerVlanMask, "(Qos::ClassMapMatchOption)");
-   Rules::innerVlanMask(*this, option);
+   Rules::innerVlanMask(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerVlanMaskValid(Option option) {
+void ClassDefaultMirror::handleClassDefMatchInnerVlanMaskValid(Option option) {
    QOS_CLASS_DEF_INNER_VLAN_TRACE(handleClassDefMatchInnerVlanMaskValid,
                                   "(Qos::ClassMapMatchOption)");
-   Rules::innerVlanMaskValid(*this, option);
+   Rules::innerVlanMaskValid(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerVlanColl(Option option, Qos::VlanRange range) {
+void ClassDefaultMirror::handleClassDefMatchInnerVlanColl(Option option, Qos::VlanRange range) {
    QOS_CLASS_DEF_INNER_VLAN_TRACE(handleClassDefMatchInnerVlanColl,
                                   "(Qos::ClassMapMatchOption, Qos::VlanRange)");
-   Rules::innerVlanColl(*this, option, range);
+   Rules::innerVlanColl(sm_, option, range);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchMplsTrafficClassVal(Option option) {
+void ClassDefaultMirror::handleClassDefMatchMplsTrafficClassVal(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchMplsTrafficClassVal, "(Qos::ClassMapMatchOption)");
-   Rules::mplsValue(*this, option);
+   Rules::mplsValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleMplsTrafficClassIsValid(Option option) {
+void ClassDefaultMirror::handleMplsTrafficClassIsValid(Option option) {
    QOS_CLASS_DEF_TRACE(handleMplsTrafficClassIsValid, "(Qos::ClassMapMatchOption)");
-   Rules::mplsIsValid(*this, option);
+   Rules::mplsIsValid(sm_, option);
 }
 
-void PolicyMapConfigSm::handleMplsTrafficClassColl(Option option,
+void ClassDefaultMirror::handleMplsTrafficClassColl(Option option,
                                                    Qos::MplsTrafficClassRange range) {
    QOS_CLASS_DEF_TRACE(handleMplsTrafficClassColl,
                        "(Qos::ClassMapMatchOption, Qos::MplsTrafficClassRange)");
-   Rules::mplsColl(*this, option, range);
+   Rules::mplsColl(sm_, option, range);
 }
 
 }  // namespace Qos::Agent

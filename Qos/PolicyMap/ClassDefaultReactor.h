@@ -59,10 +59,10 @@ private:
 // configured and status matches are.
 struct ClassDefaultMatchHooks {
    using Owner = PolicyMapConfigSm::KivClassDefault;
-   using Machine = PolicyMapConfigSm;
+   using Machine = ClassDefaultMirror;
    using Option = Qos::ClassMapMatchOption;
    static Machine* machine(Owner* owner) { return owner->owner(); }
-   static bool initialized(Machine const& sm) { return sm.initialized(); }
+   static bool initialized(Machine const& sm) { return sm.machine().initialized(); }
    static Pelko::Ptr<Qos::ClassMapMatch> statusMatch(Machine const& sm, Option option) {
       return sm.classDefaultStatusMatch(option);
    }

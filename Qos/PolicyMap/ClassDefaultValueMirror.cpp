@@ -11,97 +11,97 @@ using Rules = ClassMapMirror::Rules<ClassDefaultMatchHooks>;
 
 // "PolicyMapConfigSm( name, type )::handler( option )".
 #define QOS_CLASS_DEF_TRACE(handler, signature)                                                 \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", prefix(), option);                    \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                    \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler signature " {}", \
                             option)
 
 // The CoS and DEI handlers' lines: "PolicyMapConfigSm( name, type )::handler ( option )".
 #define QOS_CLASS_DEF_COS_TRACE(handler)                                      \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler " ( {} )", prefix(), option); \
-   policyMapTracer().record(8, "{}" #handler " ( {} )", prefix(), option)
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler " ( {} )", sm_.prefix(), option); \
+   policyMapTracer().record(8, "{}" #handler " ( {} )", sm_.prefix(), option)
 
-void PolicyMapConfigSm::handleClassDefMatchDscpEcnValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchDscpEcnValue(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchDscpEcnValue, "(Qos::ClassMapMatchOption)");
-   Rules::dscpEcnValue(*this, option);
+   Rules::dscpEcnValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchDscp(Option option) {
+void ClassDefaultMirror::handleClassDefMatchDscp(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchDscp, "(Qos::ClassMapMatchOption)");
-   Rules::dscp(*this, option);
+   Rules::dscp(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchEcn(Option option) {
+void ClassDefaultMirror::handleClassDefMatchEcn(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchEcn, "(Qos::ClassMapMatchOption)");
-   Rules::ecn(*this, option);
+   Rules::ecn(sm_, option);
 }
 
-void PolicyMapConfigSm::handleDscpEcnNameValid(Option option) {
+void ClassDefaultMirror::handleDscpEcnNameValid(Option option) {
    QOS_CLASS_DEF_TRACE(handleDscpEcnNameValid, "(Qos::ClassMapMatchOption)");
-   Rules::dscpNameValid(*this, option);
+   Rules::dscpNameValid(sm_, option);
 }
 
-void PolicyMapConfigSm::handleDscpEcnTosId(Option option) {
+void ClassDefaultMirror::handleDscpEcnTosId(Option option) {
    QOS_CLASS_DEF_TRACE(handleDscpEcnTosId, "(Qos::ClassMapMatchOption)");
-   Rules::tosId(*this, option);
+   Rules::tosId(sm_, option);
 }
 
-void PolicyMapConfigSm::handleDscpEcnTosMask(Option option) {
+void ClassDefaultMirror::handleDscpEcnTosMask(Option option) {
    QOS_CLASS_DEF_TRACE(handleDscpEcnTosMask, "(Qos::ClassMapMatchOption)");
-   Rules::tosMask(*this, option);
+   Rules::tosMask(sm_, option);
 }
 
-void PolicyMapConfigSm::handleDscpColl(Option option, Qos::DscpRange range) {
+void ClassDefaultMirror::handleDscpColl(Option option, Qos::DscpRange range) {
    QOS_CLASS_DEF_TRACE(handleDscpColl, "(Qos::ClassMapMatchOption, Qos::DscpRange)");
-   Rules::dscpColl(*this, option, range);
+   Rules::dscpColl(sm_, option, range);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchCosValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchCosValue(Option option) {
    QOS_CLASS_DEF_COS_TRACE(handleClassDefMatchCosValue);
-   Rules::cosValue(*this, option);
+   Rules::cosValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerCosValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchInnerCosValue(Option option) {
    QOS_CLASS_DEF_COS_TRACE(handleClassDefMatchInnerCosValue);
-   Rules::innerCosValue(*this, option);
+   Rules::innerCosValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchCosColl(Option option, Qos::CosRange range) {
+void ClassDefaultMirror::handleClassDefMatchCosColl(Option option, Qos::CosRange range) {
    QOS_CLASS_DEF_COS_TRACE(handleClassDefMatchCosColl);
-   Rules::cosColl(*this, option, range);
+   Rules::cosColl(sm_, option, range);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchInnerCosColl(Option option, Qos::InnerCosRange range) {
+void ClassDefaultMirror::handleClassDefMatchInnerCosColl(Option option, Qos::InnerCosRange range) {
    QOS_CLASS_DEF_COS_TRACE(handleClassDefMatchInnerCosColl);
-   Rules::innerCosColl(*this, option, range);
+   Rules::innerCosColl(sm_, option, range);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchDeiValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchDeiValue(Option option) {
    QOS_CLASS_DEF_COS_TRACE(handleClassDefMatchDeiValue);
-   Rules::dei(*this, option);
+   Rules::dei(sm_, option);
 }
 
-void PolicyMapConfigSm::handleBuiltInClassMatchValue(Option option) {
+void ClassDefaultMirror::handleBuiltInClassMatchValue(Option option) {
    QOS_CLASS_DEF_TRACE(handleBuiltInClassMatchValue, "(Qos::ClassMapMatchOption)");
-   Rules::builtIn(*this, option);
+   Rules::builtIn(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchIntValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchIntValue(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchIntValue, "(Qos::ClassMapMatchOption)");
-   Rules::intValue(*this, option);
+   Rules::intValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchStrValue(Option option) {
+void ClassDefaultMirror::handleClassDefMatchStrValue(Option option) {
    QOS_CLASS_DEF_TRACE(handleClassDefMatchStrValue, "(Qos::ClassMapMatchOption)");
-   Rules::strValue(*this, option);
+   Rules::strValue(sm_, option);
 }
 
-void PolicyMapConfigSm::handleClassDefMatchIntColl(Option option, Pelko::U32 key) {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefMatchIntColl( {}, {} )", prefix(), option, key);
+void ClassDefaultMirror::handleClassDefMatchIntColl(Option option, Pelko::U32 key) {
+   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefMatchIntColl( {}, {} )", sm_.prefix(), option, key);
    policyMapTracer().record(8,
                             "void Qos::Agent::PolicyMapConfigSm::handleClassDefMatchIntColl("
                             "Qos::ClassMapMatchOption, U32) {} {}",
                             option, key);
-   Rules::intColl(*this, option, key);
+   Rules::intColl(sm_, option, key);
 }
 
 }  // namespace Qos::Agent

@@ -5,6 +5,7 @@
 // writes them, and so does a restart on the statuses as the edits left
 // them, apart from the version counters, which count the commits of the
 // run.
+#include <map>
 #include <random>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace ConfigSmTest {
@@ -404,26 +406,33 @@ protected:
       }
    }
 
-   // The hardware programs whatever the status holds until nothing is held.
-   void settle() {
-      run();
-      auto const typeSm = sm->policyMaps().pmapTypeConfigSm(Qos::mapQos_);
-      for (int round = 0; round < 4; ++round) {
-         status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
-            ack(name, s->version(), true);
-         });
-      }
-      typeSm->pmapConfigSmForEach([](Pelko::String const& name, auto const& pm) {
-         EXPECT_FALSE(pm.hasPendingVersion()) << name;
+   // The versions of the QoS policy-map statuses.
+   std::map<std::string, Pelko::U32> qosVersions() const {
+      std::map<std::string, Pelko::U32> out;
+      status->pmapType(Qos::mapQos_)->pmapForEach(
+          [&](Pelko::String const& name, auto const& s) { out[name] = s->version(); });
+      return out;
+   }
+   void ackAll() {
+      status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
+         ack(name, s->version(), true);
       });
    }
+   // The hardware programs whatever the status holds until nothing is held:
+   // programming the versions as they stand then releases nothing more.
+   void settle() {
+      run();
+      for (int round = 0; round < 4; ++round) ackAll();
+      auto const settled = qosVersions();
+      ackAll();
+      EXPECT_EQ(qosVersions(), settled) << "a version is still held";
+   }
 
-   int heldNow() const {
+   // The commits the version queue held back so far.
+   static int heldIn(Trace::CaptureSink const& capture) {
       int held = 0;
-      sm->policyMaps()
-          .pmapTypeConfigSm(Qos::mapQos_)
-          ->pmapConfigSmForEach(
-              [&](Pelko::String const&, auto const& pm) { held += pm.hasPendingVersion(); });
+      for (auto const& text : capture.texts("QosSm"))
+         held += text.find("::updatePolicyMapStatusVersion Pending Version ") != std::string::npos;
       return held;
    }
 
@@ -457,6 +466,7 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
       // The class-default edits draw from a stream of their own, so that
       // the other edits run as they would without them.
       Rng classDefaultRng(seed + 1000);
+      Trace::CaptureSink capture("QosSm/8");
       for (int step = 0; step < 120; ++step) {
          edit(rng);
          if (pick(classDefaultRng, 3) == 0) {
@@ -464,8 +474,9 @@ TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
             std::string const pmap = names[pick(classDefaultRng, 2)];
             classDefaultEdit(*qosAclConfig->pmapType(type)->pmapIs(pmap, type), classDefaultRng);
          }
-         heldSeen += heldNow();
       }
+      heldSeen += heldIn(capture);
+      capture.clear();
       settle();
       json const edited = policyMapStatuses();
       classesSeen += edited.dump().find("greenActions") != std::string::npos;
