@@ -11,7 +11,7 @@ using Rules = ClassMapMirror::Rules<ClassDefaultMatchHooks>;
 
 // "PolicyMapConfigSm( name, type )::handler( option )".
 #define QOS_CLASS_DEF_TRACE(handler, signature)                                                 \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                    \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler signature " {}", \
                             option)
 
@@ -85,7 +85,7 @@ void ClassDefaultMirror::handleMplsTrafficClassIsValid(Option option) {
 }
 
 void ClassDefaultMirror::handleMplsTrafficClassColl(Option option,
-                                                   Qos::MplsTrafficClassRange range) {
+                                                    Qos::MplsTrafficClassRange range) {
    QOS_CLASS_DEF_TRACE(handleMplsTrafficClassColl,
                        "(Qos::ClassMapMatchOption, Qos::MplsTrafficClassRange)");
    Rules::mplsColl(sm_, option, range);

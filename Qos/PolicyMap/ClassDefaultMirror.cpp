@@ -36,7 +36,7 @@ Pelko::Ptr<Qos::ClassMapMatch> ClassDefaultMirror::classDefaultStatusMatch(Optio
 }
 
 // "PolicyMapConfigSm( name, type )::handler".
-#define QOS_PMAP_CLASS_DEFAULT_TRACE(handler)               \
+#define QOS_PMAP_CLASS_DEFAULT_TRACE(handler)                   \
    TRACE_AT(policyMapTracer(), 8, "{}" #handler, sm_.prefix()); \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler "()")
 
@@ -52,11 +52,11 @@ void ClassDefaultMirror::handleClassDefault() {
 }
 
 #define QOS_PMAP_CLASS_DEFAULT_ATTR(handler, attribute)                                 \
-   void ClassDefaultMirror::handler() {                                                  \
+   void ClassDefaultMirror::handler() {                                                 \
       QOS_PMAP_CLASS_DEFAULT_TRACE(handler);                                            \
-      if (!sm_.initialized()) return;                                                       \
-      auto const status = requiredStatus();                 \
-      auto const classMap = configured();      \
+      if (!sm_.initialized()) return;                                                   \
+      auto const status = requiredStatus();                                             \
+      auto const classMap = configured();                                               \
       auto const classDefault = status->classDefault();                                 \
       if (classMap && classDefault) classDefault->attribute##Is(classMap->attribute()); \
    }

@@ -11,12 +11,12 @@ using Rules = ClassMapMirror::Rules<ClassDefaultMatchHooks>;
 
 // "PolicyMapConfigSm( name, type )::handler( option )".
 #define QOS_CLASS_DEF_TRACE(handler, signature)                                                 \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                    \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler "( {} )", sm_.prefix(), option);                \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler signature " {}", \
                             option)
 
 // The CoS and DEI handlers' lines: "PolicyMapConfigSm( name, type )::handler ( option )".
-#define QOS_CLASS_DEF_COS_TRACE(handler)                                      \
+#define QOS_CLASS_DEF_COS_TRACE(handler)                                          \
    TRACE_AT(policyMapTracer(), 8, "{}" #handler " ( {} )", sm_.prefix(), option); \
    policyMapTracer().record(8, "{}" #handler " ( {} )", sm_.prefix(), option)
 
@@ -96,7 +96,8 @@ void ClassDefaultMirror::handleClassDefMatchStrValue(Option option) {
 }
 
 void ClassDefaultMirror::handleClassDefMatchIntColl(Option option, Pelko::U32 key) {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefMatchIntColl( {}, {} )", sm_.prefix(), option, key);
+   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefMatchIntColl( {}, {} )", sm_.prefix(), option,
+            key);
    policyMapTracer().record(8,
                             "void Qos::Agent::PolicyMapConfigSm::handleClassDefMatchIntColl("
                             "Qos::ClassMapMatchOption, U32) {} {}",

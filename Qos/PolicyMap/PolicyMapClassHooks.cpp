@@ -5,7 +5,6 @@
 
 #include "Qos/PolicyMap/PolicyMapSharedPolicers.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "model/Qos/BuiltInNames.h"
 
 namespace Qos::Agent {
@@ -168,7 +167,7 @@ void PolicyMapClassHooks::eventReached(ConfigTreePath& path, ConfigTreeEvent con
 }
 
 void PolicyMapClassHooks::classEventReached(Pelko::String const& cmapName, bool isClassDefault,
-                                          ConfigTreeEvent const& event) {
+                                            ConfigTreeEvent const& event) {
    using A = Qos::ClassAction::Attr;
    switch (event.kind) {
       case ConfigTreeEvent::made:
@@ -183,11 +182,12 @@ void PolicyMapClassHooks::classEventReached(Pelko::String const& cmapName, bool 
          break;
    }
    if (event.attr == A::policyAction) {
-      tracePolicyActionEntry("handlePolicyAction", cmapName, keyOf<Qos::ActionType>(event.key),
+      tracePolicyActionEntry("handlePolicyAction", cmapName, event.keyAs<Qos::ActionType>(),
                              isClassDefault);
    } else if (event.attr == A::policer) {
-      auto const type = keyOf<PolicerType>(event.key);
-      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      auto const type = event.keyAs<PolicerType>();
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       if (type == plain)
          traceMachineEntry(*this, "handlePolicer", policerArgs, "handlePolicer( {}, {}, {} )",
                            cmapName, isClassDefault, type);
@@ -197,8 +197,8 @@ void PolicyMapClassHooks::classEventReached(Pelko::String const& cmapName, bool 
 }
 
 void PolicyMapClassHooks::policerEventReached(Pelko::String const& cmapName, bool isClassDefault,
-                                            Qos::PolicerTypeConfig const& policer,
-                                            ConfigTreeEvent const& event) {
+                                              Qos::PolicerTypeConfig const& policer,
+                                              ConfigTreeEvent const& event) {
    auto const type = policer.policerType();
    if (event.kind == ConfigTreeEvent::made) return;
    if (event.kind == ConfigTreeEvent::rebound) {
@@ -206,11 +206,13 @@ void PolicyMapClassHooks::policerEventReached(Pelko::String const& cmapName, boo
          for (auto const& h : bindOrder)
             traceMachineEntry(*this, h.name, policerArgs, "{}( {}, {}, {} )", h.name, cmapName,
                               isClassDefault, type);
-      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       return;
    }
    if (event.attr == Attr::policerTypeInfo) {
-      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       return;
    }
    if (type != plain) return;
@@ -224,7 +226,7 @@ void PolicyMapClassHooks::policerEventReached(Pelko::String const& cmapName, boo
    if (event.attr == Attr::yellowActions) colour = Colour::yellow_;
    if (event.attr == Attr::redActions) colour = Colour::red_;
    if (colour)
-      tracePolicerActionEntry("handlePolicerAction", cmapName, keyOf<Qos::ActionType>(event.key),
+      tracePolicerActionEntry("handlePolicerAction", cmapName, event.keyAs<Qos::ActionType>(),
                               *colour, isClassDefault, type);
 }
 
@@ -269,17 +271,18 @@ void PolicyMapClassHooks::traceClassDeletion(Qos::ClassAction const& status, boo
 }
 
 void PolicyMapClassHooks::tracePolicyActionEntry(char const* handler, Pelko::String const& cmapName,
-                                               Qos::ActionType type, bool isClassDefault) const {
+                                                 Qos::ActionType type, bool isClassDefault) const {
    Trace::Facility& f = policyMapTracer();
    if (!f.enabled(8)) return;
    f.trace(8, "{}{}( {}, {}, {} )", prefix(), handler, cmapName, type, isClassDefault);
    f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, policyArgs);
 }
 
-void PolicyMapClassHooks::tracePolicerActionEntry(char const* handler, Pelko::String const& cmapName,
-                                                Qos::ActionType type, Colour colour,
-                                                bool isClassDefault,
-                                                PolicerType policerType) const {
+void PolicyMapClassHooks::tracePolicerActionEntry(char const* handler,
+                                                  Pelko::String const& cmapName,
+                                                  Qos::ActionType type, Colour colour,
+                                                  bool isClassDefault,
+                                                  PolicerType policerType) const {
    // Colour actions of the other policer types reach no handler.
    if (policerType != plain) return;
    Trace::Facility& f = policyMapTracer();
@@ -289,13 +292,14 @@ void PolicyMapClassHooks::tracePolicerActionEntry(char const* handler, Pelko::St
    f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, colourArgs);
 }
 
-void PolicyMapClassHooks::traceCountEntry(Pelko::String const& cmapName, bool isClassDefault) const {
+void PolicyMapClassHooks::traceCountEntry(Pelko::String const& cmapName,
+                                          bool isClassDefault) const {
    traceMachineEntry(*this, "handleCountAction", classArgs, "handleCountAction( {}, {} )", cmapName,
                      isClassDefault);
 }
 
 Pelko::String PolicyMapClassHooks::sharedCmapName(Pelko::String const& cmapName,
-                                                bool isClassDefault) {
+                                                  bool isClassDefault) {
    // The class-default's notifiees go under the built-in class name.
    return isClassDefault ? Pelko::String(BuiltInNames::classDefault) : cmapName;
 }

@@ -54,8 +54,7 @@ void PolicyMapClassMaps::updatePolicyClassSm(Pelko::String const& cmapName, bool
    PolicyMapClassSm* const follower = sms_.find(cmapName);
    if (used && cmapStatus) {
       if (!follower) {
-         sms_
-             .is(cmapName, cmapStatus, zombie(),
+         sms_.is(cmapName, cmapStatus, zombie(),
                  [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, &sm_); })
              ->handleInitialized();
          status->cmapCountersIs({cmapName, Qos::Direction::directionInput_});

@@ -111,8 +111,9 @@ private:
    bool initialized_ = false;
 
 public:
-   using Rows = InputRows<FollowedRow, InputRow<&PolicyMapConfigSm::aclSliceHwStatusDir_, InputHooks>,
-                          InputRow<&PolicyMapConfigSm::cmapTypeStatus_, InputHooks>>;
+   using Rows =
+       InputRows<FollowedRow, InputRow<&PolicyMapConfigSm::aclSliceHwStatusDir_, InputHooks>,
+                 InputRow<&PolicyMapConfigSm::cmapTypeStatus_, InputHooks>>;
 };
 
 // "PolicyMapConfigSm( name, type )::".

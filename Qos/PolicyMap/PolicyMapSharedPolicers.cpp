@@ -73,17 +73,18 @@ Pelko::Ptr<Qos::ClassAction const> PolicyMapSharedPolicers::configuredClassActio
    return isClassDefault ? config->classActionDefault() : config->classAction(cmapName);
 }
 
-void PolicyMapSharedPolicers::handleSharedPolicers(Pelko::String const& cmapName, bool isClassDefault) {
+void PolicyMapSharedPolicers::handleSharedPolicers(Pelko::String const& cmapName,
+                                                   bool isClassDefault) {
    for (auto type : sharedTypes) syncSharedPolicer(cmapName, isClassDefault, type, false);
 }
 
-void PolicyMapSharedPolicers::handlePolicingPolicers(Pelko::String const& cmapName, bool isClassDefault,
-                                               PolicerType policerType) {
+void PolicyMapSharedPolicers::handlePolicingPolicers(Pelko::String const& cmapName,
+                                                     bool isClassDefault, PolicerType policerType) {
    syncSharedPolicer(cmapName, isClassDefault, policerType, true);
 }
 
 void PolicyMapSharedPolicers::syncSharedPolicer(Pelko::String const& cmapName, bool isClassDefault,
-                                          PolicerType policerType, bool traced) {
+                                                PolicerType policerType, bool traced) {
    if (policerType == PolicerType::defaultPolicer_ || !pmapConfig() || mapType() != Qos::mapQos_ ||
        !registry())
       return;
@@ -117,8 +118,10 @@ void PolicyMapSharedPolicers::syncSharedPolicer(Pelko::String const& cmapName, b
        wanted ? registry()->profileConfig(wanted->policerKey()) : nullptr);
 }
 
-std::optional<Qos::PolicerChangeNotifieeKey> PolicyMapSharedPolicers::createPolicerChangeNotifieeKey(
-    Pelko::String const& cmapName, bool isClassDefault, PolicerType policerType) const {
+std::optional<Qos::PolicerChangeNotifieeKey>
+PolicyMapSharedPolicers::createPolicerChangeNotifieeKey(Pelko::String const& cmapName,
+                                                        bool isClassDefault,
+                                                        PolicerType policerType) const {
    auto const action = configuredClassAction(cmapName, isClassDefault);
    auto const policer = action ? action->policer(policerType) : nullptr;
    if (!policer) return std::nullopt;
@@ -143,8 +146,9 @@ Pelko::Ptr<Qos::PolicerChangeNotifiee> PolicyMapSharedPolicers::getPolicerChange
    return found;
 }
 
-void PolicyMapSharedPolicers::addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
-                                                 Qos::PolicerChangeNotifieeKey const& key) {
+void PolicyMapSharedPolicers::addPolicerChangeNotifiee(Pelko::String const& cmapName,
+                                                       bool isClassDefault,
+                                                       Qos::PolicerChangeNotifieeKey const& key) {
    policyMapTracer().text(8, "{}addPolicerChangeNotifiee( {}, {} )", prefix(), cmapName, key);
    PELKO_ASSERT_MSG(registry(), "pmapTypeConfigSm() != NULL");
    if (!policyMapNotifiee_) policyMapNotifiee_ = Qos::PolicyMapNotifiee::PolicyMapNotifieeIs();

@@ -120,8 +120,9 @@ private:
    bool initialized_ = false;
 
 public:
-   using Rows = InputRows<FollowedRow, InputRow<&PolicyMapTypeConfigSm::aclHwStatus_, AclHwStatusHooks>,
-                          InputRow<&PolicyMapTypeConfigSm::status_, StatusHooks, Delivery::always>>;
+   using Rows =
+       InputRows<FollowedRow, InputRow<&PolicyMapTypeConfigSm::aclHwStatus_, AclHwStatusHooks>,
+                 InputRow<&PolicyMapTypeConfigSm::status_, StatusHooks, Delivery::always>>;
 };
 
 // "PolicyMapTypeConfigSm( type )::".

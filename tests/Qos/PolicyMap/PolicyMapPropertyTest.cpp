@@ -409,8 +409,9 @@ protected:
    // The versions of the QoS policy-map statuses.
    std::map<std::string, Pelko::U32> qosVersions() const {
       std::map<std::string, Pelko::U32> out;
-      status->pmapType(Qos::mapQos_)->pmapForEach(
-          [&](Pelko::String const& name, auto const& s) { out[name] = s->version(); });
+      status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
+         out[name] = s->version();
+      });
       return out;
    }
    void ackAll() {
