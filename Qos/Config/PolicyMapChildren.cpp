@@ -1,6 +1,7 @@
 #include "Qos/Config/PolicyMapChildren.h"
 
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "Qos/Config/CounterPollAccess.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
@@ -13,6 +14,23 @@ constexpr Qos::MapType mapTypes[] = {Qos::mapControlPlane_, Qos::mapQos_, Qos::m
 constexpr ChildAttr pmapTypeConfigSmAttr{"pmapTypeConfigSm", "Qos::Agent::ConfigSm"};
 
 }  // namespace
+
+PolicyMapChildren::PolicyMapChildren(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies)
+    : in_(in), servicePolicies_(servicePolicies) {}
+
+PolicyMapChildren::~PolicyMapChildren() = default;
+
+Pelko::Ptr<PolicyMapTypeConfigSm> PolicyMapChildren::pmapTypeConfigSm(Qos::MapType type) const {
+   return pmapTypeConfigSm_.find(type);
+}
+
+void PolicyMapChildren::notificationActiveIs(bool on) {
+   pmapTypeConfigSm_.notificationActiveIs(on);
+}
+
+void PolicyMapChildren::delAll() {
+   pmapTypeConfigSm_.delAll();
+}
 
 void PolicyMapChildren::initPolicyMapTypes() {
    if (!in_.qosAclConfig || !in_.status) return;
