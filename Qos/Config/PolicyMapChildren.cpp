@@ -1,8 +1,9 @@
 #include "Qos/Config/PolicyMapChildren.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "Qos/Config/CounterPollAccess.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
 
@@ -75,7 +76,7 @@ void PolicyMapChildren::handleServicePolicyConfig(Qos::ServicePolicyKey const& k
    auto const typeSm = pmapTypeConfigSm(Qos::mapQos_);
    if (!typeSm) return;
    if (auto const sm = typeSm->pmapConfigSm(key.pmapName); sm && !sm->zombie())
-      sm->handleVersionQueueConditions();
+      sm->commit().handleVersionQueueConditions();
 }
 
 bool PolicyMapChildren::hasServicePolicy(Qos::ServicePolicyKey const& key) const {

@@ -73,28 +73,20 @@ void PolicyMapConfigSm::InputHooks::onEntry(std::string const& sliceName) {
    sm.parts_->slices.handleAclSliceHwStatus(sliceName);
 }
 
-void PolicyMapConfigSm::InputHooks::onVersion() {
-   sm.parts_->commit.handlePolicyMapConfigVersion();
-}
-void PolicyMapConfigSm::InputHooks::onClassAction(Pelko::String const& cmapName) {
-   sm.parts_->classes.onClassAction(cmapName);
-}
-void PolicyMapConfigSm::InputHooks::onClassActionDefault() {
-   sm.parts_->classes.onClassActionDefault();
-}
-void PolicyMapConfigSm::InputHooks::onClassPrio(Pelko::U32 const& priority) {
-   sm.parts_->classes.onClassPrio(priority);
-}
-void PolicyMapConfigSm::InputHooks::onCoppStaticClassPrio(Pelko::U32 const& priority) {
-   sm.parts_->classes.onCoppStaticClassPrio(priority);
-}
-void PolicyMapConfigSm::InputHooks::onClassDefault() {
-   sm.onClassDefault();
-}
-
 void PolicyMapConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
-   InputHooks hooks{*this};
+   struct ConfigHooks {
+      Collaborators& parts;
+      PolicyMapConfigSm& sm;
+      void onVersion() { parts.commit.handlePolicyMapConfigVersion(); }
+      void onClassAction(Pelko::String const& cmapName) { parts.classes.onClassAction(cmapName); }
+      void onClassActionDefault() { parts.classes.onClassActionDefault(); }
+      void onClassPrio(Pelko::U32 const& priority) { parts.classes.onClassPrio(priority); }
+      void onCoppStaticClassPrio(Pelko::U32 const& priority) {
+         parts.classes.onCoppStaticClassPrio(priority);
+      }
+      void onClassDefault() { sm.onClassDefault(); }
+   } hooks{*parts_, *this};
    Qos::PolicyMapConfig::kivDispatch(hooks, attr, key);
 }
 
@@ -108,10 +100,6 @@ Pelko::String PolicyMapConfigSm::pmapName() const {
 
 PolicyMapCommit& PolicyMapConfigSm::commit() const {
    return parts_->commit;
-}
-
-void PolicyMapConfigSm::handleVersionQueueConditions() {
-   parts_->commit.handleVersionQueueConditions();
 }
 
 void PolicyMapConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {

@@ -59,7 +59,6 @@ public:
    void doPrepareToDie();
    // The commit, with the version it holds back (the version queue).
    PolicyMapCommit& commit() const;
-   void handleVersionQueueConditions();
    // A named policer's status came, went or was replaced.
    void handleNamedPolicerStatus(Pelko::String const& policerName);
 
@@ -84,15 +83,10 @@ public:
 
 private:
    struct Collaborators;
-   // Where the changes of each input go.
+   // Where the changes of the ACL-slice directory and of the class-map
+   // statuses go (those of the configuration: onFollowed).
    struct InputHooks {
       PolicyMapConfigSm& sm;
-      void onVersion();
-      void onClassAction(Pelko::String const& cmapName);
-      void onClassActionDefault();
-      void onClassPrio(Pelko::U32 const& priority);
-      void onCoppStaticClassPrio(Pelko::U32 const& priority);
-      void onClassDefault();
       void onEntry(std::string const& sliceName);
       void onCmap(Pelko::String const& cmapName);
    };

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "Qos/PolicyMap/PolicingStatusTree.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -186,7 +187,7 @@ void PolicyMapTypeConfigSm::handleVersionQueueCapability() {
    TRACE_AT(policyMapTracer(), 8, "PolicyMapTypeConfigSm( {} )::handleVersionQueueCapability",
             mapType());
    pmapConfigSm_.forEach([](Pelko::String const&, PolicyMapConfigSm& sm) {
-      if (!sm.zombie()) sm.handleVersionQueueConditions();
+      if (!sm.zombie()) sm.commit().handleVersionQueueConditions();
    });
 }
 

@@ -149,7 +149,7 @@ TEST_F(VersionQueueAckTest, HeldVersionIsNotStrandedByCommitsOffThePath) {
    commit(*config);
    EXPECT_EQ(queue().pendingVersion(), 5u);
    inputServicePolicyIs("q", false);
-   machine().handleVersionQueueConditions();
+   queue().handleVersionQueueConditions();
    EXPECT_EQ(versions(), (Versions{6})) << "released as soon as the queue no longer applies";
    commit(*config);
    commit(*config);
