@@ -209,9 +209,6 @@ void ConfigSm::handleEcnDelayThreshold() {
 ClassMapTypes& ConfigSm::classMaps() {
    return parts_->classMaps;
 }
-PolicyMapChildren& ConfigSm::policyMaps() {
-   return parts_->policyMaps;
-}
 ServicePolicies& ConfigSm::servicePolicies() {
    return parts_->servicePolicies;
 }

@@ -89,7 +89,6 @@ public:
    // The class-map and policy-map side's collaborators, which their tests
    // still reach through the machine.
    ClassMapTypes& classMaps();
-   PolicyMapChildren& policyMaps();
    ServicePolicies& servicePolicies();
 
 private:

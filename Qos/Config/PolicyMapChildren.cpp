@@ -2,6 +2,8 @@
 
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/CounterPollAccess.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Trace/Trace.h"
 
@@ -13,6 +15,23 @@ constexpr Qos::MapType mapTypes[] = {Qos::mapControlPlane_, Qos::mapQos_, Qos::m
 constexpr ChildAttr pmapTypeConfigSmAttr{"pmapTypeConfigSm", "Qos::Agent::ConfigSm"};
 
 }  // namespace
+
+PolicyMapChildren::PolicyMapChildren(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies)
+    : in_(in), servicePolicies_(servicePolicies) {}
+
+PolicyMapChildren::~PolicyMapChildren() = default;
+
+Pelko::Ptr<PolicyMapTypeConfigSm> PolicyMapChildren::pmapTypeConfigSm(Qos::MapType type) const {
+   return pmapTypeConfigSm_.find(type);
+}
+
+void PolicyMapChildren::notificationActiveIs(bool on) {
+   pmapTypeConfigSm_.notificationActiveIs(on);
+}
+
+void PolicyMapChildren::delAll() {
+   pmapTypeConfigSm_.delAll();
+}
 
 void PolicyMapChildren::initPolicyMapTypes() {
    if (!in_.qosAclConfig || !in_.status) return;
@@ -57,7 +76,7 @@ void PolicyMapChildren::handleServicePolicyConfig(Qos::ServicePolicyKey const& k
    auto const typeSm = pmapTypeConfigSm(Qos::mapQos_);
    if (!typeSm) return;
    if (auto const sm = typeSm->pmapConfigSm(key.pmapName); sm && !sm->zombie())
-      sm->handleVersionQueueConditions();
+      sm->commit().handleVersionQueueConditions();
 }
 
 bool PolicyMapChildren::hasServicePolicy(Qos::ServicePolicyKey const& key) const {

@@ -7,16 +7,21 @@
 #include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/PolicyMap/PolicyMapHost.h"
-#include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "model/Qos/ServicePolicyKey.h"
 
 namespace Qos::Agent {
 
+class PolicyMapTypeConfigSm;
+
+// The type machines are held by a forward declaration, so that the
+// configuration machine's units do not rebuild with the policy-map machines.
 class PolicyMapChildren : public PolicyMapHost {
 public:
-   PolicyMapChildren(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies)
-       : in_(in), servicePolicies_(servicePolicies) {}
+   PolicyMapChildren(ConfigInputs const& in, ServicePolicyUpdates& servicePolicies);
+   ~PolicyMapChildren();
+   PolicyMapChildren(PolicyMapChildren const&) = delete;
+   PolicyMapChildren& operator=(PolicyMapChildren const&) = delete;
 
    // The type machines of map types 0, 1 and 2, in that order; the status
    // gets the policy-map type status of each type it lacks.
@@ -30,11 +35,9 @@ public:
    // longer be queued.
    void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
 
-   Pelko::Ptr<PolicyMapTypeConfigSm> pmapTypeConfigSm(Qos::MapType type) const {
-      return pmapTypeConfigSm_.find(type);
-   }
-   void notificationActiveIs(bool on) { pmapTypeConfigSm_.notificationActiveIs(on); }
-   void delAll() { pmapTypeConfigSm_.delAll(); }
+   Pelko::Ptr<PolicyMapTypeConfigSm> pmapTypeConfigSm(Qos::MapType type) const;
+   void notificationActiveIs(bool on);
+   void delAll();
 
    bool hasServicePolicy(Qos::ServicePolicyKey const& key) const override;
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;

@@ -3,7 +3,7 @@
 // a class action with its policy actions and their rates, and its policers
 // with their green, yellow and red actions and their rates; a class
 // priority, which holds nothing below it.
-#include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/Sm/ConfigTreeFollower.h"
 
 namespace Qos::Agent {
 

@@ -11,40 +11,40 @@
 
 namespace Qos::Agent {
 
-namespace {
-
-// The status policy-map of an initialized machine, which must exist.
-Pelko::Ptr<Qos::PolicyMapStatus> requiredStatus(Pelko::Ptr<Qos::PolicyMapTypeStatus> const& type,
-                                                Pelko::String const& name) {
+Pelko::Ptr<Qos::PolicyMapStatus> ClassDefaultMirror::requiredStatus() const {
+   auto const& status = sm_.env().status;
+   auto const type = status ? status->pmapType(sm_.mapType()) : nullptr;
    PELKO_ASSERT_MSG(type, "pmapTypeStatus");
-   auto status = type->pmap(name);
-   PELKO_ASSERT_MSG(status, "pmapStatus");
-   return status;
+   auto pmap = type->pmap(sm_.pmapName());
+   PELKO_ASSERT_MSG(pmap, "pmapStatus");
+   return pmap;
 }
 
-}  // namespace
+Pelko::Ptr<Qos::ClassMapConfig const> ClassDefaultMirror::configured() const {
+   return sm_.pmapConfig() ? sm_.pmapConfig()->classDefault() : nullptr;
+}
 
-Pelko::Ptr<Qos::ClassMapMatch const> PolicyMapConfigSm::classDefaultConfigMatch(
+Pelko::Ptr<Qos::ClassMapMatch const> ClassDefaultMirror::classDefaultConfigMatch(
     Option option) const {
-   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   auto const classMap = configured();
    return classMap ? classMap->match(option) : nullptr;
 }
 
-Pelko::Ptr<Qos::ClassMapMatch> PolicyMapConfigSm::classDefaultStatusMatch(Option option) const {
-   auto const classDefault = requiredStatus(pmapTypeStatus(), pmapName())->classDefault();
+Pelko::Ptr<Qos::ClassMapMatch> ClassDefaultMirror::classDefaultStatusMatch(Option option) const {
+   auto const classDefault = requiredStatus()->classDefault();
    return classDefault ? classDefault->match(option) : nullptr;
 }
 
 // "PolicyMapConfigSm( name, type )::handler".
-#define QOS_PMAP_CLASS_DEFAULT_TRACE(handler)               \
-   TRACE_AT(policyMapTracer(), 8, "{}" #handler, prefix()); \
+#define QOS_PMAP_CLASS_DEFAULT_TRACE(handler)                   \
+   TRACE_AT(policyMapTracer(), 8, "{}" #handler, sm_.prefix()); \
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::" #handler "()")
 
-void PolicyMapConfigSm::handleClassDefault() {
+void ClassDefaultMirror::handleClassDefault() {
    QOS_PMAP_CLASS_DEFAULT_TRACE(handleClassDefault);
-   if (!initialized()) return;
-   auto const status = requiredStatus(pmapTypeStatus(), pmapName());
-   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   if (!sm_.initialized()) return;
+   auto const status = requiredStatus();
+   auto const classMap = configured();
    if (classMap)
       status->classDefaultIs(classMap->cmapName(), classMap->type());
    else
@@ -52,11 +52,11 @@ void PolicyMapConfigSm::handleClassDefault() {
 }
 
 #define QOS_PMAP_CLASS_DEFAULT_ATTR(handler, attribute)                                 \
-   void PolicyMapConfigSm::handler() {                                                  \
+   void ClassDefaultMirror::handler() {                                                 \
       QOS_PMAP_CLASS_DEFAULT_TRACE(handler);                                            \
-      if (!initialized()) return;                                                       \
-      auto const status = requiredStatus(pmapTypeStatus(), pmapName());                 \
-      auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;      \
+      if (!sm_.initialized()) return;                                                   \
+      auto const status = requiredStatus();                                             \
+      auto const classMap = configured();                                               \
       auto const classDefault = status->classDefault();                                 \
       if (classMap && classDefault) classDefault->attribute##Is(classMap->attribute()); \
    }
@@ -70,15 +70,15 @@ QOS_PMAP_CLASS_DEFAULT_ATTR(handleClassDefaultDisabled, isDisabled)
 // A match that comes already holding values (a class-default set whole, a
 // match replaced under its option) has no value handler of its own to
 // bring them, so the whole match is mirrored here.
-void PolicyMapConfigSm::handleClassDefaultMatch(Option option) {
-   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefaultMatch( {} )", prefix(), option);
+void ClassDefaultMirror::handleClassDefaultMatch(Option option) {
+   TRACE_AT(policyMapTracer(), 8, "{}handleClassDefaultMatch( {} )", sm_.prefix(), option);
    policyMapTracer().record(
        8,
        "void Qos::Agent::PolicyMapConfigSm::handleClassDefaultMatch(Qos::ClassMapMatchOption) {}",
        option);
-   if (!initialized()) return;
-   auto const status = requiredStatus(pmapTypeStatus(), pmapName());
-   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
+   if (!sm_.initialized()) return;
+   auto const status = requiredStatus();
+   auto const classMap = configured();
    auto const classDefault = status->classDefault();
    if (!classMap || !classDefault) return;
    if (!classMap->match(option)) {
@@ -86,13 +86,13 @@ void PolicyMapConfigSm::handleClassDefaultMatch(Option option) {
       return;
    }
    classDefault->matchIs(option);
-   ClauseMirror::mirror<ClassDefaultMatchHooks>(*this, option);
+   ClauseMirror::mirror<ClassDefaultMatchHooks>(sm_, option);
 }
 
-void PolicyMapConfigSm::mirrorClassDefaultMatches() {
-   if (!initialized()) return;
-   auto const classMap = pmapConfig() ? pmapConfig()->classDefault() : nullptr;
-   auto const classDefault = requiredStatus(pmapTypeStatus(), pmapName())->classDefault();
+void ClassDefaultMirror::mirrorClassDefaultMatches() {
+   if (!sm_.initialized()) return;
+   auto const classMap = configured();
+   auto const classDefault = requiredStatus()->classDefault();
    if (!classMap || !classDefault) return;
    std::vector<Option> stale;
    classDefault->matchForEach([&](Option option, auto const&) {

@@ -7,12 +7,13 @@
 
 namespace Qos::Agent {
 
-class PolicyMapConfigSm;
+class PolicyMapNamedPolicers;
+class PolicyMapSharedPolicers;
 
-class PolicerNotifieeSm : public NestedSm<PolicyMapConfigSm, Qos::PolicerChangeNotifiee> {
+class PolicerNotifieeSm : public NestedSm<PolicyMapSharedPolicers, Qos::PolicerChangeNotifiee> {
 public:
    PolicerNotifieeSm(Pelko::Ptr<Qos::PolicerChangeNotifiee const> const& notifiee,
-                     PolicyMapConfigSm* owner, Pelko::String cmapName, bool isClassDefault)
+                     PolicyMapSharedPolicers* owner, Pelko::String cmapName, bool isClassDefault)
        : NestedSm(notifiee, owner),
          cmapName_(std::move(cmapName)),
          isClassDefault_(isClassDefault) {}
@@ -28,7 +29,7 @@ private:
 
 // Follows one named policer's status: a new version, a replaced entry or
 // its removal commits the policy-map when one of its classes polices with it.
-class NamedPolicerStatusSm : public NestedSm<PolicyMapConfigSm, Qos::NamedPolicerStatus> {
+class NamedPolicerStatusSm : public NestedSm<PolicyMapNamedPolicers, Qos::NamedPolicerStatus> {
 public:
    using NestedSm::NestedSm;
    void onAttribute(Pelko::FieldId attr, void const* key) override;

@@ -2,7 +2,7 @@
 // The shape of the interface-policing status as the shared policers of the
 // policy-maps read it: the profiles with their values, the policer instances
 // and the priority-group instances that name profiles.
-#include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/Sm/ConfigTreeFollower.h"
 
 namespace Qos::Agent {
 

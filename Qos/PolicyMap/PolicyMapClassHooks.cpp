@@ -1,16 +1,10 @@
-// The per-attribute handlers of a policy-map's classes as their entries
-// show: every change that reaches a follower of a class action, of the
-// class-default action or of a class priority writes the entry line of the
-// handler that takes that change, before the class is mirrored again; the
-// shared policer of a changed identity or policer collection is handled
-// there too. The start-up replay and the removal of a class write the lines
-// of the handlers they run.
+#include "Qos/PolicyMap/PolicyMapClassHooks.h"
+
 #include <optional>
 #include <string_view>
 
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapSharedPolicers.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
-#include "Qos/Sm/SmDispatch.h"
 #include "model/Qos/BuiltInNames.h"
 
 namespace Qos::Agent {
@@ -105,7 +99,7 @@ void colourEach(Qos::PolicerConfig const& p, Fn&& fn) {
 
 }  // namespace
 
-void PolicyMapConfigSm::eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) {
+void PolicyMapClassHooks::eventReached(ConfigTreePath& path, ConfigTreeEvent const& event) {
    if (zombie() || path.empty()) return;
    Kiv::Entity const* top = path.front()->notifier().ptr();
    if (auto const* prio = dynamic_cast<Qos::ClassPriority const*>(top)) {
@@ -172,8 +166,8 @@ void PolicyMapConfigSm::eventReached(ConfigTreePath& path, ConfigTreeEvent const
    classEventReached(place.cmapName, isClassDefault, event);
 }
 
-void PolicyMapConfigSm::classEventReached(Pelko::String const& cmapName, bool isClassDefault,
-                                          ConfigTreeEvent const& event) {
+void PolicyMapClassHooks::classEventReached(Pelko::String const& cmapName, bool isClassDefault,
+                                            ConfigTreeEvent const& event) {
    using A = Qos::ClassAction::Attr;
    switch (event.kind) {
       case ConfigTreeEvent::made:
@@ -188,11 +182,12 @@ void PolicyMapConfigSm::classEventReached(Pelko::String const& cmapName, bool is
          break;
    }
    if (event.attr == A::policyAction) {
-      tracePolicyActionEntry("handlePolicyAction", cmapName, keyOf<Qos::ActionType>(event.key),
+      tracePolicyActionEntry("handlePolicyAction", cmapName, event.keyAs<Qos::ActionType>(),
                              isClassDefault);
    } else if (event.attr == A::policer) {
-      auto const type = keyOf<PolicerType>(event.key);
-      handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      auto const type = event.keyAs<PolicerType>();
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       if (type == plain)
          traceMachineEntry(*this, "handlePolicer", policerArgs, "handlePolicer( {}, {}, {} )",
                            cmapName, isClassDefault, type);
@@ -201,9 +196,9 @@ void PolicyMapConfigSm::classEventReached(Pelko::String const& cmapName, bool is
    }
 }
 
-void PolicyMapConfigSm::policerEventReached(Pelko::String const& cmapName, bool isClassDefault,
-                                            Qos::PolicerTypeConfig const& policer,
-                                            ConfigTreeEvent const& event) {
+void PolicyMapClassHooks::policerEventReached(Pelko::String const& cmapName, bool isClassDefault,
+                                              Qos::PolicerTypeConfig const& policer,
+                                              ConfigTreeEvent const& event) {
    auto const type = policer.policerType();
    if (event.kind == ConfigTreeEvent::made) return;
    if (event.kind == ConfigTreeEvent::rebound) {
@@ -211,11 +206,13 @@ void PolicyMapConfigSm::policerEventReached(Pelko::String const& cmapName, bool 
          for (auto const& h : bindOrder)
             traceMachineEntry(*this, h.name, policerArgs, "{}( {}, {}, {} )", h.name, cmapName,
                               isClassDefault, type);
-      handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       return;
    }
    if (event.attr == Attr::policerTypeInfo) {
-      handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault, type);
+      policers_.handlePolicingPolicers(sharedCmapName(cmapName, isClassDefault), isClassDefault,
+                                       type);
       return;
    }
    if (type != plain) return;
@@ -229,13 +226,13 @@ void PolicyMapConfigSm::policerEventReached(Pelko::String const& cmapName, bool 
    if (event.attr == Attr::yellowActions) colour = Colour::yellow_;
    if (event.attr == Attr::redActions) colour = Colour::red_;
    if (colour)
-      tracePolicerActionEntry("handlePolicerAction", cmapName, keyOf<Qos::ActionType>(event.key),
+      tracePolicerActionEntry("handlePolicerAction", cmapName, event.keyAs<Qos::ActionType>(),
                               *colour, isClassDefault, type);
 }
 
 // The start-up replay of one configured class, in the replay's order: the
 // policy actions, the count, then every policer with its colour actions.
-void PolicyMapConfigSm::replayClassEntries(Qos::ClassAction const& config, bool isClassDefault) {
+void PolicyMapClassHooks::replayClassEntries(Qos::ClassAction const& config, bool isClassDefault) {
    Pelko::String const& name = config.actionName();
    config.policyAction().forEach([&](Qos::ActionType const& t, auto const&) {
       tracePolicyActionEntry("handlePolicyAction", name, t, isClassDefault);
@@ -247,7 +244,7 @@ void PolicyMapConfigSm::replayClassEntries(Qos::ClassAction const& config, bool 
       if (type == plain)
          traceMachineEntry(*this, "handlePolicer", policerArgs, "handlePolicer( {}, {}, {} )", name,
                            isClassDefault, type);
-      handlePolicingPolicers(sharedCmapName(name, isClassDefault), isClassDefault, type);
+      policers_.handlePolicingPolicers(sharedCmapName(name, isClassDefault), isClassDefault, type);
       if (type != plain) return;
       for (int i : replayOrder)
          traceMachineEntry(*this, bindOrder[i].name, policerArgs, "{}( {}, {}, {} )",
@@ -262,7 +259,7 @@ void PolicyMapConfigSm::replayClassEntries(Qos::ClassAction const& config, bool 
 
 // What the removal of a status class runs: one deletion per policy action,
 // and one per colour action of its plain policer.
-void PolicyMapConfigSm::traceClassDeletion(Qos::ClassAction const& status, bool isClassDefault) {
+void PolicyMapClassHooks::traceClassDeletion(Qos::ClassAction const& status, bool isClassDefault) {
    Pelko::String const& name = status.actionName();
    status.policyAction().forEach([&](Qos::ActionType const& t, auto const&) {
       tracePolicyActionEntry("handlePolicyActionDeletion", name, t, isClassDefault);
@@ -273,18 +270,19 @@ void PolicyMapConfigSm::traceClassDeletion(Qos::ClassAction const& status, bool 
       });
 }
 
-void PolicyMapConfigSm::tracePolicyActionEntry(char const* handler, Pelko::String const& cmapName,
-                                               Qos::ActionType type, bool isClassDefault) const {
+void PolicyMapClassHooks::tracePolicyActionEntry(char const* handler, Pelko::String const& cmapName,
+                                                 Qos::ActionType type, bool isClassDefault) const {
    Trace::Facility& f = policyMapTracer();
    if (!f.enabled(8)) return;
    f.trace(8, "{}{}( {}, {}, {} )", prefix(), handler, cmapName, type, isClassDefault);
    f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, policyArgs);
 }
 
-void PolicyMapConfigSm::tracePolicerActionEntry(char const* handler, Pelko::String const& cmapName,
-                                                Qos::ActionType type, Colour colour,
-                                                bool isClassDefault,
-                                                PolicerType policerType) const {
+void PolicyMapClassHooks::tracePolicerActionEntry(char const* handler,
+                                                  Pelko::String const& cmapName,
+                                                  Qos::ActionType type, Colour colour,
+                                                  bool isClassDefault,
+                                                  PolicerType policerType) const {
    // Colour actions of the other policer types reach no handler.
    if (policerType != plain) return;
    Trace::Facility& f = policyMapTracer();
@@ -294,13 +292,14 @@ void PolicyMapConfigSm::tracePolicerActionEntry(char const* handler, Pelko::Stri
    f.record(8, "void Qos::Agent::PolicyMapConfigSm::{}({})", handler, colourArgs);
 }
 
-void PolicyMapConfigSm::traceCountEntry(Pelko::String const& cmapName, bool isClassDefault) const {
+void PolicyMapClassHooks::traceCountEntry(Pelko::String const& cmapName,
+                                          bool isClassDefault) const {
    traceMachineEntry(*this, "handleCountAction", classArgs, "handleCountAction( {}, {} )", cmapName,
                      isClassDefault);
 }
 
-Pelko::String PolicyMapConfigSm::sharedCmapName(Pelko::String const& cmapName,
-                                                bool isClassDefault) {
+Pelko::String PolicyMapClassHooks::sharedCmapName(Pelko::String const& cmapName,
+                                                  bool isClassDefault) {
    // The class-default's notifiees go under the built-in class name.
    return isClassDefault ? Pelko::String(BuiltInNames::classDefault) : cmapName;
 }

@@ -1,6 +1,6 @@
 #include "Qos/PolicyMap/PolicyMapClassSm.h"
 
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 
 namespace Qos::Agent {
@@ -24,13 +24,13 @@ void PolicyMapClassSm::handleInitialized() {
 void PolicyMapClassSm::handleClassMapStatusVersion() {
    traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::handleClassMapStatusVersion()",
                      "handleClassMapStatusVersion");
-   if (owner()) owner()->updatePolicyMapStatusVersion();
+   if (owner()) owner()->commit().updatePolicyMapStatusVersion();
 }
 
 void PolicyMapClassSm::doPrepareToDie(bool commit) {
    traceHandlerEntry(*this, "void Qos::Agent::PolicyMapClassSm::doPrepareToDie(bool)",
                      "doPrepareToDie( {} )", commit);
-   if (commit && owner()) owner()->updatePolicyMapStatusVersion();
+   if (commit && owner()) owner()->commit().updatePolicyMapStatusVersion();
 }
 
 }  // namespace Qos::Agent

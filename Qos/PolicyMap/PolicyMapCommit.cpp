@@ -1,10 +1,11 @@
 // The commit of a policy-map status by version, with the version queue that
 // holds a new version back until the hardware has programmed the current
 // one.
+#include "Qos/PolicyMap/PolicyMapCommit.h"
+
 #include <fmt/format.h>
 
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Toggle/Toggle.h"
@@ -12,34 +13,34 @@
 
 namespace Qos::Agent {
 
-void PolicyMapConfigSm::handlePolicyMapConfigVersion() {
+void PolicyMapCommit::handlePolicyMapConfigVersion() {
    TRACE_AT(policyMapTracer(), 8, "{}handlePolicyMapConfigVersion", prefix());
    policyMapTracer().record(8,
                             "void Qos::Agent::PolicyMapConfigSm::handlePolicyMapConfigVersion()");
    updatePolicyMapStatusVersion();
 }
 
-bool PolicyMapConfigSm::versionQueueEnabled() const {
+bool PolicyMapCommit::versionQueueEnabled() const {
    // An absent global ACL hardware status announces nothing.
-   return Toggle::getToggleState("PmapVersionQueue") && env_.aclHwStatus &&
-          env_.aclHwStatus->pmapVersionQueueSupported();
+   return Toggle::getToggleState("PmapVersionQueue") && env().aclHwStatus &&
+          env().aclHwStatus->pmapVersionQueueSupported();
 }
 
-bool PolicyMapConfigSm::versionQueueApplies() const {
+bool PolicyMapCommit::versionQueueApplies() const {
    auto const status = pmapStatus();
    return status && status->version() != 0 && mapType() == Qos::mapQos_ && versionQueueEnabled() &&
-          env_.host &&
-          env_.host->hasServicePolicy({Qos::mapQos_, Qos::Direction::directionInput_, pmapName()});
+          env().host &&
+          env().host->hasServicePolicy({Qos::mapQos_, Qos::Direction::directionInput_, pmapName()});
 }
 
-void PolicyMapConfigSm::handleVersionQueueConditions() {
-   if (!hasPendingVersion() || versionQueueApplies()) return;
+void PolicyMapCommit::handleVersionQueueConditions() {
+   if (!held_.held || versionQueueApplies()) return;
    TRACE_AT(policyMapTracer(), 8, "{}handleVersionQueueConditions releasing {}", prefix(),
-            pendingVersion());
+            held_.pending);
    updatePolicyMapStatusVersion();
 }
 
-void PolicyMapConfigSm::updatePolicyMapStatusVersion() {
+void PolicyMapCommit::updatePolicyMapStatusVersion() {
    TRACE_AT(policyMapTracer(), 8, "{}updatePolicyMapStatusVersion", prefix());
    policyMapTracer().record(8,
                             "void Qos::Agent::PolicyMapConfigSm::updatePolicyMapStatusVersion()");
@@ -50,7 +51,7 @@ void PolicyMapConfigSm::updatePolicyMapStatusVersion() {
    std::optional<Pelko::U32> acked;
    if (queued) {
       auto const entry = getAclSliceHwPmapStatus(
-          env_.aclSliceHwStatusDir, mapType(),
+          env().aclSliceHwStatusDir, mapType(),
           Qos::PolicyMapHwStatusKey{Qos::Direction::directionInput_, pmapName()});
       if (entry && entry->valid()) acked = entry->version();
    }
@@ -69,7 +70,7 @@ void PolicyMapConfigSm::updatePolicyMapStatusVersion() {
 
 // The data is in place: the version first, then the change-in-progress
 // flag around what the service policies rebuild, the identity last.
-void PolicyMapConfigSm::publish(Qos::PolicyMapStatus& status, CommitDecision const& decision) {
+void PolicyMapCommit::publish(Qos::PolicyMapStatus& status, CommitDecision const& decision) {
    status.versionIs(decision.version);
    status.cfgChangeIs(true);
    Qos::UniqueId const configId = pmapConfig() ? pmapConfig()->uniqueId() : Qos::UniqueId();
@@ -81,16 +82,16 @@ void PolicyMapConfigSm::publish(Qos::PolicyMapStatus& status, CommitDecision con
    updateServicePolicyVersion();
    status.cfgChangeIs(false);
    status.uniqueIdIs(configId);
-   if (!env_.host) return;
+   if (!env().host) return;
    if (mapType() == Qos::mapQos_ || mapType() == Qos::mapPdp_)
-      env_.host->clearCounters(mapType(), pmapName());
-   env_.host->updateHwShadow(mapType(), pmapName());
+      env().host->clearCounters(mapType(), pmapName());
+   env().host->updateHwShadow(mapType(), pmapName());
 }
 
-void PolicyMapConfigSm::updateServicePolicyVersion() {
+void PolicyMapCommit::updateServicePolicyVersion() {
    TRACE_AT(policyMapTracer(), 8, "{}updateServicePolicyVersion", prefix());
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::updateServicePolicyVersion()");
-   if (env_.host) env_.host->updateServicePolicyVersion(mapType(), pmapName());
+   if (env().host) env().host->updateServicePolicyVersion(mapType(), pmapName());
 }
 
 }  // namespace Qos::Agent

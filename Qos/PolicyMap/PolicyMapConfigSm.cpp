@@ -1,8 +1,9 @@
-// The policy-map machine: construction, the start-up replay, the ACL-slice
-// machines and tear-down. The commit is in PolicyMapCommit.cpp.
+// The policy-map machine: construction, the routing of its inputs, the
+// start-up replay and tear-down.
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 
-#include <exception>
+#include "Qos/PolicyMap/PolicyMapCollaborators.h"
+
 #include <ostream>
 #include <vector>
 
@@ -18,24 +19,6 @@
 
 namespace Qos::Agent {
 
-namespace {
-
-// A slice machine is named after its directory entry.
-struct SliceOwner {
-   PolicyMapConfigSm& sm;
-   Pelko::String const& sliceName;
-};
-
-struct SliceRules : FollowRules {
-   static constexpr ChildAttr attr{"aclSliceHwStatusSm", "Qos::Agent::PolicyMapConfigSm"};
-   static Pelko::Ptr<AclSliceHwStatusSm> make(Pelko::Ptr<Qos::AclSliceHwStatus const> const& entry,
-                                              SliceOwner& owner) {
-      return AclSliceHwStatusSm::AclSliceHwStatusSmIs(owner.sliceName, entry, &owner.sm);
-   }
-};
-
-}  // namespace
-
 Trace::Facility& policyMapTracer() {
    static Trace::Facility& f = Trace::facility("QosSm");
    return f;
@@ -45,50 +28,66 @@ std::ostream& operator<<(std::ostream& os, PolicyMapConfigSm const& sm) {
    return os << sm.prefix();
 }
 
+Pelko::Ptr<PolicyMapConfigSm> PolicyMapConfigSm::PolicyMapConfigSmIs(
+    PolicyMapEnv const& env, PolicyMapTypeConfigSm* pmapTypeConfigSm,
+    Pelko::Ptr<Qos::ClassMapTypeStatus> const& cmapTypeStatus,
+    Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig) {
+   return switchedOn(env, pmapTypeConfigSm, cmapTypeStatus, pmapConfig);
+}
+
 PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
                                      PolicyMapTypeConfigSm* pmapTypeConfigSm,
                                      Pelko::Ptr<Qos::ClassMapTypeStatus> const& cmapTypeStatus,
                                      Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig)
     : ChildSm(pmapConfig, pmapTypeConfigSm),
+      ClassDefaultMirror(*this),
       env_(env),
-      cmapTypeStatus_(cmapTypeStatus),
       mapType_(pmapTypeConfigSm ? pmapTypeConfigSm->mapType()
                : pmapConfig     ? pmapConfig->type()
                                 : Qos::mapControlPlane_),
-      pcnManager_(pmapTypeConfigSm ? pmapTypeConfigSm->pcnManager() : nullptr) {
-   subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
-                  true);
-   subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, true);
-   try {
-      followNamedPolicers();
-      followClasses();
-      handleAclSliceHwStatus();
+      parts_(std::make_unique<Collaborators>(
+          *this, pmapTypeConfigSm ? pmapTypeConfigSm->pcnManager() : nullptr)),
+      aclSliceHwStatusDir_(env.aclSliceHwStatusDir),
+      cmapTypeStatus_(cmapTypeStatus) {
+   startUp([&] {
+      parts_->namedPolicers.followNamedPolicers();
+      parts_->classes.followClasses();
+      parts_->slices.handleAclSliceHwStatus();
       handleInitialized();
-   } catch (...) {
-      // Nothing registered by a machine that never came to be stays behind.
-      release();
-      throw;
-   }
+   });
 }
 
+// The zombie mark comes before what the machine registered is let go.
 PolicyMapConfigSm::~PolicyMapConfigSm() {
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
       kivDoZombieReactors(true);
-      release();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+      parts_->release();
+   });
 }
 
-void PolicyMapConfigSm::release() {
-   if (leaveTask_) leaveTask_->ownerIs(nullptr);
-   deleteAllPolicerChangeNotifiees();
-   aclSliceHwStatusDirSub_.unsubscribe();
-   cmapTypeStatusSub_.unsubscribe();
-   namedPolicerStatus_.delAll();
-   aclSliceHwStatusSm_.delAll();
-   dropClasses();
+void PolicyMapConfigSm::InputHooks::onCmap(Pelko::String const& cmapName) {
+   sm.parts_->classMaps.handleClassMapStatus(cmapName);
+}
+
+void PolicyMapConfigSm::InputHooks::onEntry(std::string const& sliceName) {
+   sm.parts_->slices.handleAclSliceHwStatus(sliceName);
+}
+
+void PolicyMapConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
+   if (zombie()) return;
+   struct ConfigHooks {
+      Collaborators& parts;
+      PolicyMapConfigSm& sm;
+      void onVersion() { parts.commit.handlePolicyMapConfigVersion(); }
+      void onClassAction(Pelko::String const& cmapName) { parts.classes.onClassAction(cmapName); }
+      void onClassActionDefault() { parts.classes.onClassActionDefault(); }
+      void onClassPrio(Pelko::U32 const& priority) { parts.classes.onClassPrio(priority); }
+      void onCoppStaticClassPrio(Pelko::U32 const& priority) {
+         parts.classes.onCoppStaticClassPrio(priority);
+      }
+      void onClassDefault() { sm.onClassDefault(); }
+   } hooks{*parts_, *this};
+   Qos::PolicyMapConfig::kivDispatch(hooks, attr, key);
 }
 
 std::string PolicyMapConfigSm::prefix() const {
@@ -99,32 +98,43 @@ Pelko::String PolicyMapConfigSm::pmapName() const {
    return pmapConfig() ? pmapConfig()->pmapName() : Pelko::String();
 }
 
-Qos::MapType PolicyMapConfigSm::mapType() const {
-   return mapType_;
+PolicyMapCommit& PolicyMapConfigSm::commit() const {
+   return parts_->commit;
 }
 
-Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapConfigSm::pmapTypeStatus() const {
-   return env_.status ? env_.status->pmapType(mapType()) : nullptr;
+void PolicyMapConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
+   parts_->namedPolicers.handleNamedPolicerStatus(policerName);
 }
 
-Pelko::Ptr<Qos::PolicyMapStatus> PolicyMapConfigSm::pmapStatus() const {
-   auto const typeStatus = pmapTypeStatus();
-   return typeStatus ? typeStatus->pmap(pmapName()) : nullptr;
+AclSliceHwStatusSm* PolicyMapConfigSm::aclSliceHwStatusSm(Pelko::String const& sliceName) const {
+   return parts_->slices.find(sliceName);
+}
+
+ConfigTreeFollower* PolicyMapConfigSm::classActionFollower(Pelko::String const& cmapName) const {
+   return parts_->classes.classActionFollower(cmapName);
+}
+
+PolicyMapClassSm* PolicyMapConfigSm::pmapClassSm(Pelko::String const& cmapName) const {
+   return parts_->classMaps.find(cmapName);
+}
+
+std::size_t PolicyMapConfigSm::namedPolicerStatusSize() const {
+   return parts_->namedPolicers.size();
 }
 
 void PolicyMapConfigSm::onNotificationActive(bool on) {
-   subscriptionIs(aclSliceHwStatusDirSub_, env_.aclSliceHwStatusDir, &aclSliceHwStatusDirDispatch,
-                  on);
-   aclSliceHwStatusSm_.notificationActiveIs(on);
-   subscriptionIs(cmapTypeStatusSub_, cmapTypeStatus_, &cmapTypeStatusDispatch, on);
-   classAction_.notificationActiveIs(on);
-   if (classDefault_) classDefault_->hasNotificationActiveIs(on);
-   classActionDefault_.notificationActiveIs(on);
-   classPrio_.notificationActiveIs(on);
-   coppStaticClassPrio_.notificationActiveIs(on);
-   pmapClassSm_.notificationActiveIs(on);
-   namedPolicerStatus_.notificationActiveIs(on);
-   notifieeSm_.notificationActiveIs(on);
+   parts_->slices.notificationActiveIs(on);
+   parts_->classes.notificationActiveIs(on);
+   parts_->classMaps.notificationActiveIs(on);
+   parts_->namedPolicers.notificationActiveIs(on);
+   parts_->policers.notificationActiveIs(on);
+}
+
+void PolicyMapConfigSm::onZombie(bool zombie) {
+   parts_->classes.zombieIs(zombie);
+   parts_->classMaps.zombieIs(zombie);
+   parts_->namedPolicers.zombieIs(zombie);
+   parts_->policers.zombieIs(zombie);
 }
 
 void PolicyMapConfigSm::handleInitialized() {
@@ -132,7 +142,7 @@ void PolicyMapConfigSm::handleInitialized() {
                      "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   auto const typeStatus = pmapTypeStatus();
+   auto const typeStatus = env_.status ? env_.status->pmapType(mapType()) : nullptr;
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
    auto const status = typeStatus->pmapIs(pmapName());
    PELKO_ASSERT_MSG(status, "pmapStatus");
@@ -154,18 +164,9 @@ void PolicyMapConfigSm::handleInitialized() {
          break;
    }
    // The classes, reconciled with what an earlier run left.
-   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDefault()",
-                     "handleClassActionDefault");
-   mirrorClassActionDefault(false);
-   if (auto const config = pmapConfig()) {
-      if (auto const classActionDefault = config->classActionDefault())
-         replayClassEntries(*classActionDefault, true);
-      config->classActionForEach(
-          [&](Pelko::String const& name, auto const&) { replayClass(name); });
-   }
-   removeStaleClasses(*status);
+   parts_->classes.replay(*status);
    if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
-   handleClassPrio();
+   parts_->classes.handleClassPrio();
    // The class-default class-map, reconciled match by match.
    handleClassDefault();
    handleClassDefaultCpType();
@@ -178,7 +179,7 @@ void PolicyMapConfigSm::handleInitialized() {
 void PolicyMapConfigSm::doPrepareToDie() {
    traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()",
                      "doPrepareToDie");
-   auto const typeStatus = pmapTypeStatus();
+   auto const typeStatus = env_.status ? env_.status->pmapType(mapType()) : nullptr;
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
    PELKO_ASSERT_MSG(
        !(mapType() == Qos::mapControlPlane_ && pmapName() == BuiltInNames::coppPolicyMap),
@@ -196,48 +197,18 @@ void PolicyMapConfigSm::doPrepareToDie() {
              *this,
              "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
              "handleClassActionDeletion ( {} )", name);
-         if (auto const action = status->classAction(name)) traceClassDeletion(*action, false);
-         if (mapType() == Qos::mapQos_) deleteCmapAllPolicerChangeNotifiees(name);
+         if (auto const action = status->classAction(name))
+            parts_->hooks.traceClassDeletion(*action, false);
+         if (mapType() == Qos::mapQos_) parts_->policers.deleteCmapAllPolicerChangeNotifiees(name);
       }
    }
-   if (mapType() == Qos::mapQos_) deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
-   deleteAllPolicerChangeNotifiees();
-   namedPolicerStatus_.delAll();
-   dropClasses();
+   if (mapType() == Qos::mapQos_)
+      parts_->policers.deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
+   parts_->policers.deleteAllPolicerChangeNotifiees();
+   parts_->namedPolicers.delAll();
+   parts_->classes.dropClasses();
    typeStatus->pmapDel(pmapName());
-   updateServicePolicyVersion();
-}
-
-void PolicyMapConfigSm::handleAclSliceHwStatus() {
-   traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus()",
-                     "handleAclSliceHwStatus");
-   if (!env_.aclSliceHwStatusDir) return;
-   env_.aclSliceHwStatusDir->entityPtrIteratorConst(
-       [&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) {
-          handleAclSliceHwStatus(name);
-       });
-}
-
-void PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const& sliceName) {
-   traceHandlerEntry(
-       *this, "void Qos::Agent::PolicyMapConfigSm::handleAclSliceHwStatus(Pelko::String const&)",
-       "handleAclSliceHwStatus( {} )", sliceName);
-   Pelko::Ptr<Qos::AclSliceHwStatus const> const slice =
-       env_.aclSliceHwStatusDir
-           ? env_.aclSliceHwStatusDir->entryOf<Qos::AclSliceHwStatus>(sliceName)
-           : nullptr;
-   SliceOwner owner{*this, sliceName};
-   aclSliceHwStatusSm_.follow<SliceRules>(sliceName, slice, owner);
-}
-
-void PolicyMapConfigSm::aclSliceHwStatusDirDispatch(Pelko::Publisher const*,
-                                                    Pelko::Subscriber* subscriber,
-                                                    Pelko::FieldId attr, void const* key,
-                                                    void const*) {
-   runGuarded(static_cast<PolicyMapConfigSm*>(subscriber->owner()), [&](PolicyMapConfigSm& sm) {
-      if (attr != Kiv::Dir::Attr::entry || sm.zombie()) return;
-      sm.handleAclSliceHwStatus(keyOf<std::string>(key));
-   });
+   parts_->commit.updateServicePolicyVersion();
 }
 
 }  // namespace Qos::Agent

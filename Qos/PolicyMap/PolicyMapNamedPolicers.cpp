@@ -1,7 +1,9 @@
 // The named policers of the status, each followed by a policy-map for its
 // version: the policy-map commits again when one of its classes polices
 // with a named policer that is recommitted, replaced or removed.
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
+
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "platform/Trace/Trace.h"
 
@@ -17,7 +19,7 @@ bool policesWith(Pelko::Ptr<Qos::ClassAction const> const& action, Pelko::String
 
 }  // namespace
 
-bool PolicyMapConfigSm::isNamedPolicerInUse(Pelko::String const& policerName) const {
+bool PolicyMapNamedPolicers::isNamedPolicerInUse(Pelko::String const& policerName) const {
    TRACE_AT(policyMapTracer(), 8, "{}isNamedPolicerInUse ( {} )", prefix(), policerName);
    auto const config = pmapConfig();
    if (!config) return false;
@@ -35,14 +37,14 @@ bool PolicyMapConfigSm::isNamedPolicerInUse(Pelko::String const& policerName) co
    return true;
 }
 
-void PolicyMapConfigSm::followNamedPolicers() {
-   if (!env_.status) return;
-   env_.status->namedPolicerForEach(
+void PolicyMapNamedPolicers::followNamedPolicers() {
+   if (!env().status) return;
+   env().status->namedPolicerForEach(
        [&](Pelko::String const& name, auto const&) { handleNamedPolicerStatus(name); });
 }
 
-void PolicyMapConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
-   auto const entry = env_.status ? env_.status->namedPolicer(policerName) : nullptr;
+void PolicyMapNamedPolicers::handleNamedPolicerStatus(Pelko::String const& policerName) {
+   auto const entry = env().status ? env().status->namedPolicer(policerName) : nullptr;
    if (entry) {
       Pelko::Ptr<Qos::NamedPolicerStatus const> const e(entry);
       // Rebinding an existing reactor runs its version handler.
@@ -66,14 +68,10 @@ void NamedPolicerStatusSm::onNotifier() {
    if (!zombie() && followed()) handleNamedPolicerStatusVersion();
 }
 
-namespace {
-
-void commitIfUsed(PolicyMapConfigSm* owner, Pelko::String const& name) {
-   if (owner && owner->initialized() && !owner->zombie() && owner->isNamedPolicerInUse(name))
-      owner->updatePolicyMapStatusVersion();
+void PolicyMapNamedPolicers::commitIfUsed(Pelko::String const& name) {
+   if (initialized() && !zombie() && isNamedPolicerInUse(name))
+      commit_.updatePolicyMapStatusVersion();
 }
-
-}  // namespace
 
 void NamedPolicerStatusSm::handleNamedPolicerStatusVersion() {
    auto const entry = followed();
@@ -82,7 +80,7 @@ void NamedPolicerStatusSm::handleNamedPolicerStatusVersion() {
             "void Qos::Agent::PolicyMapConfigSm::NestedSm_NamedPolicerStatus::"
             "handleNamedPolicerStatusVersion(){}",
             name);
-   commitIfUsed(owner(), name);
+   if (owner()) owner()->commitIfUsed(name);
 }
 
 void NamedPolicerStatusSm::handleNamedPolicerStatusDel() {
@@ -92,7 +90,7 @@ void NamedPolicerStatusSm::handleNamedPolicerStatusDel() {
             "void Qos::Agent::PolicyMapConfigSm::NestedSm_NamedPolicerStatus::"
             "handleNamedPolicerStatusDel(){}",
             name);
-   commitIfUsed(owner(), name);
+   if (owner()) owner()->commitIfUsed(name);
 }
 
 }  // namespace Qos::Agent

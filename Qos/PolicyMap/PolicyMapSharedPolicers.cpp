@@ -3,12 +3,14 @@
 // resolves into the status. Every pass works from the configuration and the
 // registry as they stand, so registration, a change of identity and a
 // notification all reach what a fresh start would write.
+#include "Qos/PolicyMap/PolicyMapSharedPolicers.h"
+
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Pelko/Assertion.h"
@@ -60,28 +62,29 @@ void copyProfile(Qos::PolicerConfig const& p, InterfacePolicing::PolicerName con
 
 }  // namespace
 
-Qos::PolicerChangeNotificationRegistry* PolicyMapConfigSm::registry() const {
+Qos::PolicerChangeNotificationRegistry* PolicyMapSharedPolicers::registry() const {
    return pcnManager_ ? &pcnManager_->registry() : nullptr;
 }
 
-Pelko::Ptr<Qos::ClassAction const> PolicyMapConfigSm::configuredClassAction(
+Pelko::Ptr<Qos::ClassAction const> PolicyMapSharedPolicers::configuredClassAction(
     Pelko::String const& cmapName, bool isClassDefault) const {
    auto const config = pmapConfig();
    if (!config) return nullptr;
    return isClassDefault ? config->classActionDefault() : config->classAction(cmapName);
 }
 
-void PolicyMapConfigSm::handleSharedPolicers(Pelko::String const& cmapName, bool isClassDefault) {
+void PolicyMapSharedPolicers::handleSharedPolicers(Pelko::String const& cmapName,
+                                                   bool isClassDefault) {
    for (auto type : sharedTypes) syncSharedPolicer(cmapName, isClassDefault, type, false);
 }
 
-void PolicyMapConfigSm::handlePolicingPolicers(Pelko::String const& cmapName, bool isClassDefault,
-                                               PolicerType policerType) {
+void PolicyMapSharedPolicers::handlePolicingPolicers(Pelko::String const& cmapName,
+                                                     bool isClassDefault, PolicerType policerType) {
    syncSharedPolicer(cmapName, isClassDefault, policerType, true);
 }
 
-void PolicyMapConfigSm::syncSharedPolicer(Pelko::String const& cmapName, bool isClassDefault,
-                                          PolicerType policerType, bool traced) {
+void PolicyMapSharedPolicers::syncSharedPolicer(Pelko::String const& cmapName, bool isClassDefault,
+                                                PolicerType policerType, bool traced) {
    if (policerType == PolicerType::defaultPolicer_ || !pmapConfig() || mapType() != Qos::mapQos_ ||
        !registry())
       return;
@@ -115,8 +118,10 @@ void PolicyMapConfigSm::syncSharedPolicer(Pelko::String const& cmapName, bool is
        wanted ? registry()->profileConfig(wanted->policerKey()) : nullptr);
 }
 
-std::optional<Qos::PolicerChangeNotifieeKey> PolicyMapConfigSm::createPolicerChangeNotifieeKey(
-    Pelko::String const& cmapName, bool isClassDefault, PolicerType policerType) const {
+std::optional<Qos::PolicerChangeNotifieeKey>
+PolicyMapSharedPolicers::createPolicerChangeNotifieeKey(Pelko::String const& cmapName,
+                                                        bool isClassDefault,
+                                                        PolicerType policerType) const {
    auto const action = configuredClassAction(cmapName, isClassDefault);
    auto const policer = action ? action->policer(policerType) : nullptr;
    if (!policer) return std::nullopt;
@@ -130,7 +135,7 @@ std::optional<Qos::PolicerChangeNotifieeKey> PolicyMapConfigSm::createPolicerCha
    return Qos::PolicerChangeNotifieeKey(key, clientName(mapType(), pmapName(), cmapName));
 }
 
-Pelko::Ptr<Qos::PolicerChangeNotifiee> PolicyMapConfigSm::getPolicerChangeNotifiee(
+Pelko::Ptr<Qos::PolicerChangeNotifiee> PolicyMapSharedPolicers::getPolicerChangeNotifiee(
     Pelko::String const& cmapName, PolicerType policerType) const {
    auto const cmap = policyMapNotifiee_ ? policyMapNotifiee_->classMapNotifiee(cmapName) : nullptr;
    if (!cmap) return nullptr;
@@ -141,8 +146,9 @@ Pelko::Ptr<Qos::PolicerChangeNotifiee> PolicyMapConfigSm::getPolicerChangeNotifi
    return found;
 }
 
-void PolicyMapConfigSm::addPolicerChangeNotifiee(Pelko::String const& cmapName, bool isClassDefault,
-                                                 Qos::PolicerChangeNotifieeKey const& key) {
+void PolicyMapSharedPolicers::addPolicerChangeNotifiee(Pelko::String const& cmapName,
+                                                       bool isClassDefault,
+                                                       Qos::PolicerChangeNotifieeKey const& key) {
    policyMapTracer().text(8, "{}addPolicerChangeNotifiee( {}, {} )", prefix(), cmapName, key);
    PELKO_ASSERT_MSG(registry(), "pmapTypeConfigSm() != NULL");
    if (!policyMapNotifiee_) policyMapNotifiee_ = Qos::PolicyMapNotifiee::PolicyMapNotifieeIs();
@@ -155,7 +161,7 @@ void PolicyMapConfigSm::addPolicerChangeNotifiee(Pelko::String const& cmapName, 
    registry()->addNotifiee(notifiee);
 }
 
-void PolicyMapConfigSm::deletePolicerChangeNotifiee(
+void PolicyMapSharedPolicers::deletePolicerChangeNotifiee(
     Pelko::String const& cmapName, Pelko::Ptr<Qos::PolicerChangeNotifiee> const& notifiee) {
    if (!notifiee) return;
    policyMapTracer().text(8, "{}deletePolicerChangeNotifiee( {}, {} )", prefix(), cmapName,
@@ -169,12 +175,12 @@ void PolicyMapConfigSm::deletePolicerChangeNotifiee(
       cmap->notifieeDel(key);
 }
 
-void PolicyMapConfigSm::deleteCmapAllPolicerChangeNotifiees(Pelko::String const& cmapName) {
+void PolicyMapSharedPolicers::deleteCmapAllPolicerChangeNotifiees(Pelko::String const& cmapName) {
    policyMapTracer().text(8, "{}deleteCmapAllPolicerChangeNotifiees( {} )", prefix(), cmapName);
    dropCmapNotifiees(cmapName);
 }
 
-void PolicyMapConfigSm::dropCmapNotifiees(Pelko::String const& cmapName) {
+void PolicyMapSharedPolicers::dropCmapNotifiees(Pelko::String const& cmapName) {
    auto const cmap = policyMapNotifiee_ ? policyMapNotifiee_->classMapNotifiee(cmapName) : nullptr;
    if (!cmap || cmap->notifieeSize() == 0) return;
    std::vector<Pelko::Ptr<Qos::PolicerChangeNotifiee>> all;
@@ -182,7 +188,7 @@ void PolicyMapConfigSm::dropCmapNotifiees(Pelko::String const& cmapName) {
    for (auto const& n : all) deletePolicerChangeNotifiee(cmapName, n);
 }
 
-void PolicyMapConfigSm::deleteAllPolicerChangeNotifiees() {
+void PolicyMapSharedPolicers::deleteAllPolicerChangeNotifiees() {
    if (!policyMapNotifiee_) return;
    std::vector<Pelko::String> names;
    policyMapNotifiee_->classMapNotifiee().forEach(
@@ -191,7 +197,7 @@ void PolicyMapConfigSm::deleteAllPolicerChangeNotifiees() {
    notifieeSm_.delAll();
 }
 
-void PolicyMapConfigSm::updatePmapStatusPolicersFromRegistry(
+void PolicyMapSharedPolicers::updatePmapStatusPolicersFromRegistry(
     Pelko::String const& cmapName, bool isClassDefault, PolicerType policerType,
     Pelko::Ptr<Qos::PolicerConfig const> const& profile) {
    auto const status = pmapStatus();
@@ -216,14 +222,14 @@ void PolicyMapConfigSm::updatePmapStatusPolicersFromRegistry(
    copyProfile(*profile, configured->policerName(), *policer);
 }
 
-void PolicyMapConfigSm::handlePolicerChangeNotifieeVersion(
+void PolicyMapSharedPolicers::handlePolicerChangeNotifieeVersion(
     Pelko::String const& cmapName, bool isClassDefault,
     Qos::PolicerChangeNotifieeKey const& notifieeKey) {
    policyMapTracer().text(8, "{}handlePolicerChangeNotifieeVersion( {}, {} )", prefix(), cmapName,
                           notifieeKey);
    if (!initialized() || zombie()) return;
    handlePolicingPolicers(cmapName, isClassDefault, notifieeKey.policerKey().policerType());
-   updatePolicyMapStatusVersion();
+   commit_.updatePolicyMapStatusVersion();
 }
 
 void PolicerNotifieeSm::onAttribute(Pelko::FieldId attr, void const*) {

@@ -2,12 +2,12 @@
 // configured policy-map of its map type.
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 
-#include <exception>
 #include <ostream>
 
 #include <fmt/format.h>
 
 #include "Qos/PolicyMap/PolicingStatusTree.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -36,23 +36,21 @@ std::ostream& operator<<(std::ostream& os, PolicyMapTypeConfigSm const& sm) {
 
 PolicyMapTypeConfigSm::PolicyMapTypeConfigSm(
     PolicyMapEnv const& env, Pelko::Ptr<Qos::PolicyMapTypeConfig const> const& pmapTypeConfig)
-    : ChildSm(pmapTypeConfig, env.host), env_(env) {
-   handleInitialized();
+    : ChildSm(pmapTypeConfig, env.host),
+      env_(env),
+      aclHwStatus_(env.aclHwStatus),
+      status_(env.status) {
+   startUp([&] { handleInitialized(); });
 }
 
+// The machines go without preparing to die: their statuses stay.
 PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
-   if (policerNotifications_) policerNotifications_->ownerIs(nullptr);
-   try {
-      hasNotificationActiveIs(false);
+   tearDown([&] {
+      if (policerNotifications_) policerNotifications_->ownerIs(nullptr);
       kivDoZombieReactors(true);
-      aclHwStatusSub_.unsubscribe();
-      statusSub_.unsubscribe();
-      // The machines go without preparing to die: their statuses stay.
       pmapConfigSm_.delAll();
       policingStatus_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   });
 }
 
 Qos::MapType PolicyMapTypeConfigSm::mapType() const {
@@ -69,8 +67,6 @@ Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() con
 }
 
 void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
-   subscriptionIs(aclHwStatusSub_, env_.aclHwStatus, &aclHwStatusDispatch, on);
-   subscriptionIs(statusSub_, env_.status, &statusDispatch, on);
    pmapConfigSm_.notificationActiveIs(on);
    policingStatus_.notificationActiveIs(on);
 }
@@ -191,7 +187,7 @@ void PolicyMapTypeConfigSm::handleVersionQueueCapability() {
    TRACE_AT(policyMapTracer(), 8, "PolicyMapTypeConfigSm( {} )::handleVersionQueueCapability",
             mapType());
    pmapConfigSm_.forEach([](Pelko::String const&, PolicyMapConfigSm& sm) {
-      if (!sm.zombie()) sm.handleVersionQueueConditions();
+      if (!sm.zombie()) sm.commit().handleVersionQueueConditions();
    });
 }
 
@@ -210,33 +206,6 @@ void PolicyMapTypeConfigSm::handleNamedPolicerStatus(Pelko::String const& police
       if (!pmap.notificationActive()) return;
       runGuarded(&pmap, [&](PolicyMapConfigSm& sm) { sm.handleNamedPolicerStatus(policerName); });
    });
-}
-
-// One subscription for every policy-map of the type: the named policers go
-// to each of them (also while zombies), the policing status to the
-// manager.
-void PolicyMapTypeConfigSm::statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                           Pelko::FieldId attr, void const* key, void const*) {
-   runGuarded(static_cast<PolicyMapTypeConfigSm*>(subscriber->owner()),
-              [&](PolicyMapTypeConfigSm& sm) {
-                 if (attr == Qos::Status::Attr::namedPolicer)
-                    return sm.handleNamedPolicerStatus(keyOf<Pelko::String>(key));
-                 if (sm.zombie() || (attr != Qos::Status::Attr::policingStatus &&
-                                     attr != Qos::Status::Attr::qosPolicingMap))
-                    return;
-                 sm.handlePolicingStatus();
-              });
-}
-
-void PolicyMapTypeConfigSm::aclHwStatusDispatch(Pelko::Publisher const*,
-                                                Pelko::Subscriber* subscriber, Pelko::FieldId attr,
-                                                void const*, void const*) {
-   runGuarded(static_cast<PolicyMapTypeConfigSm*>(subscriber->owner()),
-              [&](PolicyMapTypeConfigSm& sm) {
-                 if (sm.zombie() || attr != Qos::AclHwStatus::Attr::pmapVersionQueueSupported)
-                    return;
-                 sm.handleVersionQueueCapability();
-              });
 }
 
 }  // namespace Qos::Agent

@@ -7,11 +7,14 @@
 // keep their status, and their machine, without configuration.
 #include <iosfwd>
 
-#include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/PolicyMap/AfterChangeTask.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
 #include "Qos/Sm/ChildSm.h"
+#include "Qos/Sm/ConfigTreeFollower.h"
+#include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmInput.h"
 #include "model/Qos/PolicerChangeNotification.h"
 #include "model/Qos/PolicyMapEntities.h"
 
@@ -86,10 +89,22 @@ private:
    void pmapConfigSmDel(Pelko::String const& name);
    // Start-up: statuses without configuration go, changed ones are marked.
    void reconcileStatus();
-   static void aclHwStatusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                                   Pelko::FieldId attr, void const* key, void const*);
-   static void statusDispatch(Pelko::Publisher const*, Pelko::Subscriber* subscriber,
-                              Pelko::FieldId attr, void const* key, void const*);
+   // The hardware's version-queue capability, unless a zombie.
+   struct AclHwStatusHooks {
+      PolicyMapTypeConfigSm& sm;
+      void onPmapVersionQueueSupported() { sm.handleVersionQueueCapability(); }
+   };
+   // One subscription for every policy-map of the type: the named policers
+   // go to each of them (also while zombies), the policing status to the
+   // manager.
+   struct StatusHooks {
+      PolicyMapTypeConfigSm& sm;
+      void onNamedPolicer(Pelko::String const& name) { sm.handleNamedPolicerStatus(name); }
+      void onPolicingStatus() {
+         if (!sm.zombie()) sm.handlePolicingStatus();
+      }
+      void onQosPolicingMap() { onPolicingStatus(); }
+   };
 
    using PolicerNotifications =
        AfterChangeTask<PolicyMapTypeConfigSm, &PolicyMapTypeConfigSm::notifyPolicerChanges>;
@@ -100,9 +115,14 @@ private:
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
    // Under the one key 0: the manager's policing status.
    NestedColl<int, ConfigTreeFollower> policingStatus_;
-   Pelko::Subscriber aclHwStatusSub_{this, nullptr};
-   Pelko::Subscriber statusSub_{this, nullptr};
+   SmInput<Qos::AclHwStatus const> aclHwStatus_;
+   SmInput<Qos::Status const> status_;
    bool initialized_ = false;
+
+public:
+   using Rows =
+       InputRows<FollowedRow, InputRow<&PolicyMapTypeConfigSm::aclHwStatus_, AclHwStatusHooks>,
+                 InputRow<&PolicyMapTypeConfigSm::status_, StatusHooks, Delivery::always>>;
 };
 
 // "PolicyMapTypeConfigSm( type )::".

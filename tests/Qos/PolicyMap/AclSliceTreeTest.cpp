@@ -1,6 +1,7 @@
 // The machines that follow the ACL-slice hardware status down to the
 // entries of one policy-map, and the lookup of a policy-map's entry.
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
+#include "Qos/PolicyMap/AclSliceHwStatusSm.h"
 #include "platform/Trace/Trace.h"
 #include "platform/Zephlog/Reader.h"
 #include "platform/Zephlog/Zephlog.h"

@@ -69,12 +69,13 @@ TEST_F(ConfigSmPolicyMapTest, TypeMachinesAndTheirStatusesStandAfterStartUp) {
    qosAclConfig->pmapTypeDel(Qos::mapPdp_);
    pmapIs(Qos::mapQos_, "q");
    build();
-   EXPECT_TRUE(sm->policyMaps().pmapTypeConfigSm(Qos::mapControlPlane_));
-   ASSERT_TRUE(sm->policyMaps().pmapTypeConfigSm(Qos::mapQos_));
-   EXPECT_FALSE(sm->policyMaps().pmapTypeConfigSm(Qos::mapPdp_)) << "no configuration of the type";
-   EXPECT_TRUE(sm->policyMaps().pmapTypeConfigSm(Qos::mapQos_)->pmapConfigSm("q"));
+   // A type machine for each configured type: its policy-maps get their
+   // statuses; the type without configuration has only its type status.
    EXPECT_TRUE(pmapStatus(Qos::mapQos_, "q"));
+   pmapIs(Qos::mapControlPlane_, "cp");
+   EXPECT_TRUE(pmapStatus(Qos::mapControlPlane_, "cp"));
    EXPECT_TRUE(status->pmapType(Qos::mapPdp_));
+   EXPECT_EQ(status->pmapType(Qos::mapPdp_)->pmapSize(), 0u) << "no configuration of the type";
 
    sm->hasNotificationActiveIs(false);
    pmapIs(Qos::mapQos_, "off");

@@ -1,6 +1,7 @@
 // A policy-map follows the status of every class-map its class actions
 // use: a version of it commits the policy-map, and its counter entries and
 // enabled flag stand exactly while it is followed.
+#include "Qos/PolicyMap/PolicyMapClassSm.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/PolicyMap/PolicyMapClassTestSupport.h"
 

@@ -107,7 +107,7 @@ TEST_F(PolicyMapCommitTest, OffTheQueuePathEveryCommitPublishes) {
       build();
       for (int i = 0; i < 3; ++i) commit(*config);
       EXPECT_EQ(versionOf(c.type, c.what), 3u) << c.what;
-      EXPECT_FALSE(sm(c.type, c.what)->hasPendingVersion()) << c.what;
+      EXPECT_FALSE(sm(c.type, c.what)->commit().hasPendingVersion()) << c.what;
    }
 }
 

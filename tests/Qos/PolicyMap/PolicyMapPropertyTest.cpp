@@ -5,6 +5,9 @@
 // writes them, and so does a restart on the statuses as the edits left
 // them, apart from the version counters, which count the commits of the
 // run.
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -14,7 +17,10 @@
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
+#include "tests/support/ConfigSmInputs.h"
+#include "tests/support/PropertyHarness.h"
 
 namespace ConfigSmTest {
 namespace {
@@ -27,16 +33,82 @@ char const* const names[] = {"a", "b", "c"};
 char const* const classes[] = {"c1", "c2"};
 char const* const shared[] = {"s1", "s2"};
 
-class PolicyMapPropertyTest : public Fixture {
-protected:
+// What the edits of every seed reached, and the count of commits, which
+// gives each its own identity across the seeds.
+struct Reached {
    int commits = 0;
+   int held = 0;
+   int classes = 0;
+   int shared = 0;
+   int resolved = 0;
+   int classDefault = 0;
+};
+
+// The configuration machine on inputs of its own, edited at random; once
+// the edits are made the hardware catches up before the outputs are read.
+class PolicyMapSubject : public QosTest::PropertySubject<json>, public ConfigSmInputs {
+public:
    using Rng = std::mt19937;
    static int pick(Rng& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-   PolicyMapPropertyTest() {
+   PolicyMapSubject(unsigned seed, Reached& reached)
+       : rng_(seed), classDefaultRng_(seed + 1000), reached_(reached), commits(reached.commits) {
       for (auto type : mapTypes) qosAclConfig->pmapTypeIs(type);
       aclHwStatus->pmapVersionQueueSupportedIs(true);
+      hwStatus->hwInitializedIs(true);
+      config->policingConfigIs();
+      cmapStatusesLike(nullptr);
    }
+   ~PolicyMapSubject() override { sm.reset(); }
+
+   void start() override {
+      sm = make();
+      capture_.emplace("QosSm/8");
+   }
+   // The class-default edits draw from a stream of their own, so that the
+   // other edits run as they would without them.
+   std::string edit() override {
+      edit(rng_);
+      if (pick(classDefaultRng_, 3) == 0) {
+         auto const type = mapTypes[pick(classDefaultRng_, 3)];
+         std::string const pmap = names[pick(classDefaultRng_, 2)];
+         classDefaultEdit(*qosAclConfig->pmapType(type)->pmapIs(pmap, type), classDefaultRng_);
+      }
+      edited_ = true;
+      return "policy-map edit";
+   }
+   // After the edits, the hardware catches up once.
+   void run() override {
+      loop();
+      if (!edited_) return;
+      edited_ = false;
+      reached_.held += heldIn(*capture_);
+      capture_.reset();
+      settle();
+   }
+   json outputs() const override { return policyMapStatuses(); }
+   void restart() override {
+      json const edited = policyMapStatuses();
+      reached_.classes += edited.dump().find("greenActions") != std::string::npos;
+      reached_.shared += edited.dump().find("\"policerName\":\"s") != std::string::npos;
+      reached_.resolved += status->policingStatus()->profileSize() != 0;
+      reached_.classDefault += edited.dump().find("\"dscpColl\":{\"") != std::string::npos;
+      sm.reset();
+      sm = make();
+   }
+   json freshStart() override {
+      sm.reset();
+      auto const editedStatus = status;
+      status = Qos::Status::StatusIs("fresh");
+      cmapStatusesLike(editedStatus.ptr());
+      sm = make();
+      loop();
+      return policyMapStatuses();
+   }
+   std::string text(json const& outputs) const override { return outputs.dump(1); }
+
+private:
+   static void loop() { Kiv::EventLoop::instance().runUntilIdle(); }
 
    Pelko::Ptr<Qos::AclSliceHwStatus> slice() {
       auto s = aclSliceDir->entryOf<Qos::AclSliceHwStatus>("slice0");
@@ -364,7 +436,7 @@ protected:
       if (pick(rng, 8) == 0) {
          // A change of policing status is told once it is complete.
          policingEdit(rng);
-         run();
+         loop();
          return;
       }
       if (pick(rng, 3) != 0) {
@@ -404,26 +476,34 @@ protected:
       }
    }
 
-   // The hardware programs whatever the status holds until nothing is held.
-   void settle() {
-      run();
-      auto const typeSm = sm->policyMaps().pmapTypeConfigSm(Qos::mapQos_);
-      for (int round = 0; round < 4; ++round) {
-         status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
-            ack(name, s->version(), true);
-         });
-      }
-      typeSm->pmapConfigSmForEach([](Pelko::String const& name, auto const& pm) {
-         EXPECT_FALSE(pm.hasPendingVersion()) << name;
+   // The versions of the QoS policy-map statuses.
+   std::map<std::string, Pelko::U32> qosVersions() const {
+      std::map<std::string, Pelko::U32> out;
+      status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
+         out[name] = s->version();
+      });
+      return out;
+   }
+   void ackAll() {
+      status->pmapType(Qos::mapQos_)->pmapForEach([&](Pelko::String const& name, auto const& s) {
+         ack(name, s->version(), true);
       });
    }
+   // The hardware programs whatever the status holds until nothing is held:
+   // programming the versions as they stand then releases nothing more.
+   void settle() {
+      loop();
+      for (int round = 0; round < 4; ++round) ackAll();
+      auto const settled = qosVersions();
+      ackAll();
+      EXPECT_EQ(qosVersions(), settled) << "a version is still held";
+   }
 
-   int heldNow() const {
+   // The commits the version queue held back so far.
+   static int heldIn(Trace::CaptureSink const& capture) {
       int held = 0;
-      sm->policyMaps()
-          .pmapTypeConfigSm(Qos::mapQos_)
-          ->pmapConfigSmForEach(
-              [&](Pelko::String const&, auto const& pm) { held += pm.hasPendingVersion(); });
+      for (auto const& text : capture.texts("QosSm"))
+         held += text.find("::updatePolicyMapStatusVersion Pending Version ") != std::string::npos;
       return held;
    }
 
@@ -433,63 +513,27 @@ protected:
          for (auto& [name, pmap] : typeStatus["pmap"].items()) pmap.erase("version");
       return out;
    }
+
+   Rng rng_;
+   Rng classDefaultRng_;
+   Reached& reached_;
+   int& commits;
+   std::optional<Trace::CaptureSink> capture_;
+   bool edited_ = false;
+   Pelko::Ptr<Qos::Agent::ConfigSm> sm;
 };
 
-TEST_F(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
-   int heldSeen = 0;
-   int classesSeen = 0;
-   int sharedSeen = 0;
-   int resolvedSeen = 0;
-   int classDefaultSeen = 0;
-   for (unsigned seed = 1; seed <= 40; ++seed) {
-      SCOPED_TRACE(seed);
-      Rng rng(seed);
-      for (auto type : mapTypes) qosAclConfig->pmapType(type)->pmapDelAll();
-      config->servicePolicyConfigDelAll();
-      aclSliceDir->entryDelAll();
-      aclHwStatus->pmapVersionQueueSupportedIs(true);
-      hwStatus->hwInitializedIs(true);
-      config->policingConfigDel();
-      config->policingConfigIs();
-      status = Qos::Status::StatusIs("status");
-      cmapStatusesLike(nullptr);
-      build();
-      // The class-default edits draw from a stream of their own, so that
-      // the other edits run as they would without them.
-      Rng classDefaultRng(seed + 1000);
-      for (int step = 0; step < 120; ++step) {
-         edit(rng);
-         if (pick(classDefaultRng, 3) == 0) {
-            auto const type = mapTypes[pick(classDefaultRng, 3)];
-            std::string const pmap = names[pick(classDefaultRng, 2)];
-            classDefaultEdit(*qosAclConfig->pmapType(type)->pmapIs(pmap, type), classDefaultRng);
-         }
-         heldSeen += heldNow();
-      }
-      settle();
-      json const edited = policyMapStatuses();
-      classesSeen += edited.dump().find("greenActions") != std::string::npos;
-      sharedSeen += edited.dump().find("\"policerName\":\"s") != std::string::npos;
-      resolvedSeen += status->policingStatus()->profileSize() != 0;
-      classDefaultSeen += edited.dump().find("\"dscpColl\":{\"") != std::string::npos;
-
-      sm.reset();
-      build();
-      EXPECT_EQ(edited, policyMapStatuses()) << "a restart on the outputs as they stand";
-
-      sm.reset();
-      auto const editedStatus = status;
-      status = Qos::Status::StatusIs("fresh");
-      cmapStatusesLike(editedStatus.ptr());
-      build();
-      EXPECT_EQ(edited, policyMapStatuses());
-      sm.reset();
-   }
-   EXPECT_GT(heldSeen, 0) << "the edits reach the version queue";
-   EXPECT_GT(classesSeen, 10) << "the edits reach the colour actions";
-   EXPECT_GT(sharedSeen, 5) << "the edits reach the shared policers";
-   EXPECT_GT(resolvedSeen, 5) << "the policing configuration reaches the policing status";
-   EXPECT_GT(classDefaultSeen, 5) << "the edits reach the class-default's range collections";
+TEST(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
+   Reached reached;
+   EXPECT_TRUE(QosTest::PropertyHarness<json>(
+                   {.firstSeed = 1, .seeds = 40, .edits = 120, .runEvery = 120},
+                   [&](unsigned seed) { return std::make_unique<PolicyMapSubject>(seed, reached); })
+                   .run());
+   EXPECT_GT(reached.held, 0) << "the edits reach the version queue";
+   EXPECT_GT(reached.classes, 10) << "the edits reach the colour actions";
+   EXPECT_GT(reached.shared, 5) << "the edits reach the shared policers";
+   EXPECT_GT(reached.resolved, 5) << "the policing configuration reaches the policing status";
+   EXPECT_GT(reached.classDefault, 5) << "the edits reach the class-default's range collections";
 }
 
 }  // namespace

@@ -378,8 +378,9 @@ TEST_F(PolicyMapSharedPolicerTest, NamedPolicersInUseCommitOnVersionReplacementA
    d->namedIs(true);
    np->versionInc();
    EXPECT_EQ(logQ->versions().size(), 1u);
-   EXPECT_TRUE(sm(Qos::mapQos_, "q")->isNamedPolicerInUse("np"));
-   EXPECT_FALSE(sm(Qos::mapQos_, "q")->isNamedPolicerInUse("other"));
+   // A named policer no class uses commits nothing.
+   status->namedPolicerIs("other")->versionInc();
+   EXPECT_EQ(logQ->versions().size(), 1u);
 
    // A policy-map that goes commits nothing more through its reactors.
    configDel(Qos::mapQos_, "q");

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/HardwareEntities.h"

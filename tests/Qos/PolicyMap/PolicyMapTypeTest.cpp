@@ -174,7 +174,7 @@ TEST_F(PolicyMapTypeTest, EntryReplacedUnderItsNameReplacesTheMachine) {
    typeSm(Qos::mapPdp_).handlePolicyMapConfig("default-pdp-policy");
    ASSERT_TRUE(sm(Qos::mapQos_, "q"));
    EXPECT_EQ(sm(Qos::mapQos_, "q")->pmapConfig(), replacement);
-   EXPECT_FALSE(old->pmapTypeConfigSm()) << "the old machine no longer reaches its owner";
+   EXPECT_FALSE(old->configSm()) << "the old machine no longer reaches its owner";
    EXPECT_TRUE(statusOf(Qos::mapQos_, "q"));
    EXPECT_EQ(sm(Qos::mapPdp_, "default-pdp-policy")->pmapConfig(), pdpReplacement);
    EXPECT_NE(sm(Qos::mapPdp_, "default-pdp-policy"), oldPdp);

@@ -28,6 +28,8 @@ protected:
       log.emplace(statusOf(Qos::mapQos_, "q"));
    }
    PolicyMapConfigSm& machine() { return *sm(Qos::mapQos_, "q"); }
+   // The held version.
+   Qos::Agent::PolicyMapCommit& queue() { return machine().commit(); }
    Versions const& versions() const { return log->versions(); }
    Pelko::U32 version() { return versionOf(Qos::mapQos_, "q"); }
 
@@ -53,16 +55,16 @@ TEST_F(VersionQueueAckTest, AcknowledgedOnTimePublishesAtOnce) {
 TEST_F(VersionQueueAckTest, LateAcknowledgementReleasesEveryHeldCommit) {
    commit(*config);  // 6, and the hardware has not programmed it yet
    commit(*config);
-   EXPECT_TRUE(machine().hasPendingVersion());
-   EXPECT_EQ(machine().pendingVersion(), 6u);
+   EXPECT_TRUE(queue().hasPendingVersion());
+   EXPECT_EQ(queue().pendingVersion(), 6u);
    commit(*config);
-   EXPECT_EQ(machine().pendingVersion(), 7u);
+   EXPECT_EQ(queue().pendingVersion(), 7u);
    ack("q", 5);  // a repeat of an old report releases nothing
-   EXPECT_EQ(machine().pendingVersion(), 7u);
+   EXPECT_EQ(queue().pendingVersion(), 7u);
    EXPECT_EQ(versions(), (Versions{6}));
    ack("q", 6);
    EXPECT_EQ(versions(), (Versions{6, 8}));
-   EXPECT_FALSE(machine().hasPendingVersion());
+   EXPECT_FALSE(queue().hasPendingVersion());
    ack("q", 6);  // twice: nothing is held any more
    EXPECT_EQ(versions(), (Versions{6, 8}));
 }
@@ -112,14 +114,14 @@ TEST_F(VersionQueueAckTest, ReportBeyondTheHeldCounterReleasesNothing) {
       commit(*cfg);
       commit(*cfg);
       PolicyMapConfigSm& held = *sm(Qos::mapQos_, name);
-      EXPECT_EQ(held.pendingVersion(), c.current + 1);
+      EXPECT_EQ(held.commit().pendingVersion(), c.current + 1);
       ack(name, c.report);
       EXPECT_EQ(versionOf(Qos::mapQos_, name), c.current);
-      EXPECT_TRUE(held.hasPendingVersion());
-      EXPECT_EQ(held.pendingVersion(), c.current + 1);
+      EXPECT_TRUE(held.commit().hasPendingVersion());
+      EXPECT_EQ(held.commit().pendingVersion(), c.current + 1);
       commit(*cfg);
       EXPECT_EQ(versionOf(Qos::mapQos_, name), c.current + 2);
-      EXPECT_FALSE(held.hasPendingVersion());
+      EXPECT_FALSE(held.commit().hasPendingVersion());
    }
 }
 
@@ -129,7 +131,7 @@ TEST_F(VersionQueueAckTest, NeverAcknowledgedStaysHeld) {
    hwEntryIs("q")->validIs(false);
    hwEntryIs("q")->versionIs(6);
    EXPECT_EQ(versions(), (Versions{6}));
-   EXPECT_EQ(machine().pendingVersion(), 8u);
+   EXPECT_EQ(queue().pendingVersion(), 8u);
 }
 
 TEST_F(VersionQueueAckTest, EarlyAcknowledgementOfAVersionNotYetWrittenIsHarmless) {
@@ -145,18 +147,18 @@ TEST_F(VersionQueueAckTest, EarlyAcknowledgementOfAVersionNotYetWrittenIsHarmles
 TEST_F(VersionQueueAckTest, HeldVersionIsNotStrandedByCommitsOffThePath) {
    ack("q", 4);
    commit(*config);
-   EXPECT_EQ(machine().pendingVersion(), 5u);
+   EXPECT_EQ(queue().pendingVersion(), 5u);
    inputServicePolicyIs("q", false);
-   machine().handleVersionQueueConditions();
+   queue().handleVersionQueueConditions();
    EXPECT_EQ(versions(), (Versions{6})) << "released as soon as the queue no longer applies";
    commit(*config);
    commit(*config);
    EXPECT_EQ(version(), 8u);
-   EXPECT_FALSE(machine().hasPendingVersion());
+   EXPECT_FALSE(queue().hasPendingVersion());
 
    inputServicePolicyIs("q");
    commit(*config);  // the hardware is at 4: held as 8
-   EXPECT_EQ(machine().pendingVersion(), 8u);
+   EXPECT_EQ(queue().pendingVersion(), 8u);
    ack("q", 8);
    EXPECT_EQ(versions(), (Versions{6, 7, 8, 9}));
 }
@@ -167,7 +169,7 @@ TEST_F(VersionQueueAckTest, CapabilityWithdrawnReleasesAtOnce) {
    commit(*config);
    aclHwStatus->pmapVersionQueueSupportedIs(false);
    EXPECT_EQ(versions(), (Versions{7}));
-   EXPECT_FALSE(machine().hasPendingVersion());
+   EXPECT_FALSE(queue().hasPendingVersion());
    commit(*config);
    EXPECT_EQ(versions(), (Versions{7, 8}));
 }
@@ -180,7 +182,7 @@ TEST_F(VersionQueueAckTest, QueueOffIgnoresReports) {
       ack("q", 1);
       commit(*config);
       ack("q", version());
-      EXPECT_FALSE(machine().hasPendingVersion());
+      EXPECT_FALSE(queue().hasPendingVersion());
    }
    EXPECT_EQ(versions(), (Versions{6, 7}));
 }
@@ -200,7 +202,7 @@ TEST_F(VersionQueueAckTest, MissingGlobalHardwareStatusMeansNoQueue) {
 TEST_F(VersionQueueAckTest, EntryCreatedAlreadyAcknowledgedReleases) {
    aclSliceDir->entryDel("slice0");
    commit(*config);
-   EXPECT_EQ(machine().pendingVersion(), 5u);
+   EXPECT_EQ(queue().pendingVersion(), 5u);
    auto slice = Qos::AclSliceHwStatus::AclSliceHwStatusIs("slice0");
    auto entry = slice->pmapTypeIs(Qos::mapQos_)
                     ->pmapIs(Qos::PolicyMapHwStatusKey{Qos::Direction::directionInput_, "q"});
@@ -208,7 +210,7 @@ TEST_F(VersionQueueAckTest, EntryCreatedAlreadyAcknowledgedReleases) {
    entry->validIs(true);
    aclSliceDir->entryIs("slice0", slice);
    EXPECT_EQ(versions(), (Versions{6}));
-   EXPECT_FALSE(machine().hasPendingVersion());
+   EXPECT_FALSE(queue().hasPendingVersion());
 }
 
 TEST_F(VersionQueueAckTest, SlicesFurthestBehindGatesTheRelease) {
@@ -216,9 +218,9 @@ TEST_F(VersionQueueAckTest, SlicesFurthestBehindGatesTheRelease) {
    ack("q", 6);
    ack("q", 5, "slice1");
    commit(*config);
-   EXPECT_TRUE(machine().hasPendingVersion()) << "a second slice is not fatal";
+   EXPECT_TRUE(queue().hasPendingVersion()) << "a second slice is not fatal";
    ack("q", 6);
-   EXPECT_TRUE(machine().hasPendingVersion());
+   EXPECT_TRUE(queue().hasPendingVersion());
    ack("q", 6, "slice1");
    EXPECT_EQ(versions(), (Versions{6, 7}));
 }
@@ -227,8 +229,8 @@ TEST_F(VersionQueueAckTest, RemovedSliceKeepsTheHeldVersion) {
    ack("q", 4);
    commit(*config);
    aclSliceDir->entryDel("slice0");
-   EXPECT_EQ(machine().aclSliceHwStatusSmSize(), 0u);
-   EXPECT_EQ(machine().pendingVersion(), 5u);
+   EXPECT_FALSE(machine().aclSliceHwStatusSm("slice0"));
+   EXPECT_EQ(queue().pendingVersion(), 5u);
    ack("q", 5);
    EXPECT_EQ(versions(), (Versions{6}));
 }

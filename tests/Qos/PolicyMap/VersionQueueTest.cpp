@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "Qos/PolicyMap/VersionQueue.h"
+#include "Qos/PolicyMap/CommitDecision.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The ACL-slice machines of a policy-map machine and the release of a held
 // version by the hardware's acknowledgement.
-#include "Qos/PolicyMap/AclSliceHwSm.h"
+#include "Qos/PolicyMap/AclSliceHwStatusSm.h"
 
-#include <exception>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
-#include "Qos/PolicyMap/PolicyMapConfigSm.h"
+#include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
@@ -57,11 +56,7 @@ AclSliceHwStatusSm::AclSliceHwStatusSm(Pelko::String sliceName,
 }
 
 AclSliceHwStatusSm::~AclSliceHwStatusSm() {
-   try {
-      aclSliceHwPmapTypeSm_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   tearDown([&] { aclSliceHwPmapTypeSm_.delAll(); });
 }
 
 void AclSliceHwStatusSm::handleAclSliceHwPmapType() {
@@ -91,11 +86,7 @@ AclSliceHwPmapTypeSm::AclSliceHwPmapTypeSm(
 }
 
 AclSliceHwPmapTypeSm::~AclSliceHwPmapTypeSm() {
-   try {
-      aclSliceHwPmapSm_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   tearDown([&] { aclSliceHwPmapSm_.delAll(); });
 }
 
 void AclSliceHwPmapTypeSm::handleAclSliceHwPmap() {
@@ -142,15 +133,17 @@ void AclSliceHwPmapSm::handleHwSliceStatusVersion() {
             mapType_, key_.pmapName);
    policyMapTracer().record(8, "void Qos::Agent::AclSliceHwPmapSm::handleHwSliceStatusVersion()");
    PolicyMapConfigSm* const owner = configSm();
-   if (!owner || !owner->versionQueueEnabled() || !owner->hasPendingVersion()) return;
-   auto const entry = getAclSliceHwPmapStatus(owner->aclSliceHwStatusDir(), mapType_, key_);
+   if (!owner) return;
+   PolicyMapCommit& commit = owner->commit();
+   if (!commit.versionQueueEnabled() || !commit.hasPendingVersion()) return;
+   auto const entry = getAclSliceHwPmapStatus(owner->env().aclSliceHwStatusDir, mapType_, key_);
    // A report beyond the held counter acknowledges nothing that is held.
-   if (!entry || !entry->valid() || entry->version() > owner->pendingVersion()) return;
-   Pelko::U32 const pending = owner->pendingVersion();
+   if (!entry || !entry->valid() || entry->version() > commit.pendingVersion()) return;
+   Pelko::U32 const pending = commit.pendingVersion();
    Pelko::AnchorPtr<PolicyMapConfigSm> const anchor(owner);
-   owner->handlePolicyMapConfigVersion();
-   if (owner->hasPendingVersion()) {
-      owner->pendingVersionIs(pending);
+   commit.handlePolicyMapConfigVersion();
+   if (commit.hasPendingVersion()) {
+      commit.pendingVersionIs(pending);
       TRACE_AT(policyMapTracer(), 8, "{}handleHwSliceStatusVersion Reverting Pending Version to {}",
                fmt::ptr(this), pending);
    } else {

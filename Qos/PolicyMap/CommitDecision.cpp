@@ -1,4 +1,4 @@
-#include "Qos/PolicyMap/VersionQueue.h"
+#include "Qos/PolicyMap/CommitDecision.h"
 
 #include <algorithm>
 

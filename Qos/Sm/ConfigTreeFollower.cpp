@@ -1,4 +1,4 @@
-#include "Qos/PolicyMap/ConfigTreeFollower.h"
+#include "Qos/Sm/ConfigTreeFollower.h"
 
 #include <exception>
 #include <set>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qos/Sm/SmCollections.h"
+#include "Qos/Sm/SmDispatch.h"
 #include "platform/Kiv/Entity.h"
 #include "platform/Pelko/Ptr.h"
 
@@ -26,6 +27,12 @@ struct ConfigTreeEvent {
    Kind kind = attribute;
    Pelko::FieldId attr = 0;
    void const* key = nullptr;
+
+   // The key of the changed entry, as the collection of `attr` types it.
+   template <class K>
+   K const& keyAs() const {
+      return keyOf<K>(key);
+   }
 };
 
 // The followers from the top of a subtree down to the one an event reached.
