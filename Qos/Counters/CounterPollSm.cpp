@@ -246,12 +246,6 @@ void CounterPollSm::policingConfigDispatch(PolicerDir dir, Qos::IntfPairKey cons
    if (auto const& config = policingConfig()) reactors_.handleEntry(*config, dir, key, zombie());
 }
 
-void CounterPollSm::SliceDirDelivery::deliver(CounterPollSm& sm, Pelko::FieldId attr,
-                                              void const* key) {
-   if (attr != Kiv::Dir::Attr::entry || sm.zombie()) return;
-   sm.handleSlice(keyOf<std::string>(key));
-}
-
 Pelko::Ptr<Qos::RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
     Pelko::Ptr<Qos::Status> const& status) {
    if (runningCmapCounterSm_ && runningCmapCounterSm_->qosStatus() == status)

@@ -152,9 +152,10 @@ public:
       CounterPollSm& sm;
       void onPerIntfCounter() { sm.resetPolicyQosCounters(); }
    };
-   // A directory entry added or removed, unless the poller is a zombie.
-   struct SliceDirDelivery {
-      static void deliver(CounterPollSm& sm, Pelko::FieldId attr, void const* key);
+   // A directory entry added or removed.
+   struct SliceDirHooks {
+      CounterPollSm& sm;
+      void onEntry(std::string const& name) { sm.handleSlice(name); }
    };
    struct PolicingConfigHooks {
       CounterPollSm& sm;
@@ -203,9 +204,9 @@ public:
        InputRows<InputRow<&CounterPollSm::cliCounterConfig_, CliHooks>,
                  InputRow<&CounterPollSm::config_, ConfigHooks, Delivery::always>,
                  InputRow<&CounterPollSm::status_, StatusHooks>,
-                 InputRowVia<&CounterPollSm::sliceHwStatusDir_, SliceDirDelivery>,
-                 InputRowVia<&CounterPollSm::aclSliceHwStatusDir_, SliceDirDelivery>,
-                 InputRowVia<&CounterPollSm::intfPolicingHwStatusDir_, SliceDirDelivery>,
+                 InputRow<&CounterPollSm::sliceHwStatusDir_, SliceDirHooks>,
+                 InputRow<&CounterPollSm::aclSliceHwStatusDir_, SliceDirHooks>,
+                 InputRow<&CounterPollSm::intfPolicingHwStatusDir_, SliceDirHooks>,
                  InputRow<&CounterPollSm::policingConfig_, PolicingConfigHooks, Delivery::always>>;
 };
 
