@@ -2,6 +2,7 @@
 // first, the `uniqueId` that commits it last. Values pass unchanged.
 #include "Qos/Input/PolicingFamily.h"
 
+#include "model/Qos/PolicerRates.h"
 #include "model/Qos/PolicyMapEntities.h"
 
 namespace Qos::Agent::PolicingFamily {
@@ -13,20 +14,7 @@ void Profile::copy(Entry const& in, Qos::PolicingConfig& out) {
    auto const profile = out.profileIs(in.profileName());
    if (auto const from = in.profileConfig()) {
       auto const to = profile->profileConfigIs();
-      to->cirIs(from->cir());
-      to->bcIs(from->bc());
-      to->pirIs(from->pir());
-      to->beIs(from->be());
-      to->cirUnitIs(from->cirUnit());
-      to->bcUnitIs(from->bcUnit());
-      to->pirUnitIs(from->pirUnit());
-      to->beUnitIs(from->beUnit());
-      if (priorityGroupPolicerOn()) {
-         to->cirMaxIs(from->cirMax());
-         to->pirMaxIs(from->pirMax());
-         to->cirMaxUnitIs(from->cirMaxUnit());
-         to->pirMaxUnitIs(from->pirMaxUnit());
-      }
+      Qos::copyPolicerRates(*from, *to, priorityGroupPolicerOn());
       to->colorAwareIs(from->colorAware());
       to->couplingFlagIs(from->couplingFlag());
    } else {

@@ -7,6 +7,7 @@
 #include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Policing/PolicingStatusWriters.h"
 #include "Qos/Policing/QosInterfacePolicingCodefSm.h"
+#include "model/Qos/PolicerRates.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Trace/Trace.h"
 
@@ -48,22 +49,7 @@ void PolicerProfileStatus::copyProfileConfigToStatus(Name const& name) {
    auto const from = configured->profileConfig();
    auto const applied = in.policingStatus->profileIs(name);
    auto const to = applied->profileConfigIs();
-   if (from) {
-      to->cirIs(from->cir());
-      to->bcIs(from->bc());
-      to->pirIs(from->pir());
-      to->beIs(from->be());
-      to->cirUnitIs(from->cirUnit());
-      to->bcUnitIs(from->bcUnit());
-      to->pirUnitIs(from->pirUnit());
-      to->beUnitIs(from->beUnit());
-      if (w_.groups.enabled()) {
-         to->cirMaxIs(from->cirMax());
-         to->pirMaxIs(from->pirMax());
-         to->cirMaxUnitIs(from->cirMaxUnit());
-         to->pirMaxUnitIs(from->pirMaxUnit());
-      }
-   }
+   if (from) Qos::copyPolicerRates(*from, *to, w_.groups.enabled());
    applied->uniqueIdIs(configured->uniqueId());
 }
 
