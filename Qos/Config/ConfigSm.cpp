@@ -206,14 +206,8 @@ void ConfigSm::handleEcnDelayThreshold() {
    });
 }
 
-ClassMapTypes& ConfigSm::classMaps() {
-   return parts_->classMaps;
-}
 PolicyMapChildren& ConfigSm::policyMaps() {
    return parts_->policyMaps;
-}
-ServicePolicies& ConfigSm::servicePolicies() {
-   return parts_->servicePolicies;
 }
 
 }  // namespace Qos::Agent

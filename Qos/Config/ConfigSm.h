@@ -25,10 +25,8 @@ class Status;
 
 namespace Qos::Agent {
 
-class ClassMapTypes;
 class CliAclConfigSyncSm;
 class PolicyMapChildren;
-class ServicePolicies;
 
 class ConfigSm : public SmLifecycle<ConfigSm> {
 public:
@@ -86,11 +84,9 @@ public:
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer() { return configTracer(); }
 
-   // The class-map and policy-map side's collaborators, which their tests
-   // still reach through the machine.
-   ClassMapTypes& classMaps();
+   // The policy-map side's collaborator, which its tests still reach
+   // through the machine.
    PolicyMapChildren& policyMaps();
-   ServicePolicies& servicePolicies();
 
 private:
    struct Collaborators;

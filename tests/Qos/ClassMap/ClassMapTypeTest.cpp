@@ -49,7 +49,7 @@ TEST_F(ClassMapTypeTest, AnEmptyStatusGetsItsTypeStatusesAndOneStatusPerClassMap
 
 TEST_F(ClassMapTypeTest, ClassMapsComeAndGoWithTheirStatuses) {
    clause("c1", dscpEcn);
-   build();
+   buildAlone();
    auto const pm = policyMap("pm", Qos::mapQos_, 3, true, {"c2"});
    auto const c2 = cmap("c2");
    c2->matchIs(l2)->vlanValueIs()->vlanIs(10);
@@ -163,7 +163,7 @@ TEST_F(ClassMapTypeTest, ATypeConfigurationThatAppearsLaterIsFollowed) {
    qosAclConfig->cmapTypeDel(Qos::mapPdp_);
    staleStatus("gone", Qos::mapPdp_);
    auto const pd = policyMap("pd", Qos::mapPdp_, 3, true, {"gone"});
-   build();
+   buildAlone();
    EXPECT_FALSE(typeSm(Qos::mapPdp_));
    EXPECT_TRUE(cmapStatus("gone", Qos::mapPdp_)) << "nothing follows its type yet";
 
