@@ -66,6 +66,7 @@ TEST_F(ClassMapTypeTest, ClassMapsComeAndGoWithTheirStatuses) {
    EXPECT_FALSE(cmapStatus("c2"));
    EXPECT_TRUE(cmapStatus("c1"));
    EXPECT_EQ(pm->version(), 3u) << "a removal at run time re-versions no policy-map";
+   EXPECT_EQ(alone->log.take(), std::vector<std::string>{}) << "nor commits one";
    EXPECT_EQ(machine->cmapMatchSmSize(), 0u) << "its clauses' ACL tracking went before it";
 }
 
@@ -175,6 +176,8 @@ TEST_F(ClassMapTypeTest, ATypeConfigurationThatAppearsLaterIsFollowed) {
    EXPECT_FALSE(cmapStatus("gone", Qos::mapPdp_));
    EXPECT_GT(pd->version(), before) << "its stale class-map went";
    EXPECT_FALSE(pd->cfgChange()) << "settled as at a start";
+   EXPECT_EQ(alone->log.take(), std::vector<std::string>{"updateServicePolicyVersion 2 pd"})
+       << "committed to its service policies";
    ASSERT_TRUE(cmapStatus("c", Qos::mapPdp_));
    EXPECT_EQ(cmapStatus("c", Qos::mapPdp_)->uniqueId(), Qos::UniqueId(4.0));
 

@@ -42,6 +42,7 @@ public:
    }
 
    Qos::Agent::ServicePolicies& services() { return services_; }
+   Qos::Agent::ServicePolicies const& services() const { return services_; }
    // Switched off, as with their owner, the entries' changes are not taken
    // to them.
    void notificationActiveIs(bool on) {
