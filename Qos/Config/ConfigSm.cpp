@@ -206,11 +206,4 @@ void ConfigSm::handleEcnDelayThreshold() {
    });
 }
 
-ClassMapTypes& ConfigSm::classMaps() {
-   return parts_->classMaps;
-}
-ServicePolicies& ConfigSm::servicePolicies() {
-   return parts_->servicePolicies;
-}
-
 }  // namespace Qos::Agent

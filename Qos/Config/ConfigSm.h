@@ -25,10 +25,7 @@ class Status;
 
 namespace Qos::Agent {
 
-class ClassMapTypes;
 class CliAclConfigSyncSm;
-class PolicyMapChildren;
-class ServicePolicies;
 
 class ConfigSm : public SmLifecycle<ConfigSm> {
 public:
@@ -85,11 +82,6 @@ public:
 
    // The trace facility of the machine ("QosSm").
    static Trace::Facility& tracer() { return configTracer(); }
-
-   // The class-map and policy-map side's collaborators, which their tests
-   // still reach through the machine.
-   ClassMapTypes& classMaps();
-   ServicePolicies& servicePolicies();
 
 private:
    struct Collaborators;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicyOwner.h"
+#include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/Numbering.h"
@@ -244,6 +245,21 @@ public:
    }
 
    std::set<Qos::ServicePolicyKey> servicePolicies;
+
+private:
+   CallLog& log_;
+};
+
+class FakeServicePolicyUpdates : public Qos::Agent::ServicePolicyUpdates {
+public:
+   explicit FakeServicePolicyUpdates(CallLog& log) : log_(log) {}
+
+   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override {
+      log_.add("updateServicePolicyVersion", FakeAnswers::number(type), pmapName);
+   }
+   void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& pmapName) override {
+      log_.add("updateServicePolicyDP1Status", FakeAnswers::number(type), pmapName);
+   }
 
 private:
    CallLog& log_;

@@ -35,7 +35,7 @@ TEST_F(ClassMapAclTest, AChangeOfTheNamedAclRaisesTheVersionOnceWithTheAclsVersi
 TEST_F(ClassMapAclTest, TheAclGoingRaisesTheVersionAndComingBackBindsWithoutMovingIt) {
    acl("a", {2, 0, 0});
    clause("c1", ipAcl)->strValueIs("a");
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    aclConfig->config(Acl::AclType::ip)->aclDel("a");
    run();
@@ -57,7 +57,7 @@ TEST_F(ClassMapAclTest, NamingAMissingAclDropsTheTrackerWithoutAVersion) {
    acl("a", {1, 0, 0});
    auto const c = clause("c1", ipAcl);
    c->strValueIs("a");
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    TraceCapture trace(8);
    c->strValueIs("b");
@@ -89,11 +89,11 @@ TEST_F(ClassMapAclTest, EachAccessGroupFollowsTheAclsOfItsType) {
         {Case{ipAcl, Acl::AclType::ip, true}, Case{ipv6Acl, Acl::AclType::ipv6, true},
          Case{macAcl, Acl::AclType::mac, false}}) {
       SCOPED_TRACE(static_cast<int>(k.option));
-      sm.reset();
+      alone.reset();
       qosAclConfig->cmapType(Qos::mapQos_)->cmapDelAll();
       auto const a = acl("a", {1, 1, 1}, k.type);
       clause("c1", k.option)->strValueIs("a");
-      build();
+      buildAlone();
       EXPECT_EQ(cmapSm("c1")->cmapMatchSm(k.option)->aclTypeConfig(), aclConfig->config(k.type));
       Pelko::U32 const v = version();
       a->currCfgIs({1, 1, 2});
@@ -107,7 +107,7 @@ TEST_F(ClassMapAclTest, OnlyTheFirstClauseCountsForTheAclVersion) {
    acl("a", {1, 0, 0});
    clause("c1", dscpEcn);
    clause("c1", ipAcl)->strValueIs("a");
-   build();
+   buildAlone();
    EXPECT_EQ(cmapSm("c1")->aclCurrVersion(), 0u);
    EXPECT_EQ(aclVersion(), 0u);
 }
@@ -115,7 +115,7 @@ TEST_F(ClassMapAclTest, OnlyTheFirstClauseCountsForTheAclVersion) {
 TEST_F(ClassMapAclTest, OtherClausesTrackNoAcl) {
    acl("a", {1, 0, 0});
    auto const c = clause("c1", dscpEcn);
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    TraceCapture trace(8);
    c->strValueIs("a");
@@ -130,7 +130,7 @@ TEST_F(ClassMapAclTest, RemovingAClauseOrTheClassMapMovesNoVersion) {
    acl("a", {1, 0, 0});
    clause("c1", ipAcl)->strValueIs("a");
    clause("c1", dscpEcn);
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    WriteLog log(*cmapStatus("c1"));
    cmap("c1")->matchDel(ipAcl);
@@ -153,7 +153,7 @@ TEST_F(ClassMapAclTest, AnAclReplacedUnderItsNameIsFollowedAnewAndReversions) {
    EarlierWriter replacer(*types, Acl::AclTypeConfig::Attr::acl, [&](void const*) {
       if (replacing && !types->acl("a")) types->aclIs("a")->currCfgIs({9, 0, 0});
    });
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    replacing = true;
    types->aclDel("a");
@@ -174,7 +174,7 @@ TEST_F(ClassMapAclTest, AnAclReplacedUnderItsNameIsFollowedAnewAndReversions) {
 // or go with their type's entry: the clause follows the type's entry.
 TEST_F(ClassMapAclTest, AnAclTypeThatComesOrGoesLaterIsFollowed) {
    clause("c1", ipv6Acl)->strValueIs("v6");
-   build();
+   buildAlone();
    Pelko::U32 const v = version();
    ASSERT_FALSE(aclConfig->config(Acl::AclType::ipv6));
    auto const types = aclConfig->configIs(Acl::AclType::ipv6);

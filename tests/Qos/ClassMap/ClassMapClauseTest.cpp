@@ -73,7 +73,7 @@ TEST_F(ClassMapClauseTest, AClauseReplacedUnderItsOptionIsFollowedAnew) {
       m->cosValueIs("6")->cosCollIs({6, 6}, true);
       m->intCollIs(1, 1);
    });
-   build();
+   buildAlone();
    auto const trackerBefore = cmapSm("c1")->cmapMatchSm(l2);
    Pelko::U32 const version = cmapStatus("c1")->version();
    replacing = true;
@@ -124,7 +124,7 @@ TEST_F(ClassMapClauseTest, StartUpMakesAnOldStatusClauseEqualToTheConfiguredOne)
    cd->dscpIs(Qos::DscpVal(20));
    cd->dscpCollIs({20, 21}, true);
    c->intCollIs(1, 1);
-   build();
+   buildAlone();
    expectMirrored("c1", l2);
    EXPECT_FALSE(statusClause("c1", dscpEcn));
    EXPECT_EQ(cmapSm("c1")->cmapMatchSmSize(), 1u);
@@ -137,7 +137,7 @@ TEST_F(ClassMapClauseTest, AClauseOfAnUnknownOptionIsSkippedWithAnErrorTrace) {
    clause("c1", dscpEcn)->dscpEcnValueIs()->dscpIs(Qos::DscpVal(3));
    staleStatus("c1")->matchIs(unknown);
    TraceCapture trace(0);
-   build();
+   buildAlone();
    EXPECT_TRUE(trace.has(0, "ClassMapConfigSm( c1, mapQos_ ):: unknown match option 9 skipped"));
    EXPECT_FALSE(statusClause("c1", unknown));
    expectMirrored("c1", dscpEcn);
@@ -157,7 +157,7 @@ TEST_F(ClassMapClauseTest, AClauseOfAnUnknownOptionIsSkippedWithAnErrorTrace) {
 TEST_F(ClassMapClauseTest, HandlersWithoutAStatusValueToWriteIntoWriteNothing) {
    auto const c = clause("c1", l2);
    fill(*c);
-   build();
+   buildAlone();
    auto const s = statusClause("c1", l2);
    s->vlanValueDel();
    s->innerVlanValueDel();
@@ -192,7 +192,7 @@ TEST_F(ClassMapClauseTest, HandlersWithoutAStatusValueToWriteIntoWriteNothing) {
 // handler's own shape.
 TEST_F(ClassMapClauseTest, EveryRowTracesItsHandlersLine) {
    fill(*clause("c1", l2));
-   build();
+   buildAlone();
    auto const m = cmapSm("c1");
    auto const& rows = Qos::Agent::ClassMapMatchHooks::rows;
    TraceCapture trace(8);
@@ -238,7 +238,7 @@ TEST_F(ClassMapClauseTest, EveryRowTracesItsHandlersLine) {
 // covers what they missed.
 TEST_F(ClassMapClauseTest, ValueReactorsReplayTheirFieldsWhenBoundAndNothingOfTheirCollections) {
    auto const c = clause("c1", l2);
-   build();
+   buildAlone();
    auto const reactor = cmapSm("c1")->match(l2);
    ASSERT_TRUE(reactor);
    TraceCapture trace(8);

@@ -16,7 +16,7 @@ class ClassMapMirrorTest : public Fixture, public testing::WithParamInterface<Ki
 TEST_P(ClassMapMirrorTest, EachChangeReachesTheStatusClauseAndNoVersionMoves) {
    Kind const& kind = GetParam();
    cmap("c1");
-   build();
+   buildAlone();
    auto const cmapSmBefore = cmapSm("c1");
    ASSERT_TRUE(cmapSmBefore);
    Pelko::U32 const version = cmapStatus("c1")->version();

@@ -1,10 +1,13 @@
 #pragma once
 // Class-maps through entities: the QoS ACL configuration and the ACL
 // configuration the configuration state machine is made with, the
-// class-map statuses it writes, and the JSON forms the tests compare.
+// class-map statuses it writes, and the JSON forms the tests compare. A
+// test that asks the class-map machines themselves makes the class-map
+// side alone on the same entities.
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +19,7 @@
 #include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/ReflectionJson.h"
+#include "tests/Qos/ClassMap/ClassMapTypesAlone.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/support/PublicationLog.h"
 
@@ -50,6 +54,13 @@ protected:
    Fixture() {
       for (auto type : {Qos::mapControlPlane_, Qos::mapQos_, Qos::mapPdp_})
          qosAclConfig->cmapTypeIs(type);
+   }
+   ~Fixture() override { alone.reset(); }
+
+   // The class-map side alone on the entities as they stand.
+   void buildAlone() {
+      alone.reset();
+      alone.emplace(inputs());
    }
 
    Pelko::Ptr<Qos::ClassMapConfig> cmap(std::string const& name, Qos::MapType type = Qos::mapQos_) {
@@ -89,12 +100,12 @@ protected:
       return a;
    }
 
-   Pelko::Ptr<ClassMapTypeConfigSm> typeSm(Qos::MapType type = Qos::mapQos_) const {
-      return sm->classMaps().cmapTypeConfigSm(type);
+   // The machines of the class-map side made alone.
+   Pelko::Ptr<ClassMapTypeConfigSm> typeSm(Qos::MapType type = Qos::mapQos_) {
+      return alone->types().cmapTypeConfigSm(type);
    }
-   Pelko::Ptr<ClassMapConfigSm> cmapSm(std::string const& name,
-                                       Qos::MapType type = Qos::mapQos_) const {
-      return sm->classMaps().cmapConfigSm(type, name);
+   Pelko::Ptr<ClassMapConfigSm> cmapSm(std::string const& name, Qos::MapType type = Qos::mapQos_) {
+      return alone->types().cmapConfigSm(type, name);
    }
 
    // The status clause holds what the configured clause holds.
@@ -120,6 +131,8 @@ protected:
          });
       }
    }
+
+   std::optional<ClassMapTypesAlone> alone;
 };
 
 // Subscribes first to an entity and runs `act` on each change of one

@@ -49,7 +49,7 @@ TEST_F(ClassMapTypeTest, AnEmptyStatusGetsItsTypeStatusesAndOneStatusPerClassMap
 
 TEST_F(ClassMapTypeTest, ClassMapsComeAndGoWithTheirStatuses) {
    clause("c1", dscpEcn);
-   build();
+   buildAlone();
    auto const pm = policyMap("pm", Qos::mapQos_, 3, true, {"c2"});
    auto const c2 = cmap("c2");
    c2->matchIs(l2)->vlanValueIs()->vlanIs(10);
@@ -66,6 +66,7 @@ TEST_F(ClassMapTypeTest, ClassMapsComeAndGoWithTheirStatuses) {
    EXPECT_FALSE(cmapStatus("c2"));
    EXPECT_TRUE(cmapStatus("c1"));
    EXPECT_EQ(pm->version(), 3u) << "a removal at run time re-versions no policy-map";
+   EXPECT_EQ(alone->log.take(), std::vector<std::string>{}) << "nor commits one";
    EXPECT_EQ(machine->cmapMatchSmSize(), 0u) << "its clauses' ACL tracking went before it";
 }
 
@@ -163,7 +164,7 @@ TEST_F(ClassMapTypeTest, ATypeConfigurationThatAppearsLaterIsFollowed) {
    qosAclConfig->cmapTypeDel(Qos::mapPdp_);
    staleStatus("gone", Qos::mapPdp_);
    auto const pd = policyMap("pd", Qos::mapPdp_, 3, true, {"gone"});
-   build();
+   buildAlone();
    EXPECT_FALSE(typeSm(Qos::mapPdp_));
    EXPECT_TRUE(cmapStatus("gone", Qos::mapPdp_)) << "nothing follows its type yet";
 
@@ -175,6 +176,8 @@ TEST_F(ClassMapTypeTest, ATypeConfigurationThatAppearsLaterIsFollowed) {
    EXPECT_FALSE(cmapStatus("gone", Qos::mapPdp_));
    EXPECT_GT(pd->version(), before) << "its stale class-map went";
    EXPECT_FALSE(pd->cfgChange()) << "settled as at a start";
+   EXPECT_EQ(alone->log.take(), std::vector<std::string>{"updateServicePolicyVersion 2 pd"})
+       << "committed to its service policies";
    ASSERT_TRUE(cmapStatus("c", Qos::mapPdp_));
    EXPECT_EQ(cmapStatus("c", Qos::mapPdp_)->uniqueId(), Qos::UniqueId(4.0));
 

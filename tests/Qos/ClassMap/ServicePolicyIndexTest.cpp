@@ -1,7 +1,7 @@
 // The service policies' index: the finders answer from it as a walk of
 // every service policy does, it follows every change of the configuration
 // and the status, and a change costs the interfaces it concerns, not the
-// switch.
+// switch. The finders are asked of the service policies made alone.
 #include <functional>
 
 #include "platform/Pelko/WorkCount.h"
@@ -30,7 +30,7 @@ protected:
    // Every question the finders answer, over the interfaces and groups
    // the edits touch.
    Strings answers() const {
-      auto const& sp = sm->servicePolicies();
+      auto const& sp = alone->services();
       Strings out;
       for (int t : {0, 1, 2})
          for (int d : {0, 1}) {
@@ -59,9 +59,9 @@ protected:
    // which the finders take while the machine is switched off.
    void expectAnswersOfAWalk(std::string const& after) {
       auto const indexed = answers();
-      sm->hasNotificationActiveIs(false);
+      alone->notificationActiveIs(false);
       EXPECT_EQ(indexed, answers()) << after;
-      sm->hasNotificationActiveIs(true);
+      alone->notificationActiveIs(true);
       EXPECT_EQ(indexed, answers()) << after << ", rebuilt";
    }
 
@@ -75,7 +75,7 @@ TEST_F(ServicePolicyIndexTest, TheFindersAnswerAsAWalkOfEveryServicePolicy) {
    attach(spKey(1, 0, "pmA"), {"Ethernet1", "Ethernet4"});
    attach(spKey(2, 0, "pmA"), {"Port-Channel1.5", "Ethernet2"});
    attach(spKey(0, 1, "pmC"), {"Port-Channel1", "Ethernet3", "Ethernet1.7"});
-   build();
+   buildAlone();
    expectAnswersOfAWalk("start-up");
 
    struct Edit {
@@ -98,7 +98,23 @@ TEST_F(ServicePolicyIndexTest, TheFindersAnswerAsAWalkOfEveryServicePolicy) {
                    Qos::IntfPairKey(Plexa::IntfId("Ethernet3"), Plexa::IntfId("Port-Channel1")));
         }},
        {"a status gone", [&] { status->servicePolicyStatusDel(spKey(0, 1, "pmC")); }},
-       {"a port leaves its LAG", [&] { lagMemberIs(Plexa::IntfId("Ethernet2"), ""); }},
+       {"a port leaves its LAG",
+        [&] {
+           // With the moves its LAG membership child makes: out of the
+           // LAG's policies, into its own.
+           Plexa::IntfId const port("Ethernet2");
+           lagMemberIs(port, "");
+           auto& sp = alone->services();
+           sp.forEachLagListing(Plexa::IntfId("Port-Channel1"),
+                                [&](auto const& key, auto const& listed) {
+                                   sp.servicePolicyIntfIs(key, port, listed, false);
+                                });
+           for (int t : {0, 1, 2})
+              for (int d : {0, 1})
+                 if (auto const own = sp.findIntfServicePolicy(port, static_cast<Qos::MapType>(t),
+                                                               static_cast<Qos::Direction>(d)))
+                    sp.servicePolicyIntfIs(own.spKey, port, Plexa::IntfId(), true);
+        }},
    };
    attach(spKey(1, 1, "pmC"), {});
    for (auto const& e : edits) {

@@ -85,9 +85,7 @@ protected:
       lagMemberIs(Plexa::IntfId("Ethernet3"), "Port-Channel1");
       pmapStatusIs(1, "pmA", {"Ethernet1", "Port-Channel1", "Ethernet9"});
       pmapStatusIs(1, "pmB");
-      sm = make();
-      sm->servicePolicies().counterPollSmIs(&poller);
-      run();
+      buildWith(poller);
    }
    ~ServicePolicyMovesTest() override { sm.reset(); }
    FakeCounterPoll poller;
@@ -257,9 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnOrLagCase{"PdpLagSubIntfWithoutPolicyMap", 2, "Port-Channel1.5", false}),
     [](auto const& info) { return std::string(info.param.name); });
 
+// The machine alone, as the LAG membership children call it.
 TEST_F(ServicePolicyMovesTest, AddingAndRemovingTwiceChangesNothingMore) {
+   sm.reset();
    attach(a, {"Ethernet1", "Ethernet5"});
-   run();
+   buildAlone();
    auto const m = machine(a);
    m->addIntf(Plexa::IntfId("Ethernet2"), Plexa::IntfId("Port-Channel1"));
    auto const once = snapshot();
@@ -275,9 +275,9 @@ TEST_F(ServicePolicyMovesTest, AddingAndRemovingTwiceChangesNothingMore) {
 }
 
 TEST_F(ServicePolicyMovesTest, APeerPortInTheLagIsImpossible) {
+   sm.reset();
    attach(b, {"Port-Channel1"});
-   run();
-   sm->hasNotificationActiveIs(false);
+   buildAlone().notificationActiveIs(false);
    lagMemberIs(Plexa::IntfId("PeerEthernet7"), "Port-Channel1");
    EXPECT_THROW(machine(b)->handleIntf(Plexa::IntfId("Port-Channel1")), Pelko::FatalAssertion);
 }

@@ -2,7 +2,9 @@
 // The service-policy machines driven through the configuration state
 // machine: the tests write the service-policy configuration, the LAG
 // membership and the policy-map statuses the policy-map machines would
-// publish, and read the service-policy statuses.
+// publish, and read the service-policy statuses. A test that asks the
+// machines themselves makes the service policies alone on the same
+// entities.
 #include <fmt/format.h>
 
 #include <map>
@@ -12,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "Qos/Config/CounterPollAccess.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Kiv/EventLoop.h"
+#include "tests/Qos/ClassMap/ServicePoliciesAlone.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 
 namespace SpStatusTest {
@@ -27,13 +31,19 @@ inline Qos::ServicePolicyKey spKey(int type, int dir, std::string const& pmap) {
    return {static_cast<Qos::MapType>(type), static_cast<Qos::Direction>(dir), pmap};
 }
 
-// Writes down every clear the machines ask of the counter poller.
-class FakeCounterPoll : public Qos::Agent::PolicyMapCounterClear {
+// Writes down every clear the machines ask of the counter poller; the
+// agent reaches it through its inputs while `present`.
+class FakeCounterPoll : public Qos::Agent::PolicyMapCounters, public Qos::Agent::CounterPollAccess {
 public:
    void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override {
       clears.push_back(fmt::format("{}:{}", static_cast<int>(type), pmapName));
    }
+   void updateHwShadow(Qos::MapType, Pelko::String const&) override {}
+   Qos::Agent::PolicyMapCounters* counterPollSm() const override {
+      return present ? const_cast<FakeCounterPoll*>(this) : nullptr;
+   }
    Strings clears;
+   bool present = true;
 };
 
 class FakeAclVersions : public Qos::Agent::ClassMapAclVersions {
@@ -49,7 +59,22 @@ public:
 
 class Fixture : public ConfigSmTest::Fixture {
 protected:
+   ~Fixture() override { alone.reset(); }
    static Kiv::EventLoop& loop() { return Kiv::EventLoop::instance(); }
+
+   // The machine made with `poller` as the agent's counter poller.
+   void buildWith(FakeCounterPoll& poller) {
+      auto in = inputs();
+      in.counterPoll = &poller;
+      sm = Qos::Agent::configSmFactory(in);
+      run();
+   }
+   // The service policies alone on the entities as they stand, switched on.
+   Qos::Agent::ServicePolicies& buildAlone() {
+      alone.reset();
+      alone.emplace(inputs());
+      return alone->services();
+   }
 
    // The service policy of `key` attached to `intfs`.
    Pelko::Ptr<Qos::ServicePolicyConfig> attach(Qos::ServicePolicyKey const& key,
@@ -118,8 +143,9 @@ protected:
           [&](Qos::ServicePolicyKey const& k) { out["yellow " + Kiv::keyToText(k)] = ""; });
       return out;
    }
+   // A machine of the service policies made alone.
    Pelko::Ptr<ServicePolicyConfigSm> machine(Qos::ServicePolicyKey const& key) const {
-      return sm->servicePolicies().machines().find(key);
+      return alone->machine(key);
    }
    Pelko::U32 inputVersion(Qos::ServicePolicyKey const& key) const {
       return status->servicePolicyStatus(key)->inputVersion();
@@ -127,6 +153,8 @@ protected:
    Pelko::U32 version(Qos::ServicePolicyKey const& key) const {
       return status->servicePolicyStatus(key)->version();
    }
+
+   std::optional<ServicePoliciesAlone> alone;
 };
 
 }  // namespace SpStatusTest

@@ -14,11 +14,6 @@ protected:
       pmapStatusIs(1, "pm", {"Ethernet1"});
    }
    ~ServicePolicyVersionTest() override { sm.reset(); }
-   void buildWithPoller() {
-      sm = make();
-      sm->servicePolicies().counterPollSmIs(&poller);
-      run();
-   }
    Pelko::Ptr<Qos::PolicyMapConfig> pmapConfigIs(std::string const& name) {
       return qosAclConfig->pmapTypeIs(Qos::MapType::mapQos_)->pmapIs(name, Qos::MapType::mapQos_);
    }
@@ -52,7 +47,7 @@ TEST_F(ServicePolicyVersionTest, TheStatusWaitsForThePolicyMapStatusAndItsCommit
 }
 
 TEST_F(ServicePolicyVersionTest, RaisesCloserThanTheDebounceCommitOnce) {
-   build();
+   buildAlone();
    auto const sp = machine(key);
    EXPECT_EQ(sp->timeMin(), Pelko::infinity());
    sp->incrementInputVersion(1);
@@ -77,7 +72,7 @@ TEST_F(ServicePolicyVersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
    commitPmap(1, "pm");
    EXPECT_EQ(inputVersion(key), 2u);
    EXPECT_EQ(version(key), 2u);
-   EXPECT_EQ(machine(key)->timeMin(), Pelko::infinity());
+   EXPECT_EQ(loop().timers(), 0u) << "no commit waits";
 }
 
 // The timer is idle once it has fired, also when the status went before.
@@ -93,8 +88,7 @@ TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing)
    EXPECT_FALSE(yellow());
    loop().advance(1);
    EXPECT_FALSE(yellow());
-   EXPECT_EQ(machine(key)->timeMin(), Pelko::infinity());
-   EXPECT_EQ(loop().timers(), 0u);
+   EXPECT_EQ(loop().timers(), 0u) << "the timer is idle";
 }
 
 TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
@@ -111,19 +105,19 @@ TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
 }
 
 TEST_F(ServicePolicyVersionTest, ASwitchedOffMachineDoesNotFire) {
-   build();
+   buildAlone();
    machine(key)->incrementInputVersion(1);
-   sm->hasNotificationActiveIs(false);
+   alone->notificationActiveIs(false);
    loop().advance(1);
    EXPECT_EQ(version(key), 0u);
-   sm->hasNotificationActiveIs(true);
+   alone->notificationActiveIs(true);
 }
 
 // The policy-map status going takes the service policy's status and with
 // it the yellow listing.
 TEST_F(ServicePolicyVersionTest, APolicyMapStatusGoneTakesTheYellowListing) {
    dropPrecedenceIs(pmapConfigIs("pm")->classActionIs("c1"), 1);
-   build();
+   buildAlone();
    EXPECT_TRUE(yellow());
    status->pmapType(Qos::MapType::mapQos_)->pmapDel("pm");
    machine(key)->updateServicePolicyVersion();
@@ -136,9 +130,9 @@ TEST_F(ServicePolicyVersionTest, APolicyMapStatusGoneTakesTheYellowListing) {
 // A machine whose entry went while it was switched off, or whose status is
 // gone, takes the calls of its neighbours as no change.
 TEST_F(ServicePolicyVersionTest, AbsentEntryAndStatusAreNoChange) {
-   build();
+   buildAlone();
    auto const sp = machine(key);
-   sm->hasNotificationActiveIs(false);
+   alone->notificationActiveIs(false);
    config->servicePolicyConfigDel(key);
    sp->handleIntf(Plexa::IntfId("Ethernet1"));
    EXPECT_EQ(pairs(key), std::nullopt);
@@ -148,7 +142,7 @@ TEST_F(ServicePolicyVersionTest, AbsentEntryAndStatusAreNoChange) {
    sp->addIntf(Plexa::IntfId("Ethernet1"), Plexa::IntfId());
    EXPECT_EQ(pairs(key), std::nullopt);
    EXPECT_EQ(sp->timeMin(), Pelko::infinity());
-   sm->hasNotificationActiveIs(true);
+   alone->notificationActiveIs(true);
    run();
 }
 
@@ -170,7 +164,7 @@ TEST_P(ServicePolicyYellowTest, AQosPolicyThatMarksYellowIsListedWhileItHasAStat
    if (c.classValue) dropPrecedenceIs(action, c.classValue);
    if (c.defaultValue)
       dropPrecedenceIs(pmap->classActionDefaultIs("class-default"), c.defaultValue);
-   build();
+   buildAlone();
    EXPECT_EQ(yellow(), c.listed);
    // Re-evaluated on the policy-map machines' request, from the
    // configuration as it stands.
@@ -215,20 +209,20 @@ TEST_F(ServicePolicyVersionTest, OnlyQosPoliciesAreListed) {
    auto const config0 = qosAclConfig->pmapTypeIs(Qos::MapType::mapControlPlane_)
                             ->pmapIs("pm", Qos::MapType::mapControlPlane_);
    dropPrecedenceIs(config0->classActionIs("c1"), 1);
-   build();
+   buildAlone();
    machine(cp)->updateServicePolicyDP1Status(false);
    EXPECT_FALSE(status->servicePolicyDP1Status(cp));
 }
 
 TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
-   buildWithPoller();
+   buildWith(poller);
    auto const sp = config->servicePolicyConfig(key);
    sp->clearCountersTimeIs(3.0);
    sp->clearCountersTimeIs(3.0);
    run();
    EXPECT_EQ(poller.clears, (Strings{"1:pm", "1:pm"}));
    // Without a poller the request is dropped.
-   sm->servicePolicies().counterPollSmIs(nullptr);
+   poller.present = false;
    sp->clearCountersTimeIs(4.0);
    run();
    EXPECT_EQ(poller.clears.size(), 2u);
@@ -237,7 +231,7 @@ TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
 TEST_F(ServicePolicyVersionTest, ARemovedEntryTakesItsStatusAndCounters) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
-   buildWithPoller();
+   buildAlone().counterPollSmIs(&poller);
    EXPECT_TRUE(yellow());
    config->servicePolicyConfigDel(key);
    run();
@@ -277,8 +271,7 @@ protected:
 TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesTheInputVersion) {
    FakeAclVersions acl;
    acl.versions["c1"] = 0;
-   build();
-   sm->servicePolicies().classMapAclVersionsIs(&acl);
+   buildAlone().classMapAclVersionsIs(&acl);
    auto const sp = machine(key);
    EXPECT_FALSE(sp->pmapCmapCfgChange());
    acl.versions["c1"] = 5;
@@ -288,7 +281,7 @@ TEST_F(ServicePolicyCfgChangeTest, AClassMapBehindItsConfigurationOrAclRaisesThe
    EXPECT_TRUE(sp->pmapCmapCfgChange());
    sp->updateServicePolicyVersion();
    EXPECT_EQ(inputVersion(key), 1u);
-   sm->servicePolicies().classMapAclVersionsIs(nullptr);
+   alone->services().classMapAclVersionsIs(nullptr);
 }
 
 // Through the class-map machines themselves: an ACL that changed while the
@@ -316,7 +309,7 @@ TEST_F(ServicePolicyCfgChangeTest, ANamedPolicerWithANewIdentityRaisesThePolicyM
    policer->policerNameIs(InterfacePolicing::PolicerName("shared1"));
    qosAclConfig->namedPolicerIs("shared1")->uniqueIdIs(7.0);
    status->namedPolicerIs("shared1")->uniqueIdIs(7.0);
-   build();
+   buildAlone();
    auto const sp = machine(key);
    auto const pmap = status->pmapType(Qos::MapType::mapQos_)->pmap("pm");
    EXPECT_FALSE(sp->pmapNamedPolicerCfgChange());
