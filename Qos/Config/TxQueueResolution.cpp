@@ -76,13 +76,21 @@ void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const
    }
    bool const asked = replay_->asked;
    replay_ = outer;
+   Pelko::Ptr<Qos::IntfConfig const> resetFrom;
    if (asked && own != intf) {
       if (Qos::isLagPort(own))
-         resetMemberTxQueues(*intfConfig, intf);
+         resetFrom = intfConfig;
       else
-         recomputeTxQueues(own);
+         recomputeAsked(own);
    }
-   updatePriorityAllTxQs(intfConfig, intf);
+   populationAsked(intfConfig, intf, resetFrom);
+}
+
+void TxQueueResolution::populatedTxQueuesDrop(Plexa::IntfId const& intf) {
+   auto const it = populateAt_.find(intf);
+   if (it == populateAt_.end()) return;
+   pending_[it->second].dropped = true;
+   populateAt_.erase(it);
 }
 
 void TxQueueResolution::txQueuesHeldIs(bool held) {
@@ -91,10 +99,81 @@ void TxQueueResolution::txQueuesHeldIs(bool held) {
       return;
    }
    if (--holds_ > 0) return;
-   std::vector<Plexa::IntfId> const asked = std::move(held_);
-   held_.clear();
-   if (std::uncaught_exceptions()) return;
-   for (auto const& intf : asked) recomputeTxQueues(intf);
+   if (std::uncaught_exceptions()) {
+      pendingClear();
+      return;
+   }
+   if (!pendingRun_.deliveryEndAsked()) pendingRun();
+}
+
+bool TxQueueResolution::defers() {
+   return holds_ > 0 || pendingRun_.deliveryEndAsked();
+}
+
+void TxQueueResolution::recomputeAsked(Plexa::IntfId const& intf) {
+   if (!defers()) {
+      recomputeTxQueues(intf);
+      return;
+   }
+   if (recomputeAt_.emplace(intf, pending_.size()).second) pending_.push_back({intf});
+}
+
+void TxQueueResolution::populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg,
+                                        Plexa::IntfId const& intf,
+                                        Pelko::Ptr<Qos::IntfConfig const> const& resetFrom) {
+   bool const hadStatus = in_.status && in_.status->intfStatus(intf);
+   Pending asked{intf, cfg, resetFrom, hadStatus};
+   if (!defers()) {
+      populate(asked);
+      return;
+   }
+   auto const [it, added] = populateAt_.emplace(intf, pending_.size());
+   if (added) {
+      pending_.push_back(std::move(asked));
+      return;
+   }
+   Pending& p = pending_[it->second];
+   p.cfg = cfg;
+   if (resetFrom) p.resetFrom = resetFrom;
+   p.hadStatus = hadStatus;
+}
+
+void TxQueueResolution::populate(Pending const& p) {
+   if (p.hadStatus && !(in_.status && in_.status->intfStatus(p.intf))) return;
+   if (p.resetFrom) resetMemberTxQueues(*p.resetFrom, p.intf);
+   updatePriorityAllTxQs(p.cfg, p.intf);
+}
+
+// What a computation asks while the batch runs goes into the next batch;
+// an exception drops what is left.
+void TxQueueResolution::pendingRun() {
+   if (holds_ > 0) return;
+   try {
+      while (!pending_.empty()) {
+         std::vector<Pending> batch = std::move(pending_);
+         pending_.clear();
+         populateAt_.clear();
+         for (auto& p : batch)
+            if (p.cfg && !p.dropped && recomputedInBatch(p)) p.dropped = true;
+         recomputeAt_.clear();
+         for (auto const& p : batch) {
+            if (p.dropped) continue;
+            if (p.cfg)
+               populate(p);
+            else
+               recomputeTxQueues(p.intf);
+         }
+      }
+   } catch (...) {
+      pendingClear();
+      throw;
+   }
+}
+
+void TxQueueResolution::pendingClear() {
+   pending_.clear();
+   recomputeAt_.clear();
+   populateAt_.clear();
 }
 
 void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
@@ -104,11 +183,7 @@ void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
       replay_->asked = true;
       return;
    }
-   if (holds_ > 0) {
-      if (std::find(held_.begin(), held_.end(), intf) == held_.end()) held_.push_back(intf);
-      return;
-   }
-   recomputeTxQueues(intf);
+   recomputeAsked(intf);
 }
 
 // The member is one the LAG's recomputation visits: a port configured into
@@ -116,16 +191,32 @@ void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
 // number, with a published status.
 void TxQueueResolution::resetMemberTxQueues(Qos::IntfConfig const& lagConfig,
                                             Plexa::IntfId const& member) {
+   if (!lagRecomputes(lagConfig, member)) return;
+   if (auto const st = in_.status->intfStatus(member)) resetUnconfiguredTxQueues(*st, lagConfig);
+}
+
+bool TxQueueResolution::lagRecomputes(Qos::IntfConfig const& lagConfig,
+                                      Plexa::IntfId const& member) const {
    if (!in_.config || !in_.status || in_.config->intfConfig(lagConfig.intfId()).ptr() != &lagConfig)
-      return;
+      return false;
    Plexa::IntfId const own = lagConfig.intfId();
    bool const sub = Plexa::SubIntfId::isSubIntfId(own);
-   if (sub != Plexa::SubIntfId::isSubIntfId(member)) return;
+   if (sub != Plexa::SubIntfId::isSubIntfId(member)) return false;
    Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(member) : member;
    Plexa::IntfId const lag = sub ? Plexa::SubIntfId::parentIntfId(own) : own;
-   if (numbering_.getLagIntfId(port) != lag) return;
-   if (sub && Plexa::EthIntfId::subIntf(member) != Plexa::PortChannelIntfId::subIntf(own)) return;
-   if (auto const st = in_.status->intfStatus(member)) resetUnconfiguredTxQueues(*st, lagConfig);
+   if (numbering_.getLagIntfId(port) != lag) return false;
+   return !sub || Plexa::EthIntfId::subIntf(member) == Plexa::PortChannelIntfId::subIntf(own);
+}
+
+// A population the batch's recomputation of its configuration's interface
+// computes as well: from the same configuration, onto a status that is
+// there (reset and computation run twice leave what they leave once).
+bool TxQueueResolution::recomputedInBatch(Pending const& p) const {
+   Plexa::IntfId const own = p.cfg->intfId();
+   if (!recomputeAt_.contains(own) || !in_.config || !in_.status) return false;
+   if (in_.config->intfConfig(own) != p.cfg || !in_.status->intfStatus(p.intf)) return false;
+   if (own == p.intf) return true;
+   return Qos::isLagPort(own) && lagRecomputes(*p.cfg, p.intf);
 }
 
 void TxQueueResolution::recomputeTxQueues(Plexa::IntfId const& intf) {
