@@ -49,17 +49,27 @@ void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& c
 
 }  // namespace
 
-// The queue machines the replay makes or re-binds each ask for the
-// interface's queues; one computation after the replay serves them all.
-// Asked for a LAG (or LAG sub-interface) configuration being populated on
-// one member, the replay's asks would have reset and computed that member
-// among the others, whose queues nothing here changes.
+// Put off while a reaction runs, replay and computation alike: however
+// many of the interface's inputs the reaction changes, its queues are
+// replayed and laid out once, from the configuration last asked.
 void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                          Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
    TRACE_AT(configTracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
    configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
    if (!intfConfig) return;
+   populationAsked(intfConfig, intf);
+}
+
+// The queue machines the replay makes or re-binds each ask for the
+// interface's queues; one computation after the replay serves them all.
+// Asked for a LAG (or LAG sub-interface) configuration being populated on
+// one member, the replay's asks would have reset and computed that member
+// among the others, whose queues nothing here changes. Without `compute`
+// only the replay runs (a recomputation computes the interface).
+void TxQueueResolution::populate(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                 Plexa::IntfId const& intf, bool compute) {
+   Plexa::IntfId const own = intfConfig->intfId();
    // The child calls back into this machine and may lose queue children on
    // the way; it is held for the whole walk.
    Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(own);
@@ -76,14 +86,14 @@ void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const
    }
    bool const asked = replay_->asked;
    replay_ = outer;
-   Pelko::Ptr<Qos::IntfConfig const> resetFrom;
+   if (!compute) return;
    if (asked && own != intf) {
       if (Qos::isLagPort(own))
-         resetFrom = intfConfig;
+         resetMemberTxQueues(*intfConfig, intf);
       else
          recomputeAsked(own);
    }
-   populationAsked(intfConfig, intf, resetFrom);
+   updatePriorityAllTxQs(intfConfig, intf);
 }
 
 void TxQueueResolution::populatedTxQueuesDrop(Plexa::IntfId const& intf) {
@@ -119,29 +129,20 @@ void TxQueueResolution::recomputeAsked(Plexa::IntfId const& intf) {
 }
 
 void TxQueueResolution::populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg,
-                                        Plexa::IntfId const& intf,
-                                        Pelko::Ptr<Qos::IntfConfig const> const& resetFrom) {
-   bool const hadStatus = in_.status && in_.status->intfStatus(intf);
-   Pending asked{intf, cfg, resetFrom, hadStatus};
+                                        Plexa::IntfId const& intf) {
    if (!defers()) {
-      populate(asked);
+      populate(cfg, intf, true);
       return;
    }
+   bool const hadStatus = in_.status && in_.status->intfStatus(intf);
    auto const [it, added] = populateAt_.emplace(intf, pending_.size());
    if (added) {
-      pending_.push_back(std::move(asked));
+      pending_.push_back({intf, cfg, hadStatus});
       return;
    }
    Pending& p = pending_[it->second];
    p.cfg = cfg;
-   if (resetFrom) p.resetFrom = resetFrom;
    p.hadStatus = hadStatus;
-}
-
-void TxQueueResolution::populate(Pending const& p) {
-   if (p.hadStatus && !(in_.status && in_.status->intfStatus(p.intf))) return;
-   if (p.resetFrom) resetMemberTxQueues(*p.resetFrom, p.intf);
-   updatePriorityAllTxQs(p.cfg, p.intf);
 }
 
 // What a computation asks while the batch runs goes into the next batch;
@@ -154,14 +155,14 @@ void TxQueueResolution::pendingRun() {
          pending_.clear();
          populateAt_.clear();
          for (auto& p : batch)
-            if (p.cfg && !p.dropped && recomputedInBatch(p)) p.dropped = true;
+            if (p.cfg && !p.dropped) p.covered = recomputedInBatch(p);
          recomputeAt_.clear();
          for (auto const& p : batch) {
             if (p.dropped) continue;
-            if (p.cfg)
-               populate(p);
-            else
+            if (!p.cfg)
                recomputeTxQueues(p.intf);
+            else if (!p.hadStatus || (in_.status && in_.status->intfStatus(p.intf)))
+               populate(p.cfg, p.intf, !p.covered);
          }
       }
    } catch (...) {

@@ -12,7 +12,7 @@
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/StatusEntities.h"
-#include "platform/Pelko/DeliveryEnd.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 #include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
@@ -80,17 +80,18 @@ private:
    std::optional<Replay> replay_;
    int holds_ = 0;
 
-   // The computations put off. A population computes `intf` from `cfg`
-   // (after resetting the member's queues `resetFrom` no longer holds); a
-   // recomputation (no `cfg`) computes from what applies when it runs.
+   // The computations put off. A population replays and computes `intf`
+   // from `cfg`; a recomputation (no `cfg`) computes from what applies when
+   // it runs.
    struct Pending {
       Plexa::IntfId intf;
       Pelko::Ptr<Qos::IntfConfig const> cfg;
-      Pelko::Ptr<Qos::IntfConfig const> resetFrom;
       // A status there when asked and gone by the run was removed after:
-      // the computation would have come before the removal.
+      // the population would have come before the removal.
       bool hadStatus = false;
       bool dropped = false;
+      // A recomputation in the same batch computes it: only the replay runs.
+      bool covered = false;
    };
    struct PendingRun final : Pelko::DeliveryEndTask {
       explicit PendingRun(TxQueueResolution& r) : r(r) {}
@@ -100,12 +101,12 @@ private:
    };
    bool defers();
    void recomputeAsked(Plexa::IntfId const& intf);
-   void populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg, Plexa::IntfId const& intf,
-                        Pelko::Ptr<Qos::IntfConfig const> const& resetFrom);
+   void populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg, Plexa::IntfId const& intf);
    void pendingRun();
    bool recomputedInBatch(Pending const& p) const;
    void pendingClear();
-   void populate(Pending const& p);
+   void populate(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId const& intf,
+                 bool compute);
    std::vector<Pending> pending_;
    std::unordered_map<Plexa::IntfId, std::size_t> recomputeAt_;
    std::unordered_map<Plexa::IntfId, std::size_t> populateAt_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Pelko/DeliveryEnd.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 
 namespace Pelko {
 
@@ -46,7 +46,7 @@ std::size_t Publisher::subscribers() const {
 }
 
 // The outermost delivery's end runs the work its subscribers put off
-// (DeliveryEnd.h).
+// (DeliveryEndTask.h).
 void Publisher::publish(FieldId attr, void const* key, void const* value) const {
    if (subs_.empty()) return;
    DeliveryEndQueue::deliveryBegins();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pelko/DeliveryEnd.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Publisher.h"
 

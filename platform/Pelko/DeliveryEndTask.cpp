@@ -1,4 +1,4 @@
-#include "platform/Pelko/DeliveryEnd.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 
 #include <algorithm>
 #include <cstddef>
