@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicies.h"
+#include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/ServicePolicySelection.h"
@@ -347,6 +348,30 @@ std::uint64_t reresolvedByGroupRate(int ports) {
 
 bool const groupCounted = QosBench::workCountCheck("WholeSwitch/GroupRateIntfsReresolved",
                                                    {64, 1024}, reresolvedByGroupRate);
+
+// Queue layouts when an input leaves and returns: each reaction lays an
+// interface's queues out once, however many of its inputs it changes.
+std::uint64_t layoutsByInput(int ports, char const* name) {
+   auto& sw = switchOf(ports);
+   auto const& change = *std::find_if(changes().begin(), changes().end(),
+                                      [&](Change const& c) { return std::string(c.name) == name; });
+   return Pelko::workOf(Qos::Agent::TxQueueResolution::layouts(), [&] {
+      for (bool on : {true, false}) {
+         change.make(sw, on);
+         WholeSwitch::settle();
+      }
+   });
+}
+
+bool const layoutsCounted = [] {
+   QosBench::workPerSizeCheck(
+       "WholeSwitch/TxQueueLayoutsPerPort/InputLeavesOrReturns", {64, 1024},
+       [](int ports) { return layoutsByInput(ports, "InputLeavesOrReturns"); }, 2);
+   QosBench::workCountCheck(
+       "WholeSwitch/TxQueueLayouts/SmallInputLeavesOrReturns", {64, 1024},
+       [](int ports) { return layoutsByInput(ports, "SmallInputLeavesOrReturns"); });
+   return true;
+}();
 
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.

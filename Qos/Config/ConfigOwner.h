@@ -22,7 +22,8 @@ public:
    // The interface's queue statuses (and its LAG members') recomputed.
    virtual void handleLagForTxQueues(Plexa::IntfId intf) = 0;
    // While held, the recomputations asked are collected and each runs once
-   // when the last hold ends. An owner that computes at once ignores it.
+   // when the last hold ends (inside a delivery: when the delivery ends).
+   // An owner that computes at once ignores it.
    virtual void txQueuesHeldIs(bool /*held*/) {}
    // The port's LAG in the LAG input changed; heard before the port's
    // membership acts on it. An owner that keeps no index ignores it.

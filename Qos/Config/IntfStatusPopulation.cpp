@@ -139,6 +139,7 @@ void IntfStatusRouting::populateStatus(
                          "PtrConst&, const PtrConst&, "
                          "Plexa::IntfId, bool)");
    owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
+   txQueues_.populatedTxQueuesDrop(intf);
    TrustMode const defaultTrust = obtainDefaultTrust(intfConfig, switchIntfConfig, intf);
    if (intfConfig)
       populateConfiguredStatus(*intfConfig, intfConfig, intf, lagMember, defaultTrust);

@@ -10,6 +10,9 @@ class TxQueuePopulation {
 public:
    virtual void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                  Plexa::IntfId intf) = 0;
+   // The interface's status is being written again: a population put off
+   // for it is no longer wanted (the new writing asks again if it is).
+   virtual void populatedTxQueuesDrop(Plexa::IntfId const& /*intf*/) {}
 
 protected:
    ~TxQueuePopulation() = default;

@@ -49,17 +49,27 @@ void resetUnconfiguredTxQueues(Qos::IntfStatus& member, Qos::IntfConfig const& c
 
 }  // namespace
 
-// The queue machines the replay makes or re-binds each ask for the
-// interface's queues; one computation after the replay serves them all.
-// Asked for a LAG (or LAG sub-interface) configuration being populated on
-// one member, the replay's asks would have reset and computed that member
-// among the others, whose queues nothing here changes.
+// Put off while a reaction runs, replay and computation alike: however
+// many of the interface's inputs the reaction changes, its queues are
+// replayed and laid out once, from the configuration last asked.
 void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                          Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
    TRACE_AT(configTracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
    configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
    if (!intfConfig) return;
+   populationAsked(intfConfig, intf);
+}
+
+// The queue machines the replay makes or re-binds each ask for the
+// interface's queues; one computation after the replay serves them all.
+// Asked for a LAG (or LAG sub-interface) configuration being populated on
+// one member, the replay's asks would have reset and computed that member
+// among the others, whose queues nothing here changes. Without `compute`
+// only the replay runs (a recomputation computes the interface).
+void TxQueueResolution::populate(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
+                                 Plexa::IntfId const& intf, bool compute) {
+   Plexa::IntfId const own = intfConfig->intfId();
    // The child calls back into this machine and may lose queue children on
    // the way; it is held for the whole walk.
    Pelko::Ptr<IntfConfigSm> const child = intfChildren_.find(own);
@@ -76,13 +86,21 @@ void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const
    }
    bool const asked = replay_->asked;
    replay_ = outer;
+   if (!compute) return;
    if (asked && own != intf) {
       if (Qos::isLagPort(own))
          resetMemberTxQueues(*intfConfig, intf);
       else
-         recomputeTxQueues(own);
+         recomputeAsked(own);
    }
    updatePriorityAllTxQs(intfConfig, intf);
+}
+
+void TxQueueResolution::populatedTxQueuesDrop(Plexa::IntfId const& intf) {
+   auto const it = populateAt_.find(intf);
+   if (it == populateAt_.end()) return;
+   pending_[it->second].dropped = true;
+   populateAt_.erase(it);
 }
 
 void TxQueueResolution::txQueuesHeldIs(bool held) {
@@ -91,10 +109,72 @@ void TxQueueResolution::txQueuesHeldIs(bool held) {
       return;
    }
    if (--holds_ > 0) return;
-   std::vector<Plexa::IntfId> const asked = std::move(held_);
-   held_.clear();
-   if (std::uncaught_exceptions()) return;
-   for (auto const& intf : asked) recomputeTxQueues(intf);
+   if (std::uncaught_exceptions()) {
+      pendingClear();
+      return;
+   }
+   if (!pendingRun_.deliveryEndAsked()) pendingRun();
+}
+
+bool TxQueueResolution::defers() {
+   return holds_ > 0 || pendingRun_.deliveryEndAsked();
+}
+
+void TxQueueResolution::recomputeAsked(Plexa::IntfId const& intf) {
+   if (!defers()) {
+      recomputeTxQueues(intf);
+      return;
+   }
+   if (recomputeAt_.emplace(intf, pending_.size()).second) pending_.push_back({intf});
+}
+
+void TxQueueResolution::populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg,
+                                        Plexa::IntfId const& intf) {
+   if (!defers()) {
+      populate(cfg, intf, true);
+      return;
+   }
+   bool const hadStatus = in_.status && in_.status->intfStatus(intf);
+   auto const [it, added] = populateAt_.emplace(intf, pending_.size());
+   if (added) {
+      pending_.push_back({intf, cfg, hadStatus});
+      return;
+   }
+   Pending& p = pending_[it->second];
+   p.cfg = cfg;
+   p.hadStatus = hadStatus;
+}
+
+// What a computation asks while the batch runs goes into the next batch;
+// an exception drops what is left.
+void TxQueueResolution::pendingRun() {
+   if (holds_ > 0) return;
+   try {
+      while (!pending_.empty()) {
+         std::vector<Pending> batch = std::move(pending_);
+         pending_.clear();
+         populateAt_.clear();
+         for (auto& p : batch)
+            if (p.cfg && !p.dropped) p.covered = recomputedInBatch(p);
+         recomputeAt_.clear();
+         for (auto const& p : batch) {
+            if (p.dropped) continue;
+            if (!p.cfg)
+               recomputeTxQueues(p.intf);
+            else if (!p.hadStatus || (in_.status && in_.status->intfStatus(p.intf)))
+               populate(p.cfg, p.intf, !p.covered);
+         }
+      }
+   } catch (...) {
+      pendingClear();
+      throw;
+   }
+}
+
+void TxQueueResolution::pendingClear() {
+   pending_.clear();
+   recomputeAt_.clear();
+   populateAt_.clear();
 }
 
 void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
@@ -104,11 +184,7 @@ void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
       replay_->asked = true;
       return;
    }
-   if (holds_ > 0) {
-      if (std::find(held_.begin(), held_.end(), intf) == held_.end()) held_.push_back(intf);
-      return;
-   }
-   recomputeTxQueues(intf);
+   recomputeAsked(intf);
 }
 
 // The member is one the LAG's recomputation visits: a port configured into
@@ -116,16 +192,32 @@ void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
 // number, with a published status.
 void TxQueueResolution::resetMemberTxQueues(Qos::IntfConfig const& lagConfig,
                                             Plexa::IntfId const& member) {
+   if (!lagRecomputes(lagConfig, member)) return;
+   if (auto const st = in_.status->intfStatus(member)) resetUnconfiguredTxQueues(*st, lagConfig);
+}
+
+bool TxQueueResolution::lagRecomputes(Qos::IntfConfig const& lagConfig,
+                                      Plexa::IntfId const& member) const {
    if (!in_.config || !in_.status || in_.config->intfConfig(lagConfig.intfId()).ptr() != &lagConfig)
-      return;
+      return false;
    Plexa::IntfId const own = lagConfig.intfId();
    bool const sub = Plexa::SubIntfId::isSubIntfId(own);
-   if (sub != Plexa::SubIntfId::isSubIntfId(member)) return;
+   if (sub != Plexa::SubIntfId::isSubIntfId(member)) return false;
    Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(member) : member;
    Plexa::IntfId const lag = sub ? Plexa::SubIntfId::parentIntfId(own) : own;
-   if (numbering_.getLagIntfId(port) != lag) return;
-   if (sub && Plexa::EthIntfId::subIntf(member) != Plexa::PortChannelIntfId::subIntf(own)) return;
-   if (auto const st = in_.status->intfStatus(member)) resetUnconfiguredTxQueues(*st, lagConfig);
+   if (numbering_.getLagIntfId(port) != lag) return false;
+   return !sub || Plexa::EthIntfId::subIntf(member) == Plexa::PortChannelIntfId::subIntf(own);
+}
+
+// A population the batch's recomputation of its configuration's interface
+// computes as well: from the same configuration, onto a status that is
+// there (reset and computation run twice leave what they leave once).
+bool TxQueueResolution::recomputedInBatch(Pending const& p) const {
+   Plexa::IntfId const own = p.cfg->intfId();
+   if (!recomputeAt_.contains(own) || !in_.config || !in_.status) return false;
+   if (in_.config->intfConfig(own) != p.cfg || !in_.status->intfStatus(p.intf)) return false;
+   if (own == p.intf) return true;
+   return Qos::isLagPort(own) && lagRecomputes(*p.cfg, p.intf);
 }
 
 void TxQueueResolution::recomputeTxQueues(Plexa::IntfId const& intf) {

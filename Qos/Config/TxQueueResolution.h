@@ -4,6 +4,7 @@
 // the port's hardware queues, and only then reconciled with the published
 // status, so that readers never see a half-computed queue.
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
@@ -11,6 +12,8 @@
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/StatusEntities.h"
+#include "platform/Pelko/DeliveryEndTask.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -36,12 +39,17 @@ public:
    void handleLagForTxQueues(Plexa::IntfId intf);
    void populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                          Plexa::IntfId intf) override;
-   // While held, handleLagForTxQueues collects what it is asked (each
-   // interface once, in the order first asked) and the last hold's end
-   // runs it.
+   void populatedTxQueuesDrop(Plexa::IntfId const& intf) override;
+   // While held, and while a delivery is in progress, the computations
+   // asked are collected (each interface's once, in the order first asked;
+   // a population with the configuration last asked) and run when the last
+   // hold has ended and the outermost delivery ends: one reaction lays an
+   // interface's queues out once, however many of its inputs it changes.
    void txQueuesHeldIs(bool held);
    void updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId intf);
+   // Interfaces' queues laid out over the hardware's.
+   static Pelko::WorkCount const& layouts();
 
    // Queue thresholds in bytes: a latency (nanoseconds) at a drain rate, and
    // a percent of a byte count, both at most the hardware's
@@ -60,6 +68,8 @@ public:
 private:
    void recomputeTxQueues(Plexa::IntfId const& intf);
    void resetMemberTxQueues(Qos::IntfConfig const& lagConfig, Plexa::IntfId const& member);
+   // Whether the LAG configuration's recomputation visits the member.
+   bool lagRecomputes(Qos::IntfConfig const& lagConfig, Plexa::IntfId const& member) const;
    // A population's replay of its configuration's queues: what the replay
    // asks for that configuration's interface the population computes after
    // it, once.
@@ -69,7 +79,38 @@ private:
    };
    std::optional<Replay> replay_;
    int holds_ = 0;
-   std::vector<Plexa::IntfId> held_;
+
+   // The computations put off. A population replays and computes `intf`
+   // from `cfg`; a recomputation (no `cfg`) computes from what applies when
+   // it runs.
+   struct Pending {
+      Plexa::IntfId intf;
+      Pelko::Ptr<Qos::IntfConfig const> cfg;
+      // A status there when asked and gone by the run was removed after:
+      // the population would have come before the removal.
+      bool hadStatus = false;
+      bool dropped = false;
+      // A recomputation in the same batch computes it: only the replay runs.
+      bool covered = false;
+   };
+   struct PendingRun final : Pelko::DeliveryEndTask {
+      explicit PendingRun(TxQueueResolution& r) : r(r) {}
+      void onDeliveryEnd() override { r.pendingRun(); }
+      void onDeliveryAbandoned() override { r.pendingClear(); }
+      TxQueueResolution& r;
+   };
+   bool defers();
+   void recomputeAsked(Plexa::IntfId const& intf);
+   void populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg, Plexa::IntfId const& intf);
+   void pendingRun();
+   bool recomputedInBatch(Pending const& p) const;
+   void pendingClear();
+   void populate(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig, Plexa::IntfId const& intf,
+                 bool compute);
+   std::vector<Pending> pending_;
+   std::unordered_map<Plexa::IntfId, std::size_t> recomputeAt_;
+   std::unordered_map<Plexa::IntfId, std::size_t> populateAt_;
+   PendingRun pendingRun_{*this};
 
    // The steps of the computation over the scratch status.
    struct TxQueueRates {

@@ -164,6 +164,14 @@ void TxQueueResolution::deriveTxQueueStatus(Qos::IntfStatus& scratch,
    if (q->weightConfig() != 0) st->weightStatusIs(q->weightConfig());
 }
 
+namespace {
+Pelko::WorkCount laidOut("Qos::Agent::TxQueueResolution queue layouts");
+}  // namespace
+
+Pelko::WorkCount const& TxQueueResolution::layouts() {
+   return laidOut;
+}
+
 void TxQueueResolution::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                               Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
@@ -184,6 +192,7 @@ void TxQueueResolution::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> 
    if (published) scratch->shapeRateIs(published->shapeRate());
    bool const hwReady = in_.hwStatus && in_.hwStatus->hwInitialized();
    if (hwReady) {
+      laidOut.add();
       TxQueueRates const rates{intf, rates_.qosIntfStatusKbpsMax(intf, intfConfig),
                                txQueueLinkRateBits(intf)};
       intfConfig->txQueueConfigForEach(

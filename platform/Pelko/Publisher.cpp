@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Pelko/DeliveryEndTask.h"
+
 namespace Pelko {
 
 Subscriber::~Subscriber() {
@@ -43,20 +45,29 @@ std::size_t Publisher::subscribers() const {
        std::count_if(subs_.begin(), subs_.end(), [](Subscriber* s) { return s != nullptr; }));
 }
 
+// The outermost delivery's end runs the work its subscribers put off
+// (DeliveryEndTask.h).
 void Publisher::publish(FieldId attr, void const* key, void const* value) const {
    if (subs_.empty()) return;
-   std::size_t const n = subs_.size();
-   ++delivering_;
-   struct Leave {
-      Publisher const* p;
-      ~Leave() {
-         if (--p->delivering_ == 0 && p->holes_) p->compact();
+   DeliveryEndQueue::deliveryBegins();
+   try {
+      std::size_t const n = subs_.size();
+      ++delivering_;
+      struct Leave {
+         Publisher const* p;
+         ~Leave() {
+            if (--p->delivering_ == 0 && p->holes_) p->compact();
+         }
+      } leave{this};
+      for (std::size_t i = 0; i < n; ++i) {
+         Subscriber* s = subs_[i];
+         if (s && s->dispatch_) s->dispatch_(this, s, attr, key, value);
       }
-   } leave{this};
-   for (std::size_t i = 0; i < n; ++i) {
-      Subscriber* s = subs_[i];
-      if (s && s->dispatch_) s->dispatch_(this, s, attr, key, value);
+   } catch (...) {
+      DeliveryEndQueue::deliveryEnds(true);
+      throw;
    }
+   DeliveryEndQueue::deliveryEnds(false);
 }
 
 void Publisher::compact() const {

@@ -270,17 +270,33 @@ std::map<std::string, std::string> outputs(ConfigSmInputs const& in) {
 using Outputs = std::map<std::string, std::string>;
 
 // The machine on inputs of its own; a fresh start replays the edits on
-// another set of inputs.
+// another set of inputs. With `perReaction` above 1, each step makes up to
+// that many edits in one reaction.
 class ConfigSmSubject : public QosTest::PropertySubject<Outputs> {
 public:
-   explicit ConfigSmSubject(unsigned seed) : rng_(seed) { initial(in_); }
+   explicit ConfigSmSubject(unsigned seed, int perReaction = 1)
+       : rng_(seed), perReaction_(perReaction) {
+      initial(in_);
+   }
    ~ConfigSmSubject() override { sm_.reset(); }
 
    void start() override { sm_ = in_.make(); }
    std::string edit() override {
-      edits_.push_back(randomEdit(rng_));
-      apply(in_, edits_.back());
-      return describe(edits_.back());
+      if (perReaction_ == 1) {
+         edits_.push_back(randomEdit(rng_));
+         apply(in_, edits_.back());
+         return describe(edits_.back());
+      }
+      int const n = std::uniform_int_distribution<int>(1, perReaction_)(rng_);
+      std::string text = "in one reaction:";
+      inOneReaction([&] {
+         for (int i = 0; i < n; ++i) {
+            edits_.push_back(randomEdit(rng_));
+            apply(in_, edits_.back());
+            text += " [" + describe(edits_.back()) + "]";
+         }
+      });
+      return text;
    }
    Outputs outputs() const override { return ConfigSmTest::outputs(in_); }
    void restart() override {
@@ -303,6 +319,7 @@ public:
 
 private:
    std::mt19937 rng_;
+   int perReaction_;
    ConfigSmInputs in_;
    std::vector<Edit> edits_;
    Pelko::Ptr<Qos::Agent::ConfigSm> sm_;
@@ -312,6 +329,15 @@ TEST(ConfigSmPropertyTest, ChangesEndAsAFreshStart) {
    EXPECT_TRUE(QosTest::PropertyHarness<Outputs>(
                    {.firstSeed = 0, .seeds = 40, .edits = 45, .runEvery = 1},
                    [](unsigned seed) { return std::make_unique<ConfigSmSubject>(seed); })
+                   .run());
+}
+
+// The queue layouts a reaction puts off to its end leave what the edits
+// made one by one leave.
+TEST(ConfigSmPropertyTest, ChangesInOneReactionEndAsAFreshStart) {
+   EXPECT_TRUE(QosTest::PropertyHarness<Outputs>(
+                   {.firstSeed = 100, .seeds = 40, .edits = 20, .runEvery = 1},
+                   [](unsigned seed) { return std::make_unique<ConfigSmSubject>(seed, 5); })
                    .run());
 }
 

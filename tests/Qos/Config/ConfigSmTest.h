@@ -15,6 +15,8 @@
 #include "Qos/Config/PolicyMapChildren.h"
 #include "platform/Kiv/EventLoop.h"
 #include "platform/Pelko/Assert.h"
+#include "platform/Pelko/Node.h"
+#include "platform/Pelko/Publisher.h"
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/Trace.h"
 #include "tests/support/ConfigSmInputs.h"
@@ -86,6 +88,22 @@ private:
    bool slots_;
    std::vector<Change> changes_;
 };
+
+// Runs `fn` as one reaction: inside one delivery, as the platform delivers
+// the change a reaction answers. What the machine puts off to the
+// delivery's end has run when this returns.
+inline void inOneReaction(std::function<void()> fn) {
+   struct Reaction : Pelko::Node {
+      std::function<void()> fn;
+      Pelko::Subscriber sub{
+          this, [](Pelko::Publisher const*, Pelko::Subscriber* s, Pelko::FieldId, void const*,
+                   void const*) { static_cast<Reaction*>(s->owner())->fn(); }};
+   } reaction;
+   reaction.fn = std::move(fn);
+   Pelko::Publisher change;
+   change.subscriberAdd(&reaction.sub);
+   change.publish(0);
+}
 
 // Throws from the trace sink when a line of the machine equals `trigger`:
 // an exception in the middle of whatever wrote it.
