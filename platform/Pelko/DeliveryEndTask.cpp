@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,12 @@ namespace {
 
 // Queued tasks in the order first queued; a task that leaves while the
 // queue runs leaves a hole.
-// Never destroyed: a task may leave it during the exit.
-std::vector<DeliveryEndTask*>& queue() {
-   static auto* const q = new std::vector<DeliveryEndTask*>;
+// Never destroyed: a task may leave it during the exit. Made in static
+// storage, so that the first delivery allocates nothing.
+using Queue = std::vector<DeliveryEndTask*>;
+Queue& queue() {
+   alignas(Queue) static unsigned char storage[sizeof(Queue)];
+   static auto* const q = new (storage) Queue;
    return *q;
 }
 bool running = false;
