@@ -106,7 +106,9 @@ TEST_F(SharedTables, AReaderInAnotherMappingSeesWhatTheWriterHolds) {
          bool const found = r->read(k, got);
          auto const it = model.find(k);
          ASSERT_EQ(found, it != model.end()) << "step " << step << " key " << k;
-         if (found) ASSERT_EQ(got, it->second);
+         if (found) {
+            ASSERT_EQ(got, it->second);
+         }
       }
    }
    std::map<U64, std::string> walked;
