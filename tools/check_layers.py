@@ -177,32 +177,29 @@ def json_bearing(root, files):
     return bearing
 
 
-def read_allowlist(root):
-    """(file, include) -> the line of the allow-list that names it."""
+def read_list(root, name, fields):
+    """The first `fields` words of each line of the list -> its line
+    number (one word as itself, several as a tuple); comments after '#'."""
     allowed = {}
-    path = os.path.join(root, ALLOWLIST)
+    path = os.path.join(root, name)
     if not os.path.isfile(path):
         return allowed
     with open(path, encoding='utf-8') as f:
         for number, text in enumerate(f, 1):
-            text = text.split('#', 1)[0].split()
-            if text:
-                allowed[(text[0], text[1])] = number
+            words = text.split('#', 1)[0].split()
+            if words:
+                allowed[words[0] if fields == 1 else tuple(words[:fields])] = number
     return allowed
+
+
+def read_allowlist(root):
+    """(file, include) -> the line of the allow-list that names it."""
+    return read_list(root, ALLOWLIST, 2)
 
 
 def read_naming_allowlist(root):
     """header -> the line of the naming allow-list that names it."""
-    allowed = {}
-    path = os.path.join(root, NAMING_ALLOWLIST)
-    if not os.path.isfile(path):
-        return allowed
-    with open(path, encoding='utf-8') as f:
-        for number, text in enumerate(f, 1):
-            text = text.split('#', 1)[0].split()
-            if text:
-                allowed[text[0]] = number
-    return allowed
+    return read_list(root, NAMING_ALLOWLIST, 1)
 
 
 def naming_faults(root, files):
