@@ -59,11 +59,7 @@ public:
 
    // drop() for a destructor: an exception ends the process.
    void tearDown(char const* unit, int line) noexcept {
-      try {
-         drop();
-      } catch (std::exception const& e) {
-         Pelko::uncaughtInHandler(unit, line, e);
-      }
+      Pelko::endingOnUncaught(unit, line, [&] { drop(); });
    }
 
    void notificationActiveIs(bool on) {

@@ -39,11 +39,7 @@ ConfigTreeFollower::ConfigTreeFollower(Pelko::Ptr<Kiv::Entity const> const& enti
 }
 
 ConfigTreeFollower::~ConfigTreeFollower() {
-   try {
-      children_.delAll();
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-   }
+   Pelko::endingOnUncaught(__FILE__, __LINE__, [&] { children_.delAll(); });
 }
 
 void ConfigTreeFollower::onAttribute(Pelko::FieldId attr, void const* key) {

@@ -86,13 +86,11 @@ protected:
    template <class Steps>
    void tearDown(Steps&& steps,
                  std::source_location where = std::source_location::current()) noexcept {
-      try {
+      Pelko::endingOnUncaught(where.file_name(), static_cast<int>(where.line()), [&] {
          this->hasNotificationActiveIs(false);
          this->kivDoZombieReactors(true);
          steps();
-      } catch (std::exception const& e) {
-         Pelko::uncaughtInHandler(where.file_name(), static_cast<int>(where.line()), e);
-      }
+      });
    }
 
 private:

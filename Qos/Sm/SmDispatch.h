@@ -16,16 +16,14 @@ template <class Sm, class Handler>
 void runGuarded(Sm* sm, Handler&& handler,
                 std::source_location where = std::source_location::current()) {
    if (!sm) return;
-   try {
+   Pelko::endingOnUncaught(where.file_name(), static_cast<int>(where.line()), [&] {
       if constexpr (requires { sm->references(); }) {
          Pelko::AnchorPtr<Sm> const anchor(sm->references() ? sm : nullptr);
          handler(*sm);
       } else {
          handler(*sm);
       }
-   } catch (std::exception const& e) {
-      Pelko::uncaughtInHandler(where.file_name(), static_cast<int>(where.line()), e);
-   }
+   });
 }
 
 // The key a collection change publishes, as its type.

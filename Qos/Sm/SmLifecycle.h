@@ -96,14 +96,12 @@ protected:
    template <class Steps>
    void tearDown(Steps&& steps,
                  std::source_location where = std::source_location::current()) noexcept {
-      try {
+      Pelko::endingOnUncaught(where.file_name(), static_cast<int>(where.line()), [&] {
          self().hasNotificationActiveIs(false);
          steps();
          self().kivDoZombieReactors(true);
          inputsLeave();
-      } catch (std::exception const& e) {
-         Pelko::uncaughtInHandler(where.file_name(), static_cast<int>(where.line()), e);
-      }
+      });
    }
    void tearDown(std::source_location where = std::source_location::current()) noexcept {
       tearDown([] {}, where);

@@ -343,11 +343,7 @@ struct ConfigMergeSm::Watch : Pelko::Subscriber {
       if (!watch->follows(attr)) return;
       auto* sm = &watch->sm();
       Pelko::AnchorPtr<ConfigMergeSm> anchor(sm->references() ? sm : nullptr);
-      try {
-         sm->changed(*watch, attr, key);
-      } catch (std::exception const& e) {
-         Pelko::uncaughtInHandler(__FILE__, __LINE__, e);
-      }
+      Pelko::endingOnUncaught(__FILE__, __LINE__, [&] { sm->changed(*watch, attr, key); });
    }
 
    // Marks in `scope` (this watch's place) everything below this watch.

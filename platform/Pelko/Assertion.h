@@ -24,6 +24,17 @@ void softAssert(char const* unit, int line, char const* expression);
 // fatal handler.
 [[noreturn]] void uncaughtInHandler(char const* unit, int line, std::exception const& e);
 
+// Runs `work`; an exception that escapes it is reported as escaping at
+// `unit`:`line` (uncaughtInHandler), which ends the process.
+template <class Work>
+void endingOnUncaught(char const* unit, int line, Work&& work) {
+   try {
+      work();
+   } catch (std::exception const& e) {
+      uncaughtInHandler(unit, line, e);
+   }
+}
+
 // Thrown by the test handler so that a fatal assertion can be observed.
 class FatalAssertion : public std::runtime_error {
 public:
