@@ -201,12 +201,18 @@ TEST_F(InterfacePolicingSmTest, SwitchedOffItStillRequestsButMirrorsAndWithdraws
 TEST_F(InterfacePolicingSmTest, AbsentInputsAreSkipped) {
    status->profileIs(Name("gold"))->uniqueIdIs(1);
    appliedIntfPolicer(in, portKey("Ethernet1"), "gold", 2);
-   auto const unconfigured = Qos::Agent::InterfacePolicingSm::InterfacePolicingSmIs(
-       {.configSm = &owner, .status = status, .codefConfig = requests, .codefStatus = responses});
+   Qos::Agent::InterfacePolicingSm::Inputs noConfig;
+   noConfig.configSm = &owner;
+   noConfig.status = status;
+   noConfig.codefConfig = requests;
+   noConfig.codefStatus = responses;
+   auto const unconfigured = Qos::Agent::InterfacePolicingSm::InterfacePolicingSmIs(noConfig);
    EXPECT_THAT(takePending(), ElementsAre("delete profile gold 1", "delete in Ethernet1: 2 gold/"));
    profile("gold", 3);
-   auto const blind = Qos::Agent::InterfacePolicingSm::InterfacePolicingSmIs(
-       {.configSm = &owner, .config = config});
+   Qos::Agent::InterfacePolicingSm::Inputs configOnly;
+   configOnly.configSm = &owner;
+   configOnly.config = config;
+   auto const blind = Qos::Agent::InterfacePolicingSm::InterfacePolicingSmIs(configOnly);
    config->profile(Name("gold"))->uniqueIdIs(4);
    EXPECT_THAT(pending(), IsEmpty());
 }

@@ -106,7 +106,9 @@ TEST_F(NamedPolicerTest, StartUpCopiesWhatIsNewOrChangedAndRaisesItsVersion) {
       EXPECT_EQ(entry->version(), r.version);
       EXPECT_EQ(entry->paramChangeVersion(), r.paramChangeVersion);
       EXPECT_EQ(entry->uniqueId().value(), r.uniqueId);
-      if (r.applied == r.configured) EXPECT_EQ(writes->total(), 0u) << "nothing written";
+      if (r.applied == r.configured) {
+         EXPECT_EQ(writes->total(), 0u) << "nothing written";
+      }
    }
 }
 

@@ -215,8 +215,11 @@ TEST_F(RequestTaskTest, AProcessorThatThrowsIsAnsweredAndTheNextRecordRuns) {
 
 TEST_F(RequestTaskTest, WithoutAStatusToWriteRequestsAreStillAnswered) {
    auto const sm = machine();
+   Qos::Agent::QosInterfacePolicingCodefSm::Inputs handshakeOnly;
+   handshakeOnly.codefConfig = requests;
+   handshakeOnly.codefStatus = responses;
    auto const t = Qos::Agent::QosInterfacePolicingCodefSm::QosInterfacePolicingCodefSmIs(
-       scheduler, 3, "task", {.codefConfig = requests, .codefStatus = responses});
+       scheduler, 3, "task", handshakeOnly);
    profile("gold", 11);
    intfPolicer(in, portKey("Ethernet1"), "gold", "", 12);
    run();
