@@ -8,6 +8,7 @@
 #include "Qos/Config/TxQueueResolution.h"
 
 #include "Qos/Config/ConfigTrace.h"
+#include "Qos/Sm/ChangedWrite.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -17,12 +18,6 @@ namespace {
 constexpr int dropPrecedences = 4;
 
 using T = Qos::TxQueueStatus;
-
-// A published attribute is written only when the computed value differs.
-template <class V>
-void valueIs(T& p, V const& (T::*get)() const, void (T::*is)(V const&), V const& v) {
-   if (!((p.*get)() == v)) (p.*is)(v);
-}
 
 template <class V>
 void optionalIs(T& p, std::optional<V> const& v, std::optional<V> const& (T::*get)() const,
@@ -61,13 +56,13 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
       p = pub.txQueueStatusIs(s.txQueue());
       p->dpStatusIs();
    }
-   valueIs(*p, &T::priority, &T::priorityIs, s.priority());
-   valueIs(*p, &T::bandwidth, &T::bandwidthIs, s.bandwidth());
-   valueIs(*p, &T::shapeRate, &T::shapeRateIs, s.shapeRate());
-   valueIs(*p, &T::guaranteedBw, &T::guaranteedBwIs, s.guaranteedBw());
-   if (!full) valueIs(*p, &T::bandwidthWeight, &T::bandwidthWeightIs, s.bandwidthWeight());
+   changedIs(*p, &T::priority, &T::priorityIs, s.priority());
+   changedIs(*p, &T::bandwidth, &T::bandwidthIs, s.bandwidth());
+   changedIs(*p, &T::shapeRate, &T::shapeRateIs, s.shapeRate());
+   changedIs(*p, &T::guaranteedBw, &T::guaranteedBwIs, s.guaranteedBw());
+   if (!full) changedIs(*p, &T::bandwidthWeight, &T::bandwidthWeightIs, s.bandwidthWeight());
    if (!full || s.weightStatus() != 0)
-      valueIs(*p, &T::weightStatus, &T::weightStatusIs, s.weightStatus());
+      changedIs(*p, &T::weightStatus, &T::weightStatusIs, s.weightStatus());
    optionalIs(*p, s.ecnStatus(), &T::ecnStatus, &T::ecnStatusIs, &T::ecnStatusDel);
    optionalIs(*p, s.bufferBasedDecnStatus(), &T::bufferBasedDecnStatus, &T::bufferBasedDecnStatusIs,
               &T::bufferBasedDecnStatusDel);
@@ -79,10 +74,10 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
    auto dp = p->dpStatus();
    if (!dp) dp = p->dpStatusIs();
    dpWredStatusIs(*dp, from.ptr());
-   valueIs(*p, &T::delayEcnEnabled, &T::delayEcnEnabledIs, s.delayEcnEnabled());
-   valueIs(*p, &T::ecnDelayThreshold, &T::ecnDelayThresholdIs, s.ecnDelayThreshold());
-   valueIs(*p, &T::schedulerProfile, &T::schedulerProfileIs, s.schedulerProfile());
-   valueIs(*p, &T::latencyThreshold, &T::latencyThresholdIs, s.latencyThreshold());
+   changedIs(*p, &T::delayEcnEnabled, &T::delayEcnEnabledIs, s.delayEcnEnabled());
+   changedIs(*p, &T::ecnDelayThreshold, &T::ecnDelayThresholdIs, s.ecnDelayThreshold());
+   changedIs(*p, &T::schedulerProfile, &T::schedulerProfileIs, s.schedulerProfile());
+   changedIs(*p, &T::latencyThreshold, &T::latencyThresholdIs, s.latencyThreshold());
    for (int d = 0; d < dropPrecedences; ++d) {
       Qos::DropPrecedence const dp(d);
       auto const* want = s.dropThresholds(dp);

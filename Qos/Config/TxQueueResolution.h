@@ -93,12 +93,6 @@ private:
       // A recomputation in the same batch computes it: only the replay runs.
       bool covered = false;
    };
-   struct PendingRun final : Pelko::DeliveryEndTask {
-      explicit PendingRun(TxQueueResolution& r) : r(r) {}
-      void onDeliveryEnd() override { r.pendingRun(); }
-      void onDeliveryAbandoned() override { r.pendingClear(); }
-      TxQueueResolution& r;
-   };
    bool defers();
    void recomputeAsked(Plexa::IntfId const& intf);
    void populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg, Plexa::IntfId const& intf);
@@ -110,7 +104,9 @@ private:
    std::vector<Pending> pending_;
    std::unordered_map<Plexa::IntfId, std::size_t> recomputeAt_;
    std::unordered_map<Plexa::IntfId, std::size_t> populateAt_;
-   PendingRun pendingRun_{*this};
+   Pelko::DeliveryEndCall<TxQueueResolution, &TxQueueResolution::pendingRun,
+                          &TxQueueResolution::pendingClear>
+       pendingRun_{*this};
 
    // The steps of the computation over the scratch status.
    struct TxQueueRates {

@@ -8,10 +8,10 @@
 // pruned at the end of the run (IntfConfigPruning.h).
 #include <vector>
 
-#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputSet.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/IntfSelections.h"
+#include "Qos/Sm/ChangedWrite.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "platform/Pelko/Ptr.h"

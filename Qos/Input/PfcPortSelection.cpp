@@ -1,8 +1,8 @@
 #include "Qos/Input/PfcPortSelection.h"
 
-#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
+#include "Qos/Sm/ChangedWrite.h"
 
 namespace Qos::Agent {
 

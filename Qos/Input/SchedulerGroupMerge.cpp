@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Qos/Input/BestPerKey.h"
-#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
+#include "Qos/Sm/ChangedWrite.h"
 
 namespace Qos::Agent {
 

@@ -4,10 +4,10 @@
 
 #include "Qos/Input/AqmCapabilities.h"
 #include "Qos/Input/BestPerKey.h"
-#include "Qos/Input/ChangedWrite.h"
 #include "Qos/Input/InputTrace.h"
 #include "Qos/Input/ListedIntfs.h"
 #include "Qos/Input/TxQueueDefaults.h"
+#include "Qos/Sm/ChangedWrite.h"
 
 namespace Qos::Agent {
 

@@ -30,6 +30,21 @@ private:
    bool queued_ = false;
 };
 
+// A task that calls its owner back: `run` at the end of the delivery,
+// `abandon` when an exception leaves it.
+template <class Owner, void (Owner::*run)(), void (Owner::*abandon)()>
+class DeliveryEndCall final : public DeliveryEndTask {
+public:
+   explicit DeliveryEndCall(Owner& owner) : owner_(owner) {}
+
+protected:
+   void onDeliveryEnd() override { (owner_.*run)(); }
+   void onDeliveryAbandoned() override { (owner_.*abandon)(); }
+
+private:
+   Owner& owner_;
+};
+
 // Whether a publish is delivering now.
 bool delivering();
 
