@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicies.h"
+#include "Qos/Config/IntfStatusRouting.h"
 #include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
@@ -372,6 +373,26 @@ bool const layoutsCounted = [] {
        [](int ports) { return layoutsByInput(ports, "SmallInputLeavesOrReturns"); });
    return true;
 }();
+
+// Interface statuses populated when the input holding every port leaves
+// and returns: each reaction populates a status once, however many of its
+// attributes the input gave.
+std::uint64_t populationsByInput(int ports) {
+   auto& sw = switchOf(ports);
+   auto const& change = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
+      return std::string_view(c.name) == "InputLeavesOrReturns";
+   });
+   return Pelko::workOf(Qos::Agent::IntfStatusRouting::populations(), [&] {
+      for (bool on : {true, false}) {
+         change.make(sw, on);
+         WholeSwitch::settle();
+      }
+   });
+}
+
+bool const populationsCounted =
+    QosBench::workPerSizeCheck("WholeSwitch/IntfStatusPopulationsPerPort/InputLeavesOrReturns",
+                               {64, 1024}, populationsByInput, 1);
 
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.

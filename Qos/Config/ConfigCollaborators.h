@@ -35,7 +35,7 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    // What the children ask of the coordinator, each answered by the
    // collaborator that owns it.
    ConfigInputs const& inputs() const override { return in; }
-   void updateIntfStatus(Plexa::IntfId intf) override { intfStatus.updateIntfStatus(intf); }
+   void updateIntfStatus(Plexa::IntfId intf) override { intfStatus.updateIntfStatusAsked(intf); }
    void handleLagForTxQueues(Plexa::IntfId intf) override { txQueues.handleLagForTxQueues(intf); }
    void txQueuesHeldIs(bool held) override { txQueues.txQueuesHeldIs(held); }
    void lagInputPortChanged(Plexa::IntfId port) override { numbering.lagInputPortChanged(port); }

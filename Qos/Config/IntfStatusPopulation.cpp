@@ -8,6 +8,7 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/TxQueuePopulation.h"
+#include "Qos/Sm/ChangedWrite.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assertion.h"
@@ -18,6 +19,8 @@ namespace Qos::Agent {
 namespace {
 
 using Qos::TrustMode;
+// Population writes an attribute only when its value changes.
+using S = Qos::IntfStatus;
 
 bool isSwitchPortMode(Pelko::Ptr<Bridging::SwitchIntfConfig const> const& sw) {
    if (!sw) return false;
@@ -49,34 +52,34 @@ void classificationNamesIs(Qos::IntfStatus& st, Qos::IntfConfig const& cfg, bool
    Qos::DscpToTcMapName const defaultDscp(defaultMap);
    if (!byTrust) {
       if (cfg.dscpToTcMapName() != defaultDscp) {
-         st.cosToTcProfileNameIs(globalCos);
-         st.expToTcProfileNameIs(globalExp);
+         changedIs(st, &S::cosToTcProfileName, &S::cosToTcProfileNameIs, globalCos);
+         changedIs(st, &S::expToTcProfileName, &S::expToTcProfileNameIs, globalExp);
       } else {
-         st.cosToTcProfileNameIs(cfg.cosToTcProfileName());
-         st.expToTcProfileNameIs(cfg.cosToTcProfileName() == globalCos ? cfg.expToTcProfileName()
-                                                                       : globalExp);
+         changedIs(st, &S::cosToTcProfileName, &S::cosToTcProfileNameIs, cfg.cosToTcProfileName());
+         changedIs(st, &S::expToTcProfileName, &S::expToTcProfileNameIs,
+                   cfg.cosToTcProfileName() == globalCos ? cfg.expToTcProfileName() : globalExp);
       }
-      st.dscpToTcMapNameIs(cfg.dscpToTcMapName());
+      changedIs(st, &S::dscpToTcMapName, &S::dscpToTcMapNameIs, cfg.dscpToTcMapName());
       return;
    }
    switch (trust) {
       case TrustMode::trustCos_:
-         st.cosToTcProfileNameIs(cfg.cosToTcProfileName());
-         st.expToTcProfileNameIs(globalExp);
-         st.dscpToTcMapNameIs(defaultDscp);
+         changedIs(st, &S::cosToTcProfileName, &S::cosToTcProfileNameIs, cfg.cosToTcProfileName());
+         changedIs(st, &S::expToTcProfileName, &S::expToTcProfileNameIs, globalExp);
+         changedIs(st, &S::dscpToTcMapName, &S::dscpToTcMapNameIs, defaultDscp);
          return;
       case TrustMode::trustDscp_:
          // A DSCP map of its own leaves the interface on the global EXP
          // profile, whatever the status held before.
-         st.cosToTcProfileNameIs(globalCos);
-         st.dscpToTcMapNameIs(cfg.dscpToTcMapName());
-         st.expToTcProfileNameIs(cfg.dscpToTcMapName() == defaultDscp ? cfg.expToTcProfileName()
-                                                                      : globalExp);
+         changedIs(st, &S::cosToTcProfileName, &S::cosToTcProfileNameIs, globalCos);
+         changedIs(st, &S::dscpToTcMapName, &S::dscpToTcMapNameIs, cfg.dscpToTcMapName());
+         changedIs(st, &S::expToTcProfileName, &S::expToTcProfileNameIs,
+                   cfg.dscpToTcMapName() == defaultDscp ? cfg.expToTcProfileName() : globalExp);
          return;
       case TrustMode::untrusted_:
-         st.cosToTcProfileNameIs(globalCos);
-         st.expToTcProfileNameIs(globalExp);
-         st.dscpToTcMapNameIs(defaultDscp);
+         changedIs(st, &S::cosToTcProfileName, &S::cosToTcProfileNameIs, globalCos);
+         changedIs(st, &S::expToTcProfileName, &S::expToTcProfileNameIs, globalExp);
+         changedIs(st, &S::dscpToTcMapName, &S::dscpToTcMapNameIs, defaultDscp);
          return;
       case TrustMode::trustModeUnset_:
          PELKO_ASSERT(false);
@@ -88,21 +91,28 @@ void classificationNamesIs(Qos::IntfStatus& st, Qos::IntfConfig const& cfg, bool
 
 void pfcPortStatusIs(Qos::IntfStatus& st, Plexa::IntfId const& intf, Pfc::PortConfig const& pfc) {
    TRACE_AT(configTracer(), 9, "ConfigSm::populateStatus::Populating pfcPortStatus");
+   using P = Pfc::PortConfig;
    auto const out = st.pfcPortStatusIs(intf.stringValue());
-   out->enabledIs(true);
-   out->prioritiesIs(pfc.priorities());
-   out->watchdogEnabledIs(pfc.watchdogEnabled());
-   out->watchdogPortActionIs(pfc.watchdogPortAction());
-   out->portTimerConfigIs(pfc.portTimerConfig());
+   changedIs(*out, &P::enabled, &P::enabledIs, true);
+   changedIs(*out, &P::priorities, &P::prioritiesIs, pfc.priorities());
+   changedIs(*out, &P::watchdogEnabled, &P::watchdogEnabledIs, pfc.watchdogEnabled());
+   changedIs(*out, &P::watchdogPortAction, &P::watchdogPortActionIs, pfc.watchdogPortAction());
+   changedIs(*out, &P::portTimerConfig, &P::portTimerConfigIs, pfc.portTimerConfig());
 }
 
 void pfcPortStatusDel(Qos::IntfStatus& st) {
    TRACE_AT(configTracer(), 9, "ConfigSm::populateStatus::Deleting pfcPortStatus");
    st.pfcPortStatusDel();
-   st.fabricPfcDlbIs(0);
+   changedIs(st, &S::fabricPfcDlb, &S::fabricPfcDlbIs, 0);
 }
 
+Pelko::WorkCount populated("Qos::Agent::IntfStatusRouting statuses populated");
+
 }  // namespace
+
+Pelko::WorkCount const& IntfStatusRouting::populations() {
+   return populated;
+}
 
 // A member's own PFC configuration, when PFC is on and it is enabled.
 Pelko::Ptr<Pfc::PortConfig const> IntfStatusRouting::enabledOwnPfc(
@@ -138,6 +148,7 @@ void IntfStatusRouting::populateStatus(
                          "void Qos::Agent::ConfigSm::populateStatus(const "
                          "PtrConst&, const PtrConst&, "
                          "Plexa::IntfId, bool)");
+   populated.add();
    owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    txQueues_.populatedTxQueuesDrop(intf);
    TrustMode const defaultTrust = obtainDefaultTrust(intfConfig, switchIntfConfig, intf);
@@ -155,9 +166,9 @@ void IntfStatusRouting::populateConfiguredStatus(
    TrustMode trust = cfg.trustMode();
    if (trust == TrustMode::trustModeUnset_ && !sub) trust = defaultTrust;
    auto const st = in_.status->intfStatusIs(intf);
-   st->trustModeIs(trust);
-   st->defaultCosIs(cfg.defaultCos());
-   st->defaultDscpIs(cfg.defaultDscp());
+   changedIs(*st, &S::trustMode, &S::trustModeIs, trust);
+   changedIs(*st, &S::defaultCos, &S::defaultCosIs, cfg.defaultCos());
+   changedIs(*st, &S::defaultDscp, &S::defaultDscpIs, cfg.defaultDscp());
 
    Plexa::IntfId const own = cfg.intfId();
    bool const sharedLagSub = Qos::isLagPort(own) && Plexa::SubIntfId::isSubIntfId(own) &&
@@ -173,21 +184,26 @@ void IntfStatusRouting::populateConfiguredStatus(
    if (in_.config->subIntfTxQueueAllocationAlways() && sub) {
       bool const unshaped = shape == Qos::ShapeRate::unset();
       if (unshaped) shape = rates_.getParentShapingInfo(intf);
-      st->unShapedSubinterfaceIs(unshaped);
+      changedIs(*st, &S::unShapedSubinterface, &S::unShapedSubinterfaceIs, unshaped);
    }
-   st->shapeRateIs(shape);
-   st->guaranteedBwIs(rates_.configToStatusGuaranteedBw(intf, cfg.guaranteedBw(), bwMax));
-   st->schedulerGroupNameIs(cfg.schedulerGroupName());
-   st->dscpRewriteMapNameIs(cfg.dscpRewriteMapName());
-   st->dscpToDscpRewriteMapNameIs(cfg.dscpToDscpRewriteMapName());
-   st->tcDpToExpMapNameIs(cfg.tcDpToExpMapName());
+   changedIs(*st, &S::shapeRate, &S::shapeRateIs, shape);
+   changedIs(*st, &S::guaranteedBw, &S::guaranteedBwIs,
+             rates_.configToStatusGuaranteedBw(intf, cfg.guaranteedBw(), bwMax));
+   changedIs(*st, &S::schedulerGroupName, &S::schedulerGroupNameIs, cfg.schedulerGroupName());
+   changedIs(*st, &S::dscpRewriteMapName, &S::dscpRewriteMapNameIs, cfg.dscpRewriteMapName());
+   changedIs(*st, &S::dscpToDscpRewriteMapName, &S::dscpToDscpRewriteMapNameIs,
+             cfg.dscpToDscpRewriteMapName());
+   changedIs(*st, &S::tcDpToExpMapName, &S::tcDpToExpMapNameIs, cfg.tcDpToExpMapName());
    bool const byTrust = in_.hwStatus && in_.hwStatus->trustBasedClassificationSupported();
    classificationNamesIs(*st, cfg, byTrust, byTrust ? classificationTrust(intf, trust) : trust);
-   st->tcToCosMapNameIs(cfg.tcToCosMapName());
-   st->cpuTcToCosMapNameIs(cfg.cpuTcToCosMapName());
-   st->dscpPreserveMplsIpEncapModeIs(cfg.dscpPreserveIpMplsEncapMode());
-   st->schedulerCompensationIs(cfg.schedulerCompensation());
-   st->policerPktSizeAdjProfileNameIs(cfg.policerPktSizeAdjProfileName());
+   changedIs(*st, &S::tcToCosMapName, &S::tcToCosMapNameIs, cfg.tcToCosMapName());
+   changedIs(*st, &S::cpuTcToCosMapName, &S::cpuTcToCosMapNameIs, cfg.cpuTcToCosMapName());
+   changedIs(*st, &S::dscpPreserveMplsIpEncapMode, &S::dscpPreserveMplsIpEncapModeIs,
+             cfg.dscpPreserveIpMplsEncapMode());
+   changedIs(*st, &S::schedulerCompensation, &S::schedulerCompensationIs,
+             cfg.schedulerCompensation());
+   changedIs(*st, &S::policerPktSizeAdjProfileName, &S::policerPktSizeAdjProfileNameIs,
+             cfg.policerPktSizeAdjProfileName());
 
    Pelko::Ptr<Pfc::PortConfig const> pfc;
    if (in_.config->pfcGlobalEnabled()) {
@@ -196,7 +212,7 @@ void IntfStatusRouting::populateConfiguredStatus(
    }
    if (pfc && pfc->enabled()) {
       pfcPortStatusIs(*st, intf, *pfc);
-      st->fabricPfcDlbIs(cfg.fabricPfcDlb());
+      changedIs(*st, &S::fabricPfcDlb, &S::fabricPfcDlbIs, cfg.fabricPfcDlb());
    } else {
       pfcPortStatusDel(*st);
    }

@@ -181,6 +181,35 @@ void IntfStatusRouting::updatePortStatus(Plexa::IntfId const& intf) {
    }
 }
 
+void IntfStatusRouting::updateIntfStatusAsked(Plexa::IntfId const& intf) {
+   if (!askedRun_.deliveryEndAsked()) {
+      updateIntfStatus(intf);
+      return;
+   }
+   if (askedSet_.insert(intf).second) asked_.push_back(intf);
+}
+
+// Each runs from the inputs as they are now; what the re-resolutions ask
+// in turn goes into the next batch, and an exception drops what is left.
+void IntfStatusRouting::askedRun() {
+   try {
+      while (!asked_.empty()) {
+         std::vector<Plexa::IntfId> const batch = std::move(asked_);
+         asked_.clear();
+         askedSet_.clear();
+         for (auto const& intf : batch) updateIntfStatus(intf);
+      }
+   } catch (...) {
+      askedClear();
+      throw;
+   }
+}
+
+void IntfStatusRouting::askedClear() {
+   asked_.clear();
+   askedSet_.clear();
+}
+
 // A LAG member may have a status for its own PFC settings alone (its LAG
 // unconfigured): it is resolved again, which removes such a status.
 void IntfStatusRouting::handlePfcPortConfigDeletion(Plexa::IntfId intf) {

@@ -4,6 +4,9 @@
 // members), the writing of one status from the configuration pair that
 // applies, the default trust, the shaping a LAG shares among its members
 // with one LAG shaping child per LAG, and the scheduler-group statuses.
+#include <unordered_set>
+#include <vector>
+
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/children/LagShapingSm.h"
@@ -13,6 +16,8 @@
 #include "platform/Bridging/BridgingEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/Collections.h"
+#include "platform/Pelko/DeliveryEndTask.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -29,6 +34,14 @@ public:
    IntfStatusRouting& operator=(IntfStatusRouting const&) = delete;
 
    void updateIntfStatus(Plexa::IntfId intf);
+   // A re-resolution asked by a child or another collaborator. While a
+   // delivery is in progress the interfaces asked are collected, each once
+   // in the order first asked, and re-resolved when the outermost delivery
+   // ends: however many of an interface's inputs one reaction changes, its
+   // status is populated once, from the inputs as the reaction left them.
+   void updateIntfStatusAsked(Plexa::IntfId const& intf);
+   // Interface statuses populated (configured or not).
+   static Pelko::WorkCount const& populations();
    // null intfConfig: the unconfigured-interface rules.
    void populateStatus(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                        Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig,
@@ -90,6 +103,8 @@ private:
        Plexa::IntfId const& intf, bool lagMember, Qos::TrustMode defaultTrust);
    Pelko::Ptr<Pfc::PortConfig const> enabledOwnPfc(Plexa::IntfId const& intf) const;
    Qos::TrustMode classificationTrust(Plexa::IntfId const& intf, Qos::TrustMode trust) const;
+   void askedRun();
+   void askedClear();
 
    ConfigInputs const& in_;
    Numbering& numbering_;
@@ -98,6 +113,13 @@ private:
    ConfigOwner& owner_;
    KeyedChildren<Plexa::IntfId, LagShapingSm> lagShapingSm_;
    Kiv::HashedColl<Plexa::IntfId, bool> verifiedIntfStatus_;
+   // The re-resolutions put off to the end of the delivery; last, so that
+   // the task leaves the queue before the rest goes.
+   std::vector<Plexa::IntfId> asked_;
+   std::unordered_set<Plexa::IntfId> askedSet_;
+   Pelko::DeliveryEndCall<IntfStatusRouting, &IntfStatusRouting::askedRun,
+                          &IntfStatusRouting::askedClear>
+       askedRun_{*this};
 };
 
 }  // namespace Qos::Agent

@@ -7,6 +7,7 @@
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/Numbering.h"
+#include "Qos/Sm/ChangedWrite.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
@@ -40,8 +41,10 @@ void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const
           rates_.configToStatusGuaranteedBw(intf, group->guaranteedBw(), kbpsMax);
       auto out = st->schedulerGroupStatus(name);
       if (!out) out = st->schedulerGroupStatusIs(name);
-      out->shapeRateIs(shape);
-      out->guaranteedBwIs(bw);
+      changedIs(*out, &Qos::SchedulerGroupStatus::shapeRate,
+                &Qos::SchedulerGroupStatus::shapeRateIs, shape);
+      changedIs(*out, &Qos::SchedulerGroupStatus::guaranteedBw,
+                &Qos::SchedulerGroupStatus::guaranteedBwIs, bw);
    });
 
    std::vector<Pelko::String> gone;

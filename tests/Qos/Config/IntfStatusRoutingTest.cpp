@@ -348,7 +348,9 @@ TEST_F(IntfStatusRoutingTest, UnconfiguredSwitchPortGetsTheDefaultStatus) {
    auto const st = statusOf("Ethernet3");
    ASSERT_TRUE(st);
    EXPECT_EQ(st->trustMode(), T::untrusted_);
-   EXPECT_EQ(written.count(Qos::IntfStatus::Attr::trustMode), 1u) << "one write of the right value";
+   // The value it holds already is not written again, and no other comes
+   // on the way.
+   EXPECT_EQ(written.count(Qos::IntfStatus::Attr::trustMode), 0u);
    EXPECT_EQ(st->defaultCos(), Qos::Cos(Qos::Cos::invalid));
    EXPECT_EQ(st->defaultDscp(), Qos::Dscp(Qos::Dscp::invalid));
    EXPECT_EQ(st->shapeRate(), Qos::ShapeRate::unset());
