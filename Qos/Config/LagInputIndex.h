@@ -18,11 +18,17 @@ public:
    // Follows `input` (rebuilt from what it holds) or, with null, nothing.
    void inputIs(Pelko::Ptr<Lag::Input::Config const> const& input);
    bool followed() const { return input_ != nullptr; }
+   bool follows(Lag::Input::Config const* input) const { return input_ && input_.ptr() == input; }
    // The entry of `port`, or its LAG, changed (or the entry went).
    void portChanged(Plexa::IntfId const& port);
 
    // The ports configured into `lag`, in the input's (key) order.
    std::vector<Plexa::IntfId> ports(Plexa::IntfId const& lag) const;
+   // The LAG `port` is configured into; the empty id for none.
+   Plexa::IntfId lagOf(Plexa::IntfId const& port) const {
+      auto const it = lagOf_.find(port);
+      return it == lagOf_.end() ? Plexa::IntfId() : it->second;
+   }
    // Whether a peer-Ethernet port has an entry.
    bool peerListed() const { return peers_ != 0; }
    // Moves on with every port that changes its LAG and every rebuild.

@@ -160,16 +160,23 @@ void NumberingMaps::updateLagToSharedShapingLagSubIntfMap(Plexa::IntfId lagIntfI
        [&] { lagToSharedShapingLagSubIntfMapDel(lagIntfId); });
 }
 
+// Asked many times per interface a reaction resolves: answered from the
+// index (hashed) while it follows the input, else from the input.
 Plexa::IntfId NumberingMaps::getLagIntfId(Plexa::IntfId intfId) const {
-   auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
-   auto const lag = entry ? entry->lag() : nullptr;
-   configTracer().record(8, "getLagIntfId {}", intfId.shortName());
-   if (!lag) {
-      TRACE_AT(configTracer(), 8, "ConfigSm::getLagIntfId {} is not a lagMember", intfId);
-      return Plexa::IntfId();
+   Plexa::IntfId lag;
+   if (lagInputIndex_.follows(in_.lagInputConfig.ptr())) {
+      lag = lagInputIndex_.lagOf(intfId);
+   } else if (auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
+              entry && entry->lag()) {
+      lag = entry->lag()->intfId();
    }
-   TRACE_AT(configTracer(), 8, "ConfigSm::getLagIntfId {} is a part of {}", intfId, lag->intfId());
-   return lag->intfId();
+   configTracer().record(8, "getLagIntfId {}", intfId.shortName());
+   if (lag.empty()) {
+      TRACE_AT(configTracer(), 8, "ConfigSm::getLagIntfId {} is not a lagMember", intfId);
+      return lag;
+   }
+   TRACE_AT(configTracer(), 8, "ConfigSm::getLagIntfId {} is a part of {}", intfId, lag);
+   return lag;
 }
 
 // A sub-interface of a LAG member exists as the LAG's sub-interface of the

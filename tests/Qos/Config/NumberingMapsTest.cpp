@@ -20,10 +20,11 @@ protected:
    ~NumberingMapsTest() override { maps.delAll(); }
 
    // Port `port` is configured into `lag` ("" for a membership entry
-   // without a LAG).
+   // without a LAG), reported to the followed index as the owner reports it.
    void lagMemberIs(Plexa::IntfId const& port, std::string const& lag) {
       auto entry = lagConfig->phyIntfIs(port);
       if (!lag.empty()) entry->lagIs(Plexa::IntfId(lag));
+      maps.lagInputPortChanged(port);
    }
 
    std::set<Pelko::U32> portNumbers(Plexa::IntfId const& port) const {
@@ -163,6 +164,10 @@ TEST_F(NumberingMapsTest, LagOfAPortIsItsMembershipEntrysLag) {
    EXPECT_TRUE(maps.getLagIntfId("Ethernet2").empty()) << "entry without a LAG";
    EXPECT_TRUE(maps.getLagIntfId("Ethernet1.5").empty()) << "only the port itself is looked up";
    EXPECT_TRUE(maps.getLagIntfId("Ethernet3").empty());
+   // Not following the input, the answer is read from it.
+   maps.lagInputFollowedIs(false);
+   lagConfig->phyIntfIs(Plexa::IntfId("Ethernet3"))->lagIs(Plexa::IntfId("Port-Channel2"));
+   EXPECT_EQ(maps.getLagIntfId("Ethernet3"), Plexa::IntfId("Port-Channel2"));
 }
 
 TEST_F(NumberingMapsTest, SubInterfaceOfAMemberIsPresentAsTheLagsSubInterface) {
