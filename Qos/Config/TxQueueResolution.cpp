@@ -125,7 +125,8 @@ void TxQueueResolution::recomputeAsked(Plexa::IntfId const& intf) {
       recomputeTxQueues(intf);
       return;
    }
-   if (recomputeAt_.emplace(intf, pending_.size()).second) pending_.push_back({intf});
+   if (recomputeAt_.emplace(intf, pending_.size()).second)
+      pending_.push_back(Pending{.intf = intf, .cfg = nullptr});
 }
 
 void TxQueueResolution::populationAsked(Pelko::Ptr<Qos::IntfConfig const> const& cfg,
