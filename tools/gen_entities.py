@@ -124,11 +124,19 @@ class Emitter:
         if args:
             out.append(f'{I}// The first creation argument that differs, null when all are equal.')
             out.append(f'{I}char const* kivArgDiff({params(args)}) const;')
+        if t.counts_writes:
+            out += ['', f'{I}// Writes of this entity and of every entity below it since it was',
+                    f'{I}// made: equal counts mean that nothing in the subtree was written.',
+                    f'{I}std::uint64_t subtreeWrites() const {{ return subtreeWrites_; }}']
         out += ['', 'protected:',
                 f'{I}template <class J>',
                 f'{I}bool kivFromJsonAttr(std::string const& attr, J const& j, bool withArgs);']
+        if t.counts_writes:
+            out.append(f'{I}void kivWriteCounted() const override {{ ++subtreeWrites_; }}')
         members = [(a.cpp, a.name, None) for a in t.args]
         members += [(member_type(a), a.name, self.initializer(a)) for a in t.attrs]
+        if t.counts_writes:
+            members.append(('mutable std::uint64_t', 'subtreeWrites', '{}'))
         if members:
             out += ['', 'private:']
             for cpp, name, init in members:
@@ -306,7 +314,8 @@ class Emitter:
         sep = ', ' if args else ''
         out = [f'Pelko::Ptr<{T}> {T}::{T}Is({params(args)}{sep}std::string entityName) {{',
                f'{I}return Pelko::make<{T}>(std::move(entityName){sep}{names(args)});', '}', '']
-        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
+        body = ' { countsWritesIs(); }' if t.counts_writes else ' {}'
+        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + body, '']
         children = []
         for a in t.attrs:
             if a.kind == 'entities':

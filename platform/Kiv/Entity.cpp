@@ -1,0 +1,29 @@
+#include "platform/Kiv/Entity.h"
+
+#include "platform/Kiv/ReflectionJson.h"
+
+namespace Kiv {
+
+void Entity::countWrite() const {
+   for (Entity const* e = this; e; e = e->parent_) {
+      if (e->writeMarks_ & countsWrites) e->kivWriteCounted();
+      if (!(e->writeMarks_ & belowCounter)) return;
+   }
+}
+
+void Entity::belowCounterIs(bool below) {
+   bool const marked = writeMarks_ != 0;
+   writeMarks_ =
+       below ? std::uint8_t(writeMarks_ | belowCounter) : std::uint8_t(writeMarks_ & ~belowCounter);
+   // A counter's children stand below it whatever stands above it.
+   if (marked == (writeMarks_ != 0)) return;
+   auto const* codec = jsonCodec(typeInfo());
+   if (!codec || !codec->forEachChild) return;
+   codec->forEachChild(*this, ChildVisitor([&](char const*, std::string const&, Entity const& c) {
+      // Children are never made const; only the walk is.
+      auto& child = const_cast<Entity&>(c);
+      if (((child.writeMarks_ & belowCounter) != 0) != below) child.belowCounterIs(below);
+   }));
+}
+
+}  // namespace Kiv
