@@ -33,7 +33,7 @@ virtual void volatile wchar_t while xor xor_eq'''.split())
 RESERVED = set('''Attr typeInfo typeInfoStatic publish publisher parent parentIs
 parentAttrName ref unref references notificationActive zombie kivDoZombieReactors
 typeData lastUserGone onZeroReferences entityName existing created differing
-subtreeWrites countsWritesIs kivWriteCounted'''.split())
+subtreeWrites countsWritesIs kivWriteCounted kivForEachNested'''.split())
 
 
 class SchemaError(Exception):

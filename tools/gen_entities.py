@@ -114,7 +114,10 @@ class Emitter:
                 f'{I}// kivForEachChild walks their entries.',
                 f'{I}template <class J>',
                 f'{I}void kivToJson(J& out, bool children) const;',
-                f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;',
+                f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;']
+        if self.nested(t):
+            out.append(f'{I}void kivForEachNested(Kiv::ChildVisitor const& fn) const override;')
+        out += [
                 f'{I}template <class J>',
                 f'{I}void kivFromJson(J const& in, bool withArgs);',
                 f'{I}// One attribute by name and key text (Kiv::EntryLookup), and the key',
@@ -338,6 +341,7 @@ class Emitter:
         out += self.from_json_attr(t)
         out += self.lookup(t)
         out += self.for_each_key(t)
+        out += self.for_each_nested(t)
         out += self.instantiations(t)
         out += self.type_info(t)
         return out
@@ -481,6 +485,26 @@ class Emitter:
                  f'{I}kivToJson(out, true);', '}', '', 'template <class J>',
                  f'void {t.short}::kivToJson(J& {name}, bool {flag}) const {{'] + body +
                 ['}', ''] + self.for_each_child(t))
+
+    @staticmethod
+    def nested(t):
+        return [a for a in t.attrs if a.kind in ('entities', 'entity')]
+
+    def for_each_nested(self, t):
+        """Every nested entity, single ones too, for the marks of write
+        counting (Kiv::Entity::kivForEachNested)."""
+        nested = self.nested(t)
+        if not nested:
+            return []
+        out = [f'void {t.short}::kivForEachNested(Kiv::ChildVisitor const& fn) const {{',
+               f'{I}{cpp_base(t)}::kivForEachNested(fn);', f'{I}static std::string const none;']
+        for a in nested:
+            if a.kind == 'entities':
+                out.append(f'{I}{a.name}_.forEach([&](auto const&, auto const& c) {{'
+                           f' fn("{a.name}", none, *c); }});')
+            else:
+                out.append(f'{I}if ({a.name}_) fn("{a.name}", none, *{a.name}_);')
+        return out + ['}', '']
 
     def for_each_child(self, t):
         base = self.lib.types[t.base]

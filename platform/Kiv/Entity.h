@@ -96,6 +96,9 @@ protected:
    // byte.
    void countsWritesIs() { writeMarks_ |= countsWrites; }
    virtual void kivWriteCounted() const {}
+   // Calls fn (with an empty key) for each entity nested in this one, the
+   // entries of a directory aside.
+   virtual void kivForEachNested(ChildVisitor const& /*fn*/) const {}
 
 private:
    static constexpr std::uint8_t countsWrites = 1;
