@@ -13,8 +13,8 @@ void Entity::countWrite() const {
 
 void Entity::belowCounterIs(bool below) {
    bool const marked = writeMarks_ != 0;
-   writeMarks_ = below ? std::uint8_t(writeMarks_ | belowCounter)
-                       : std::uint8_t(writeMarks_ & ~belowCounter);
+   writeMarks_ =
+       below ? std::uint8_t(writeMarks_ | belowCounter) : std::uint8_t(writeMarks_ & ~belowCounter);
    // A counter's children stand below it whatever stands above it.
    if (marked == (writeMarks_ != 0)) return;
    auto const mark = [below](Entity const& c) {
@@ -22,9 +22,11 @@ void Entity::belowCounterIs(bool below) {
       auto& child = const_cast<Entity&>(c);
       if (((child.writeMarks_ & belowCounter) != 0) != below) child.belowCounterIs(below);
    };
-   kivForEachNested(ChildVisitor([&](char const*, std::string const&, Entity const& c) { mark(c); }));
+   kivForEachNested(
+       ChildVisitor([&](char const*, std::string const&, Entity const& c) { mark(c); }));
    if (auto const* dir = dynamic_cast<Dir const*>(this))
-      dir->entityPtrIteratorConst([&](std::string const&, Pelko::Ptr<Entity> const& e) { mark(*e); });
+      dir->entityPtrIteratorConst(
+          [&](std::string const&, Pelko::Ptr<Entity> const& e) { mark(*e); });
 }
 
 }  // namespace Kiv
