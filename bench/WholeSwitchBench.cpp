@@ -21,6 +21,7 @@
 #include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
+#include "Qos/Input/PolicingSync.h"
 #include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "bench/BareWrite.h"
@@ -330,6 +331,35 @@ std::uint64_t visitedBySmallInput(int ports) {
 
 bool const countedInputs = QosBench::workCountCheck("WholeSwitch/SmallInputEntriesVisited",
                                                     {64, 1024}, visitedBySmallInput);
+
+// The policing records the sync at the small input's start visits, once a
+// first round has settled it: none while the policing configurations stay
+// as they are, so that it never grows with the switch (a count that may be
+// 0, unlike workCountCheck's).
+std::uint64_t policingRecordsBySmallInput(int ports) {
+   auto& sw = switchOf(ports);
+   auto const round = [&] {
+      for (bool present : {false, true}) {
+         smallInputIs(sw, present);
+         WholeSwitch::settle();
+      }
+   };
+   smallInputIs(sw, true);
+   WholeSwitch::settle();
+   round();
+   auto const work = Pelko::workOf(Qos::Agent::PolicingSync::recordsVisited(), round);
+   smallInputIs(sw, false);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const countedPolicing = QosBench::workCheck(
+    "WholeSwitch/SmallInputPolicingRecordsVisited", {64, 1024, 4096}, policingRecordsBySmallInput,
+    [](std::vector<int> const&, std::vector<std::uint64_t> const& counts) {
+       for (auto const c : counts)
+          if (c > counts[0]) return std::string("the work grows with the size");
+       return std::string();
+    });
 // The interfaces the scheduler-group machines re-resolve when one port's
 // group changes its rate: every port names a group of that name, but only
 // the port that defines it reads it.

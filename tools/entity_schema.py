@@ -32,7 +32,8 @@ virtual void volatile wchar_t while xor xor_eq'''.split())
 # Pelko::Node, and the locals of the generated functions.
 RESERVED = set('''Attr typeInfo typeInfoStatic publish publisher parent parentIs
 parentAttrName ref unref references notificationActive zombie kivDoZombieReactors
-typeData lastUserGone onZeroReferences entityName existing created differing'''.split())
+typeData lastUserGone onZeroReferences entityName existing created differing
+subtreeWrites countsWritesIs kivWriteCounted kivForEachNested'''.split())
 
 
 class SchemaError(Exception):
@@ -81,6 +82,7 @@ class EntityType:
     attrs: list = field(default_factory=list)
     level: int = 0
     builtin: bool = False
+    counts_writes: bool = False   # counts every write of itself and below it
 
     @property
     def namespace(self):
@@ -258,6 +260,10 @@ def parse(text, path, lib):
             raise SchemaError(f'{where}: an indented line belongs to an entity')
         if word == 'args':
             current.args.extend(parse_args(rest, where))
+        elif word == 'counts':
+            if rest != 'writes':
+                raise SchemaError(f'{where}: expected "counts writes"')
+            current.counts_writes = True
         elif word in KINDS:
             current.attrs.append(parse_attr(word, rest, where))
         else:

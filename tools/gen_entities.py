@@ -114,7 +114,10 @@ class Emitter:
                 f'{I}// kivForEachChild walks their entries.',
                 f'{I}template <class J>',
                 f'{I}void kivToJson(J& out, bool children) const;',
-                f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;',
+                f'{I}void kivForEachChild(Kiv::ChildVisitor const& fn) const;']
+        if self.nested(t):
+            out.append(f'{I}void kivForEachNested(Kiv::ChildVisitor const& fn) const override;')
+        out += [
                 f'{I}template <class J>',
                 f'{I}void kivFromJson(J const& in, bool withArgs);',
                 f'{I}// One attribute by name and key text (Kiv::EntryLookup), and the key',
@@ -124,11 +127,19 @@ class Emitter:
         if args:
             out.append(f'{I}// The first creation argument that differs, null when all are equal.')
             out.append(f'{I}char const* kivArgDiff({params(args)}) const;')
+        if t.counts_writes:
+            out += ['', f'{I}// Writes of this entity and of every entity below it since it was',
+                    f'{I}// made: equal counts mean that nothing in the subtree was written.',
+                    f'{I}std::uint64_t subtreeWrites() const {{ return subtreeWrites_; }}']
         out += ['', 'protected:',
                 f'{I}template <class J>',
                 f'{I}bool kivFromJsonAttr(std::string const& attr, J const& j, bool withArgs);']
+        if t.counts_writes:
+            out.append(f'{I}void kivWriteCounted() const override {{ ++subtreeWrites_; }}')
         members = [(a.cpp, a.name, None) for a in t.args]
         members += [(member_type(a), a.name, self.initializer(a)) for a in t.attrs]
+        if t.counts_writes:
+            members.append(('mutable std::uint64_t', 'subtreeWrites', '{}'))
         if members:
             out += ['', 'private:']
             for cpp, name, init in members:
@@ -306,7 +317,8 @@ class Emitter:
         sep = ', ' if args else ''
         out = [f'Pelko::Ptr<{T}> {T}::{T}Is({params(args)}{sep}std::string entityName) {{',
                f'{I}return Pelko::make<{T}>(std::move(entityName){sep}{names(args)});', '}', '']
-        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + ' {}', '']
+        body = ' { countsWritesIs(); }' if t.counts_writes else ' {}'
+        out += [f'{T}::{T}({ctor})', f'{I}: ' + f',\n{I}  '.join(init) + body, '']
         children = []
         for a in t.attrs:
             if a.kind == 'entities':
@@ -329,6 +341,7 @@ class Emitter:
         out += self.from_json_attr(t)
         out += self.lookup(t)
         out += self.for_each_key(t)
+        out += self.for_each_nested(t)
         out += self.instantiations(t)
         out += self.type_info(t)
         return out
@@ -472,6 +485,26 @@ class Emitter:
                  f'{I}kivToJson(out, true);', '}', '', 'template <class J>',
                  f'void {t.short}::kivToJson(J& {name}, bool {flag}) const {{'] + body +
                 ['}', ''] + self.for_each_child(t))
+
+    @staticmethod
+    def nested(t):
+        return [a for a in t.attrs if a.kind in ('entities', 'entity')]
+
+    def for_each_nested(self, t):
+        """Every nested entity, single ones too, for the marks of write
+        counting (Kiv::Entity::kivForEachNested)."""
+        nested = self.nested(t)
+        if not nested:
+            return []
+        out = [f'void {t.short}::kivForEachNested(Kiv::ChildVisitor const& fn) const {{',
+               f'{I}{cpp_base(t)}::kivForEachNested(fn);', f'{I}static std::string const none;']
+        for a in nested:
+            if a.kind == 'entities':
+                out.append(f'{I}{a.name}_.forEach([&](auto const&, auto const& c) {{'
+                           f' fn("{a.name}", none, *c); }});')
+            else:
+                out.append(f'{I}if ({a.name}_) fn("{a.name}", none, *{a.name}_);')
+        return out + ['}', '']
 
     def for_each_child(self, t):
         base = self.lib.types[t.base]

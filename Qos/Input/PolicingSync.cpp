@@ -61,19 +61,27 @@ Pelko::Ptr<Qos::PolicingConfig> PolicingSync::outPolicing() const {
    return config_ ? config_->policingConfig() : nullptr;
 }
 
+Pelko::WorkCount& PolicingSync::recordsVisited() {
+   static Pelko::WorkCount count("Qos::Agent::PolicingSync records visited");
+   return count;
+}
+
 // Packet-size adjustment profiles are reconciled here too, so that a
-// replaced or removed command-line configuration takes them along.
+// replaced or removed command-line configuration takes them along. Every
+// input's start comes here; the walks of the families are left out while
+// nothing they read has changed since they last found nothing to do, as
+// they would find nothing again.
 void PolicingSync::doInterfacePolicingQosConfigSync() {
    PolicingTrace::all(selectorForm, "doInterfacePolicingQosConfigSync");
    if (!config_) return;
    auto const out = config_->policingConfigIs();
+   bool settled = false;
    if (cliPolicing()) {
-      syncAll<Profile>();
-      syncAll<PolicerInstance>();
-      syncAll<IntfPolicerInput>();
-      syncAll<IntfPolicerOutput>();
-      syncAll<IntfPolicerCpu>();
-      syncAll<PriorityGroupInstance>();
+      settled = settled_ == inputsNow();
+      if (settled)
+         traceSettledFamilies();
+      else
+         settled = syncFamilies();
    } else {
       clearAll<Profile>(*out);
       clearAll<PolicerInstance>(*out);
@@ -83,6 +91,43 @@ void PolicingSync::doInterfacePolicingQosConfigSync() {
       clearAll<IntfPolicerCpu>(*out);
    }
    doPolicerPktSizeAdjProfileQosConfigSync();
+   // The packet-size profiles are written at every sync, and they only.
+   settled_.reset();
+   if (settled) settled_ = inputsNow();
+}
+
+PolicingSync::Inputs PolicingSync::inputsNow() const {
+   Inputs now;
+   now.cli = cliPolicing();
+   now.out = outPolicing();
+   now.cliWrites = now.cli ? now.cli->subtreeWrites() : 0;
+   now.outWrites = now.out ? now.out->subtreeWrites() : 0;
+   now.priorityGroups = PriorityGroupInstance::enabled();
+   now.tearingDown = tearingDown_;
+   return now;
+}
+
+bool PolicingSync::syncFamilies() {
+   auto const before = acted_;
+   syncAll<Profile>();
+   syncAll<PolicerInstance>();
+   syncAll<IntfPolicerInput>();
+   syncAll<IntfPolicerOutput>();
+   syncAll<IntfPolicerCpu>();
+   syncAll<PriorityGroupInstance>();
+   return acted_ == before;
+}
+
+void PolicingSync::traceSettledFamilies() const {
+   auto const trace = []<class F>() {
+      if (F::enabled()) PolicingTrace::all(selectorForm, F::syncName);
+   };
+   trace.operator()<Profile>();
+   trace.operator()<PolicerInstance>();
+   trace.operator()<IntfPolicerInput>();
+   trace.operator()<IntfPolicerOutput>();
+   trace.operator()<IntfPolicerCpu>();
+   trace.operator()<PriorityGroupInstance>();
 }
 
 template <class F>
@@ -122,11 +167,17 @@ void PolicingSync::syncAll() {
    auto const cli = cliPolicing();
    if (!out || !cli) return;
    F::forEach(*out, [&](typename F::Key const& key, auto const&) {
-      if (!configured<F>(*cli, key)) deletion<F>(key);
+      recordsVisited().add();
+      if (configured<F>(*cli, key)) return;
+      ++acted_;
+      deletion<F>(key);
    });
    F::forEach(*cli, [&](typename F::Key const& key, auto const& in) {
+      recordsVisited().add();
       auto const current = F::find(*out, key);
-      if (!current || differ(current->uniqueId(), in->uniqueId())) change<F>(key);
+      if (current && !differ(current->uniqueId(), in->uniqueId())) return;
+      ++acted_;
+      change<F>(key);
    });
 }
 

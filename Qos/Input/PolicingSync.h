@@ -7,11 +7,15 @@
 // line's record of that key again. Records are written data first and
 // their `uniqueId` last, so that readers of the output react to complete
 // records.
+#include <cstdint>
+#include <optional>
+
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -72,7 +76,29 @@ public:
    // The output's; null before the first sync or without an output.
    Pelko::Ptr<Qos::PolicingConfig> outPolicing() const;
 
+   // The records the reconciling walks of every family look at.
+   static Pelko::WorkCount& recordsVisited();
+
 private:
+   // Everything the walks of the families read, as far as it can change:
+   // the two configurations (held, so that another one cannot take the
+   // place of a gone one unseen) with the count of every write below each,
+   // the toggle the families read and whether the selector is going.
+   struct Inputs {
+      Pelko::Ptr<Qos::PolicingConfig const> cli;
+      std::uint64_t cliWrites = 0;
+      Pelko::Ptr<Qos::PolicingConfig const> out;
+      std::uint64_t outWrites = 0;
+      bool priorityGroups = false;
+      bool tearingDown = false;
+      bool operator==(Inputs const&) const = default;
+   };
+   Inputs inputsNow() const;
+   // The walks of every family; false when one of them had to act.
+   bool syncFamilies();
+   // What the walks write when they find nothing to do.
+   void traceSettledFamilies() const;
+
    template <class F>
    void change(typename F::Key const& key);
    template <class F>
@@ -85,6 +111,11 @@ private:
    Pelko::Ptr<Qos::Config> const& config_;
    Pelko::Ptr<Qos::Input::Config const> const& cliConfig_;
    bool const& tearingDown_;
+   // What the walks read when they last found nothing to do: while it all
+   // stays the same, they would find nothing again, so they are left out.
+   std::optional<Inputs> settled_;
+   // Changes and deletions the walks made or asked for.
+   std::uint64_t acted_ = 0;
 };
 
 // The toggle "jvdPriorityGroupPolicer": priority-group instances and the

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every state-database entity: a node with a publisher, a name and
 // the parent it hangs under (raw: the parent owns its children).
+#include <cstdint>
 #include <string>
 
 #include "platform/Pelko/Node.h"
@@ -68,6 +69,8 @@ public:
    void parentIs(Entity const* parent, std::string attrName) {
       parent_ = parent;
       parentAttrName_ = std::move(attrName);
+      bool const below = parent && parent->writeMarks_ != 0;
+      if (below != ((writeMarks_ & belowCounter) != 0)) belowCounterIs(below);
    }
 
    Pelko::Publisher const& publisher() const { return publisher_; }
@@ -77,14 +80,37 @@ public:
 
 protected:
    // Publishes a change; the entity stays alive while its subscribers run,
-   // even when one of them drops the last outside reference.
+   // even when one of them drops the last outside reference. Every write
+   // publishes, so this is where the writes of a subtree are counted.
    void publish(Pelko::FieldId attr, void const* key = nullptr, void const* value = nullptr) const {
+      if (writeMarks_) countWrite();
       if (publisher_.empty()) return;
       Pelko::Ptr<Entity const> anchor(references() ? this : nullptr);
       publisher_.publish(attr, key, value);
    }
 
+   // A type that counts every write of itself and of every entity below it
+   // (a schema's "counts writes") marks itself in its constructor and
+   // counts in kivWriteCounted. Entities learn that they stand below one
+   // when they are attached, so that a write elsewhere costs one test of a
+   // byte.
+   void countsWritesIs() { writeMarks_ |= countsWrites; }
+   virtual void kivWriteCounted() const {}
+   // Calls fn (with an empty key) for each entity nested in this one, the
+   // entries of a directory aside.
+   virtual void kivForEachNested(ChildVisitor const& /*fn*/) const {}
+
 private:
+   static constexpr std::uint8_t countsWrites = 1;
+   static constexpr std::uint8_t belowCounter = 2;
+
+   void countWrite() const;
+   // Marks or unmarks this entity and, where that changes theirs, the
+   // entities below it, which may have been attached before it was.
+   void belowCounterIs(bool below);
+
+   // First, so that it takes the padding at the end of Pelko::Node.
+   std::uint8_t writeMarks_ = 0;
    std::string name_;
    Entity const* parent_ = nullptr;
    std::string parentAttrName_;

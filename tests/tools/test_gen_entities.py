@@ -146,6 +146,14 @@ BAD = [
     ('a json_include without a path', '''
         json_include TJson.h
         ''', 'T.schema:2: expected json_include "path"'),
+    ('counting something other than writes', '''
+        entity T::A : Kiv::Entity
+          counts reads
+        ''', 'T.schema:3: expected "counts writes"'),
+    ('an attribute named as the write count', '''
+        entity T::A : Kiv::Entity
+          value subtreeWrites: Pelko::U64
+        ''', 'the name "subtreeWrites" is reserved'),
 ]
 
 

@@ -13,52 +13,12 @@
 
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/CaptureSink.h"
-#include "tests/Qos/Input/InputTestSupport.h"
-#include "tests/Qos/Input/PolicingTestSupport.h"
+#include "tests/Qos/Input/PolicingSyncFixture.h"
 
 namespace PolicingTest {
 namespace {
 
-using InputTest::Fixture;
-
-class PolicingSyncTest : public Fixture {
-protected:
-   // The policing configuration of the input (made with priority 10 when
-   // the test has none of that name yet).
-   Pelko::Ptr<Qos::PolicingConfig> policing(std::string const& name) {
-      auto in = inputAt(name);
-      if (!in) in = input(name, 10);
-      return in->policingConfigIs();
-   }
-   Pelko::Ptr<Qos::PolicingConfig> cli() { return policing("cli"); }
-   Pelko::Ptr<Qos::PolicingConfig> out() const { return config()->policingConfig(); }
-   nlohmann::json outJson() const { return Kiv::entityToJson(*out())["value"]; }
-
-   // One record of every family on the command line.
-   void cliRecords(double uid) {
-      auto const pc = cli();
-      commitProfile(*pc, "p1", 1000, uid);
-      commitInstance(*pc, "i1", "p1", uid);
-      commitGroup(*pc, "g1", {{1, "p1"}, {3, "p2"}}, uid);
-      commitIntfPolicer(*pc, Dir::policerDirInput_, port("Ethernet1"), "p1", "i1", uid);
-      commitIntfPolicer(*pc, Dir::policerDirOutput_, port("Ethernet2"), "", "i1", uid);
-      commitIntfPolicer(*pc, Dir::policerDirCpu_, port("Ethernet3"), "p1", "", uid);
-      pktSizeAdjIs(*pc, "adj", 12);
-   }
-
-   // Whether the output holds each record of cliRecords.
-   void expectCliRecords(bool present) {
-      auto const o = out();
-      ASSERT_TRUE(o);
-      EXPECT_EQ(bool(o->profile(Name("p1"))), present);
-      EXPECT_EQ(bool(o->policerInstance(Name("i1"))), present);
-      EXPECT_EQ(bool(o->priorityGroupInstance(Name("g1"))), present);
-      EXPECT_EQ(bool(o->intfPolicer(port("Ethernet1"))), present);
-      EXPECT_EQ(bool(o->intfPolicerOutput(port("Ethernet2"))), present);
-      EXPECT_EQ(bool(o->intfPolicerCpu(port("Ethernet3"))), present);
-      EXPECT_EQ(bool(o->policerPktSizeAdjProfile(PktName("adj"))), present);
-   }
-};
+using PolicingSyncTest = SyncFixture;
 
 TEST_F(PolicingSyncTest, TheCommandLinesRecordsAreCopiedWithEveryFieldAtStartUp) {
    cliRecords(7);
