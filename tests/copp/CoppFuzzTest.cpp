@@ -107,7 +107,9 @@ TEST(CoppFuzz, TablesWithScribbledHeadersAndSlotsAreRefusedOrReadWhole) {
          base[at] = static_cast<unsigned char>(rng());
       }
       ::munmap(base, size);
-      if (rng() % 8 == 0) ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(rng() % (size * 2))), 0);
+      if (rng() % 8 == 0) {
+         ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(rng() % (size * 2))), 0);
+      }
       ::close(fd);
       try {
          auto const r = Tobrin::SharedTable::openReader(name, "Qos::AllCoppCounters");

@@ -392,9 +392,10 @@ TEST(KnownPaths, EveryMountedTypeIsRegistered) {
    EXPECT_EQ(known.paths().size(), 42u) << "forty mounts and two local directories";
    for (auto const& p : known.paths()) {
       EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.type)) << p.path << ": " << p.type;
-      if (!p.entryType.empty())
+      if (!p.entryType.empty()) {
          EXPECT_TRUE(Kiv::TypeRegistry::instance().find(p.entryType))
              << p.path << " entries: " << p.entryType;
+      }
    }
 }
 
