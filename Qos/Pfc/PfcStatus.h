@@ -2,6 +2,9 @@
 // The lossless-priority bookkeeping of the PFC status mirror: the last
 // priorities seen for each port entry of the DCB configuration and, per
 // class of service, how many port entries include it.
+#include <cstddef>
+#include <utility>
+
 #include "Qos/Sm/QosExport.h"
 #include "model/Qos/Numbers.h"
 #include "platform/Kiv/Collections.h"
@@ -20,14 +23,21 @@ public:
       return portPriorities_.find(name);
    }
    std::size_t portPrioritiesSize() const { return portPriorities_.size(); }
-   void portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
+   // The value replaced, 0 when there was none.
+   Pelko::U8 portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
+      if (Pelko::U8* const seen = portPriorities_.find(name)) {
+         return std::exchange(*seen, priorities);
+      }
       portPriorities_.set(name, priorities);
+      return 0;
    }
    // The removed value, 0 when there was none.
    Pelko::U8 portPrioritiesDel(Pelko::String const& name) {
       return portPriorities_.erase(name).value_or(0);
    }
    void portPrioritiesDelAll() { portPriorities_.clear(); }
+   // Room for n port entries.
+   void portPrioritiesReserve(std::size_t n) { portPriorities_.reserve(n); }
 
    Pelko::U32 prioritiesCount(Qos::Cos cos) const { return prioritiesCount_.at(cos.value()); }
    void prioritiesCountIs(Qos::Cos cos, Pelko::U32 count) {

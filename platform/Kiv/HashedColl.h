@@ -74,6 +74,9 @@ public:
 
    std::size_t size() const { return index_.size(); }
    bool empty() const { return index_.empty(); }
+   // Buckets for n entries, so that filling up to n rehashes nothing. The
+   // order and the entries stay as they are.
+   void reserve(std::size_t n) { index_.reserve(n); }
    V const* find(K const& k) const {
       auto it = index_.find(k);
       return it == index_.end() ? nullptr : &it->second.value;
