@@ -23,9 +23,12 @@ public:
       return portPriorities_.find(name);
    }
    std::size_t portPrioritiesSize() const { return portPriorities_.size(); }
-   // The value replaced, 0 when there was none.
-   Pelko::U8 portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
-      if (Pelko::U8* const seen = portPriorities_.find(name)) {
+   void portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
+      portPriorities_.set(name, priorities);
+   }
+   // As portPrioritiesIs; gives the value replaced, 0 when there was none.
+   Pelko::U8 portPrioritiesExchange(Pelko::String const& name, Pelko::U8 priorities) {
+      if (Pelko::U8* const seen = portPriorities_.find(name, portPrioritiesAt_)) {
          return std::exchange(*seen, priorities);
       }
       portPriorities_.set(name, priorities);
@@ -48,6 +51,8 @@ public:
 
 private:
    Kiv::HashedColl<Pelko::String, Pelko::U8> portPriorities_;
+   // The start-up reads the entries in the order it just recorded them.
+   Kiv::HashedColl<Pelko::String, Pelko::U8>::Cursor portPrioritiesAt_;
    Kiv::Table<Pelko::U32, Qos::Cos::slots> prioritiesCount_;
 };
 

@@ -15,7 +15,7 @@ void PfcStatusSm::handlePfcPrioritiesChange(Pelko::String const& name,
    if (!initialized() || !pfcStatus_) return;
    TRACE_AT(tracer(), 8, "PfcStatusSm::handlePfcPrioritiesChange ( {} )", name);
    Pelko::U8 const current = priorities.value_or(0);
-   Pelko::U8 const previous = priorities ? pfcStatus_->portPrioritiesIs(name, current)
+   Pelko::U8 const previous = priorities ? pfcStatus_->portPrioritiesExchange(name, current)
                                          : pfcStatus_->portPrioritiesDel(name);
    updatePfcPriorities(previous, current);
 }

@@ -406,3 +406,46 @@ TEST(OrderedColl, SetsAfterMissedLookupsKeepKeyOrderWhateverCameBetween) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lookups through a cursor answer as plain lookups do, whatever order they
+// come in and whatever was removed, re-added or moved between them.
+TEST(HashedColl, LookupsThroughACursorAnswerAsPlainLookups) {
+   for (unsigned seed = 1; seed <= 200; ++seed) {
+      std::mt19937 rng(seed);
+      Kiv::HashedColl<std::string, int> c;
+      Kiv::HashedColl<std::string, int> other;
+      Kiv::HashedColl<std::string, int>::Cursor at;
+      auto const key = [&] { return "Ethernet" + std::to_string(rng() % 24); };
+      for (int step = 0; step < 300; ++step) {
+         std::string const k = key();
+         switch (rng() % 8) {
+            case 0:
+               c.erase(k);
+               break;
+            case 1:
+               c.set(k, step);
+               break;
+            case 2:  // the cursor's collection goes away under it
+               if (rng() % 4 == 0) std::swap(c, other);
+               break;
+            case 3: {  // a reader in insertion order, as along another walk
+               std::vector<std::string> inOrder;
+               for (auto [stored, v] : c) inOrder.push_back(stored);
+               for (auto const& next : inOrder) {
+                  int* const v = c.find(next, at);
+                  ASSERT_TRUE(v) << "seed " << seed;
+                  EXPECT_EQ(v, c.find(next)) << "seed " << seed;
+                  if (rng() % 5 == 0) c.erase(next);
+               }
+               break;
+            }
+            default:
+               EXPECT_EQ(c.find(k, at), c.find(k)) << "seed " << seed << " step " << step;
+         }
+      }
+   }
+}
+
+}  // namespace
