@@ -36,9 +36,13 @@ public:
    }
    // The removed value, 0 when there was none.
    Pelko::U8 portPrioritiesDel(Pelko::String const& name) {
+      portPrioritiesAt_ = {};
       return portPriorities_.erase(name).value_or(0);
    }
-   void portPrioritiesDelAll() { portPriorities_.clear(); }
+   void portPrioritiesDelAll() {
+      portPrioritiesAt_ = {};
+      portPriorities_.clear();
+   }
    // Room for n port entries.
    void portPrioritiesReserve(std::size_t n) { portPriorities_.reserve(n); }
 

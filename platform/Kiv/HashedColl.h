@@ -4,7 +4,6 @@
 // Walks tolerate removal of the current entry: they go on with the entry
 // after it in insertion order.
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -91,27 +90,20 @@ public:
    // Where a reader that looks entries up in their order stands: a lookup
    // through it tries the entry after the one it found last before it
    // searches, so that reading along another walk of the same keys in the
-   // same order costs no search. Removals make it start afresh.
+   // same order costs no search. Its holder resets it (= {}) whenever it
+   // removes entries, and uses it with one collection only.
    class Cursor {
       friend HashedColl;
-      HashedColl const* coll = nullptr;
       Node* last = nullptr;
-      std::uint64_t removals = 0;
    };
    V* find(K const& k, Cursor& at) {
-      if (at.coll == this && at.removals == removals_) {
-         Node* const n = at.last ? at.last->second.next : head_;
-         if (n && n->first == k) {
-            at.last = n;
-            return &n->second.value;
-         }
+      if (Node* const n = at.last ? at.last->second.next : head_; n && n->first == k) {
+         at.last = n;
+         return &n->second.value;
       }
       auto it = index_.find(k);
       if (it == index_.end()) return nullptr;
-      at = Cursor();
-      at.coll = this;
       at.last = &*it;
-      at.removals = removals_;
       return &it->second.value;
    }
    bool set(K const& k, V v) {
@@ -130,7 +122,6 @@ public:
       std::optional<V> out(std::move(it->second.value));
       unlink(&*it);
       index_.erase(it);
-      ++removals_;
       return out;
    }
    void clear() {
@@ -140,7 +131,6 @@ public:
       }
       index_.clear();
       head_ = tail_ = nullptr;
-      ++removals_;
    }
 
    K const* firstKey() const { return head_ ? &head_->first : nullptr; }
@@ -233,15 +223,12 @@ private:
    void forget() {
       index_.clear();
       head_ = tail_ = nullptr;
-      ++removals_;
    }
 
    Index index_;
    Node* head_ = nullptr;
    Node* tail_ = nullptr;
    mutable Walk* walks_ = nullptr;
-   // Entries removed so far: a cursor's entry may be gone once it moved.
-   std::uint64_t removals_ = 0;
 };
 
 }  // namespace Kiv

@@ -125,10 +125,11 @@ private:
    void forgetMiss() { missed_ = false; }
 
    Map map_;
-   std::uint64_t erasures_ = 0;
    // The place of the last lookup that missed, while no entry was removed
    // since and no set has used it. Lookups are const: the place is a cache.
    mutable Iter miss_;
+   // Removals so far, for the walks (a walk's own call cannot wrap it).
+   std::uint32_t erasures_ = 0;
    mutable bool missed_ = false;
 };
 
