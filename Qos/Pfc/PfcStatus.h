@@ -2,6 +2,9 @@
 // The lossless-priority bookkeeping of the PFC status mirror: the last
 // priorities seen for each port entry of the DCB configuration and, per
 // class of service, how many port entries include it.
+#include <cstddef>
+#include <utility>
+
 #include "Qos/Sm/QosExport.h"
 #include "model/Qos/Numbers.h"
 #include "platform/Kiv/Collections.h"
@@ -23,11 +26,25 @@ public:
    void portPrioritiesIs(Pelko::String const& name, Pelko::U8 priorities) {
       portPriorities_.set(name, priorities);
    }
+   // As portPrioritiesIs; gives the value replaced, 0 when there was none.
+   Pelko::U8 portPrioritiesExchange(Pelko::String const& name, Pelko::U8 priorities) {
+      if (Pelko::U8* const seen = portPriorities_.find(name, portPrioritiesAt_)) {
+         return std::exchange(*seen, priorities);
+      }
+      portPriorities_.set(name, priorities);
+      return 0;
+   }
    // The removed value, 0 when there was none.
    Pelko::U8 portPrioritiesDel(Pelko::String const& name) {
+      portPrioritiesAt_ = {};
       return portPriorities_.erase(name).value_or(0);
    }
-   void portPrioritiesDelAll() { portPriorities_.clear(); }
+   void portPrioritiesDelAll() {
+      portPrioritiesAt_ = {};
+      portPriorities_.clear();
+   }
+   // Room for n port entries.
+   void portPrioritiesReserve(std::size_t n) { portPriorities_.reserve(n); }
 
    Pelko::U32 prioritiesCount(Qos::Cos cos) const { return prioritiesCount_.at(cos.value()); }
    void prioritiesCountIs(Qos::Cos cos, Pelko::U32 count) {
@@ -38,6 +55,8 @@ public:
 
 private:
    Kiv::HashedColl<Pelko::String, Pelko::U8> portPriorities_;
+   // The start-up reads the entries in the order it just recorded them.
+   Kiv::HashedColl<Pelko::String, Pelko::U8>::Cursor portPrioritiesAt_;
    Kiv::Table<Pelko::U32, Qos::Cos::slots> prioritiesCount_;
 };
 

@@ -90,6 +90,7 @@ void PfcStatusSm::handleInitialized() {
 #undef QOS_PFC_STATUS_REPLAY
    deleteStalePortEntries();
    if (status_) {
+      intfPfcStatusSm_.reserve(status_->intfStatusSize());
       status_->intfStatusForEach([&](Plexa::IntfId const& intfId, auto const& entry) {
          if (followsPort(intfId)) intfPfcStatusSmIs(entry, pfcDcbConfig_);
       });

@@ -60,6 +60,7 @@ void PfcStatusSm::attachPortEntryReactors() {
    portsOperPollingInterval_ = pfcDcbConfig_->watchdogOperPollingInterval();
    dcbConfigReactor_.is([](DcbConfigReactor const&) { return true; },
                         [&] { return Pelko::make<DcbConfigReactor>(pfcDcbConfig_, this); });
+   portEntryReactors_.reserve(pfcDcbConfig_->portConfigSize());
    pfcDcbConfig_->portConfigForEach(
        [&](Pelko::String const& name, auto const& entry) { handlePortEntry(name, entry); });
 }

@@ -14,15 +14,10 @@ void PfcStatusSm::handlePfcPrioritiesChange(Pelko::String const& name,
                                             std::optional<Pelko::U8> priorities) {
    if (!initialized() || !pfcStatus_) return;
    TRACE_AT(tracer(), 8, "PfcStatusSm::handlePfcPrioritiesChange ( {} )", name);
-   Pelko::U8 const* seen = pfcStatus_->portPriorities(name);
-   Pelko::U8 const previous = seen ? *seen : 0;
-   if (priorities) {
-      pfcStatus_->portPrioritiesIs(name, *priorities);
-      updatePfcPriorities(previous, *priorities);
-   } else {
-      pfcStatus_->portPrioritiesDel(name);
-      updatePfcPriorities(previous, 0);
-   }
+   Pelko::U8 const current = priorities.value_or(0);
+   Pelko::U8 const previous = priorities ? pfcStatus_->portPrioritiesExchange(name, current)
+                                         : pfcStatus_->portPrioritiesDel(name);
+   updatePfcPriorities(previous, current);
 }
 
 void PfcStatusSm::updatePfcPriorities(Pelko::U8 previous, Pelko::U8 current) {
@@ -53,6 +48,7 @@ void PfcStatusSm::updatePfcPriorities() {
    TRACE_AT(tracer(), 8, "PfcStatusSm::updatePfcPriorities");
    if (!pfcStatus_ || !pfcDcbConfig_) return;
    pfcStatus_->portPrioritiesDelAll();
+   pfcStatus_->portPrioritiesReserve(pfcDcbConfig_->portConfigSize());
    pfcStatus_->prioritiesCountDelAll();
    pfcDcbConfig_->portConfigForEach([&](Pelko::String const& name, auto const& port) {
       pfcStatus_->portPrioritiesIs(name, port->priorities());

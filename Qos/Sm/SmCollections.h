@@ -103,6 +103,8 @@ template <class Key, class Nested>
 class NestedColl {
 public:
    std::size_t size() const { return coll_.size(); }
+   // Room for n reactors (a start-up that knows how many it makes).
+   void reserve(std::size_t n) { coll_.reserve(n); }
    Nested* find(Key const& key) const {
       auto const* p = coll_.find(key);
       return p ? p->ptr() : nullptr;
@@ -197,6 +199,8 @@ template <class Key, class Child>
 class KeyedChildren {
 public:
    std::size_t size() const { return coll_.size(); }
+   // Room for n children (a start-up that knows how many it makes).
+   void reserve(std::size_t n) { coll_.reserve(n); }
    Pelko::Ptr<Child> find(Key const& key) const {
       auto const* p = coll_.find(key);
       return p ? *p : nullptr;

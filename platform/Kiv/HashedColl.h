@@ -74,6 +74,9 @@ public:
 
    std::size_t size() const { return index_.size(); }
    bool empty() const { return index_.empty(); }
+   // Buckets for n entries, so that filling up to n rehashes nothing. The
+   // order and the entries stay as they are.
+   void reserve(std::size_t n) { index_.reserve(n); }
    V const* find(K const& k) const {
       auto it = index_.find(k);
       return it == index_.end() ? nullptr : &it->second.value;
@@ -83,6 +86,26 @@ public:
       return it == index_.end() ? nullptr : &it->second.value;
    }
    bool contains(K const& k) const { return index_.count(k) != 0; }
+
+   // Where a reader that looks entries up in their order stands: a lookup
+   // through it tries the entry after the one it found last before it
+   // searches, so that reading along another walk of the same keys in the
+   // same order costs no search. Its holder resets it (= {}) whenever it
+   // removes entries, and uses it with one collection only.
+   class Cursor {
+      friend HashedColl;
+      Node* last = nullptr;
+   };
+   V* find(K const& k, Cursor& at) {
+      if (Node* const n = at.last ? at.last->second.next : head_; n && n->first == k) {
+         at.last = n;
+         return &n->second.value;
+      }
+      auto it = index_.find(k);
+      if (it == index_.end()) return nullptr;
+      at.last = &*it;
+      return &it->second.value;
+   }
    bool set(K const& k, V v) {
       // try_emplace makes the slot of v only in a new node.
       auto [it, added] = index_.try_emplace(k, std::move(v));

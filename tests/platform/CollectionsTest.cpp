@@ -317,3 +317,143 @@ TEST(HashedColl, CopiesAndMovesKeepTheOrderAndOwnTheirEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+using Ordered = Kiv::OrderedColl<std::string, int>;
+using OrderedModel = std::map<std::string, int>;
+
+OrderedModel contentsOf(Ordered const& c) {
+   OrderedModel out;
+   for (auto const& [k, v] : c) out.emplace_hint(out.end(), k, v);
+   EXPECT_EQ(out.size(), c.size());
+   return out;
+}
+
+// Sets k as the generated factories do (find, else set): true when added.
+bool findOrSet(Ordered& c, std::string const& k, int v) {
+   if (int* const seen = c.find(k)) {
+      *seen = v;
+      return false;
+   }
+   return c.set(k, v);
+}
+
+// An ordered collection against std::map under random lookups, sets,
+// removals, copies and moves: a lookup that missed hands its place to the
+// next set, which must still put its key in order, whatever came between.
+TEST(OrderedColl, SetsAfterMissedLookupsKeepKeyOrderWhateverCameBetween) {
+   for (unsigned seed = 1; seed <= 200; ++seed) {
+      std::mt19937 rng(seed);
+      auto const key = [&] { return "Ethernet" + std::to_string(rng() % 40); };
+      Ordered c;
+      OrderedModel model;
+      auto const expectSet = [&](Ordered& into, std::string const& k, int v) {
+         EXPECT_EQ(into.set(k, v), !model.contains(k)) << "seed " << seed << " key " << k;
+         model[k] = v;
+      };
+      for (int step = 0; step < 300; ++step) {
+         std::string const k = key();
+         std::string const other = key();
+         int const v = step;
+         switch (rng() % 7) {
+            case 0:
+               EXPECT_EQ(findOrSet(c, k, v), !model.contains(k)) << "seed " << seed;
+               model[k] = v;
+               break;
+            case 1:  // a miss, then a set of another key
+               (void)c.contains(k);
+               expectSet(c, other, v);
+               break;
+            case 2:  // a miss, then the entry beside its place goes
+               (void)c.find(k);
+               c.erase(other);
+               model.erase(other);
+               expectSet(c, k, v);
+               break;
+            case 3: {  // a miss, then a copy takes the key
+               (void)c.find(k);
+               Ordered copy(c);
+               expectSet(copy, k, v);  // the model follows the copy from here
+               (void)c.find(other);
+               c = copy;
+               expectSet(c, other, v);
+               break;
+            }
+            case 4: {  // a miss, then a move there and back
+               (void)c.find(k);
+               Ordered moved(std::move(c));
+               (void)moved.find(other);
+               c = std::move(moved);
+               expectSet(c, k, v);
+               break;
+            }
+            case 5:
+               c.erase(k);
+               model.erase(k);
+               break;
+            default:
+               if (rng() % 20 == 0) {
+                  (void)c.find(k);
+                  c.clear();
+                  model.clear();
+               }
+               expectSet(c, k, v);
+         }
+         ASSERT_EQ(contentsOf(c), model) << "seed " << seed << " step " << step;
+      }
+   }
+}
+
+}  // namespace
+
+namespace {
+
+// Lookups through a cursor answer as plain lookups do, whatever order they
+// come in and whatever was added or replaced between them; its holder
+// resets it when it removes entries.
+TEST(HashedColl, LookupsThroughACursorAnswerAsPlainLookups) {
+   for (unsigned seed = 1; seed <= 200; ++seed) {
+      std::mt19937 rng(seed);
+      Kiv::HashedColl<std::string, int> c;
+      Kiv::HashedColl<std::string, int> other;
+      Kiv::HashedColl<std::string, int>::Cursor at;
+      auto const key = [&] { return "Ethernet" + std::to_string(rng() % 24); };
+      for (int step = 0; step < 300; ++step) {
+         std::string const k = key();
+         switch (rng() % 8) {
+            case 0:
+               c.erase(k);
+               at = {};
+               break;
+            case 1:
+               c.set(k, step);
+               break;
+            case 2:
+               if (rng() % 4 == 0) {
+                  std::swap(c, other);
+                  at = {};
+               }
+               break;
+            case 3: {  // a reader in insertion order, as along another walk
+               std::vector<std::string> inOrder;
+               for (auto [stored, v] : c) inOrder.push_back(stored);
+               for (auto const& next : inOrder) {
+                  int* const v = c.find(next, at);
+                  ASSERT_TRUE(v) << "seed " << seed;
+                  EXPECT_EQ(v, c.find(next)) << "seed " << seed;
+                  if (rng() % 5 == 0) {
+                     c.erase(next);
+                     at = {};
+                  }
+               }
+               break;
+            }
+            default:
+               EXPECT_EQ(c.find(k, at), c.find(k)) << "seed " << seed << " step " << step;
+         }
+      }
+   }
+}
+
+}  // namespace
