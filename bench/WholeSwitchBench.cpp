@@ -260,6 +260,20 @@ void runChange(benchmark::State& state, Change const& change) {
    }
 }
 
+// The change of that name.
+Change const& changeNamed(std::string_view name) {
+   return *std::find_if(changes().begin(), changes().end(),
+                        [name](Change const& c) { return std::string_view(c.name) == name; });
+}
+
+// The change made and undone, each followed by its reaction.
+void makeAndUndo(WholeSwitch& sw, Change const& change) {
+   for (bool on : {true, false}) {
+      change.make(sw, on);
+      WholeSwitch::settle();
+   }
+}
+
 bool const registered = [] {
    for (int ports : sizes)
       for (auto const& change : changes())
@@ -291,12 +305,7 @@ bool const counted = QosBench::workCountCheck("WholeSwitch/ClassMapCommitEntries
 // (A commit on settled interfaces visits none, which the tests check.)
 std::uint64_t servicePolicyVisits(int ports, Change const& change) {
    auto& sw = switchOf(ports);
-   auto const round = [&] {
-      for (bool on : {true, false}) {
-         change.make(sw, on);
-         WholeSwitch::settle();
-      }
-   };
+   auto const round = [&] { makeAndUndo(sw, change); };
    round();
    return Pelko::workOf(Qos::Agent::ServicePolicies::intfsVisited(), round);
 }
@@ -365,9 +374,7 @@ bool const countedPolicing = QosBench::workCheck(
 // the port that defines it reads it.
 std::uint64_t reresolvedByGroupRate(int ports) {
    auto& sw = switchOf(ports);
-   auto const& change = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
-      return std::string(c.name) == "SchedulerGroupRate";
-   });
+   auto const& change = changeNamed("SchedulerGroupRate");
    auto const work = Pelko::workOf(Qos::Agent::SchedulerGroupConfigSm::reresolved(), [&] {
       change.make(sw, true);
       WholeSwitch::settle();
@@ -382,16 +389,10 @@ bool const groupCounted = QosBench::workCountCheck("WholeSwitch/GroupRateIntfsRe
 
 // Queue layouts when an input leaves and returns: each reaction lays an
 // interface's queues out once, however many of its inputs it changes.
-std::uint64_t layoutsByInput(int ports, char const* name) {
+std::uint64_t layoutsByInput(int ports, std::string_view name) {
    auto& sw = switchOf(ports);
-   auto const& change = *std::find_if(changes().begin(), changes().end(),
-                                      [&](Change const& c) { return std::string(c.name) == name; });
-   return Pelko::workOf(Qos::Agent::TxQueueResolution::layouts(), [&] {
-      for (bool on : {true, false}) {
-         change.make(sw, on);
-         WholeSwitch::settle();
-      }
-   });
+   return Pelko::workOf(Qos::Agent::TxQueueResolution::layouts(),
+                        [&] { makeAndUndo(sw, changeNamed(name)); });
 }
 
 bool const layoutsCounted = [] {
@@ -409,15 +410,8 @@ bool const layoutsCounted = [] {
 // attributes the input gave.
 std::uint64_t populationsByInput(int ports) {
    auto& sw = switchOf(ports);
-   auto const& change = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
-      return std::string_view(c.name) == "InputLeavesOrReturns";
-   });
-   return Pelko::workOf(Qos::Agent::IntfStatusRouting::populations(), [&] {
-      for (bool on : {true, false}) {
-         change.make(sw, on);
-         WholeSwitch::settle();
-      }
-   });
+   return Pelko::workOf(Qos::Agent::IntfStatusRouting::populations(),
+                        [&] { makeAndUndo(sw, changeNamed("InputLeavesOrReturns")); });
 }
 
 bool const populationsCounted =
@@ -440,15 +434,8 @@ bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatche
 // another policy and back.
 std::uint64_t policiesVisitedByPortMove(int ports) {
    auto& sw = switchOf(ports);
-   auto const& move = *std::find_if(changes().begin(), changes().end(), [](Change const& c) {
-      return std::string_view(c.name) == "PortMovesToAnotherPolicy";
-   });
-   return Pelko::workOf(Qos::Agent::ServicePolicySelection::policiesVisited(), [&] {
-      move.make(sw, true);
-      WholeSwitch::settle();
-      move.make(sw, false);
-      WholeSwitch::settle();
-   });
+   return Pelko::workOf(Qos::Agent::ServicePolicySelection::policiesVisited(),
+                        [&] { makeAndUndo(sw, changeNamed("PortMovesToAnotherPolicy")); });
 }
 
 bool const countedPolicies = QosBench::workCountCheck("WholeSwitch/PortMovePoliciesVisited",
