@@ -2,8 +2,6 @@
 // start-up reconciliation of the class-map statuses of its type.
 #include "Qos/ClassMap/ClassMapTypeConfigSm.h"
 
-#include <exception>
-
 #include "Qos/ClassMap/ClassMapTrace.h"
 #include "Qos/Sm/SmDispatch.h"
 #include "model/Qos/PolicyMapEntities.h"

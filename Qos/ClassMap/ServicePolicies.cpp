@@ -36,7 +36,6 @@ void ServicePolicies::handleServicePolicyConfig(Qos::ServicePolicyKey const& key
    TRACE_AT(spTracer(), 8, "ConfigSm::handleServicePolicyConfig ( {} )", key);
    spTracer().record(8, "handleServicePolicyConfig {} {} {}", key.pmapName,
                      static_cast<int>(key.type), static_cast<int>(key.direction));
-   index_.configEntryChanged(key);
    auto const entry = in_.config ? in_.config->servicePolicyConfig(key) : nullptr;
    machines_.follow<ServicePolicyRules>(key, entry, *this);
 }
@@ -80,26 +79,27 @@ bool ServicePolicies::servicePolicyIntfIs(Qos::ServicePolicyKey const& key,
 
 namespace {
 
-constexpr Qos::Direction directions[] = {Qos::Direction::directionInput_,
-                                         Qos::Direction::directionOutput_};
+// The machines of a policy-map are looked up by key, one per direction;
+// the directions' statuses are independent of each other.
+template <class Fn>
+void forEachMachineOf(ServicePolicies::Machines const& machines, Qos::MapType type,
+                      Pelko::String const& pmapName, Fn&& fn) {
+   for (auto const direction : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_})
+      if (Pelko::Ptr<ServicePolicyConfigSm> const sm = machines.find({type, direction, pmapName}))
+         fn(*sm);
+}
 
 }  // namespace
 
-// The machines of a policy-map are looked up by key, one per direction;
-// the directions' statuses are independent of each other.
 void ServicePolicies::updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) {
-   for (auto const direction : directions) {
-      Pelko::Ptr<ServicePolicyConfigSm> const sm = machines_.find({type, direction, pmapName});
-      if (sm) sm->updateServicePolicyVersion();
-   }
+   forEachMachineOf(machines_, type, pmapName,
+                    [](ServicePolicyConfigSm& sm) { sm.updateServicePolicyVersion(); });
 }
 
 void ServicePolicies::updateServicePolicyDP1Status(Qos::MapType type,
                                                    Pelko::String const& pmapName) {
-   for (auto const direction : directions) {
-      Pelko::Ptr<ServicePolicyConfigSm> const sm = machines_.find({type, direction, pmapName});
-      if (sm) sm->updateServicePolicyDP1Status(false);
-   }
+   forEachMachineOf(machines_, type, pmapName,
+                    [](ServicePolicyConfigSm& sm) { sm.updateServicePolicyDP1Status(false); });
 }
 
 ServicePolicyFound ServicePolicies::findIntfServicePolicy(Plexa::IntfId const& intf,

@@ -46,7 +46,8 @@ public:
 
    // One machine per configuration entry, on the activity manager's clock:
    // made when the entry comes, prepared (its status goes) and retired when
-   // it goes or is replaced by another entity.
+   // it goes or is replaced by another entity. The owner has given the
+   // change to the index first (servicePolicyConfigIndexed).
    void handleServicePolicyConfig(Qos::ServicePolicyKey const& key);
    // The entry of `key` came, went or was replaced: taken into the index
    // (also while the owner is a zombie and makes no machine).

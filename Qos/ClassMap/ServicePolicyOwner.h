@@ -88,9 +88,8 @@ public:
    // The LAG the port is configured into; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId intf) const = 0;
    // The ports the LAG input configures into `lag`, in its order; a
-   // peer-Ethernet port among its entries is a fatal assertion. The
-   // default walks the LAG input.
-   virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const;
+   // peer-Ethernet port among its entries is a fatal assertion.
+   virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const = 0;
    // Whether the status of a service policy of that map type and direction
    // that lists the LAG or one of its sub-interfaces holds the member
    // through it.

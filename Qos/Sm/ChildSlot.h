@@ -8,7 +8,6 @@
 // owner that names a child only by a forward declaration can still be
 // destroyed, and take a child out with drop(), where it does not include
 // the child's header: only the units that make children need it.
-#include <exception>
 #include <new>
 #include <utility>
 

@@ -1,6 +1,5 @@
 #include "Qos/Sm/ConfigTreeFollower.h"
 
-#include <exception>
 #include <set>
 
 #include "platform/Pelko/Assertion.h"

@@ -5,7 +5,6 @@
 // machine: on its way out (removed or replaced) it is switched off and marked a zombie before the
 // collection lets it go, so that no change reaches it while its last reference is being dropped.
 #include <cstddef>
-#include <exception>
 #include <source_location>
 #include <string_view>
 

@@ -4,7 +4,6 @@
 // elsewhere), and an exception that escapes ends the process, naming the
 // dispatch function's place. A collaborator, held by value in its machine,
 // gets the second part only.
-#include <exception>
 #include <source_location>
 
 #include "platform/Pelko/Assertion.h"
