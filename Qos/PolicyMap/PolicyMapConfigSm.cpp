@@ -196,15 +196,7 @@ void PolicyMapConfigSm::doPrepareToDie() {
       std::vector<Pelko::String> names;
       status->classActionForEach(
           [&](Pelko::String const& name, auto const&) { names.push_back(name); });
-      for (auto const& name : names) {
-         traceHandlerEntry(
-             *this,
-             "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
-             "handleClassActionDeletion ( {} )", name);
-         if (auto const action = status->classAction(name))
-            parts_->hooks.traceClassDeletion(*action, false);
-         if (mapType() == Qos::mapQos_) parts_->policers.deleteCmapAllPolicerChangeNotifiees(name);
-      }
+      for (auto const& name : names) parts_->classes.handleClassActionDeletion(*status, name);
    }
    if (mapType() == Qos::mapQos_)
       parts_->policers.deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
