@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
@@ -100,19 +101,19 @@ void mirrorAction(Qos::Action const& config, Qos::Action& status) {
 template <class Config, class Status, class Is, class Del>
 void mirrorActions(Config const& config, Status const& status, Site const& site, Is&& is,
                    Del&& del) {
-   std::vector<Qos::ActionType> kept;
+   std::vector<std::pair<Qos::ActionType, Pelko::Ptr<Qos::Action const>>> kept;
    config.forEach([&](Qos::ActionType const& type, auto const& action) {
-      if (site.meaningful(type, action->value())) kept.push_back(type);
+      if (site.meaningful(type, action->value())) kept.emplace_back(type, action);
    });
    auto const isKept = [&](Qos::ActionType type) {
-      return std::find(kept.begin(), kept.end(), type) != kept.end();
+      return std::any_of(kept.begin(), kept.end(), [&](auto const& k) { return k.first == type; });
    };
    std::vector<Qos::ActionType> gone;
    status.forEach([&](Qos::ActionType const& type, auto const&) {
       if (!isKept(type)) gone.push_back(type);
    });
    for (auto type : gone) del(type);
-   for (auto type : kept) mirrorAction(**config.find(type), *is(type));
+   for (auto const& [type, action] : kept) mirrorAction(*action, *is(type));
 }
 
 void mirrorPolicer(Qos::PolicerTypeConfig const& config, Qos::PolicerTypeConfig& status,

@@ -12,8 +12,7 @@
 namespace Qos::Agent {
 
 Pelko::Ptr<Qos::PolicyMapStatus> ClassDefaultMirror::requiredStatus() const {
-   auto const& status = sm_.env().status;
-   auto const type = status ? status->pmapType(sm_.mapType()) : nullptr;
+   auto const type = sm_.pmapTypeStatus();
    PELKO_ASSERT_MSG(type, "pmapTypeStatus");
    auto pmap = type->pmap(sm_.pmapName());
    PELKO_ASSERT_MSG(pmap, "pmapStatus");

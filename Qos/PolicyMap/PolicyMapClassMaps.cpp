@@ -39,6 +39,13 @@ void PolicyMapClassMaps::handleClassMapStatus(Pelko::String const& cmapName) {
    updatePolicyClassSm(cmapName, true);
 }
 
+Pelko::Ptr<Qos::ClassMapStatus const> PolicyMapClassMaps::toFollow(
+    Pelko::String const& cmapName) const {
+   if (!pmapConfig() || !pmapConfig()->classAction(cmapName)) return nullptr;
+   // Without a class-map type status no class-map is followed.
+   return sm_.cmapTypeStatus() ? sm_.cmapTypeStatus()->cmap(cmapName) : nullptr;
+}
+
 void PolicyMapClassMaps::updatePolicyClassSm(Pelko::String const& cmapName, bool commit) {
    TRACE_AT(policyMapTracer(), 8, "{}updatePolicyClassSm ( {},{} ) ", prefix(), cmapName, commit);
    policyMapTracer().record(
@@ -47,12 +54,9 @@ void PolicyMapClassMaps::updatePolicyClassSm(Pelko::String const& cmapName, bool
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
-   // Without a class-map type status no class-map is followed.
-   Pelko::Ptr<Qos::ClassMapStatus const> const cmapStatus =
-       sm_.cmapTypeStatus() ? sm_.cmapTypeStatus()->cmap(cmapName) : nullptr;
-   bool const used = pmapConfig() && pmapConfig()->classAction(cmapName);
+   Pelko::Ptr<Qos::ClassMapStatus const> const cmapStatus = toFollow(cmapName);
    PolicyMapClassSm* const follower = sms_.find(cmapName);
-   if (used && cmapStatus) {
+   if (cmapStatus) {
       if (!follower) {
          sms_.is(cmapName, cmapStatus, zombie(),
                  [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, &sm_); })
@@ -84,9 +88,7 @@ void PolicyMapClassMaps::leaveClasses() {
    if (zombie() || !initialized()) return;
    bool committed = false;
    for (auto const& cmapName : names) {
-      if (!sms_.find(cmapName)) continue;
-      bool const used = pmapConfig() && pmapConfig()->classAction(cmapName);
-      if (used && sm_.cmapTypeStatus() && sm_.cmapTypeStatus()->cmap(cmapName)) continue;
+      if (!sms_.find(cmapName) || toFollow(cmapName)) continue;
       classLeaves(cmapName, !committed);
       committed = true;
    }

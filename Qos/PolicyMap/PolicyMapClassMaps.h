@@ -35,6 +35,9 @@ public:
 private:
    using LeaveTask = AfterChangeTask<PolicyMapClassMaps, &PolicyMapClassMaps::leaveClasses>;
 
+   // The class-map status a class action uses; null when no class action
+   // uses the class-map or it has no status.
+   Pelko::Ptr<Qos::ClassMapStatus const> toFollow(Pelko::String const& cmapName) const;
    void classLeavesAfterChange(Pelko::String const& cmapName);
    void classLeaves(Pelko::String const& cmapName, bool commit);
    void countersDel(Qos::PolicyMapStatus& status, Pelko::String const& cmapName) const;

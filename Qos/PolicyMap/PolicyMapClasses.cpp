@@ -112,16 +112,19 @@ void PolicyMapClasses::handleClassAction(Pelko::String const& cmapName) {
    PELKO_ASSERT_MSG(pmapTypeStatus(), "pmapTypeStatus");
    auto const status = pmapStatus();
    PELKO_ASSERT_MSG(status, "pmapStatus");
-   if (!pmapConfig() || !pmapConfig()->classAction(cmapName)) {
-      traceHandlerEntry(
-          *this,
-          "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
-          "handleClassActionDeletion ( {} )", cmapName);
-      if (auto const gone = status->classAction(cmapName)) hooks_.traceClassDeletion(*gone, false);
-      if (mapType() == Qos::mapQos_) policers_.deleteCmapAllPolicerChangeNotifiees(cmapName);
-   }
+   if (!pmapConfig() || !pmapConfig()->classAction(cmapName))
+      handleClassActionDeletion(*status, cmapName);
    mirrorClass(cmapName, true);
    classMaps_.updatePolicyClassSm(cmapName, false);
+}
+
+void PolicyMapClasses::handleClassActionDeletion(Qos::PolicyMapStatus& status,
+                                                 Pelko::String const& cmapName) {
+   traceHandlerEntry(
+       *this, "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
+       "handleClassActionDeletion ( {} )", cmapName);
+   if (auto const gone = status.classAction(cmapName)) hooks_.traceClassDeletion(*gone, false);
+   if (mapType() == Qos::mapQos_) policers_.deleteCmapAllPolicerChangeNotifiees(cmapName);
 }
 
 void PolicyMapClasses::mirrorClass(Pelko::String const& cmapName, bool shared) {

@@ -34,6 +34,9 @@ public:
    // an earlier run left removed, then the priorities.
    void replay(Qos::PolicyMapStatus& status);
    void handleClassPrio();
+   // The deletion of one class as its handler runs it: its entry line, the
+   // lines of the status class's actions, and its notifiees let go.
+   void handleClassActionDeletion(Qos::PolicyMapStatus& status, Pelko::String const& cmapName);
    // The toggle "ColorAwareAndCouplingPolicer": whether a plain policer's
    // colour-aware and coupling flags are mirrored.
    static bool colorAwareAndCouplingEnabled();

@@ -98,6 +98,10 @@ Pelko::String PolicyMapConfigSm::pmapName() const {
    return pmapConfig() ? pmapConfig()->pmapName() : Pelko::String();
 }
 
+Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapConfigSm::pmapTypeStatus() const {
+   return env_.status ? env_.status->pmapType(mapType()) : nullptr;
+}
+
 PolicyMapCommit& PolicyMapConfigSm::commit() const {
    return parts_->commit;
 }
@@ -142,7 +146,7 @@ void PolicyMapConfigSm::handleInitialized() {
                      "handleInitialized");
    PELKO_ASSERT(!initialized());
    initialized_ = true;
-   auto const typeStatus = env_.status ? env_.status->pmapType(mapType()) : nullptr;
+   auto const typeStatus = pmapTypeStatus();
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
    auto const status = typeStatus->pmapIs(pmapName());
    PELKO_ASSERT_MSG(status, "pmapStatus");
@@ -179,7 +183,7 @@ void PolicyMapConfigSm::handleInitialized() {
 void PolicyMapConfigSm::doPrepareToDie() {
    traceHandlerEntry(*this, "void Qos::Agent::PolicyMapConfigSm::doPrepareToDie()",
                      "doPrepareToDie");
-   auto const typeStatus = env_.status ? env_.status->pmapType(mapType()) : nullptr;
+   auto const typeStatus = pmapTypeStatus();
    PELKO_ASSERT_MSG(typeStatus, "pmapTypeStatus");
    PELKO_ASSERT_MSG(
        !(mapType() == Qos::mapControlPlane_ && pmapName() == BuiltInNames::coppPolicyMap),
@@ -192,15 +196,7 @@ void PolicyMapConfigSm::doPrepareToDie() {
       std::vector<Pelko::String> names;
       status->classActionForEach(
           [&](Pelko::String const& name, auto const&) { names.push_back(name); });
-      for (auto const& name : names) {
-         traceHandlerEntry(
-             *this,
-             "void Qos::Agent::PolicyMapConfigSm::handleClassActionDeletion(Pelko::String const&)",
-             "handleClassActionDeletion ( {} )", name);
-         if (auto const action = status->classAction(name))
-            parts_->hooks.traceClassDeletion(*action, false);
-         if (mapType() == Qos::mapQos_) parts_->policers.deleteCmapAllPolicerChangeNotifiees(name);
-      }
+      for (auto const& name : names) parts_->classes.handleClassActionDeletion(*status, name);
    }
    if (mapType() == Qos::mapQos_)
       parts_->policers.deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);

@@ -53,6 +53,8 @@ public:
    Qos::MapType mapType() const { return mapType_; }
    bool initialized() const { return initialized_; }
    std::string prefix() const;
+   // The status of the map type (null without one).
+   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
 
    // Run by the type machine before it lets a removed policy-map's machine
    // go: the status goes and the service policies rebuild without it.

@@ -25,9 +25,7 @@ protected:
    Qos::MapType mapType() const { return sm_.mapType(); }
    bool initialized() const { return sm_.initialized(); }
    bool zombie() const { return sm_.zombie(); }
-   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const {
-      return env().status ? env().status->pmapType(mapType()) : nullptr;
-   }
+   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const { return sm_.pmapTypeStatus(); }
    Pelko::Ptr<Qos::PolicyMapStatus> pmapStatus() const {
       auto const typeStatus = pmapTypeStatus();
       return typeStatus ? typeStatus->pmap(pmapName()) : nullptr;
