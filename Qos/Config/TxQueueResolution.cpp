@@ -1,7 +1,6 @@
 // Which interfaces' tx-queues are computed from which configuration: a
 // plain interface from its own, each member port of a LAG from the LAG's,
 // each member's same-numbered sub-interface from the LAG sub-interface's.
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>

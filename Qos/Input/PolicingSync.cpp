@@ -47,6 +47,27 @@ void byDir(Dir dir, Fn&& fn) {
    }
 }
 
+// fn.template operator()<F>() for every family, in the order the sync
+// walks them.
+template <class Fn>
+void forEachFamily(Fn&& fn) {
+   fn.template operator()<Profile>();
+   fn.template operator()<PolicerInstance>();
+   fn.template operator()<IntfPolicerInput>();
+   fn.template operator()<IntfPolicerOutput>();
+   fn.template operator()<IntfPolicerCpu>();
+   fn.template operator()<PriorityGroupInstance>();
+}
+
+// The walk's entry trace, written also where the walk is left out; false
+// for a family switched off, which is not walked.
+template <class F>
+bool syncStarts() {
+   if (!F::enabled()) return false;
+   PolicingTrace::all(selectorForm, F::syncName);
+   return true;
+}
+
 }  // namespace
 
 bool priorityGroupPolicerOn() {
@@ -109,25 +130,12 @@ PolicingSync::Inputs PolicingSync::inputsNow() const {
 
 bool PolicingSync::syncFamilies() {
    auto const before = acted_;
-   syncAll<Profile>();
-   syncAll<PolicerInstance>();
-   syncAll<IntfPolicerInput>();
-   syncAll<IntfPolicerOutput>();
-   syncAll<IntfPolicerCpu>();
-   syncAll<PriorityGroupInstance>();
+   forEachFamily([&]<class F>() { syncAll<F>(); });
    return acted_ == before;
 }
 
 void PolicingSync::traceSettledFamilies() const {
-   auto const trace = []<class F>() {
-      if (F::enabled()) PolicingTrace::all(selectorForm, F::syncName);
-   };
-   trace.operator()<Profile>();
-   trace.operator()<PolicerInstance>();
-   trace.operator()<IntfPolicerInput>();
-   trace.operator()<IntfPolicerOutput>();
-   trace.operator()<IntfPolicerCpu>();
-   trace.operator()<PriorityGroupInstance>();
+   forEachFamily([]<class F>() { syncStarts<F>(); });
 }
 
 template <class F>
@@ -161,8 +169,7 @@ void PolicingSync::deletion(typename F::Key const& key) {
 
 template <class F>
 void PolicingSync::syncAll() {
-   if (!F::enabled()) return;
-   PolicingTrace::all(selectorForm, F::syncName);
+   if (!syncStarts<F>()) return;
    auto const out = outPolicing();
    auto const cli = cliPolicing();
    if (!out || !cli) return;
