@@ -17,11 +17,6 @@ void nameIs(std::vector<Pelko::String>& names, Pelko::String const& name, bool i
    if (!in && there) names.erase(at);
 }
 
-// A LAG stands for itself and for its sub-interfaces.
-Plexa::IntfId lagOwner(Plexa::IntfId const& intf) {
-   return Plexa::SubIntfId::isSubIntfId(intf) ? Plexa::SubIntfId::parentIntfId(intf) : intf;
-}
-
 }  // namespace
 
 Pelko::WorkCount& ServicePolicyIndex::visits() {
@@ -202,12 +197,14 @@ bool ServicePolicyIndex::itemIs(Held<Item>& held, Qos::ServicePolicyKey const& k
 void ServicePolicyIndex::itemIs(Qos::ServicePolicyKey const& key, ConfigEntry& entry,
                                 Plexa::IntfId const& intf, bool listed) {
    if (!itemIs(listing_, key, entry, intf, listed) || !Qos::isLagPort(intf)) return;
-   auto& lags = lagListing_[lagOwner(intf)];
+   // A LAG stands for itself and for its sub-interfaces.
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(intf);
+   auto& lags = lagListing_[lag];
    if (listed) {
       lags.push_back({key, intf, seq_++});
    } else {
       std::erase_if(lags, [&](LagListing const& l) { return l.key == key && l.listed == intf; });
-      if (lags.empty()) lagListing_.erase(lagOwner(intf));
+      if (lags.empty()) lagListing_.erase(lag);
    }
 }
 

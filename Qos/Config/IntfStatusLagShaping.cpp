@@ -10,19 +10,11 @@
 
 namespace Qos::Agent {
 
-namespace {
-
-Plexa::IntfId portOf(Plexa::IntfId const& intfId) {
-   return Plexa::SubIntfId::isSubIntfId(intfId) ? Plexa::SubIntfId::parentIntfId(intfId) : intfId;
-}
-
-}  // namespace
-
 Qos::ShapeRate IntfStatusRouting::lagMemberShapeRate(
     Plexa::IntfId const& intfId, Pelko::Ptr<Qos::IntfConfig const> const& lagIntfConfig) {
    TRACE_AT(configTracer(), 8, "ConfigSm::lagMemberShapeRate intfId:{}", intfId);
-   Plexa::IntfId const lag = portOf(lagIntfConfig->intfId());
-   Plexa::IntfId const port = portOf(intfId);
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(lagIntfConfig->intfId());
+   Plexa::IntfId const port = Plexa::SubIntfId::parentIntfId(intfId);
    auto const lagStatus = in_.lagStatusDir ? in_.lagStatusDir->intfStatus(lag) : nullptr;
 
    Qos::ShapeRate const& cfg = lagIntfConfig->shapeRate();

@@ -21,7 +21,7 @@ Interface::EthPhyIntfStatus const* portStatusOf(ConfigInputs const& in,
                                                 Plexa::IntfId const& intfId) {
    if (Qos::isLagPort(intfId)) return nullptr;
    bool const sub = Plexa::SubIntfId::isSubIntfId(intfId);
-   Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(intfId) : intfId;
+   Plexa::IntfId const port = Plexa::SubIntfId::parentIntfId(intfId);
    if (sub)
       TRACE_AT(configTracer(), 8, "ConfigSm:: LAG member subinterface ( ethPhyIntfId {} )", port);
    else

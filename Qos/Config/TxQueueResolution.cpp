@@ -203,8 +203,8 @@ bool TxQueueResolution::lagRecomputes(Qos::IntfConfig const& lagConfig,
    Plexa::IntfId const own = lagConfig.intfId();
    bool const sub = Plexa::SubIntfId::isSubIntfId(own);
    if (sub != Plexa::SubIntfId::isSubIntfId(member)) return false;
-   Plexa::IntfId const port = sub ? Plexa::SubIntfId::parentIntfId(member) : member;
-   Plexa::IntfId const lag = sub ? Plexa::SubIntfId::parentIntfId(own) : own;
+   Plexa::IntfId const port = Plexa::SubIntfId::parentIntfId(member);
+   Plexa::IntfId const lag = Plexa::SubIntfId::parentIntfId(own);
    if (numbering_.getLagIntfId(port) != lag) return false;
    return !sub || Plexa::EthIntfId::subIntf(member) == Plexa::PortChannelIntfId::subIntf(own);
 }

@@ -18,7 +18,7 @@ Qos::IntfPairKey configKeyOf(Qos::IntfPairKey const& key) {
 }
 
 Plexa::IntfId ownerOf(Plexa::IntfId const& intf) {
-   return Plexa::SubIntfId::isSubIntfId(intf) ? Plexa::SubIntfId::parentIntfId(intf) : intf;
+   return Plexa::SubIntfId::parentIntfId(intf);
 }
 
 std::string fullNames(Qos::IntfPairKey const& key) {

@@ -21,12 +21,6 @@ Trace::Facility& tracer() {
    return configTracer();
 }
 
-// The interface that owns a listed one: a sub-interface's parent, else the
-// interface itself.
-Plexa::IntfId ownerOf(Plexa::IntfId const& intf) {
-   return Plexa::SubIntfId::isSubIntfId(intf) ? Plexa::SubIntfId::parentIntfId(intf) : intf;
-}
-
 // The pair the interface-policing machine is handed for a configured
 // policer key when `processed` (the port or a LAG) gives up or takes the
 // policers concerning it; none when the key does not concern it. A LAG's
@@ -35,10 +29,12 @@ std::optional<Qos::IntfPairKey> policerPairFor(Plexa::IntfId const& processed,
                                                Qos::IntfPairKey const& key,
                                                Plexa::IntfId const& port) {
    if (Qos::isLagPort(processed)) {
-      if (key.lagIntf.empty() || ownerOf(key.lagIntf) != processed) return std::nullopt;
+      if (key.lagIntf.empty() || Plexa::SubIntfId::parentIntfId(key.lagIntf) != processed)
+         return std::nullopt;
       return Qos::IntfPairKey(port, key.lagIntf);
    }
-   if (!key.lagIntf.empty() || ownerOf(key.memberIntf) != processed) return std::nullopt;
+   if (!key.lagIntf.empty() || Plexa::SubIntfId::parentIntfId(key.memberIntf) != processed)
+      return std::nullopt;
    return key;
 }
 
@@ -155,7 +151,7 @@ void EthPhyIntfLagConfigQosSm::handleIntfSPCfgTypeDir(Plexa::IntfId const& spInt
       if (Plexa::SubIntfId::isSubIntfId(listed))
          TRACE_AT(tracer(), 8,
                   "EthPhyIntfLagConfigQosSm( {} )::handleIntfSPCfgTypeDir : {} is sub-intf of {}",
-                  intfId(), listed, ownerOf(listed));
+                  intfId(), listed, Plexa::SubIntfId::parentIntfId(listed));
       configSm()->servicePolicyIntfIs(key, intfId(), listed, add);
    });
 }
