@@ -317,8 +317,10 @@ void makeAndUndo(WholeSwitch& sw, Change const& change) {
 }
 
 // The LAG join in both LAG modes of interface policing; the others in the
-// per-member mode.
+// per-member mode. QOS_BENCH_CHANGES=N runs each change N times instead of
+// for a minimum time (a short run pays a large state's cold memory).
 bool const registered = [] {
+   char const* const fixed = std::getenv("QOS_BENCH_CHANGES");
    for (int ports : sizes)
       for (auto const& change : changes())
          for (int aggregateLag : {0, 1}) {
@@ -327,6 +329,7 @@ bool const registered = [] {
                 ("BM_WholeSwitch/" + std::string(change.name)).c_str(),
                 [&change](benchmark::State& s) { runChange(s, change); });
             b->Unit(benchmark::kMicrosecond);
+            if (fixed) b->Iterations(std::atoi(fixed));
             if (aggregateLag)
                b->Args({ports, 1})->ArgNames({"", "aggregateLag"});
             else
