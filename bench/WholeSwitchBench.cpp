@@ -7,8 +7,8 @@
 
 #include <malloc.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +71,14 @@ void warmedUp() {
    (void)warm;
 }
 
+// The thread's CPU time, so that a shared machine's other work stays out of
+// the ratio to the bare write.
+double cpuSeconds() {
+   timespec t{};
+   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_WholeSwitchStartUp(benchmark::State& state) {
    traceDirIs();
    int const ports = static_cast<int>(state.range(0));
@@ -82,20 +90,20 @@ void BM_WholeSwitchStartUp(benchmark::State& state) {
       auto sw = std::make_unique<WholeSwitch>(ports, aggregateLag);
       ::free(::malloc(1 << 16));
       auto const heapBefore = ::mallinfo2().uordblks;
-      auto const begin = std::chrono::steady_clock::now();
+      double const begin = cpuSeconds();
       state.ResumeTiming();
       sw->start();
       state.PauseTiming();
-      startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      startUp += cpuSeconds() - begin;
       heap = static_cast<double>(::mallinfo2().uordblks - heapBefore);
       if (auto const missing = sw->missing(); !missing.empty()) {
          state.SkipWithError(("start-up wrote no " + missing).c_str());
          break;
       }
       QosBench::BareOutputs const outputs(*sw->em);
-      auto const bareBegin = std::chrono::steady_clock::now();
+      double const bareBegin = cpuSeconds();
       auto written = outputs.write();
-      bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - bareBegin).count();
+      bare += cpuSeconds() - bareBegin;
       written.clear();
       sw.reset();
       state.ResumeTiming();

@@ -3,7 +3,7 @@
 
 Runs build/opt/bench/whole_switch_bench pinned to one CPU (taskset), the
 sizes interleaved within each round, and keeps the minimum of the rounds
-for each figure; the single changes run QOS_BENCH_CHANGES times each
+for each figure (CPU time: the machine may be shared); the single changes run QOS_BENCH_CHANGES times each
 (--changes, the readiness flip --readiness times).
 
     bench/whole_switch_table.py [--bench PATH] [--cpu N] [--rounds 3]
@@ -75,7 +75,7 @@ def main():
                 b = res.get(f"BM_WholeSwitch/{change}/{size}{suffix}/iterations:{n}")
                 if b is None:
                     continue
-                per = b["perIntf"] * 1e6 if change == "HwReadinessFlips" else b["real_time"]
+                per = b["perIntf"] * 1e6 if change == "HwReadinessFlips" else b["cpu_time"]
                 keep_min(best, (change + suffix, size), per)
         print(f"round {r + 1} done", file=sys.stderr)
 
