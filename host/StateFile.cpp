@@ -56,11 +56,6 @@ std::string typeOf(Json const& entry, std::string const& file, std::string const
 
 }  // namespace
 
-Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name) {
-   auto const* a = t ? t->attr(name) : nullptr;
-   return a == Kiv::Dir::typeInfoStatic().attr("entry") ? nullptr : a;
-}
-
 EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
                              std::string const& type, Json const& value) {
    if (!typeIsA(type, "Kiv::Dir") || !value.is_object()) return {};
@@ -117,37 +112,6 @@ Json parseState(std::string const& text, std::string const& file) {
 
 Json readStateFile(std::string const& file) {
    return parseState(readTextFile(file), file);
-}
-
-void readEntity(Kiv::Entity& e, Json const& value) {
-   auto* dir = dynamic_cast<Kiv::Dir*>(&e);
-   if (!dir || !value.is_object()) {
-      Kiv::entityFromJson(e, nlohmann::json(value));
-      return;
-   }
-   // The entries by hand, in their order; the codec would sort them.
-   auto const* info = e.typeInfo();
-   nlohmann::json attrs = nlohmann::json::object();
-   for (auto const& [name, v] : value.items())
-      if (attributeOf(info, name)) attrs[name] = nlohmann::json(v);
-   if (!attrs.empty()) Kiv::entityFromJson(e, attrs);
-   for (auto const& [name, v] : value.items()) {
-      if (attributeOf(info, name)) continue;
-      auto const type = v.is_object() ? v.find("type") : v.end();
-      if (type == v.end() || !type->is_string())
-         throw Kiv::JsonError(name, "a directory entry needs a \"type\" string");
-      auto child = Kiv::TypeRegistry::instance().create(type->get<std::string>(), name);
-      if (!child)
-         throw Kiv::JsonError(name, "unknown type " + Kiv::excerpt(type->get<std::string>()));
-      if (auto const inner = v.find("value"); inner != v.end()) {
-         try {
-            readEntity(*child, *inner);
-         } catch (Kiv::JsonError const& err) {
-            throw err.within(name);
-         }
-      }
-      dir->entryIs(name, child);
-   }
 }
 
 void fillEntity(Kiv::Entity& e, Json const& value, std::string const& file,

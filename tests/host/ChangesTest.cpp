@@ -13,6 +13,7 @@
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
@@ -379,6 +380,49 @@ TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    ASSERT_TRUE(made) << "a change with a type makes the entity";
    EXPECT_EQ(made->configPriority(), 9u);
    EXPECT_EQ(loop.now(), start + 3);
+}
+
+// Records the names of the attributes an entity publishes, in order.
+struct Writes {
+   static inline std::vector<std::string> seen;
+   Pelko::Subscriber sub{
+       nullptr, [](Pelko::Publisher const*, Pelko::Subscriber*, Pelko::FieldId attr, void const*,
+                   void const*) {
+          for (auto const& a : Qos::NamedPolicerConfig::typeInfoStatic().allAttrs())
+             if (a.id == attr) seen.emplace_back(a.name);
+       }};
+};
+
+// A writer raises a commit counter after the data it commits: a line is
+// written in its own order, down into the entries it names, with a new
+// entry's creation arguments first.
+TEST(Changes, ALineIsWrittenInItsOwnOrder) {
+   auto acl = Qos::Input::AclConfig::AclConfigIs("cli");
+   Host::readEntity(*acl, Host::parseJson(R"({"namedPolicer": {"np": {"cir": 700}}})", "s"));
+   auto np = acl->namedPolicer("np");
+   ASSERT_TRUE(np);
+   Writes watch;
+   Writes::seen.clear();
+   np->publisher().subscriberAdd(&watch.sub);
+
+   Host::readEntity(*acl, Host::parseJson(R"({"namedPolicer": {
+      "np": {"pir": 1200, "uniqueId": 99, "pirUnit": 2, "paramChangeVersion": 1},
+      "np2": {"cir": 5, "policerName": "np2", "version": 1}}})",
+                                          "c"));
+   EXPECT_EQ(Writes::seen,
+             (std::vector<std::string>{"pir", "uniqueId", "pirUnit", "paramChangeVersion"}));
+   auto np2 = acl->namedPolicer("np2");
+   ASSERT_TRUE(np2);
+   EXPECT_EQ(np2->cir(), 5u);
+   EXPECT_EQ(np2->version(), 1u);
+
+   try {
+      Host::readEntity(*acl,
+                       Host::parseJson(R"({"namedPolicer": {"np": {"policerName": "x"}}})", "c"));
+      FAIL() << "no fault";
+   } catch (Kiv::JsonError const& e) {
+      EXPECT_EQ(e.where(), "namedPolicer/np/policerName") << "a key argument names its entry";
+   }
 }
 
 TEST(Changes, FaultsWhenTheyRunNameTheLine) {
