@@ -213,6 +213,14 @@ BadChange const badChanges[] = {
      R"({"at": 1, "path": "qos/status", "value": {"policingStatus": {}, "pfcGlobalEnabled": true}})",
      "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
      "while the agent runs (a state may hold what an earlier run left there)"},
+    {"policing status, which the agent's request task applies",
+     R"({"at": 1, "path": "qos/status", "value": {"policingStatus": {"profile": {"p2": {}}}}})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"delete inside the policing status",
+     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus/profile/p1"]})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
     {"time-stamping request, which the agent makes",
      R"({"at": 1, "path": "ptpTimeSync/featureConfig/Qos", "value": {}})",
      "c.txt:1: path \"ptpTimeSync/featureConfig/Qos\": the agent writes this path: no timed "
@@ -246,10 +254,6 @@ BadChange const badChanges[] = {
      R"({"at": 1000000, "path": "qos/input/config/cli", "value": {}})", "no fault"},
     {"directory entry of the type its directory holds",
      R"({"at": 1, "path": "qos/input/config/other", "value": {"configPriority": 3}})", "no fault"},
-    {"policing status, which no machine of the agent writes yet",
-     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus/profile/p1"],)"
-     R"( "value": {"policingStatus": {"profile": {"p2": {"profileConfig": {"cir": 5}}}}}})",
-     "no fault"},
     {"never inside a record",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
      R"( "recoveryTime": "inf"}}})",
