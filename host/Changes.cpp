@@ -11,6 +11,7 @@
 #include "host/PlatformInputs.h"
 #include "host/StateFile.h"
 #include "host/ValueDomains.h"
+#include "model/Qos/HardwareEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
@@ -292,6 +293,15 @@ struct ChangeReader {
       return *e;
    }
 
+   // The hardware's traffic classes as the state and the changes so far
+   // leave them.
+   unsigned trafficClasses() const {
+      auto const it = scratch.find(hwStatusPath(known));
+      auto const* hw =
+          it == scratch.end() ? nullptr : dynamic_cast<Qos::HwStatus const*>(it->second.ptr());
+      return hw ? hw->numTrafficClasses() : trafficClassesOf(state, known);
+   }
+
    void check(Change const& c) {
       auto const* t = Kiv::TypeRegistry::instance().find(c.type);
       if (!t) {
@@ -318,7 +328,7 @@ struct ChangeReader {
       if (auto r = dirEntryRefusal(known, c.path, c.type, *c.value); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.entry, r.why));
       fillEntity(e, *c.value, where(c.line), c.path);
-      if (auto r = domainRefusal(c.type, *c.value); !r.why.empty())
+      if (auto r = domainRefusal(c.type, *c.value, {trafficClasses()}); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
       if (auto r = platformRefusal(e); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));

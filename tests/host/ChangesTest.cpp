@@ -242,8 +242,26 @@ BadChange const badChanges[] = {
      "its unit)"},
     {"slot of the unset DSCP",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"dscpToTcMap": {"64": 1}}})",
-     "c.txt:1: path \"qos/input/config/cli\", attribute \"dscpToTcMap/64\": Qos::Dscp 64 is the "
-     "unset value, which names no entry (a key is from 0 to 63)"},
+     "no fault"},
+    {"traffic class 16 in a named-map key",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"tcToCosNamedMap": {"m": {)"
+     R"( "tcToCosNamedMap": {"16:0": {"cos": 1, "dei": 0}}}}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute "
+     "\"tcToCosNamedMap/m/tcToCosNamedMap/16:0\": "
+     "Qos::TrafficClass 16 is the unset value, which names no entry (a key is from 0 to 15, or to "
+     "16 "
+     "where the hardware reports 17 traffic classes; it reports 0)"},
+    {"traffic class 16 in a named-map key once the hardware reports 17",
+     "{\"at\": 1, \"path\": \"qos/hardware/status/global\", \"value\": {\"numTrafficClasses\": "
+     "17}}\n"
+     R"({"at": 2, "path": "qos/input/config/cli", "value": {"tcToCosNamedMap": {"m": {)"
+     R"( "tcToCosNamedMap": {"16:0": {"cos": 1, "dei": 0}}}}}})",
+     "no fault"},
+    {"service policy of the empty policy-map name",
+     R"({"at": 1, "path": "qos/input/config/qosProfile", "type": "Qos::Input::Config",)"
+     R"( "value": {"servicePolicyConfig": {"1:0:": {}}}})",
+     "c.txt:1: path \"qos/input/config/qosProfile\", attribute \"servicePolicyConfig/1:0:\": "
+     "Qos::ServicePolicyKey: the empty policy-map name names no entry and is no key"},
     {"duration field of a record",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
      R"( "recoveryTime": "never"}}})",
