@@ -328,7 +328,7 @@ struct ChangeReader {
       if (auto r = dirEntryRefusal(known, c.path, c.type, *c.value); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.entry, r.why));
       fillEntity(e, *c.value, where(c.line), c.path);
-      if (auto r = domainRefusal(c.type, *c.value, {trafficClasses()}); !r.why.empty())
+      if (auto r = domainRefusal(c.type, *c.value, trafficClasses()); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
       if (auto r = platformRefusal(e); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));

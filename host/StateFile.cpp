@@ -138,7 +138,7 @@ std::vector<StateEntity> entitiesFromState(Json const& state, std::string const&
    if (!state.is_object())
       throw InputError(file + ": expected one JSON object of paths to {\"type\", \"value\"}");
    std::vector<StateEntity> out;
-   ValueContext const context{trafficClassesOf(state, known)};
+   auto const trafficClasses = trafficClassesOf(state, known);
    for (auto const& [path, entry] : state.items()) {
       auto type = typeOf(entry, file, path);
       if (auto why = known.refusal(path, type); !why.empty())
@@ -146,7 +146,7 @@ std::vector<StateEntity> entitiesFromState(Json const& state, std::string const&
       if (auto r = dirEntryRefusal(known, path, type, valueOf(entry)); !r.why.empty())
          throw InputError(placeText(file, path, r.entry, r.why));
       auto e = entityOfType(type, path, valueOf(entry), file);
-      if (auto r = domainRefusal(type, valueOf(entry), context); !r.why.empty())
+      if (auto r = domainRefusal(type, valueOf(entry), trafficClasses); !r.why.empty())
          throw InputError(placeText(file, path, r.attr, r.why));
       if (auto r = platformRefusal(*e); !r.why.empty())
          throw InputError(placeText(file, path, r.attr, r.why));

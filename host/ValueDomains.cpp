@@ -54,7 +54,7 @@ std::string emptyNameFault(std::string_view keyType, std::string const& text) {
 // Keeps the first refusal; later checks do nothing once there is one.
 class Walk {
 public:
-   explicit Walk(ValueContext const& context) : context_(context) {}
+   explicit Walk(unsigned trafficClasses) : trafficClasses_(trafficClasses) {}
 
    InputRefusal found;
 
@@ -127,7 +127,7 @@ private:
    // With 17 traffic classes the unset traffic class is one of the
    // hardware's, whose pairs the named maps copy.
    std::string unsetKeyFault(std::string_view type, std::string const& k) const {
-      if (type == "Qos::TcDpPair" && context_.trafficClasses >= Qos::TrafficClass::slots) {
+      if (type == "Qos::TcDpPair" && trafficClasses_ >= Qos::TrafficClass::slots) {
          try {
             auto const pair = Kiv::keyFromText<Qos::TcDpPair>(k);
             if (!pair.tc.isValid())
@@ -141,7 +141,7 @@ private:
          why.insert(why.size() - 1,
                     fmt::format(", or to 16 where the hardware reports 17 traffic classes; it "
                                 "reports {}",
-                                context_.trafficClasses));
+                                trafficClasses_));
       return why;
    }
 
@@ -160,14 +160,13 @@ private:
                              "unit)",
                              percent.dump()));
    }
-   ValueContext const& context_;
+   unsigned trafficClasses_;  // that the hardware reports
 };
 
 }  // namespace
 
-InputRefusal domainRefusal(std::string const& type, Json const& value,
-                           ValueContext const& context) {
-   Walk w(context);
+InputRefusal domainRefusal(std::string const& type, Json const& value, unsigned trafficClasses) {
+   Walk w(trafficClasses);
    w.entity(Kiv::TypeRegistry::instance().find(type), value, "");
    return w.found;
 }

@@ -2,12 +2,12 @@
 // What input means beyond what reading it checks: values that read as their
 // type yet mean nothing to the data model are refused before the agent sees
 // them, as the agent would take them for something else without a word.
-//   - a key naming the unset value of a bounded type (a CoS 8 or DEI 2 in a
-//     CoS-to-traffic-class profile, tx-queue 16), alone or in a pair key;
-//     but a fixed table has a slot for its index's unset value, which is an
-//     ordinary slot (CoS 8, DSCP 64, traffic class 16, DEI 2), and a
-//     traffic class 16 names a class in a key of the traffic-class named
-//     maps when the hardware reports 17 classes or more;
+//   - a key of a keyed collection naming the unset value of a bounded type
+//     (tx-queue 16, CoS 8 or DEI 2 in a CoS-to-traffic-class profile),
+//     alone or in a pair key, but for traffic class 16 in a key of the
+//     traffic-class named maps when the hardware reports 17 classes or
+//     more; a fixed table's slot of the unset index (CoS 8, DSCP 64,
+//     traffic class 16, DEI 2) is an ordinary slot;
 //   - a key whose name is empty (a profile, policer, class-map, policy-map
 //     or service policy called ""): no entry has the empty name;
 //   - a percent shape rate whose rate does not carry the percent too
@@ -22,15 +22,11 @@
 
 namespace Host {
 
-// What the rest of the input says about what a value means.
-struct ValueContext {
-   unsigned trafficClasses = 0;  // that the hardware reports (Qos::HwStatus)
-};
-
 // The first value of `value`, the JSON of an entity of the registered type
 // `type`, that means nothing; `why` is empty when every value means
-// something (or the type is unknown: reading it says why).
-InputRefusal domainRefusal(std::string const& type, Json const& value, ValueContext const& context);
+// something (or the type is unknown: reading it says why). What a key means
+// can hang on the traffic classes the hardware reports.
+InputRefusal domainRefusal(std::string const& type, Json const& value, unsigned trafficClasses);
 
 // The path of the hardware's status, which reports its traffic classes.
 std::string hwStatusPath(KnownPaths const& known);
