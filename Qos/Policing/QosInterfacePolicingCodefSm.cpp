@@ -128,8 +128,10 @@ void QosInterfacePolicingCodefSm::onNotificationActive(bool on) {
    in_.codefStatus->responseForEach([&](Record const& record) {
       if (!codefConfig_->request(record)) in_.codefStatus->responseDel(record);
    });
+   // What waits in the backlog already is not taken in again.
    codefConfig_->requestForEach([&](Record const& record) {
-      if (!in_.codefStatus->response(record)) handleBacklogEnqueue(record);
+      if (!in_.codefStatus->response(record) && !backlog_.holds(record.ptr()))
+         handleBacklogEnqueue(record);
    });
 }
 
