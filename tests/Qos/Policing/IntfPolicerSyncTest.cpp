@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Policing/PolicingTestSupport.h"
 
 namespace PolicingTest {
@@ -38,6 +39,11 @@ std::vector<SyncRow> const rows{
       {memberKey("Ethernet1", "Port-Channel1"), 5},
       {memberKey("Ethernet2", "Port-Channel1"), 5}},
      {"delete in Ethernet9:Port-Channel1 5 p/"}},
+    {"a member now in another LAG",
+     false,
+     {{lagKey("Port-Channel2"), 5}},
+     {{memberKey("Ethernet1", "Port-Channel2"), 5}},
+     {"delete in Ethernet1:Port-Channel2 5 p/"}},
     {"a LAG's own entry while members are policed: it alone goes",
      false,
      {{lagKey("Port-Channel1"), 5}},
@@ -120,6 +126,85 @@ TEST(IntfPolicerSyncTest, StartUpWithdrawsExactlyTheStaleAndRequestsTheMissing) 
          for (std::string text : r.requests) want.push_back(text.replace(7, 2, dirText(dir)));
          EXPECT_EQ(s.pending(), want) << dirText(dir);
       }
+   }
+}
+
+// The calls the replay makes, as their entry lines tell: a stale entry is
+// withdrawn through the deletion operation where that withdraws exactly
+// it, directly where it would withdraw more (a LAG key while members are
+// policed one by one: the members too) or nothing (a member key while the
+// LAG is policed as a whole); a LAG member lacking its status is
+// requested through its own member key.
+struct CallRow {
+   char const* name;
+   bool aggregate;
+   Keyed configured;
+   Keyed applied;
+   Texts calls;
+};
+
+TEST(IntfPolicerSyncTest, TheReplayCallsTheOperationsOnTheKeysItHandles) {
+   CallRow const rows[] = {
+       {"a port without configuration",
+        false,
+        {},
+        {{portKey("Ethernet3"), 1}},
+        {"handleIntfPolicerDeletion( intfPairKey: (Ethernet3,  ) )"}},
+       {"a member that left its LAG",
+        false,
+        {{lagKey("Port-Channel1"), 5}},
+        {{memberKey("Ethernet9", "Port-Channel1"), 5},
+         {memberKey("Ethernet1", "Port-Channel1"), 5},
+         {memberKey("Ethernet2", "Port-Channel1"), 5}},
+        {"handleIntfPolicerDeletion( intfPairKey: (Ethernet9, Port-Channel1 ) )"}},
+       {"an aggregated LAG without configuration",
+        true,
+        {},
+        {{lagKey("Port-Channel1"), 5}},
+        {"handleIntfPolicerDeletion( intfPairKey: (, Port-Channel1 ) )"}},
+       {"a LAG's own entry while members are policed",
+        false,
+        {{lagKey("Port-Channel1"), 5}},
+        {{lagKey("Port-Channel1"), 5},
+         {memberKey("Ethernet1", "Port-Channel1"), 5},
+         {memberKey("Ethernet2", "Port-Channel1"), 5}},
+        {}},
+       {"a member's entry while the LAG is policed whole",
+        true,
+        {{lagKey("Port-Channel1"), 5}},
+        {{lagKey("Port-Channel1"), 5}, {memberKey("Ethernet1", "Port-Channel1"), 5}},
+        {}},
+       {"a port that joined a LAG",
+        false,
+        {{portKey("Ethernet1"), 5}},
+        {{portKey("Ethernet1"), 5}},
+        {"handleIntfPolicerDeletion( intfPairKey: (Ethernet1,  ) )"}},
+       {"a LAG one member lacks",
+        false,
+        {{lagKey("Port-Channel1"), 5}},
+        {{memberKey("Ethernet1", "Port-Channel1"), 5}},
+        {"handleIntfPolicerChange( memberIntf: Ethernet2, lagIntf: Port-Channel1 )"}},
+   };
+   for (auto const& r : rows) {
+      SCOPED_TRACE(r.name);
+      PolicingInputs s;
+      s.member("Ethernet1", "Port-Channel1");
+      s.member("Ethernet2", "Port-Channel1");
+      s.member("Ethernet3", "");
+      for (auto const& [key, id] : r.configured) s.intfPolicer(in, key, "p", "", id);
+      for (auto const& [key, id] : r.applied) s.appliedIntfPolicer(in, key, "p", id);
+      Trace::CaptureSink capture("QosSm/8");
+      auto const sm = s.machine(r.aggregate);
+      Texts calls;
+      for (auto const& text : capture.texts()) {
+         auto const form = sm->printedForm();
+         if (!text.starts_with(form)) continue;
+         std::string const rest = text.substr(form.size());
+         if (rest.starts_with("handleIntfPolicerDeletion(") ||
+             rest.starts_with("handleIntfPolicerChange("))
+            calls.push_back(rest);
+      }
+      EXPECT_EQ(calls, r.calls);
    }
 }
 
