@@ -289,6 +289,37 @@ TEST_F(PolicingStatusTest, WhatWaitsForAProfileGetsItsStatusWithTheProfile) {
    EXPECT_EQ(*applied->policerName(Type::profilePolicer_), Name("gold"));
 }
 
+// The users waiting for a profile or an instance are applied in key
+// order, whatever the order they were configured in.
+TEST_F(PolicingStatusTest, TheCreationCascadeAppliesTheUsersInKeyOrder) {
+   start();
+   instance("i2", "gold", 22);
+   instance("i1", "gold", 21);
+   run();
+   Publications pubs(*status, *map);
+   profile("gold", 11);
+   run();
+   EXPECT_THAT(pubs.take(), ElementsAre("profile gold +", "profileToInstance gold +",
+                                        "instance i1 +", "instance i2 +"));
+}
+
+// Aggregated, a LAG's policer waiting for its profile or its instance gets
+// its status under the LAG key itself, not per member.
+TEST_F(PolicingStatusTest, AggregatedTheCascadesApplyALagPolicerWhole) {
+   start(true);
+   intfPolicer(in, lagKey("Port-Channel1"), "gold", "", 41);
+   intfPolicer(out, lagKey("Port-Channel1.7"), "", "shared", 42);
+   instance("shared", "gold", 21);
+   run();
+   profile("gold", 11);
+   run();
+   EXPECT_EQ(appliedIntfPolicers(*status),
+             (std::set<std::string>{"in :Port-Channel1 41", "out :Port-Channel1.7 42"}));
+   config->profileDel(Name("gold"));
+   run();
+   EXPECT_THAT(appliedIntfPolicers(*status), IsEmpty());
+}
+
 TEST_F(PolicingStatusTest, AProfileGoingTakesItsUsersAlongFirst) {
    profile("gold", 11);
    instance("i1", "gold", 21);
