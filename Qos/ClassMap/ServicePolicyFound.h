@@ -1,7 +1,8 @@
 #pragma once
 // The answer to which service policy holds an interface: found, with the
 // key of the service policy; the default value (not found, the default key)
-// otherwise. Text form "found:<true|false> spKey:<key text>".
+// otherwise. It is true when found. Text form "found:<true|false>
+// spKey:<key text>".
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,8 +21,7 @@ struct ServicePolicyFound {
    static ServicePolicyFound fromText(std::string_view text);
 
    bool isEq(ServicePolicyFound const& o) const { return this == &o || *this == o; }
-   // For the finders' answers this is `found`.
-   explicit operator bool() const { return !(*this == ServicePolicyFound{}); }
+   explicit operator bool() const { return found; }
    friend bool operator==(ServicePolicyFound const&, ServicePolicyFound const&) = default;
 };
 

@@ -117,11 +117,13 @@ struct IntfPolicer {
 
    // Whether the key is one of the three forms an interface has: a port
    // key (interface, none), a LAG key (none, LAG or LAG sub-interface) or
-   // a member key (member, LAG or LAG sub-interface). Any other, as the
-   // default key or a LAG standing as a member, configures nothing.
+   // a member key (member port, LAG or LAG sub-interface). Any other, as
+   // the default key or a LAG or a sub-interface standing as a member,
+   // configures nothing.
    static bool namesInterfaces(Key const& k) {
       if (Qos::isLagPort(k.memberIntf)) return false;
       if (k.lagIntf.empty()) return !k.memberIntf.empty();
+      if (Plexa::SubIntfId::isSubIntfId(k.memberIntf)) return false;
       return Qos::isLagPort(k.lagIntf);
    }
 

@@ -73,14 +73,41 @@ void InterfacePolicingSm::handleInitialized() {
    if (!config())
       TRACE_AT(tracer(), 8, "{}handleInitialized no policing configuration: every status withdrawn",
                printedForm());
-   Parts& p = *parts_;
-   p.profiles.sync();
-   p.instances.sync();
-   p.syncs.doIntfPolicerSync();
-   p.syncs.doIntfPolicerOutputSync();
-   p.syncs.doIntfPolicerCpuSync();
-   p.groups.sync();
-   p.pktSizeAdj.handlePolicerPktSizeAdjProfile();
+   doPolicerProfileSync();
+   doPolicerInstanceSync();
+   doIntfPolicerSync();
+   doIntfPolicerOutputSync();
+   doIntfPolicerCpuSync();
+   doPriorityGroupInstanceSync();
+   handlePolicerPktSizeAdjProfile();
+}
+
+void InterfacePolicingSm::doPolicerProfileSync() {
+   parts_->profiles.sync();
+}
+
+void InterfacePolicingSm::doPolicerInstanceSync() {
+   parts_->instances.sync();
+}
+
+void InterfacePolicingSm::doIntfPolicerSync() {
+   parts_->syncs.doIntfPolicerSync();
+}
+
+void InterfacePolicingSm::doIntfPolicerOutputSync() {
+   parts_->syncs.doIntfPolicerOutputSync();
+}
+
+void InterfacePolicingSm::doIntfPolicerCpuSync() {
+   parts_->syncs.doIntfPolicerCpuSync();
+}
+
+void InterfacePolicingSm::doPriorityGroupInstanceSync() {
+   parts_->groups.sync();
+}
+
+void InterfacePolicingSm::handlePolicerPktSizeAdjProfile() {
+   parts_->pktSizeAdj.handlePolicerPktSizeAdjProfile();
 }
 
 void InterfacePolicingSm::addRequest(InterfacePolicing::CodefRequestPtr const& request) {
@@ -98,6 +125,10 @@ void InterfacePolicingSm::handleIntfPolicerChange(Qos::IntfPairKey const& key, D
 
 void InterfacePolicingSm::handleIntfPolicerDeletion(Qos::IntfPairKey const& key, Dir dir) {
    parts_->intfPolicers.handleIntfPolicerDeletion(key, dir);
+}
+
+void InterfacePolicingSm::handleIntfPolicingShadowDeletion(Qos::IntfPairKey const& key, Dir dir) {
+   parts_->intfPolicers.handleIntfPolicingShadowDeletion(key, dir);
 }
 
 void InterfacePolicingSm::handleProfileConfig(InterfacePolicing::PolicerName const& name,
@@ -133,6 +164,20 @@ void InterfacePolicingSm::handlePolicerInstanceChange(InterfacePolicing::Policer
 void InterfacePolicingSm::handlePriorityGroupInstanceChange(
     InterfacePolicing::PolicerName const& name) {
    parts_->groups.change(name);
+}
+
+void InterfacePolicingSm::handleProfileDeletion(InterfacePolicing::PolicerName const& name) {
+   parts_->profiles.deletion(name);
+}
+
+void InterfacePolicingSm::handlePolicerInstanceDeletion(
+    InterfacePolicing::PolicerName const& name) {
+   parts_->instances.deletion(name);
+}
+
+void InterfacePolicingSm::handlePriorityGroupInstanceDeletion(
+    InterfacePolicing::PolicerName const& name) {
+   parts_->groups.deletion(name);
 }
 
 void InterfacePolicingSm::handlePolicerPktSizeAdjChange(

@@ -76,11 +76,23 @@ public:
    // policers of the three directions, priority-group instances, then the
    // packet-size adjustment profiles.
    void handleInitialized();
+   // Its steps: each withdraws what the status holds without
+   // configuration (or out of step with the LAG membership), then requests
+   // what the status lacks or holds in another version.
+   void doPolicerProfileSync();
+   void doPolicerInstanceSync();
+   void doIntfPolicerSync();
+   void doIntfPolicerOutputSync();
+   void doIntfPolicerCpuSync();
+   void doPriorityGroupInstanceSync();
+   void handlePolicerPktSizeAdjProfile();
 
    // The interface policer configured for `key` in direction `dir` applied
-   // by the LAG rules; withdrawn, exactly as the status holds it.
+   // by the LAG rules; withdrawn, exactly as the status holds it, an input
+   // policer's counter baseline with it.
    void handleIntfPolicerChange(Qos::IntfPairKey const& key, Dir dir);
    void handleIntfPolicerDeletion(Qos::IntfPairKey const& key, Dir dir);
+   void handleIntfPolicingShadowDeletion(Qos::IntfPairKey const& key, Dir dir);
 
    // The collection rules: an entry replaced (currId: the new entry's
    // uniqueId) or removed (none); an entry committed.
@@ -91,6 +103,11 @@ public:
    void handleProfileConfigChange(InterfacePolicing::PolicerName const& name);
    void handlePolicerInstanceChange(InterfacePolicing::PolicerName const& name);
    void handlePriorityGroupInstanceChange(InterfacePolicing::PolicerName const& name);
+   // A delete request for what the status holds of the name; nothing (not
+   // even a trace) while it holds nothing.
+   void handleProfileDeletion(InterfacePolicing::PolicerName const& name);
+   void handlePolicerInstanceDeletion(InterfacePolicing::PolicerName const& name);
+   void handlePriorityGroupInstanceDeletion(InterfacePolicing::PolicerName const& name);
    void handlePolicerPktSizeAdjChange(InterfacePolicing::PolicerPktSizeAdjProfileName const& name);
    void handlePolicerPktSizeAdjProfile(InterfacePolicing::PolicerPktSizeAdjProfileName const& name);
 

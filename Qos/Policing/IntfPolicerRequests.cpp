@@ -5,6 +5,7 @@
 #include "Qos/Policing/PolicingOwner.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -31,17 +32,14 @@ Plexa::IntfId IntfPolicerRequests::lagOf(Plexa::IntfId const& port) const {
    return sm_.configSm() ? sm_.configSm()->getLagIntfId(port) : Plexa::IntfId();
 }
 
+// The LAG input lists no peer-Ethernet port: every walk of it in the agent
+// holds to that, the LAG membership machine first.
 std::vector<Plexa::IntfId> IntfPolicerRequests::portsOf(Plexa::IntfId const& lag) const {
-   std::vector<Plexa::IntfId> ports;
-   if (!sm_.configSm()) return ports;
-   for (Plexa::IntfId const& port : sm_.configSm()->lagPorts(lag)) {
+   if (!sm_.configSm()) return {};
+   std::vector<Plexa::IntfId> ports = sm_.configSm()->lagPorts(lag);
+   for (Plexa::IntfId const& port : ports) {
       sm_.entriesVisited().add();
-      if (Qos::isPeerEthernet(port)) {
-         TRACE_AT(sm_.tracer(), 8, "{}{} is a peer Ethernet port in {}: passed over",
-                  sm_.printedForm(), port, lag);
-         continue;
-      }
-      ports.push_back(port);
+      PELKO_ASSERT_MSG(!Qos::isPeerEthernet(port), "!isPeerEthernet( iter.key() )");
    }
    return ports;
 }

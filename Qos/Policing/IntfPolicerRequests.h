@@ -5,8 +5,9 @@
 // policers are aggregated; a policer configured on a port that is a LAG
 // member is not applied while it stays one; a withdrawal withdraws exactly
 // what the status holds under the key, and for an input policer drops the
-// interface's counter baseline. A key that fits none of the forms, and a
-// peer-Ethernet port among a LAG's ports, are passed over with a trace.
+// interface's counter baseline. A key that fits none of the forms is
+// passed over with a trace; a peer-Ethernet port among a LAG's ports is a
+// fatal assertion.
 #include <vector>
 
 #include "model/InterfacePolicing/Enums.h"
@@ -41,7 +42,7 @@ public:
 
    // The LAG membership the owner knows; none without an owner.
    Plexa::IntfId lagOf(Plexa::IntfId const& port) const;
-   // The ports of a LAG but peer-Ethernet ports, which are traced.
+   // The ports of a LAG.
    std::vector<Plexa::IntfId> portsOf(Plexa::IntfId const& lag) const;
 
 private:

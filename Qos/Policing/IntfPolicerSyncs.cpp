@@ -43,7 +43,17 @@ void IntfPolicerSyncs::withdrawStale(Dir dir) {
       if (!stale && form == Form::lagKey) stale = !aggregate;
       if (!stale && form == Form::memberKey)
          stale = aggregate || requests_.lagOf(key.memberIntf) != ownerOf(key.lagIntf);
-      if (stale) requests_.withdraw(*entry, dir, key);
+      if (!stale) return;
+      // The deletion operation where it withdraws exactly this entry; the
+      // entry alone where it would withdraw more (a LAG key while members
+      // are policed one by one: the members under it too) or nothing (a
+      // member key while the LAG is policed as a whole).
+      bool const more = form == Form::lagKey && !aggregate;
+      bool const nothing = form == Form::memberKey && aggregate;
+      if (more || nothing)
+         requests_.withdraw(*entry, dir, key);
+      else
+         requests_.handleIntfPolicerDeletion(key, dir);
    });
 }
 

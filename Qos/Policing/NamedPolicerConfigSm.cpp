@@ -16,6 +16,8 @@ Trace::Facility& tracer() {
 }
 
 constexpr ChildAttr namedPolicerSmAttr{"namedPolicerSm", "Qos::Agent::NamedPolicerConfigSm"};
+// The factory's argument, as its null-argument error names it.
+constexpr ChildAttr namedPolicerConfigArg{"namedPolicerConfig", "Qos::Agent::NamedPolicerConfigSm"};
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void NamedPolicerConfigSm::handleInitialized() {
 }
 
 // An entry replaced under its name (not removed first) has its own
-// machine; the status entry stays and follows the new entry's values.
+// machine; the status entry stays and follows the new entry's values and
+// identity.
 void NamedPolicerConfigSm::handleNamedPolicerConfig(Pelko::String const& policerName) {
    TRACE_AT(tracer(), 8,
             "void Qos::Agent::NamedPolicerConfigSm::handleNamedPolicerConfig(const String&){}",
@@ -71,7 +74,7 @@ void NamedPolicerConfigSm::handleNamedPolicerConfig(Pelko::String const& policer
       if (held && held->namedPolicerConfig() != entry) {
          namedPolicerSm_.retire(policerName, noHook,
                                 [](NamedPolicerSm& sm) { sm.configSmIs(nullptr); });
-         namedPolicerSmIs(entry, status_)->updateNamedPolicerStatusOnRestart();
+         namedPolicerSmIs(entry, status_)->handleNamedPolicerConfigReplaced();
          return;
       }
       namedPolicerSmIs(entry, status_);
@@ -84,7 +87,7 @@ void NamedPolicerConfigSm::handleNamedPolicerConfig(Pelko::String const& policer
 Pelko::Ptr<NamedPolicerSm> NamedPolicerConfigSm::namedPolicerSmIs(
     Pelko::Ptr<Qos::NamedPolicerConfig const> const& namedPolicerConfig,
     Pelko::Ptr<Qos::Status> const& status) {
-   nonNullArg(namedPolicerConfig, namedPolicerSmAttr);
+   nonNullArg(namedPolicerConfig, namedPolicerConfigArg);
    return namedPolicerSm_.is(
        namedPolicerConfig->policerName(),
        [&](NamedPolicerSm const& sm) {

@@ -113,4 +113,11 @@ void NamedPolicerSm::updateNamedPolicerStatusOnRestart() {
    entry->paramChangeVersionInc(1);
 }
 
+// The status follows the entry the service policies now compare with.
+void NamedPolicerSm::handleNamedPolicerConfigReplaced() {
+   TRACE_AT(tracer(), 8, "{}handleNamedPolicerConfigReplaced", fmt::streamed(*this));
+   updateNamedPolicerStatusOnRestart();
+   if (auto const entry = statusEntry()) entry->uniqueIdIs(namedPolicerConfig()->uniqueId());
+}
+
 }  // namespace Qos::Agent

@@ -47,6 +47,9 @@ public:
    void handleNamedPolicerConfigVersion();
    void handleNamedPolicerParamChangeVersion();
    void updateNamedPolicerStatusOnRestart();
+   // Made for an entry that replaced another under the name: the values
+   // compared as at a restart, and the new entry's `uniqueId` written.
+   void handleNamedPolicerConfigReplaced();
 
    bool initialized() const { return initialized_; }
 

@@ -68,19 +68,19 @@ void PolicerProfileStatus::deleteProfileStatus(Name const& name) {
       if (applied && applied->profileName() == name)
          w_.instances.deletePolicerInstanceStatus(instance);
    }
-   if (w_.groups.enabled()) {
-      std::vector<std::pair<Name, Qos::ProfilePriority>> priorities;
-      if (auto const users = in.policerMap->profileToPriorityGroupInstanceMap(name))
-         users->priorityGroupInstanceMapForEach([&](Name const& group, auto const& entry) {
-            entry->priorityForEach(
-                [&](Qos::ProfilePriority const& p) { priorities.emplace_back(group, p); });
-         });
-      for (auto const& [group, priority] : priorities) {
-         auto const applied = in.policingStatus->priorityGroupInstance(group);
-         auto const* profile = applied ? applied->profile(priority) : nullptr;
-         if (profile && *profile == name)
-            w_.groups.deletePriorityFromPriorityGroupInstanceStatus(group, priority);
-      }
+   // Whatever the priority-group toggle: no priority is left naming a
+   // profile without status.
+   std::vector<std::pair<Name, Qos::ProfilePriority>> priorities;
+   if (auto const users = in.policerMap->profileToPriorityGroupInstanceMap(name))
+      users->priorityGroupInstanceMapForEach([&](Name const& group, auto const& entry) {
+         entry->priorityForEach(
+             [&](Qos::ProfilePriority const& p) { priorities.emplace_back(group, p); });
+      });
+   for (auto const& [group, priority] : priorities) {
+      auto const applied = in.policingStatus->priorityGroupInstance(group);
+      auto const* profile = applied ? applied->profile(priority) : nullptr;
+      if (profile && *profile == name)
+         w_.groups.deletePriorityFromPriorityGroupInstanceStatus(group, priority);
    }
    w_.intfPolicers.removeUsers(PolicerType::profilePolicer_, name);
    in.policingStatus->profileDel(name);

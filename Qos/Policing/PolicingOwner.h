@@ -22,7 +22,7 @@ public:
    // The LAG the LAG input configures the port into; the empty id for none.
    virtual Plexa::IntfId getLagIntfId(Plexa::IntfId port) const = 0;
    // The ports the LAG input configures into `lag`, peer-Ethernet ports
-   // included (the machine skips them).
+   // included (the machine stops on them).
    virtual std::vector<Plexa::IntfId> lagPorts(Plexa::IntfId const& lag) const = 0;
    // The per-slice counter baseline; null when there is none.
    virtual Pelko::Ptr<Qos::Shadow> counterShadow() const = 0;

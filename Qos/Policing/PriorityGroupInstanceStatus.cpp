@@ -4,14 +4,14 @@
 
 #include "Qos/Policing/CodefRequestText.h"
 #include "Qos/Policing/PolicingStatusWriters.h"
+#include "Qos/Policing/PriorityGroupToggle.h"
 #include "Qos/Policing/QosInterfacePolicingCodefSm.h"
-#include "platform/Toggle/Toggle.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
 bool PriorityGroupInstanceStatus::enabled() {
-   return Toggle::getToggleState("jvdPriorityGroupPolicer");
+   return togglejvdPriorityGroupPolicerEnabled();
 }
 
 void PriorityGroupInstanceStatus::updatePriorityGroupInstanceStatus(Name const& name,

@@ -3,7 +3,8 @@
 // instances naming it and at which priorities). A status instance holds a
 // priority only while the profile it names there has status, and goes with
 // its last priority. Behind the toggle "jvdPriorityGroupPolicer": while it
-// is off, neither the requests nor the profiles' cascades touch it.
+// is off, neither the requests nor the profiles' creation cascades touch
+// it; a profile losing its status still takes the priorities naming it.
 #include "model/InterfacePolicing/Names.h"
 #include "model/Qos/ProfilePriority.h"
 #include "model/Qos/Stamps.h"

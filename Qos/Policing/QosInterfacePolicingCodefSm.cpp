@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Qos/Policing/CodefRequestText.h"
+#include "Qos/Policing/PolicingReverseMaps.h"
 #include "Qos/Policing/PolicingStatusWriters.h"
 #include "platform/Pelko/Assert.h"
 #include "platform/Trace/Trace.h"
@@ -63,9 +64,19 @@ void QosInterfacePolicingCodefSm::handleBacklogEnqueue(Record const& record) {
    backlog_.enq(record);
 }
 
+// The reverse maps are settled before any request is applied: the
+// cascades find users through them.
 void QosInterfacePolicingCodefSm::handleInitialized() {
    TRACE_AT(tracer(), 0, "QosInterfacePolicingCodefSm::handleInitialized");
    if (in_.codefStatus) in_.codefStatus->responseDelAll();
+   if (in_.policingStatus && in_.policerMap) {
+      std::size_t const mended = PolicingReverseMaps::settle(*in_.policingStatus, *in_.policerMap);
+      if (mended)
+         TRACE_AT(tracer(), 8,
+                  "QosInterfacePolicingCodefSm::handleInitialized {} reverse-map users settled on "
+                  "the status",
+                  mended);
+   }
    if (!codefConfig_) return;
    codefConfig_->requestForEach([&](Record const& record) { handleBacklogEnqueue(record); });
 }
@@ -117,8 +128,10 @@ void QosInterfacePolicingCodefSm::onNotificationActive(bool on) {
    in_.codefStatus->responseForEach([&](Record const& record) {
       if (!codefConfig_->request(record)) in_.codefStatus->responseDel(record);
    });
+   // What waits in the backlog already is not taken in again.
    codefConfig_->requestForEach([&](Record const& record) {
-      if (!in_.codefStatus->response(record)) handleBacklogEnqueue(record);
+      if (!in_.codefStatus->response(record) && !backlog_.holds(record.ptr()))
+         handleBacklogEnqueue(record);
    });
 }
 

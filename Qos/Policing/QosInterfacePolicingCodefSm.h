@@ -72,7 +72,8 @@ public:
    // backlog was empty) while it is in the request set and not waiting
    // already; its response removed once the request is withdrawn.
    void handleBacklogEnqueue(Record const& record);
-   // Start-up: every response removed, every request queued.
+   // Start-up: every response removed, the reverse maps settled on the
+   // status, every request queued.
    void handleInitialized();
 
    // One run: records from the front until the scheduler asks to yield (at

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Qos/Policing/InterfacePolicingSm.h"
-#include "platform/Toggle/Toggle.h"
+#include "Qos/Policing/PriorityGroupToggle.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -27,7 +27,7 @@ CodefRequestPtr PolicerInstance::request(ConfigEventType event, Qos::UniqueId un
 }
 
 bool PriorityGroupInstance::enabled() {
-   return Toggle::getToggleState("jvdPriorityGroupPolicer");
+   return togglejvdPriorityGroupPolicerEnabled();
 }
 
 CodefRequestPtr PriorityGroupInstance::request(ConfigEventType event, Qos::UniqueId uniqueId,

@@ -106,7 +106,11 @@ public:
                if (isArg(a) && have.contains(a.name)) break;
                [[fallthrough]];
             case Kiv::AttrKind::counter:
-               if (!w.is_null() && h != w) (isMarker(a.name) ? p.markers : p.data)[a.name] = w;
+               if (w.is_null() || h == w) break;
+               if (!isMarker(a.name))
+                  p.data[a.name] = w;
+               else if (!h.is_null() || !atStart(w))
+                  p.markers[a.name] = w;
                break;
             case Kiv::AttrKind::optional:
                whole(a.name, h, w, p);
@@ -117,6 +121,10 @@ public:
    }
 
 private:
+   // A marker a fresh entry holds at its start (a version 0) is no commit:
+   // the entry is made with it, and it is not written.
+   static bool atStart(Json const& w) { return w.is_number() && w == 0; }
+
    bool isMarker(std::string const& name) const {
       return std::find(markers_.begin(), markers_.end(), name) != markers_.end();
    }

@@ -77,7 +77,9 @@ struct MergeShape {
 // or replaced, and when one of its commit markers changes: producers write
 // an entry's data first and its marker last, so the copy at the marker
 // carries the complete entry. In the output the data of a copy is written
-// before its markers.
+// before its markers; an entry made in the output is made with its markers
+// at their start, and a marker still there (a version 0) is not written,
+// as it commits nothing.
 //
 // A change costs what it changes: the machine keeps a tree of the input
 // entities it follows, and a followed change merges only the entries it

@@ -19,6 +19,8 @@ TEST(ServicePolicyFound, TruthEqualityAndTextRoundTrip) {
    ServicePolicyFound const found{true, qosIn};
    EXPECT_FALSE(none);
    EXPECT_TRUE(found);
+   EXPECT_FALSE((ServicePolicyFound{false, qosIn})) << "true only when found";
+   EXPECT_TRUE((ServicePolicyFound{true, {}}));
    EXPECT_TRUE(found.isEq(ServicePolicyFound{true, qosIn}));
    EXPECT_FALSE(found.isEq(ServicePolicyFound{false, qosIn}));
    EXPECT_EQ(toString(none), "found:false spKey:0:0:");

@@ -459,7 +459,7 @@ TEST_F(PolicingSyncTest, TraceLinesNameTheRoutineAndItsKey) {
 
 // A key that no interface has configures nothing: the command line's
 // record under it is never copied, and one an earlier run left in the
-// output goes.
+// output goes. A member's half is a port, never a LAG or a sub-interface.
 TEST_F(PolicingSyncTest, InterfacePolicerKeysThatNameNoInterfaceAreSkipped) {
    Plexa::IntfId const none;
    std::vector<Qos::IntfPairKey> const meaningless{
@@ -467,6 +467,7 @@ TEST_F(PolicingSyncTest, InterfacePolicerKeysThatNameNoInterfaceAreSkipped) {
        {Plexa::IntfId("Ethernet1"), Plexa::IntfId("Ethernet2")},
        {Plexa::IntfId("Port-Channel1"), Plexa::IntfId("Port-Channel1")},
        {Plexa::IntfId("Port-Channel1"), none},
+       {Plexa::IntfId("Ethernet3.5"), Plexa::IntfId("Port-Channel1")},
    };
    std::vector<Qos::IntfPairKey> const meaningful{
        port("Ethernet1"),
@@ -489,6 +490,11 @@ TEST_F(PolicingSyncTest, InterfacePolicerKeysThatNameNoInterfaceAreSkipped) {
    EXPECT_THAT(capture.texts("QosSm"),
                testing::Contains("InputSelectorSm::doFindBestIntfPolicerConfig ( "
                                  "Ethernet1:Ethernet2 ): the key names no interface; not copied"));
+   EXPECT_THAT(capture.texts("QosSm"),
+               testing::Contains("InputSelectorSm::doFindBestIntfPolicerConfig ( "
+                                 "Ethernet3.5:Port-Channel1 ): the key names no interface; not "
+                                 "copied"))
+       << "a sub-interface is no LAG member";
 
    commitIntfPolicer(*pc, Dir::policerDirInput_, meaningless[1], "d", "", 2);
    run();

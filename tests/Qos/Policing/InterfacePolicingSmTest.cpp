@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,125 @@ TEST_F(InterfacePolicingSmTest, TheReplayRunsFamilyByFamilyDeletionsFirst) {
                     "void Qos::Agent::InterfacePolicingSm::doPriorityGroupInstanceSync(): ()"}));
 }
 
+// The line each operation writes (facility "QosSm", level 8), the machine's
+// address standing as "<sm>" and a request's as "<req>". Ethernet1 is in
+// Port-Channel1, Ethernet3 in no LAG.
+struct TraceRow {
+   char const* name;
+   bool aggregate;
+   std::function<void(Qos::Agent::InterfacePolicingSm&)> operation;
+   Texts lines;
+};
+
+TEST_F(InterfacePolicingSmTest, EachOperationTracesItsLine) {
+   using Sm = Qos::Agent::InterfacePolicingSm;
+   using PktName = InterfacePolicing::PolicerPktSizeAdjProfileName;
+   member("Ethernet1", "Port-Channel1");
+   member("Ethernet3", "");
+   profile("gold", 11);
+   instance("shared", "gold", 21);
+   group("voice", {{5, "gold"}}, 31);
+   intfPolicer(in, portKey("Ethernet3"), "gold", "", 41);
+   intfPolicer(in, portKey("Ethernet1.5"), "gold", "", 42);
+   config->policerPktSizeAdjProfileIs(PktName("ipg"))->policerPktSizeAdjIs(20);
+   status->profileIs(Name("gold"))->uniqueIdIs(10);
+   status->policerInstanceIs(Name("shared"))->uniqueIdIs(20);
+   status->priorityGroupInstanceIs(Name("voice"))->uniqueIdIs(30);
+   appliedIntfPolicer(in, portKey("Ethernet1.5"), "gold", 40);
+   appliedIntfPolicer(out, portKey("Ethernet3"), "gold", 40);
+   Name const gold("gold");
+   Name const shared("shared");
+   Name const voice("voice");
+   std::string const enqueued = "<sm>operator() enqueueing codefReq <req> for ";
+   TraceRow const rows[] = {
+       {"profile change",
+        false,
+        [&](Sm& sm) { sm.handleProfileConfigChange(gold); },
+        {"<sm>handleProfileConfigChange ( gold )"}},
+       {"profile deletion",
+        false,
+        [&](Sm& sm) { sm.handleProfileDeletion(gold); },
+        {"<sm>handleProfileDeletion ( gold )"}},
+       {"profile deletion without status",
+        false,
+        [&](Sm& sm) { sm.handleProfileDeletion(Name("silver")); },
+        {}},
+       {"instance change",
+        false,
+        [&](Sm& sm) { sm.handlePolicerInstanceChange(shared); },
+        {"<sm>handlePolicerInstanceChange ( shared )"}},
+       {"instance deletion",
+        false,
+        [&](Sm& sm) { sm.handlePolicerInstanceDeletion(shared); },
+        {"<sm>handlePolicerInstanceDeletion ( shared )"}},
+       {"group change",
+        false,
+        [&](Sm& sm) { sm.handlePriorityGroupInstanceChange(voice); },
+        {"<sm>handlePriorityGroupInstanceChange ( voice )"}},
+       {"group deletion",
+        false,
+        [&](Sm& sm) { sm.handlePriorityGroupInstanceDeletion(voice); },
+        {"<sm>handlePriorityGroupInstanceDeletion ( voice )"}},
+       {"interface policer change",
+        false,
+        [&](Sm& sm) { sm.handleIntfPolicerChange(portKey("Ethernet3"), in); },
+        {"<sm>handleIntfPolicerChange( memberIntf: Ethernet3, lagIntf:  )",
+         enqueued + "( memberIntf: Ethernet3, lagIntf:  )"}},
+       {"change of a LAG member's own policer",
+        false,
+        [&](Sm& sm) { sm.handleIntfPolicerChange(portKey("Ethernet1.5"), in); },
+        {"<sm>handleIntfPolicerChange( memberIntf: Ethernet1.5, lagIntf:  )",
+         "IntfId: Ethernet1.5 with parentIntf: Ethernet1, is a member of Port-Channel1. Ignoring "
+         "the config..."}},
+       {"deletion of a LAG member's own policer",
+        false,
+        [&](Sm& sm) { sm.handleIntfPolicerDeletion(portKey("Ethernet1.5"), in); },
+        {"<sm>handleIntfPolicerDeletion( intfPairKey: (Ethernet1.5,  ) )",
+         "IntfId: Ethernet1.5 with parentIntf: Ethernet1, is a member of Port-Channel1. Deleting "
+         "the config...",
+         enqueued + "( memberIntf: Ethernet1.5, lagIntf:  )",
+         "<sm>handleIntfPolicingShadowDeletion( intfPairKey: (Ethernet1.5,  ) )"}},
+       {"deletion without status",
+        false,
+        [&](Sm& sm) { sm.handleIntfPolicerDeletion(portKey("Ethernet3"), in); },
+        {"<sm>handleIntfPolicerDeletion( intfPairKey: (Ethernet3,  ) )"}},
+       {"aggregated LAG deletion without status",
+        true,
+        [&](Sm& sm) { sm.handleIntfPolicerDeletion(lagKey("Port-Channel1"), in); },
+        {"<sm>handleIntfPolicerDeletion( intfPairKey: (, Port-Channel1 ) )",
+         "intfPolicerStatus not found for Port-Channel1"}},
+       {"output deletion: no input baseline",
+        false,
+        [&](Sm& sm) { sm.handleIntfPolicerDeletion(portKey("Ethernet3"), out); },
+        {"<sm>handleIntfPolicerDeletion( intfPairKey: (Ethernet3,  ) )",
+         enqueued + "( memberIntf: Ethernet3, lagIntf:  )",
+         "<sm>handleIntfPolicingShadowDeletion( intfPairKey: (Ethernet3,  ) )",
+         "handleIntfPolicingShadowDeletion policerDir is not input, returning ! "}},
+       {"packet-size profile configured",
+        false,
+        [&](Sm& sm) { sm.handlePolicerPktSizeAdjProfile(PktName("ipg")); },
+        {"<sm>handlePolicerPktSizeAdjProfile ( ipg )",
+         "<sm>handlePolicerPktSizeAdjChange ( ipg )"}},
+       {"packet-size profile gone",
+        false,
+        [&](Sm& sm) { sm.handlePolicerPktSizeAdjProfile(PktName("gone")); },
+        {"<sm>handlePolicerPktSizeAdjProfile ( gone )"}},
+   };
+   std::regex const request("codefReq 0x[0-9a-f]+");
+   for (auto const& r : rows) {
+      SCOPED_TRACE(r.name);
+      auto const sm = machine(r.aggregate);
+      Trace::CaptureSink capture("QosSm/8");
+      r.operation(*sm);
+      Texts lines;
+      for (std::string text : capture.texts()) {
+         if (text.starts_with(sm->printedForm())) text.replace(0, sm->printedForm().size(), "<sm>");
+         lines.push_back(std::regex_replace(text, request, "codefReq <req>"));
+      }
+      EXPECT_EQ(lines, r.lines);
+   }
+}
+
 TEST_F(InterfacePolicingSmTest, PacketSizeAdjustmentProfilesReachTheStatusAtOnce) {
    using PktName = InterfacePolicing::PolicerPktSizeAdjProfileName;
    auto const valueOf = [&](char const* name) -> std::optional<int> {
@@ -196,11 +317,14 @@ TEST_F(InterfacePolicingSmTest, SwitchedOffItStillRequestsButMirrorsAndWithdraws
    EXPECT_EQ(requests->requestSize(), 0u) << "the answered request withdrawn on switching on";
 }
 
-// Without a configuration every status entry is stale; without a status
-// or request set nothing is compared or requested.
+// Without a configuration every status entry is stale, the packet-size
+// adjustment profiles too; without a status or request set nothing is
+// compared or requested.
 TEST_F(InterfacePolicingSmTest, AbsentInputsAreSkipped) {
+   using PktName = InterfacePolicing::PolicerPktSizeAdjProfileName;
    status->profileIs(Name("gold"))->uniqueIdIs(1);
    appliedIntfPolicer(in, portKey("Ethernet1"), "gold", 2);
+   status->policerPktSizeAdjProfileIs(PktName("ipg"))->policerPktSizeAdjIs(20);
    Qos::Agent::InterfacePolicingSm::Inputs noConfig;
    noConfig.configSm = &owner;
    noConfig.status = status;
@@ -208,6 +332,7 @@ TEST_F(InterfacePolicingSmTest, AbsentInputsAreSkipped) {
    noConfig.codefStatus = responses;
    auto const unconfigured = Qos::Agent::InterfacePolicingSm::InterfacePolicingSmIs(noConfig);
    EXPECT_THAT(takePending(), ElementsAre("delete profile gold 1", "delete in Ethernet1: 2 gold/"));
+   EXPECT_FALSE(status->policerPktSizeAdjProfile(PktName("ipg")));
    profile("gold", 3);
    Qos::Agent::InterfacePolicingSm::Inputs configOnly;
    configOnly.configSm = &owner;

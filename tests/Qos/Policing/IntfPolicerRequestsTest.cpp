@@ -2,14 +2,15 @@
 // in Port-Channel1, Ethernet3 is in no LAG; a LAG's policer is requested
 // per member, or once for the LAG while aggregated; a member's own policer
 // waits; a withdrawal takes exactly what the status holds, and an input
-// policer's counter baseline with it. Keys of no form and peer ports are
-// passed over.
+// policer's counter baseline with it. Keys of no form are passed over; a
+// peer port in a LAG is fatal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Policing/PolicingTestSupport.h"
 #include "tests/support/HoldsLines.h"
@@ -170,24 +171,34 @@ TEST_F(IntfPolicerRequestsTest, AnInputWithdrawalDropsTheCounterBaselineOfEveryS
 }
 
 // Written by others: a key whose LAG half is no LAG, a key of two empty
-// halves, a peer port listed in a LAG.
-TEST_F(IntfPolicerRequestsTest, KeysOfNoFormAndPeerPortsArePassedOver) {
+// halves.
+TEST_F(IntfPolicerRequestsTest, KeysOfNoFormArePassedOver) {
    intfPolicer(in, memberKey("Ethernet1", "Ethernet2"), "gold", "", 50);
    appliedIntfPolicer(in, Qos::IntfPairKey(), "gold", 51);
-   member("PeerEthernet1", "Port-Channel1");
    Trace::CaptureSink capture("QosSm/8");
    auto const sm = machine();
    requests->requestDelAll();
    sm->handleIntfPolicerChange(memberKey("Ethernet1", "Ethernet2"), in);
    sm->handleIntfPolicerDeletion(Qos::IntfPairKey(), in);
-   sm->handleIntfPolicerChange(lagKey("Port-Channel1"), in);
-   EXPECT_THAT(pending(), ElementsAre("update in Ethernet1:Port-Channel1 41 gold/shared",
-                                      "update in Ethernet2:Port-Channel1 41 gold/shared"));
+   EXPECT_THAT(pending(), IsEmpty());
    EXPECT_THAT(
        capture.texts(),
        QosTest::holdsLines({"Unknown type of intfPairKey: ( Ethernet1, Ethernet2 ): passed over",
-                            "Unknown type of intfPairKey: ( ,  ): passed over",
-                            HasSubstr("PeerEthernet1 is a peer Ethernet port in Port-Channel1")}));
+                            "Unknown type of intfPairKey: ( ,  ): passed over"}));
+}
+
+// The LAG input lists no peer-Ethernet port (the LAG membership machine
+// stops the agent on one too): a LAG's expansion meeting one is fatal.
+TEST_F(IntfPolicerRequestsTest, APeerPortInALagIsFatal) {
+   auto const sm = machine();
+   member("PeerEthernet1", "Port-Channel1");
+   requests->requestDelAll();
+   try {
+      sm->handleIntfPolicerChange(lagKey("Port-Channel1"), in);
+      FAIL() << "expanded over a peer port";
+   } catch (Pelko::FatalAssertion const& e) {
+      EXPECT_EQ(e.failure.expression, "!isPeerEthernet( iter.key() )");
+   }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Policing/NamedPolicerConfigSm.h"
+#include "model/Qos/InputEntities.h"
+#include "platform/Pelko/Exception.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 #include "tests/support/PublicationLog.h"
@@ -24,32 +27,45 @@ struct Values {
    Pelko::U64 bc = 0;
    Pelko::U64 pir = 0;
    Pelko::U64 be = 0;
+   int cirUnit = 0;
+   int bcUnit = 0;
+   int pirUnit = 0;
    int beUnit = 0;
    friend bool operator==(Values const&, Values const&) = default;
 };
 
+template <class Entry>
+void write(Entry& e, Values const& v, double uniqueId) {
+   e.sharedIs(v.shared);
+   e.cirIs(v.cir);
+   e.bcIs(v.bc);
+   e.pirIs(v.pir);
+   e.beIs(v.be);
+   e.cirUnitIs(Qos::RateUnit(v.cirUnit));
+   e.bcUnitIs(Qos::BurstUnit(v.bcUnit));
+   e.pirUnitIs(Qos::RateUnit(v.pirUnit));
+   e.beUnitIs(Qos::BurstUnit(v.beUnit));
+   e.uniqueIdIs(uniqueId);
+}
+
 void configure(Qos::NamedPolicerConfig& c, Values const& v, double uniqueId) {
-   c.sharedIs(v.shared);
-   c.cirIs(v.cir);
-   c.bcIs(v.bc);
-   c.pirIs(v.pir);
-   c.beIs(v.be);
-   c.beUnitIs(Qos::BurstUnit(v.beUnit));
-   c.uniqueIdIs(uniqueId);
+   write(c, v, uniqueId);
 }
 
 void apply(Qos::NamedPolicerStatus& s, Values const& v, double uniqueId) {
-   s.sharedIs(v.shared);
-   s.cirIs(v.cir);
-   s.bcIs(v.bc);
-   s.pirIs(v.pir);
-   s.beIs(v.be);
-   s.beUnitIs(Qos::BurstUnit(v.beUnit));
-   s.uniqueIdIs(uniqueId);
+   write(s, v, uniqueId);
 }
 
 Values valuesOf(Qos::NamedPolicerStatus const& s) {
-   return {s.shared(), s.cir(), s.bc(), s.pir(), s.be(), static_cast<int>(s.beUnit())};
+   return {s.shared(),
+           s.cir(),
+           s.bc(),
+           s.pir(),
+           s.be(),
+           static_cast<int>(s.cirUnit()),
+           static_cast<int>(s.bcUnit()),
+           static_cast<int>(s.pirUnit()),
+           static_cast<int>(s.beUnit())};
 }
 
 class NamedPolicerTest : public testing::Test {
@@ -67,7 +83,7 @@ protected:
    Pelko::Ptr<Qos::Status> status = Qos::Status::StatusIs("status");
 };
 
-Values const base{false, 1000, 64, 2000, 128, 1};
+Values const base{false, 1000, 64, 2000, 128, 2, 1, 3, 1};
 
 struct StartRow {
    char const* name;
@@ -84,10 +100,13 @@ TEST_F(NamedPolicerTest, StartUpCopiesWhatIsNewOrChangedAndRaisesItsVersion) {
    sharedAndCir.cir = 3000;
    Values beUnit = base;
    beUnit.beUnit = 2;
+   Values pirUnit = base;
+   pirUnit.pirUnit = 1;
    StartRow const rows[] = {
        {"new", std::nullopt, base, 1, 0, 7},
        {"shared and cir changed", base, sharedAndCir, 1, 0, 3},
        {"only the burst unit changed", base, beUnit, 0, 1, 3},
+       {"only the peak rate's unit changed", base, pirUnit, 0, 1, 3},
        {"equal", base, base, 0, 0, 3},
    };
    for (auto const& r : rows) {
@@ -167,6 +186,44 @@ TEST_F(NamedPolicerTest, PolicersComingAndGoingTakeTheirStatusAlong) {
    EXPECT_FALSE(status->namedPolicer("unheard")) << "nothing missed is replayed";
 }
 
+TEST_F(NamedPolicerTest, AMachineOfNoEntryIsRefusedNamingTheEntry) {
+   auto const sm = make();
+   try {
+      sm->namedPolicerSmIs(nullptr, status);
+      ADD_FAILURE() << "made";
+   } catch (Pelko::NullPointerException const& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr("attribute namedPolicerConfig of"));
+   }
+}
+
+// The command line adds a policer with its data and commits it later: the
+// addition alone is no commit, the first `version` commit is version 1.
+TEST_F(NamedPolicerTest, APolicerAddedAtRunTimeWaitsForItsFirstCommit) {
+   auto const cli = Qos::Input::AclConfig::AclConfigIs("cli");
+   auto const merge = Qos::Agent::QosAclConfigMergeSm::QosAclConfigMergeSmIs(
+       Kiv::Dir::DirIs("inputs"), cli, qosAclConfig);
+   auto const sm = make();
+   Trace::CaptureSink capture("QosSm/8");
+   for (bool withData : {true, false}) {
+      SCOPED_TRACE(withData ? "with its data" : "empty");
+      auto const added = cli->namedPolicerIs("np-add");
+      if (withData) configure(*added, base, 60);
+      auto const entry = status->namedPolicer("np-add");
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(valuesOf(*entry), Values{});
+      EXPECT_EQ(entry->version(), 0u);
+      EXPECT_EQ(entry->paramChangeVersion(), 0u);
+      added->versionInc();
+      EXPECT_EQ(valuesOf(*entry), withData ? base : Values{});
+      EXPECT_EQ(entry->version(), 1u);
+      EXPECT_EQ(entry->paramChangeVersion(), 0u);
+      cli->namedPolicerDel("np-add");
+      EXPECT_FALSE(status->namedPolicer("np-add"));
+   }
+   for (auto const& text : capture.texts())
+      EXPECT_THAT(text, testing::Not(testing::HasSubstr("handleNamedPolicerParamChangeVersion")));
+}
+
 // Another writer removed the status entry: the next commit makes it again.
 TEST_F(NamedPolicerTest, AStatusRemovedByAnotherWriterIsMadeAgain) {
    auto const c = configured("p", base);
@@ -188,11 +245,12 @@ TEST_F(NamedPolicerTest, AnEntryReplacedUnderItsNameGetsAMachineOfItsOwn) {
    qosAclConfig->namedPolicerDel("p");
    Values other = base;
    other.pir = 4000;
-   auto const replacement = configured("p", other);
+   auto const replacement = configured("p", other, 9);
    sm->hasNotificationActiveIs(true);
    sm->handleNamedPolicerConfig("p");
    EXPECT_EQ(sm->namedPolicerSm("p")->namedPolicerConfig(), replacement);
    EXPECT_EQ(status->namedPolicer("p")->pir(), 4000u);
+   EXPECT_EQ(status->namedPolicer("p")->uniqueId().value(), 9) << "the new entry's identity";
    replacement->versionInc();
    EXPECT_EQ(status->namedPolicer("p")->version(), 2u);
 }

@@ -3,7 +3,8 @@
 // readiness (announced again, also with the other LAG mode) end where a
 // fresh start on the final inputs ends, and where a restart on the outputs
 // as left ends: every request answered, the policing status and the
-// policing map alike.
+// policing map alike; also when they start from a status an earlier run
+// left with damaged reverse maps.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -295,9 +296,59 @@ Outputs outputsOf(ConfigSmTest::ConfigSmInputs const& in, Trace::CaptureSink con
    return out;
 }
 
+// Some users of the reverse maps dropped, whole entries or single keys,
+// and one listed that the status does not hold: a map an earlier run may
+// leave.
+void damageReverseMaps(Qos::QosPolicingMap& m, std::mt19937& rng) {
+   auto const coin = [&](int in) {
+      return std::uniform_int_distribution<int>(0, in - 1)(rng) == 0;
+   };
+   auto const users = [&](auto const& e) {
+      std::vector<Qos::IntfPairKey> in, out, cpu;
+      e->intfMapForEach([&](Qos::IntfPairKey const& k) { in.push_back(k); });
+      e->intfMapOutputForEach([&](Qos::IntfPairKey const& k) { out.push_back(k); });
+      e->intfMapCpuForEach([&](Qos::IntfPairKey const& k) { cpu.push_back(k); });
+      for (auto const& k : in)
+         if (coin(2)) e->intfMapDel(k);
+      for (auto const& k : out)
+         if (coin(2)) e->intfMapOutputDel(k);
+      for (auto const& k : cpu)
+         if (coin(2)) e->intfMapCpuDel(k);
+   };
+   std::vector<Name> names;
+   m.profileToIntfMapForEach([&](Name const& n, auto const&) { names.push_back(n); });
+   for (auto const& n : names)
+      coin(3) ? void(m.profileToIntfMapDel(n)) : users(m.profileToIntfMap(n));
+   names.clear();
+   m.policerInstanceToIntfMapForEach([&](Name const& n, auto const&) { names.push_back(n); });
+   for (auto const& n : names)
+      coin(3) ? void(m.policerInstanceToIntfMapDel(n)) : users(m.policerInstanceToIntfMap(n));
+   names.clear();
+   m.profileToPolicerInstanceMapForEach([&](Name const& n, auto const&) { names.push_back(n); });
+   for (auto const& n : names)
+      if (coin(2)) m.profileToPolicerInstanceMapDel(n);
+   names.clear();
+   m.profileToPriorityGroupInstanceMapForEach(
+       [&](Name const& n, auto const&) { names.push_back(n); });
+   for (auto const& n : names)
+      if (coin(2)) m.profileToPriorityGroupInstanceMapDel(n);
+   m.profileToIntfMapIs(Name(profiles[0]))->intfMapCpuIs(portKey("Ethernet9"));
+}
+
 class PolicingSubject : public QosTest::PropertySubject<Outputs> {
 public:
-   explicit PolicingSubject(unsigned seed) : rng_(seed) { initial(in_); }
+   // With a stored status: some edits applied by an earlier run, which left
+   // its reverse maps damaged.
+   PolicingSubject(unsigned seed, bool stored) : rng_(seed) {
+      initial(in_);
+      if (!stored) return;
+      for (int i = 0; i < 20; ++i) edit();
+      {
+         auto const earlier = in_.make();
+         Kiv::EventLoop::instance().runUntilIdle();
+      }
+      damageReverseMaps(*in_.status->qosPolicingMap(), rng_);
+   }
 
    void start() override { sm_ = in_.make(); }
    std::string edit() override {
@@ -338,16 +389,22 @@ private:
 };
 
 // Also with the priority-group toggle off, under which nothing makes
-// priority-group status.
+// priority-group status, and from a status an earlier run left with
+// reverse maps that lack users.
 TEST(PolicingPropertyTest, EditsEndAsAFreshStartAndARestart) {
    for (bool groups : {true, false}) {
       Toggle::overrideIs("jvdPriorityGroupPolicer", groups);
       for (int runEvery : {1, 4}) {
-         SCOPED_TRACE(testing::Message() << "groups " << groups << ", run every " << runEvery);
-         EXPECT_TRUE((QosTest::PropertyHarness<Outputs>(
-                          {.seeds = 40, .edits = 50, .runEvery = runEvery},
-                          [](unsigned seed) { return std::make_unique<PolicingSubject>(seed); })
-                          .run()));
+         for (bool stored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "groups " << groups << ", run every " << runEvery
+                                            << (stored ? ", from a stored status" : ""));
+            EXPECT_TRUE((QosTest::PropertyHarness<Outputs>(
+                             {.seeds = 40, .edits = 50, .runEvery = runEvery},
+                             [stored](unsigned seed) {
+                                return std::make_unique<PolicingSubject>(seed, stored);
+                             })
+                             .run()));
+         }
       }
    }
 }

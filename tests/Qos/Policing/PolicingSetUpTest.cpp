@@ -214,6 +214,8 @@ protected:
    Texts qosSmTexts;
 };
 
+// Only the keys the port and the LAG carry are looked at: the other LAGs'
+// policers are not met.
 TEST_F(LagMoveTest, APortJoiningALagGivesUpItsOwnPolicersAndTakesTheLags) {
    startIn("", false);
    EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1: 1", "out Ethernet1.5: 2"}));
@@ -223,6 +225,27 @@ TEST_F(LagMoveTest, APortJoiningALagGivesUpItsOwnPolicersAndTakesTheLags) {
                            "update Ethernet1:Port-Channel1.7 4 gold/"));
    EXPECT_EQ(applied(), (std::set<std::string>{"in Ethernet1:Port-Channel1 3",
                                                "cpu Ethernet1:Port-Channel1.7 4"}));
+   Texts keysMet;
+   std::string const head =
+       "void Qos::Agent::EthPhyIntfLagConfigQosSm::doProcessIntfPolicingCfg(Plexa::IntfId, const "
+       "Qos::IntfPairKey&, bool, InterfacePolicing::PolicerDir): ";
+   for (auto const& text : qosSmTexts)
+      if (text.starts_with(head)) keysMet.push_back(text.substr(head.size()));
+   EXPECT_THAT(keysMet,
+               ElementsAre(" ( Ethernet1, add: false )", " ( Ethernet1, add: false )",
+                           " ( Port-Channel1, add: true )", " ( Port-Channel1, add: true )"));
+}
+
+// Machines that start before the hardware reports itself ready move a
+// joining port's policers as well.
+TEST_F(LagMoveTest, AJoinWhilePolicingStartedEarlyMovesThePolicers) {
+   hardware.readyIs(false);
+   hardware.earlyStartIs(true);
+   startIn("", false);
+   EXPECT_THAT(moveTo("Port-Channel1"),
+               ElementsAre("delete Ethernet1: 1 gold/", "delete Ethernet1.5: 2 gold/",
+                           "update Ethernet1:Port-Channel1 3 gold/",
+                           "update Ethernet1:Port-Channel1.7 4 gold/"));
 }
 
 TEST_F(LagMoveTest, AMemberMovingBetweenLagsGivesUpTheOldLagsUnlessAggregated) {

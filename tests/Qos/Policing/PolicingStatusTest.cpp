@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,67 @@ private:
    Pelko::Subscriber mapSub_;
    Texts lines_;
 };
+
+// A reverse-map entry from its text ("profileToIntf P <dir> member:lag",
+// "instanceToIntf I <dir> member:lag", "profileToInstance P I",
+// "profileToGroup P G:<priority>,"), as a stored status holds it.
+void storeMapEntry(Qos::QosPolicingMap& m, std::string const& text) {
+   std::istringstream words(text);
+   std::string kind, name, a, b;
+   words >> kind >> name >> a >> b;
+   auto const keyOf = [](std::string const& k) {
+      auto const colon = k.find(':');
+      return Qos::IntfPairKey(Plexa::IntfId(k.substr(0, colon)),
+                              Plexa::IntfId(k.substr(colon + 1)));
+   };
+   auto const users = [&](auto const& entry) {
+      if (a == "in") entry->intfMapIs(keyOf(b));
+      if (a == "out") entry->intfMapOutputIs(keyOf(b));
+      if (a == "cpu") entry->intfMapCpuIs(keyOf(b));
+   };
+   if (kind == "profileToIntf") users(m.profileToIntfMapIs(Name(name)));
+   if (kind == "instanceToIntf") users(m.policerInstanceToIntfMapIs(Name(name)));
+   if (kind == "profileToInstance")
+      m.profileToPolicerInstanceMapIs(Name(name))->policerInstanceMapIs(Name(a));
+   if (kind == "profileToGroup") {
+      auto const colon = a.find(':');
+      m.profileToPriorityGroupInstanceMapIs(Name(name))
+          ->priorityGroupInstanceMapIs(Name(a.substr(0, colon)))
+          ->priorityIs(
+              Qos::ProfilePriority(static_cast<Pelko::U8>(std::stoi(a.substr(colon + 1)))));
+   }
+}
+
+// The reverse maps, one text of storeMapEntry's form per element.
+std::set<std::string> mapsOf(Qos::QosPolicingMap const& m) {
+   std::set<std::string> out;
+   auto const users = [&](char const* kind, Name const& name, auto const& e) {
+      auto const add = [&](char const* dir) {
+         return [&, dir](Qos::IntfPairKey const& k) {
+            out.insert(fmt::format("{} {} {} {}", kind, name, dir, keyText(k)));
+         };
+      };
+      e->intfMapForEach(add("in"));
+      e->intfMapOutputForEach(add("out"));
+      e->intfMapCpuForEach(add("cpu"));
+   };
+   m.profileToIntfMapForEach([&](Name const& n, auto const& e) { users("profileToIntf", n, e); });
+   m.policerInstanceToIntfMapForEach(
+       [&](Name const& n, auto const& e) { users("instanceToIntf", n, e); });
+   m.profileToPolicerInstanceMapForEach([&](Name const& n, auto const& e) {
+      e->policerInstanceMapForEach(
+          [&](Name const& i) { out.insert(fmt::format("profileToInstance {} {}", n, i)); });
+   });
+   m.profileToPriorityGroupInstanceMapForEach([&](Name const& n, auto const& e) {
+      e->priorityGroupInstanceMapForEach([&](Name const& g, auto const& priorities) {
+         std::string text = fmt::format("profileToGroup {} {}:", n, g);
+         priorities->priorityForEach(
+             [&](Qos::ProfilePriority const& p) { text += fmt::format("{},", p.value()); });
+         out.insert(text);
+      });
+   });
+   return out;
+}
 
 class PolicingStatusTest : public testing::Test, public PolicingInputs {
 protected:
@@ -227,6 +289,37 @@ TEST_F(PolicingStatusTest, WhatWaitsForAProfileGetsItsStatusWithTheProfile) {
    EXPECT_EQ(*applied->policerName(Type::profilePolicer_), Name("gold"));
 }
 
+// The users waiting for a profile or an instance are applied in key
+// order, whatever the order they were configured in.
+TEST_F(PolicingStatusTest, TheCreationCascadeAppliesTheUsersInKeyOrder) {
+   start();
+   instance("i2", "gold", 22);
+   instance("i1", "gold", 21);
+   run();
+   Publications pubs(*status, *map);
+   profile("gold", 11);
+   run();
+   EXPECT_THAT(pubs.take(), ElementsAre("profile gold +", "profileToInstance gold +",
+                                        "instance i1 +", "instance i2 +"));
+}
+
+// Aggregated, a LAG's policer waiting for its profile or its instance gets
+// its status under the LAG key itself, not per member.
+TEST_F(PolicingStatusTest, AggregatedTheCascadesApplyALagPolicerWhole) {
+   start(true);
+   intfPolicer(in, lagKey("Port-Channel1"), "gold", "", 41);
+   intfPolicer(out, lagKey("Port-Channel1.7"), "", "shared", 42);
+   instance("shared", "gold", 21);
+   run();
+   profile("gold", 11);
+   run();
+   EXPECT_EQ(appliedIntfPolicers(*status),
+             (std::set<std::string>{"in :Port-Channel1 41", "out :Port-Channel1.7 42"}));
+   config->profileDel(Name("gold"));
+   run();
+   EXPECT_THAT(appliedIntfPolicers(*status), IsEmpty());
+}
+
 TEST_F(PolicingStatusTest, AProfileGoingTakesItsUsersAlongFirst) {
    profile("gold", 11);
    instance("i1", "gold", 21);
@@ -306,7 +399,8 @@ TEST_F(PolicingStatusTest, PriorityGroupInstancesHoldThePrioritiesWhoseProfilesH
 }
 
 // With the toggle off the cascades of a profile make no priority-group
-// status either.
+// status either; a profile going still takes the priorities naming it
+// from a status an earlier run left, so that none names a profile gone.
 TEST_F(PolicingStatusTest, WithoutThePriorityGroupToggleNothingMakesGroupStatus) {
    Toggle::overrideIs("jvdPriorityGroupPolicer", false);
    group("g", {{1, "p1"}}, 31);
@@ -314,6 +408,17 @@ TEST_F(PolicingStatusTest, WithoutThePriorityGroupToggleNothingMakesGroupStatus)
    profile("p1", 1);
    run();
    EXPECT_EQ(groupStatus("g"), std::nullopt);
+   EXPECT_FALSE(map->profileToPriorityGroupInstanceMap(Name("p1")));
+
+   auto const stored = status->priorityGroupInstanceIs(Name("g1"));
+   stored->profileIs(Qos::ProfilePriority(5), Name("p1"));
+   stored->uniqueIdIs(32);
+   map->profileToPriorityGroupInstanceMapIs(Name("p1"))
+       ->priorityGroupInstanceMapIs(Name("g1"))
+       ->priorityIs(Qos::ProfilePriority(5));
+   config->profileDel(Name("p1"));
+   run();
+   EXPECT_EQ(groupStatus("g1"), std::nullopt);
    EXPECT_FALSE(map->profileToPriorityGroupInstanceMap(Name("p1")));
 }
 
@@ -384,6 +489,76 @@ TEST_F(PolicingStatusTest, StaleAndUnconfiguredUpdatesChangeNothing) {
       FAIL() << "the run goes on";
    } catch (Pelko::FatalAssertion const& e) {
       EXPECT_EQ(e.failure.message, "Invalid eventType: 7");
+   }
+}
+
+// A status an earlier run left with reverse maps that lack users, or list
+// users the status does not hold: the task's start settles the maps on
+// the status, and a profile or an instance leaving takes all its users.
+// Stored: profile p1, instance i1 of p1, group g1 {5: p1}, an input
+// policer on Ethernet3 naming i1, an output one naming p1, all up to date.
+struct StoredMapsRow {
+   char const* name;
+   Keys mapsStored;
+   bool instanceLeaves;  // else the profile
+};
+
+TEST_F(PolicingStatusTest, ReverseMapsAStoredStatusLacksAreRebuiltAndItsUsersFollow) {
+   Keys const full{"profileToIntf p1 out Ethernet3:", "instanceToIntf i1 in Ethernet3:",
+                   "profileToInstance p1 i1", "profileToGroup p1 g1:5,"};
+   StoredMapsRow const rows[] = {
+       {"no map at all, the profile leaves", {}, false},
+       {"no map at all, the instance leaves", {}, true},
+       {"the instance's users missing", {"profileToInstance p1 i1"}, false},
+       {"the profile's instances missing",
+        {"profileToIntf p1 out Ethernet3:", "instanceToIntf i1 in Ethernet3:"},
+        false},
+       {"users listed that the status lacks",
+        {"profileToIntf p1 out Ethernet3:", "profileToIntf p1 cpu Ethernet9:",
+         "instanceToIntf i2 in Ethernet3:", "profileToGroup p1 g2:1,"},
+        false},
+   };
+   for (auto const& r : rows) {
+      SCOPED_TRACE(r.name);
+      PolicingInputs s;
+      s.member("Ethernet3", "");
+      s.profile("p1", 11);
+      s.instance("i1", "p1", 21);
+      s.group("g1", {{5, "p1"}}, 31);
+      s.intfPolicer(in, portKey("Ethernet3"), "", "i1", 41);
+      s.intfPolicer(out, portKey("Ethernet3"), "p1", "", 42);
+      s.status->profileIs(Name("p1"))->uniqueIdIs(11);
+      auto const i1 = s.status->policerInstanceIs(Name("i1"));
+      i1->profileNameIs(Name("p1"));
+      i1->uniqueIdIs(21);
+      auto const g1 = s.status->priorityGroupInstanceIs(Name("g1"));
+      g1->profileIs(Qos::ProfilePriority(5), Name("p1"));
+      g1->uniqueIdIs(31);
+      auto const e3 = s.status->intfPolicerIs(portKey("Ethernet3"));
+      e3->policerNameIs(Type::policerInstancePolicer_, Name("i1"));
+      e3->uniqueIdIs(41);
+      s.appliedIntfPolicer(out, portKey("Ethernet3"), "p1", 42);
+      for (auto const& text : r.mapsStored) storeMapEntry(*s.map, text);
+      auto const sm = s.machine();
+      auto const t = s.task();
+      s.run();
+      EXPECT_EQ(mapsOf(*s.map), full);
+      if (r.instanceLeaves)
+         s.config->policerInstanceDel(Name("i1"));
+      else
+         s.config->profileDel(Name("p1"));
+      s.run();
+      EXPECT_FALSE(s.status->policerInstance(Name("i1")));
+      if (r.instanceLeaves) {
+         EXPECT_EQ(appliedIntfPolicers(*s.status), std::set<std::string>{"out Ethernet3: 42"});
+         EXPECT_TRUE(s.status->priorityGroupInstance(Name("g1")));
+         EXPECT_EQ(mapsOf(*s.map),
+                   (Keys{"profileToIntf p1 out Ethernet3:", "profileToGroup p1 g1:5,"}));
+      } else {
+         EXPECT_THAT(appliedIntfPolicers(*s.status), IsEmpty());
+         EXPECT_FALSE(s.status->priorityGroupInstance(Name("g1")));
+         EXPECT_THAT(mapsOf(*s.map), IsEmpty());
+      }
    }
 }
 

@@ -122,8 +122,8 @@ inline std::vector<std::string> appliedIntfPolicerRequests(std::vector<std::stri
 // The requests in flight at the newest task, from its intake and its runs:
 // taken in and not yet applied, or applied and not yet withdrawn by the
 // machine (a withdrawal is taken in at once, as the response is written).
-// A new task starts on sets of its own; switched on, a task takes in again
-// every request without a response.
+// A new task starts on sets of its own; switched on, a task takes in every
+// request without a response that does not wait in its backlog already.
 inline std::size_t requestsInFlight(std::vector<std::string> const& texts) {
    constexpr std::string_view task = "QosInterfacePolicingCodefSm::";
    constexpr std::string_view intake = "handleBacklogEnqueue";
@@ -142,8 +142,6 @@ inline std::size_t requestsInFlight(std::vector<std::string> const& texts) {
       if (text == "handleInitialized") {
          queued.clear();
          answered.clear();
-      } else if (text == "hasNotificationActiveIs( true )") {
-         queued.clear();
       } else if (text.starts_with(intake)) {
          std::string const record(text.substr(intake.size()));
          if (!take(answered, record)) queued.insert(record);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,15 +140,28 @@ TEST_F(RequestTaskTest, RecordsQueueOnceAndAWithdrawnOneTakesItsAnswerAlong) {
    EXPECT_EQ(t->backlogSize(), 1u);
 }
 
-TEST_F(RequestTaskTest, StartUpDropsOldAnswersAndQueuesEveryRequest) {
+// An earlier task answered "a" and the machine, switched off, has not
+// withdrawn it yet; "stale" answers a request long gone.
+TEST_F(RequestTaskTest, StartUpDropsOldAnswersAndQueuesEveryRequestOnce) {
    auto const sm = machine();
-   for (char const* name : {"a", "b"}) profile(name, 1);
+   for (char const* name : {"a", "b", "c"}) profile(name, 1);
+   sm->hasNotificationActiveIs(false);
+   responses->responseIs(*requests->requestFirstKey());
    responses->responseIs(profileRequest("stale", 3));
+   Trace::CaptureSink capture("InterfacePolicingCodef/3");
    auto const t = task();
    EXPECT_EQ(responses->responseSize(), 0u);
-   EXPECT_EQ(t->backlogSize(), 2u);
+   EXPECT_EQ(t->backlogSize(), 3u);
    EXPECT_EQ(t->backlogFront()->uniqueId(), requests->requestFirstKey()->ptr()->uniqueId());
+   auto const texts = capture.texts();
+   auto const intake = std::count_if(texts.begin(), texts.end(), [](std::string const& text) {
+      return text.starts_with("QosInterfacePolicingCodefSm::handleBacklogEnqueue");
+   });
+   EXPECT_EQ(intake, 3) << "one intake line a request";
+   EXPECT_EQ(Runa::TaskSchedulerRoot::instance().readyTasks(), 1u);
+   sm->hasNotificationActiveIs(true);
    run();
+   EXPECT_EQ(t->taskRunCount(), 1u);
    EXPECT_EQ(requests->requestSize(), 0u);
 }
 

@@ -65,6 +65,18 @@ TEST_F(ConfigSmPolicyMapTest, StartUpLeavesNoPolicyMapStatusInChange) {
    EXPECT_FALSE(pmapStatus(Qos::mapPdp_, "gone"));
 }
 
+// A policy-map status of a map type the QoS ACL configuration lacks: no
+// type machine removes it, and the start-up leaves it standing, out of
+// change, rather than stopping the agent.
+TEST_F(ConfigSmPolicyMapTest, AStatusOfATypeWithoutConfigurationStandsOutOfChange) {
+   qosAclConfig->pmapTypeDel(Qos::mapPdp_);
+   status->pmapTypeIs(Qos::mapPdp_)->pmapIs("orphan")->cfgChangeIs(true);
+   build();
+   auto const orphan = pmapStatus(Qos::mapPdp_, "orphan");
+   ASSERT_TRUE(orphan);
+   EXPECT_FALSE(orphan->cfgChange());
+}
+
 TEST_F(ConfigSmPolicyMapTest, TypeMachinesAndTheirStatusesStandAfterStartUp) {
    qosAclConfig->pmapTypeDel(Qos::mapPdp_);
    pmapIs(Qos::mapQos_, "q");
