@@ -148,8 +148,8 @@ TEST(CoppFoldIn, AClearMovesOnlyThatPolicyMapsBaselines) {
 
 // The poller with the holder a table manager fills, the writer a hardware
 // agent of its own: its counts reach the class, a clear moves the baseline,
-// and a writer that comes back after going starts from a baseline of its
-// own records.
+// and a writer that comes back after going is counted from the baseline it
+// left.
 class CoppCounters : public QosTest::CoppCounterTest {
 protected:
    // Writer "fabric" has counted class "bgp" when the poller starts.
@@ -181,17 +181,60 @@ TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
    poll();
    EXPECT_EQ(bgp().outCount, 10u);
    EXPECT_EQ(bgp().outBytes, 640u);
+}
 
-   // The writer goes and comes back with its hardware counts from zero.
+// A writer that withdraws keeps its baseline until it announces itself
+// again, also when it withdrew while the agent was down: a table that
+// stayed as it was adds nothing, one that counts from zero again adds its
+// new counts (a count below its baseline is a restart).
+struct ReturnCase {
+   char const* name;
+   bool agentRestartsMeanwhile;
+   bool newTableFromZero;
+   QosTest::Counts want;
+   friend void PrintTo(ReturnCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class CoppWriterReturns : public CoppCounters, public testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(CoppWriterReturns, IsCountedFromItsOldBaseline) {
+   auto const& c = GetParam();
+   startCountingBgp();
+   ASSERT_EQ(bgp().outCount, 100u);
    agent.dir->entryDel("fabric");
    poll();
-   EXPECT_EQ(bgp().outCount, 10u);
-   fabric.restart(true);
-   fabric.write(stats(5, 3, 0, 192, na));
+   if (c.agentRestartsMeanwhile) {
+      stop();
+      manager.reset();
+      agent.processGone(ns);
+      manager = agent.makeMachine();
+      startPoller();
+      EXPECT_EQ(ns.objects(), (std::vector<std::string>{"counters/copp/fabric/current",
+                                                        "counters/copp/fabric/shadow"}))
+          << "the baseline stays in shared memory";
+   }
+   if (c.newTableFromZero) {
+      fabric.gone();
+      fabric.restart(true);
+      fabric.write(stats(5, 3, 0, 192, na));
+   }
    announce();
    poll();
-   EXPECT_EQ(bgp().outCount, 13u);
+   EXPECT_EQ(bgp(), c.want);
+   poll();
+   EXPECT_EQ(bgp(), c.want) << "and nothing more while the writer stands still";
 }
+
+constexpr QosTest::Counts asBefore{.outCount = 100, .outBytes = 6400, .dropCount = 1};
+constexpr QosTest::Counts plusNew{.outCount = 103, .outBytes = 6592, .dropCount = 1};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoppWriterReturns,
+                         testing::Values(ReturnCase{"unchanged", false, false, asBefore},
+                                         ReturnCase{"fromZero", false, true, plusNew},
+                                         ReturnCase{"unchangedAfterARestart", true, false,
+                                                    asBefore},
+                                         ReturnCase{"fromZeroAfterARestart", true, true, plusNew}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 // A clear that comes between polls (a control-plane service policy's)
 // folds each writer's growth since the last poll into the running totals
