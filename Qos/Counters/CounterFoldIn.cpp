@@ -1,6 +1,6 @@
 // The fold-in's walk: every class counter of the map type, direction by
 // direction, gathers its growth over the slices and the CoPP tables, and
-// its status and running counters take it at once.
+// its status and running counters take it at once, its rates once.
 #include "Qos/Counters/CounterFoldIn.h"
 
 #include <array>
@@ -71,7 +71,7 @@ void updateCountersFromHw(FoldIn const& in) {
             "Qos::Agent::CoppCounterTobrinTables::Ptr, Qos::Shadow::Ptr, Qos::MapType, bool, bool, "
             "bool, bool, bool, Kiv::Seconds, Kiv::Seconds):  mapType: {} updateBytes: {} "
             "ignoreVersion: {}",
-            in.mapType, in.updateBytes, in.ignoreVersion);
+            in.mapType, !in.slices || in.sliceBytes, in.ignoreVersion);
    auto const type = in.status.pmapType(in.mapType);
    if (!type) return;
    auto const onlyPmap = in.onlyPmap ? type->pmap(*in.onlyPmap) : nullptr;
@@ -94,11 +94,16 @@ void updateCountersFromHw(FoldIn const& in) {
                            .key = k,
                            .status = *c,
                            .running = *runningCmap};
-            in.sliceDir.entityPtrIteratorConst(
-                [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
-                   foldSlice(fold, slice, entity);
-                });
+            auto const foldDir = [&](Kiv::Dir const* dir, SliceSide side) {
+               if (!dir) return;
+               dir->entityPtrIteratorConst(
+                   [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
+                      foldSlice(fold, side, slice, entity);
+                   });
+            };
+            foldDir(in.slices, SliceSide::slices);
             if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
+            foldDir(in.aclSlices, SliceSide::aclSlices);
             writeClass(fold);
          });
       };

@@ -23,13 +23,42 @@ using ClassCounts::packets;
 
 Pelko::WorkCount foldedCount("Qos::Agent::updateCountersFromHw slice entries folded");
 
-// Whether the slice of that name in `dir` holds the class, so that it was
-// counted there.
-bool countedIn(Kiv::Dir const& dir, Pelko::String const& sliceName, ClassFold const& fold) {
-   auto const slice = dir.entryOf<Qos::CommonSliceHwStatus const>(sliceName);
+// Which of its counts a slice entry folds.
+struct Parts {
+   bool packets = true;
+   bool bytes = true;
+   // A slice that stands in both directories: each of them folds a part.
+   bool twin = false;
+};
+
+// Whether the slice of that name in `dir` holds the class, whatever the
+// version.
+bool holdsClass(Kiv::Dir const* dir, Pelko::String const& sliceName, ClassFold const& fold) {
+   if (!dir) return false;
+   auto const slice = dir->entryOf<Qos::CommonSliceHwStatus const>(sliceName);
    Pelko::U32 version = 0;
    return getHwCmap(slice.ptr(), fold.in.mapType, fold.hwKey, fold.key.cmapName, version) !=
           nullptr;
+}
+
+// A slice in both directories has one baseline: each count must have one
+// source, or the baseline would move between two readings of it and count
+// the difference at every poll.
+Parts partsOf(ClassFold const& fold, SliceSide side, Pelko::String const& sliceName) {
+   if (side == SliceSide::slices) {
+      if (holdsClass(fold.in.twinAclSlices, sliceName, fold)) {
+         TRACE_AT(counterTracer(), 9, "pmap: {} cmap: {} bytes counted from aclSliceHwStatus( {} )",
+                  fold.pmapName, fold.key.cmapName, sliceName);
+         return {.packets = true, .bytes = false, .twin = true};
+      }
+      return {.packets = true, .bytes = fold.in.sliceBytes};
+   }
+   if (holdsClass(fold.in.twinSlices, sliceName, fold)) {
+      TRACE_AT(counterTracer(), 9, "pmap: {} cmap: {} packets counted from sliceHwStatus( {} )",
+               fold.pmapName, fold.key.cmapName, sliceName);
+      return {.packets = false, .bytes = true, .twin = true};
+   }
+   return {};
 }
 
 template <std::size_t N>
@@ -39,10 +68,11 @@ void foldCounts(std::array<ClassCount, N> const& counts, ClassSums& sums,
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
 
-void foldAggregate(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+void foldAggregate(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                   Qos::Counter& base) {
    foldedCount.add();
-   foldCounts(packets, fold.sums, hw, base);
-   if (fold.in.updateBytes) foldCounts(bytes, fold.sums, hw, base);
+   if (parts.packets) foldCounts(packets, fold.sums, hw, base);
+   if (parts.bytes) foldCounts(bytes, fold.sums, hw, base);
 }
 
 template <std::size_t N>
@@ -82,10 +112,12 @@ Pelko::Ptr<Qos::CounterIntf> entryIs(IntfCursor& cursor, IntfCursors& all, Qos::
 
 // The class's sums take nothing in this mode: each interface grows on its
 // own. An interface the hardware stops listing goes from the status and
-// the baseline, but only while the hardware lists some interface. The
+// the baseline, but only while the hardware lists some interface, and not
+// from a slice in both directories, whose two lists would take turns. The
 // status, running and baseline entries were made as the hardware listed
 // its interfaces, so each is found in step with the hardware's walk.
-void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                 Qos::Counter& base) {
    IntfCursors at{IntfCursor(fold.status.counterIntfStatus()),
                   IntfCursor(fold.running.perIntfCounters()), IntfCursor(base.counterIntfStatus())};
    hw.counterIntfStatusForEach(
@@ -96,13 +128,14 @@ void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter&
           auto const runningPerIntfCounters = found ? *found : Pelko::Ptr<Qos::CounterIntf>();
           PELKO_ASSERT(runningPerIntfCounters);
           auto const baseIntf = entryIs(at.base, at, base, intf);
-          foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
-          if (fold.in.updateBytes)
+          if (parts.packets)
+             foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
+          if (parts.bytes)
              foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
        });
    // Every interface the hardware lists has its baseline now, so the
    // baseline holds others only when it holds more.
-   if (hw.counterIntfStatusSize() == 0 ||
+   if (parts.twin || hw.counterIntfStatusSize() == 0 ||
        base.counterIntfStatusSize() == hw.counterIntfStatusSize())
       return;
    base.counterIntfStatusForEach([&](Pelko::String const& intf, auto const&) {
@@ -193,7 +226,7 @@ Pelko::WorkCount const& foldEntriesFolded() {
    return foldedCount;
 }
 
-void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
+void foldSlice(ClassFold& fold, SliceSide side, Pelko::String const& sliceName,
                Pelko::Ptr<Kiv::Entity> const& entity) {
    auto const slice = Pelko::dynamicCast<Qos::CommonSliceHwStatus const>(entity);
    if (!slice) return;
@@ -211,12 +244,7 @@ void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
                fold.pmap.version());
       return;
    }
-   if (fold.in.countedDir && countedIn(*fold.in.countedDir, sliceName, fold)) {
-      TRACE_AT(counterTracer(), 9,
-               "skipping qos counter as pmap: {} cmap: {} counted from sliceHwStatus( {} )",
-               fold.pmapName, fold.key.cmapName, sliceName);
-      return;
-   }
+   Parts const parts = partsOf(fold, side, sliceName);
    auto const base =
        getShadowCmap(fold.in.shadow, sliceName, fold.in.mapType, fold.pmapName, fold.key);
    if (!base) {
@@ -226,9 +254,9 @@ void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
       return;
    }
    if (fold.in.perIntfCounter)
-      foldPerIntf(fold, *hw, *base);
+      foldPerIntf(fold, parts, *hw, *base);
    else
-      foldAggregate(fold, *hw, *base);
+      foldAggregate(fold, parts, *hw, *base);
    if (fold.in.mapType != Qos::MapType::mapControlPlane_) foldPolicers(fold, *hw, *base);
 }
 

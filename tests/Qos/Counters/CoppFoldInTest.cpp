@@ -236,6 +236,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoppWriterReturns,
                                          ReturnCase{"fromZeroAfterARestart", true, true, plusNew}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// Each class's rates average once per poll what it grew: a steady flow on a
+// control-plane class, from the CoPP table or from an ACL slice, reads as
+// its bytes over the period, as the same flow on a QoS class does.
+TEST_F(CoppCounters, ASteadyFlowReadsAsItsRateOnEveryMapType) {
+   config->loadIntervalIs(Qos::LoadInterval(60));
+   pmap(QosTest::qos, "pm");
+   auto const fromAcl = hwClass(*aclSlice("s0"), QosTest::copp, pmapName, "arp");
+   auto const qosFromAcl = hwClass(*aclSlice("s0"), QosTest::qos, "pm", "c1");
+   cls(QosTest::copp, pmapName, "arp");
+   cls(QosTest::qos, "pm", "c1");
+   startCountingBgp();
+   constexpr U64 bytesPerPoll = 12800;
+   for (U64 n = 1; n <= 60; ++n) {
+      fabric.write(stats(5, 100 + n, 1, 6400 + n * bytesPerPoll, na));
+      fromAcl->outBytesIs(n * bytesPerPoll);
+      qosFromAcl->outBytesIs(n * bytesPerPoll);
+      poll();
+   }
+   double const steady = bytesPerPoll * 8 / 10.0;
+   EXPECT_NEAR(cls(QosTest::copp, pmapName, "bgp")->outRate(), steady, 1) << "from the CoPP table";
+   EXPECT_NEAR(cls(QosTest::copp, pmapName, "arp")->outRate(), steady, 1) << "from an ACL slice";
+   EXPECT_NEAR(cls(QosTest::qos, "pm", "c1")->outRate(), steady, 1);
+}
+
 // A clear that comes between polls (a control-plane service policy's)
 // folds each writer's growth since the last poll into the running totals
 // before the baselines move to the current records.

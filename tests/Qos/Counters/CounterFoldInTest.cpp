@@ -188,21 +188,51 @@ TEST_F(CounterTest, ControlPlaneTicksFoldPacketsFromTheSliceDirectoryAndAllFromA
    EXPECT_EQ(countsOf(*d), all(10));
 }
 
-// A slice that stands in both directories is counted from the slice
-// directory; its ACL twin would otherwise move the same baseline back and
-// forth and count the difference each time.
-TEST_F(CounterTest, ControlPlaneSliceInBothDirectoriesIsCountedOnce) {
-   pmap(copp, "cp");
-   auto const c = cls(copp, "cp", "c1");
-   auto const fromSlices = hwClass(*slice("s0"), copp, "cp", "c1");
-   auto const fromAcl = hwClass(*aclSlice("s0"), copp, "cp", "c1");
-   start();
-   for (Pelko::U64 v : {100u, 200u, 300u}) {
-      fromSlices->outCountIs(v);
-      fromAcl->outCountIs(v / 2);
-      poll();
+// A slice that stands in both directories is one slice, counted once: its
+// packets from the slice directory, its bytes (and so the rates) from the
+// ACL slices. Neither moves the other's baselines, so counts that differ
+// between the two add nothing while the hardware stands still.
+TEST_F(CounterTest, AControlPlaneSliceInBothDirectoriesCountsItsPacketsAndBytesOnce) {
+   Counts const acl{.outCount = 2100, .outBytes = 268800, .dropCount = 2, .dropBytes = 256};
+   Counts const other{.outCount = 2000, .outBytes = 7, .dropCount = 5, .dropBytes = 9};
+   struct World {
+      CounterWorld w;
+      Pelko::Ptr<Qos::ClassMapHwStatus> fromAcl, fromSlices;
+      explicit World(bool twin) {
+         w.pmap(copp, "cp");
+         w.cls(copp, "cp", "c1");
+         fromAcl = hwClass(*w.aclSlice("s0"), copp, "cp", "c1");
+         if (twin) fromSlices = hwClass(*w.slice("s0"), copp, "cp", "c1");
+         w.start();
+      }
+      Qos::Counter& c() { return *w.cls(copp, "cp", "c1"); }
+   };
+   // Started together, so they poll together.
+   World alone(false), equal(true), unequal(true);
+   auto const times = [](Counts c, Pelko::U64 n) {
+      return Counts{c.outCount * n, c.outBytes * n, c.dropCount * n, c.dropBytes * n, 0, 0};
+   };
+   for (Pelko::U64 n = 1; n <= 3; ++n) {
+      for (World* x : {&alone, &equal, &unequal}) countsIs(*x->fromAcl, times(acl, n));
+      countsIs(*equal.fromSlices, times(acl, n));
+      countsIs(*unequal.fromSlices, times(other, n));
+      alone.w.poll();
    }
-   EXPECT_EQ(c->outCount(), 300u);
+   ASSERT_EQ(countsOf(alone.c()), times(acl, 3));
+   EXPECT_EQ(countsOf(equal.c()), countsOf(alone.c()));
+   EXPECT_EQ(equal.c().outRate(), alone.c().outRate());
+   EXPECT_EQ(equal.c().dropRate(), alone.c().dropRate());
+   EXPECT_GT(alone.c().outRate(), 0);
+   EXPECT_EQ(countsOf(unequal.c()),
+             (Counts{.outCount = 6000, .outBytes = 806400, .dropCount = 15, .dropBytes = 768}))
+       << "packets from the slice directory, bytes from the ACL slices";
+   EXPECT_EQ(unequal.c().outRate(), alone.c().outRate());
+
+   Counts const before = countsOf(unequal.c());
+   alone.w.poll();
+   alone.w.poll();
+   EXPECT_EQ(countsOf(unequal.c()), before) << "the hardware stood still";
+   EXPECT_EQ(countsOf(equal.c()), countsOf(alone.c()));
 }
 
 TEST_F(CounterTest, StartUpFoldsControlPlaneAclSlicesOnlyForDynamicClassMaps) {
