@@ -148,14 +148,29 @@ void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
 }
 
 // The hardware's eight values: its six counts and the green ones derived
-// from them (its own green counts are not read).
-std::array<Pelko::U64, 8> policerValues(Qos::PolicerHwStatus const& hw) {
+// from them (its own green counts are not read). A green count is not
+// known on a read where drop stands ahead of in (the two are read out of
+// step): it neither grows nor moves its baseline then, so that the next
+// read in step adds only what green grew since the last one that was.
+struct PolicerValues {
+   std::array<Pelko::U64, 8> value{};
+   std::array<bool, 8> known{};
+   Pelko::U64 operator[](PolicerCount c) const { return value[static_cast<std::size_t>(c)]; }
+   bool has(PolicerCount c) const { return known[static_cast<std::size_t>(c)]; }
+};
+
+PolicerValues policerValues(Qos::PolicerHwStatus const& hw) {
    using enum PolicerCount;
-   std::array<Pelko::U64, 8> v{};
-   for (PolicerCount const c : PolicerCounts::counted)
-      v[static_cast<std::size_t>(c)] = count(hw, c);
-   v[static_cast<std::size_t>(greenPktCount)] = greenOf(hw.pktInCount(), hw.pktDropCount());
-   v[static_cast<std::size_t>(greenByteCount)] = greenOf(hw.byteInCount(), hw.byteDropCount());
+   PolicerValues v;
+   auto const set = [&](PolicerCount c, Pelko::U64 value, bool known) {
+      v.value[static_cast<std::size_t>(c)] = value;
+      v.known[static_cast<std::size_t>(c)] = known;
+   };
+   for (PolicerCount const c : PolicerCounts::counted) set(c, count(hw, c), true);
+   set(greenPktCount, greenOf(hw.pktInCount(), hw.pktDropCount()),
+       hw.pktInCount() >= hw.pktDropCount());
+   set(greenByteCount, greenOf(hw.byteInCount(), hw.byteDropCount()),
+       hw.byteInCount() >= hw.byteDropCount());
    return v;
 }
 
@@ -177,19 +192,19 @@ void foldPolicer(ClassFold& fold, Pelko::String const& name, Qos::PolicerHwStatu
    auto const hwv = policerValues(hw);
    std::array<Pelko::U64, 8> grown{};
    for (PolicerCount const c : PolicerCounts::all) {
-      auto const i = static_cast<std::size_t>(c);
+      if (!hwv.has(c)) continue;
       Pelko::U64 const status = count(*sp, c);
       // At start-up a status count below the hardware's is raised to it;
       // the running count takes the same rise, since no restart lowers it.
       Pelko::U64 const g =
-          fold.in.policerDelta ? growth(hwv[i], count(*bp, c)) : growth(hwv[i], status);
+          fold.in.policerDelta ? growth(hwv[c], count(*bp, c)) : growth(hwv[c], status);
       if (g == 0) continue;
       countIs(*sp, c, status + g);
       countIs(*runningPolicerCounters, c, count(*runningPolicerCounters, c) + g);
-      if (fold.in.policerDelta) grown[i] = g;
+      if (fold.in.policerDelta) grown[static_cast<std::size_t>(c)] = g;
    }
    for (PolicerCount const c : PolicerCounts::all)
-      countChangedIs(*bp, c, hwv[static_cast<std::size_t>(c)]);
+      if (hwv.has(c)) countChangedIs(*bp, c, hwv[c]);
    if (bp->policerPrgmd() != hw.policerPrgmd()) bp->policerPrgmdIs(hw.policerPrgmd());
    if (sp->policerPrgmd() != hw.policerPrgmd()) sp->policerPrgmdIs(hw.policerPrgmd());
    using P = Qos::PolicerHwStatus;

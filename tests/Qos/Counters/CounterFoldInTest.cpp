@@ -94,40 +94,53 @@ TEST_F(CounterTest, PerInterfaceCountingLeavesTheAggregateAndFollowsTheListedInt
 
 struct PolicerCase {
    char const* name;
-   PolicerCounts hw;
+   std::vector<PolicerCounts> reads;  // the hardware's, one per poll
    Pelko::U64 greenPkt, greenByte;
+   friend void PrintTo(PolicerCase const& c, std::ostream* os) { *os << c.name; }
 };
 
 class PolicerFold : public CounterTest, public testing::WithParamInterface<PolicerCase> {};
 
 // Green is in minus drop; drop read ahead of in is no green traffic, not a
-// count that wrapped.
+// count that wrapped, and moves no green baseline: the next read in step
+// adds only what green grew.
 TEST_P(PolicerFold, PolicerCountsGrowAndGreenIsInMinusDrop) {
    auto const& row = GetParam();
    pmap(qos, "pm");
    auto const c = cls(qos, "pm", "c1");
    auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1")->policerHwStatusIs("p1");
    start();
-   policerCountsIs(*hw, row.hw);
    hw->policerPrgmdIs(true);
-   poll();
+   for (auto const& read : row.reads) {
+      policerCountsIs(*hw, read);
+      poll();
+   }
    auto const sp = c->policerStatus("p1");
    ASSERT_TRUE(sp);
-   EXPECT_EQ(policerCountsOf(*sp), row.hw);
+   EXPECT_EQ(policerCountsOf(*sp), row.reads.back());
    EXPECT_EQ(sp->greenPktCount(), row.greenPkt);
    EXPECT_EQ(sp->greenByteCount(), row.greenByte);
    EXPECT_TRUE(sp->policerPrgmd());
-   EXPECT_EQ(policerCountsOf(*running(qos, "pm", "c1")->policerCounters("p1")), row.hw);
+   EXPECT_EQ(policerCountsOf(*running(qos, "pm", "c1")->policerCounters("p1")), row.reads.back());
+   EXPECT_EQ(running(qos, "pm", "c1")->policerCounters("p1")->greenPktCount(), row.greenPkt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolicerFold,
     testing::Values(
         PolicerCase{
-            "inAboveDrop", {.pktIn = 10, .pktDrop = 4, .byteIn = 900, .byteDrop = 100}, 6, 800},
-        PolicerCase{
-            "dropReadAheadOfIn", {.pktIn = 4, .pktDrop = 10, .byteIn = 100, .byteDrop = 900}, 0, 0},
-        PolicerCase{"yellow", {.pktIn = 5, .yellowPktIn = 2, .yellowByteIn = 200}, 5, 0}),
+            "inAboveDrop", {{.pktIn = 10, .pktDrop = 4, .byteIn = 900, .byteDrop = 100}}, 6, 800},
+        PolicerCase{"dropReadAheadOfIn",
+                    {{.pktIn = 4, .pktDrop = 10, .byteIn = 100, .byteDrop = 900}},
+                    0,
+                    0},
+        PolicerCase{"yellow", {{.pktIn = 5, .yellowPktIn = 2, .yellowByteIn = 200}}, 5, 0},
+        PolicerCase{"oneReadOutOfStep",
+                    {{.pktIn = 100, .pktDrop = 10, .byteIn = 1000, .byteDrop = 100},
+                     {.pktIn = 105, .pktDrop = 110, .byteIn = 1050, .byteDrop = 1100},
+                     {.pktIn = 200, .pktDrop = 110, .byteIn = 2000, .byteDrop = 1100}},
+                    90,
+                    900}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(CounterTest, PolicersAreFoldedButForTheControlPlaneAndGoWhenTheSliceDropsThem) {
