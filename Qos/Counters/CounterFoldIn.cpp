@@ -7,6 +7,7 @@
 
 #include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/Growth.h"
 #include "Qos/Counters/SliceFold.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
@@ -29,7 +30,7 @@ void rateIs(FoldIn const& in, E& e, Get get, Set set, Pelko::U64 bytes) {
 void writeClass(ClassFold const& fold) {
    Qos::Counter& c = fold.status;
    for (ClassCount const n : ClassCounts::writeOrder)
-      if (fold.sums[n] != 0) countIs(c, n, count(c, n) + fold.sums[n]);
+      if (fold.sums[n] != 0) countIs(c, n, sumOf(count(c, n), fold.sums[n]));
    if (fold.key.direction == Qos::Direction::directionInput_) {
       using C = Qos::Counter;
       rateIs(
@@ -44,7 +45,7 @@ void writeClass(ClassFold const& fold) {
    }
    Qos::CmapRunningCounter& r = fold.running;
    for (ClassCount const n : ClassCounts::writeOrder)
-      if (fold.sums[n] != 0) countIs(r, n, count(r, n) + fold.sums[n]);
+      if (fold.sums[n] != 0) countIs(r, n, sumOf(count(r, n), fold.sums[n]));
 }
 
 // The CoPP tables' reads of one fold-in as one fold (CoppCounterFold).

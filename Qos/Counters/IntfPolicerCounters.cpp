@@ -76,7 +76,7 @@ void IntfPolicerCounters::updateIntfPolicingCountersEntities(Qos::PolicerCounter
                                                              Qos::PolicerCounter& shadow) {
    for (PolicerCount const c : PolicerCounts::counted) {
       Pelko::U64 const g = growth(count(hw, c), count(shadow, c));
-      if (g != 0) countIs(status, c, count(status, c) + g);
+      if (g != 0) countIs(status, c, sumOf(count(status, c), g));
    }
    for (PolicerCount const c : PolicerCounts::counted) countChangedIs(shadow, c, count(hw, c));
 }

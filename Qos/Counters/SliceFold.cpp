@@ -64,7 +64,7 @@ Parts partsOf(ClassFold const& fold, SliceSide side, Pelko::String const& sliceN
 template <std::size_t N>
 void foldCounts(std::array<ClassCount, N> const& counts, ClassSums& sums,
                 Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
-   for (ClassCount const c : counts) sums[c] += growth(count(hw, c), count(base, c));
+   for (ClassCount const c : counts) sums[c] = sumOf(sums[c], growth(count(hw, c), count(base, c)));
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
 
@@ -81,8 +81,8 @@ void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf co
    for (ClassCount const c : counts) {
       Pelko::U64 const g = growth(count(hw, c), count(base, c));
       if (g == 0) continue;
-      countIs(status, c, count(status, c) + g);
-      countIs(running, c, count(running, c) + g);
+      countIs(status, c, sumOf(count(status, c), g));
+      countIs(running, c, sumOf(count(running, c), g));
    }
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
@@ -199,8 +199,8 @@ void foldPolicer(ClassFold& fold, Pelko::String const& name, Qos::PolicerHwStatu
       Pelko::U64 const g =
           fold.in.policerDelta ? growth(hwv[c], count(*bp, c)) : growth(hwv[c], status);
       if (g == 0) continue;
-      countIs(*sp, c, status + g);
-      countIs(*runningPolicerCounters, c, count(*runningPolicerCounters, c) + g);
+      countIs(*sp, c, sumOf(status, g));
+      countIs(*runningPolicerCounters, c, sumOf(count(*runningPolicerCounters, c), g));
       if (fold.in.policerDelta) grown[static_cast<std::size_t>(c)] = g;
    }
    for (PolicerCount const c : PolicerCounts::all)

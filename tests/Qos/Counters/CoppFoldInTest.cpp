@@ -110,6 +110,12 @@ TEST(CoppFoldIn, EveryWriterThatCountsTheClassAddsToTheSameSums) {
    w.add("b", {{"bgp", 9}})->counterIs(stats(9, 32, 2, na, na));
    EXPECT_EQ(sumsOf(w.fold()), (Sums{42, 3, 0, 0}));
    EXPECT_EQ(sumsOf(w.fold()), (Sums{0, 0, 0, 0}));
+
+   // Sums that would pass 2^64 - 1 stay there: a's 10 again (its baseline
+   // back at 0) and c's 2^64 - 2.
+   w.tables->shadow("a")->counterIs(stats(5, 0, 0, na, na));
+   w.add("c", {{"bgp", 11}})->counterIs(stats(11, top - 1, 0, na, na));
+   EXPECT_EQ(sumsOf(w.fold()).out, top);
 }
 
 TEST(CoppFoldIn, AWriterWithoutTheClassOrItsRecordIsPassedOverWithItsLine) {

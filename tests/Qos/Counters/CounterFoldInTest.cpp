@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/Qos/Counters/CounterTestSupport.h"
@@ -142,6 +144,105 @@ INSTANTIATE_TEST_SUITE_P(
                     90,
                     900}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// A count that would pass 2^64 - 1 stays there: a total never falls back to
+// a small number, also when a slice reports the all-ones value some
+// hardware writes for "invalid".
+TEST(CounterSums, HoldAtTheLimit) {
+   constexpr Pelko::U64 max = ~Pelko::U64(0);
+   constexpr Pelko::U64 half = (Pelko::U64(1) << 63) + 1;
+   struct Row {
+      char const* what;
+      std::function<void(CounterWorld&)> run;
+      std::function<Pelko::U64(CounterWorld&)> read;
+      Pelko::U64 want;
+   };
+   auto const c1 = [](CounterWorld& w) { return w.cls(qos, "pm", "c1"); };
+   auto const hw = [](CounterWorld& w, std::string const& slice) {
+      return CounterWorld::hwClass(*w.aclSlice(slice), qos, "pm", "c1");
+   };
+   Row const rows[] = {
+       {"two slices whose growth adds past the limit",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(half);
+           hw(w, "s1")->outCountIs(half);
+        },
+        [&](CounterWorld& w) { return c1(w)->outCount(); }, max},
+       {"their running total",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(half);
+           hw(w, "s1")->outCountIs(half);
+        },
+        [](CounterWorld& w) { return w.running(qos, "pm", "c1")->outCount(); }, max},
+       {"a running total that a slice's all-ones value takes past the limit",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(100);
+           hw(w, "s1")->outCountIs(20);
+           w.poll();
+           w.poller->clearCounters(qos, "pm");
+           hw(w, "s0")->outCountIs(max);
+           hw(w, "s1")->outCountIs(30);
+        },
+        [](CounterWorld& w) { return w.running(qos, "pm", "c1")->outCount(); }, max},
+       {"a status count near the limit",
+        [&](CounterWorld& w) {
+           c1(w)->outBytesIs(max - 5);
+           hw(w, "s0")->outBytesIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->outBytes(); }, max},
+       {"a per-interface count near the limit",
+        [&](CounterWorld& w) {
+           w.status->perIntfCounterIs(true);
+           c1(w)->counterIntfStatusIs("Ethernet1")->dropCountIs(max - 5);
+           hw(w, "s0")->counterIntfStatusIs("Ethernet1")->dropCountIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->counterIntfStatus("Ethernet1")->dropCount(); }, max},
+       {"a running per-interface count near the limit",
+        [&](CounterWorld& w) {
+           w.status->perIntfCounterIs(true);
+           c1(w)->counterIntfStatusIs("Ethernet1");
+           w.running(qos, "pm", "c1")->perIntfCounters("Ethernet1")->dropCountIs(max - 5);
+           hw(w, "s0")->counterIntfStatusIs("Ethernet1")->dropCountIs(100);
+        },
+        [](CounterWorld& w) {
+           return w.running(qos, "pm", "c1")->perIntfCounters("Ethernet1")->dropCount();
+        },
+        max},
+       {"a class policer's count near the limit",
+        [&](CounterWorld& w) {
+           c1(w)->policerStatusIs("p1")->pktInCountIs(max - 5);
+           hw(w, "s0")->policerHwStatusIs("p1")->pktInCountIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->policerStatus("p1")->pktInCount(); }, max},
+       {"an interface policer's count near the limit",
+        [](CounterWorld& w) {
+           Qos::IntfPairKey const eth1{"Ethernet1", {}};
+           w.status->policingStatus()->intfPolicerIs(eth1)->counterIs("counter")->byteInCountIs(
+               max - 5);
+           w.policingSlice("s0")->intfPolicerHwStatusIs(eth1)->counterIs("counter")->byteInCountIs(
+               100);
+        },
+        [](CounterWorld& w) {
+           return w.status->policingStatus()
+               ->intfPolicer({"Ethernet1", {}})
+               ->counter("counter")
+               ->byteInCount();
+        },
+        max},
+   };
+   for (auto const& row : rows) {
+      CounterWorld w;
+      w.pmap(qos, "pm");
+      c1(w);
+      hw(w, "s0");
+      hw(w, "s1");
+      w.policingSlice("s0");
+      w.start();
+      row.run(w);
+      w.poll();
+      EXPECT_EQ(row.read(w), row.want) << row.what;
+   }
+}
 
 TEST_F(CounterTest, PolicersAreFoldedButForTheControlPlaneAndGoWhenTheSliceDropsThem) {
    pmap(qos, "pm");
