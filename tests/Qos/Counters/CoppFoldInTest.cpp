@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
+#include "platform/Tobrin/SharedTable.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Counters/CoppCounterTest.h"
 
@@ -241,6 +242,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoppWriterReturns,
                                                     asBefore},
                                          ReturnCase{"fromZeroAfterARestart", true, true, plusNew}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// Each record stands under its own key: one whose key is another's, or
+// that holds no key, is corruption, reported to its table and passed over
+// like any record that does not read.
+TEST_F(CoppCounters, ARecordUnderAnotherKeyOrNoneIsReportedAndPassedOver) {
+   auto const raw = Tobrin::SharedTable::openWriter(
+       ns.shmName(Qos::Agent::TobrinTableSm::currentPath("raw")),
+       {"Qos::AllCoppCounters", Qos::CoppCounterCodec::maxBytes, 4096}, false);
+   auto const put = [&](U64 slot, Qos::CoppCounter const& c, bool withKey = true) {
+      std::string bytes;
+      Qos::CoppCounterCodec::encode(c, bytes);
+      if (!withKey) {
+         // Length, then the key's tag (3 bytes) and its value 0 (1 byte):
+         // the message without them.
+         ASSERT_EQ(c.key.value(), 0u);
+         bytes.erase(1, 4);
+         bytes[0] = static_cast<char>(bytes[0] - 4);
+      }
+      raw->put(slot, bytes);
+   };
+   put(5, stats(6, 100, 0, na, na));
+   put(6, stats(0, 100, 0, na, na), false);
+   put(7, stats(7, 100, 0, na, na));
+   agent.dir->entryIs("raw", writerConfig("raw", {{"bgp", 5}, {"lacp", 6}, {"ospf", 7}}));
+   manager = agent.makeMachine();
+   pmap(QosTest::copp, pmapName);
+   for (auto const* cmap : {"bgp", "lacp", "ospf"}) cls(QosTest::copp, pmapName, cmap);
+   startPoller();
+   EXPECT_EQ(bgp().outCount, 0u);
+   EXPECT_EQ(cls(QosTest::copp, pmapName, "lacp")->outCount(), 0u);
+   EXPECT_EQ(cls(QosTest::copp, pmapName, "ospf")->outCount(), 100u);
+   auto const& current = agent.tables->table("raw")->counter();
+   EXPECT_GT(current.corruptionReports(), 0u);
+   EXPECT_NE(current.lastCorruption().find("the record under key 6 holds key 0"), std::string::npos)
+       << current.lastCorruption();
+   EXPECT_EQ(QosTest::recordsOf(*agent.tables->shadow("raw")).size(), 1u)
+       << "no baseline for the records passed over";
+}
 
 // Each class's rates average once per poll what it grew: a steady flow on a
 // control-plane class, from the CoPP table or from an ACL slice, reads as
