@@ -404,6 +404,29 @@ TEST_F(CounterTest, RatesAverageTheBitsOverTheTimeTheFoldCovers) {
    EXPECT_DOUBLE_EQ(c->outRate(), expected(afterPoll, 600, 3));
 }
 
+// A clear between polls (a commit's, a service policy's) folds what grew
+// into the counts and the running totals, but leaves the rates to the
+// polls: the next poll averages over its whole period.
+TEST_F(CounterTest, AClearBetweenPollsLeavesTheRates) {
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   hw->outBytesIs(1000);
+   poll();
+   double const rate = c->outRate();
+   ASSERT_GT(rate, 0);
+   advance(3);
+   hw->outBytesIs(1600);
+   poller->clearCounters(qos, "pm");
+   EXPECT_EQ(c->outRate(), rate);
+   EXPECT_EQ(running(qos, "pm", "c1")->outBytes(), 1600u);
+   hw->outBytesIs(2000);
+   poll();
+   double const k = std::exp(-10.0 / 300);
+   EXPECT_DOUBLE_EQ(c->outRate(), k * rate + (1 - k) * 400 * 8 / 10);
+}
+
 TEST_F(CounterTest, StartUpFoldCoversTheTimeSinceThePreviousRunsLastPoll) {
    pmap(qos, "pm");
    auto const c = cls(qos, "pm", "c1");
