@@ -102,12 +102,14 @@ struct IntfCursors {
 // The interface's entry of a class, made on first sight: found by the
 // cursor while it exists, so that a poll neither hashes the name nor
 // compares creation arguments. Making one notifies the entry's followers,
-// which the cursors do not outlive.
-Pelko::Ptr<Qos::CounterIntf> entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
-                                     Pelko::String const& intf) {
-   if (auto const* existing = cursor.find(intf)) return *existing;
+// which the cursors do not outlive. The class holds its entries, so the
+// fold refers to them without taking a reference of its own, which would
+// write to every one of them.
+Qos::CounterIntf& entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
+                          Pelko::String const& intf) {
+   if (auto const* existing = cursor.find(intf)) return **existing;
    all.stop();
-   return c.counterIntfStatusIs(intf);
+   return *c.counterIntfStatusIs(intf);
 }
 
 // The class's sums take nothing in this mode: each interface grows on its
@@ -120,19 +122,19 @@ void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
                  Qos::Counter& base) {
    IntfCursors at{IntfCursor(fold.status.counterIntfStatus()),
                   IntfCursor(fold.running.perIntfCounters()), IntfCursor(base.counterIntfStatus())};
-   hw.counterIntfStatusForEach(
-       [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
-          foldedCount.add();
-          auto const statusIntf = entryIs(at.status, at, fold.status, intf);
-          auto const* found = at.running.find(intf);
-          auto const runningPerIntfCounters = found ? *found : Pelko::Ptr<Qos::CounterIntf>();
-          PELKO_ASSERT(runningPerIntfCounters);
-          auto const baseIntf = entryIs(at.base, at, base, intf);
-          if (parts.packets)
-             foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
-          if (parts.bytes)
-             foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
-       });
+   // The hardware's entries do not change while the poll runs.
+   for (auto const [intf, hwIntf] : hw.counterIntfStatus()) {
+      foldedCount.add();
+      auto& statusIntf = entryIs(at.status, at, fold.status, intf);
+      auto const* found = at.running.find(intf);
+      Qos::CounterIntf* const runningPerIntfCounters = found ? found->ptr() : nullptr;
+      PELKO_ASSERT(runningPerIntfCounters);
+      auto& baseIntf = entryIs(at.base, at, base, intf);
+      if (parts.packets)
+         foldIntfCounts(packets, *hwIntf, statusIntf, *runningPerIntfCounters, baseIntf);
+      if (parts.bytes)
+         foldIntfCounts(bytes, *hwIntf, statusIntf, *runningPerIntfCounters, baseIntf);
+   }
    // Every interface the hardware lists has its baseline now, so the
    // baseline holds others only when it holds more.
    if (parts.twin || hw.counterIntfStatusSize() == 0 ||
