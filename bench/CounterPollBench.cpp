@@ -1,18 +1,27 @@
-// The counter poller: one poll over n interfaces x 8 classes (per-interface
-// counting, every interface's counts grown before each poll), its time per
-// interface, and the ratio of that time at 4,096 interfaces to the time at
-// 64. Work-count checks: the slice entries a poll folds per interface stay
-// flat with the size, and a poll in which no hardware count moved writes
-// nothing.
+// The counter poller: one poll over n interfaces, each with 8 classes
+// (per-interface counting) and an interface policer, every count grown
+// before each poll; its time per interface, and the ratios that say
+// whether it stays flat as the switch grows: the whole poll per interface
+// and the interface-policer pass per policer at 4,096 interfaces over 64,
+// the policer pass over a bare read-and-write of the same values, and a
+// quiet poll (nothing moved) per interface, on warm caches and on cold
+// ones. Work-count checks: the slice entries a poll folds per interface
+// stay flat with the size, a poll in step with the hardware finds no
+// policer by hashing its key, and a poll in which no hardware count moved
+// writes nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/IntfPolicerCounters.h"
 #include "bench/WorkCounts.h"
 #include "tests/Qos/Counters/CounterWorld.h"
 #include "tests/Qos/Counters/WriteCount.h"
@@ -24,7 +33,9 @@ using QosTest::CounterWorld;
 constexpr int classes = 8;
 
 // n interfaces under one QoS policy-map of 8 classes that one ACL slice
-// counts per interface; the poller started on it.
+// counts per interface, and an input policer on each interface that one
+// policing slice counts; the poller started on it. The hardware lists its
+// entries in the order the ports were configured, as the agent made them.
 struct PollWorld {
    explicit PollWorld(int n) {
       world.status->perIntfCounterIs(true);
@@ -37,27 +48,75 @@ struct PollWorld {
          for (int i = 1; i <= n; ++i)
             intfs.push_back(hw->counterIntfStatusIs("Ethernet" + std::to_string(i)));
       }
+      auto const policingSlice = world.policingSlice("s0");
+      for (int i = 1; i <= n; ++i) {
+         Qos::IntfPairKey const pair{Plexa::IntfId("Ethernet" + std::to_string(i)), {}};
+         world.status->policingStatus()->intfPolicerIs(pair);
+         policers.push_back(policingSlice->intfPolicerHwStatusIs(pair)->counterIs("counter"));
+      }
       world.start();
    }
-   // The hardware counts some more on every interface.
+   // The hardware counts some more on every interface and policer.
    void grow() {
       for (auto const& intf : intfs) {
          intf->outCountIs(intf->outCount() + 10);
          intf->outBytesIs(intf->outBytes() + 12500);
       }
+      for (auto const& p : policers) {
+         p->pktInCountIs(p->pktInCount() + 10);
+         p->byteInCountIs(p->byteInCount() + 12500);
+      }
    }
    void poll() { world.poller->handleTimer(); }
+   void policerPoll() { world.poller->updateIntfPolicingCounters(); }
 
    CounterWorld world;
    std::vector<Pelko::Ptr<Qos::CounterIntf>> intfs;
+   std::vector<Pelko::Ptr<Qos::PolicerCounter>> policers;
 };
 
-// Seconds of one poll over n interfaces, every count grown before it.
-double pollSeconds(PollWorld& w) {
-   w.grow();
-   auto const begin = std::chrono::steady_clock::now();
-   w.poll();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+// The least work of the policer pass: each policer's six counts read and
+// written into a counter of its own.
+struct BarePolicers {
+   explicit BarePolicers(PollWorld const& w) {
+      for (std::size_t i = 0; i < w.policers.size(); ++i)
+         out.push_back(Qos::PolicerCounter::PolicerCounterIs("counter"));
+   }
+   void copy(PollWorld const& w) {
+      for (std::size_t i = 0; i < out.size(); ++i) {
+         auto const& hw = *w.policers[i];
+         auto& o = *out[i];
+         o.pktDropCountIs(hw.pktDropCount());
+         o.pktInCountIs(hw.pktInCount());
+         o.byteDropCountIs(hw.byteDropCount());
+         o.byteInCountIs(hw.byteInCount());
+         o.yellowPktInCountIs(hw.yellowPktInCount());
+         o.yellowByteInCountIs(hw.yellowByteInCount());
+      }
+   }
+   std::vector<Pelko::Ptr<Qos::PolicerCounter>> out;
+};
+
+// Caches full of something else, as a poll ten seconds after the last one
+// finds them.
+void coolCaches() {
+   static std::vector<char> other(std::size_t(64) << 20);
+   for (std::size_t i = 0; i < other.size(); i += 64) other[i] = char(other[i] + 1);
+   benchmark::DoNotOptimize(other.data());
+}
+
+// The fastest of `runs` timings of `work`, each after `before` (not
+// timed): the one least disturbed by the rest of the machine.
+double fastest(int runs, std::function<void()> const& before, std::function<void()> const& work) {
+   double best = std::numeric_limits<double>::infinity();
+   for (int r = 0; r < runs; ++r) {
+      before();
+      auto const begin = std::chrono::steady_clock::now();
+      work();
+      best = std::min(
+          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+   }
+   return best;
 }
 
 void BM_CounterPoll(benchmark::State& state) {
@@ -78,14 +137,65 @@ BENCHMARK(BM_CounterPoll)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMilli
 // goal is at most 1.2.
 void BM_CounterPollPerIntfRatio(benchmark::State& state) {
    PollWorld small(64), large(4096);
-   double smallTime = 0, largeTime = 0;
+   double ratio = 0;
    for (auto _ : state) {
-      for (int i = 0; i < 64; ++i) smallTime += pollSeconds(small);
-      largeTime += pollSeconds(large);
+      double const s = fastest(
+          64, [&] { small.grow(); }, [&] { small.poll(); });
+      double const l = fastest(
+          8, [&] { large.grow(); }, [&] { large.poll(); });
+      ratio = (l / 4096) / (s / 64);
    }
-   state.counters["x4096vs64"] = (largeTime / 4096) / (smallTime / 64 / 64);
+   state.counters["x4096vs64"] = ratio;
 }
 BENCHMARK(BM_CounterPollPerIntfRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The interface-policer pass alone: its time per policer at 4,096 over that
+// at 64 (the goal is at most 1.2), and over a bare read-and-write of the
+// same values at each size.
+void BM_IntfPolicerPassRatio(benchmark::State& state) {
+   PollWorld small(64), large(4096);
+   BarePolicers bareSmall(small), bareLarge(large);
+   for (auto _ : state) {
+      double const s = fastest(
+          256, [&] { small.grow(); }, [&] { small.policerPoll(); });
+      double const l = fastest(
+          16, [&] { large.grow(); }, [&] { large.policerPoll(); });
+      double const bs = fastest(
+          256, [&] { small.grow(); }, [&] { bareSmall.copy(small); });
+      double const bl = fastest(
+          16, [&] { large.grow(); }, [&] { bareLarge.copy(large); });
+      state.counters["x4096vs64"] = (l / 4096) / (s / 64);
+      state.counters["xBareAt64"] = s / bs;
+      state.counters["xBareAt4096"] = l / bl;
+      state.counters["nsPerPolicerAt4096"] = l / 4096 * 1e9;
+   }
+}
+BENCHMARK(BM_IntfPolicerPassRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A quiet poll (no hardware count moved) per interface at 4,096 over 64,
+// on warm caches (a poll right after the last) and on cold ones (the
+// caches filled with something else first, as ten seconds of the rest of
+// the switch leave them).
+void BM_QuietPollPerIntfRatio(benchmark::State& state) {
+   PollWorld small(64), large(4096);
+   small.grow();
+   small.poll();
+   large.grow();
+   large.poll();
+   for (auto _ : state) {
+      double const ws = fastest(
+          64, [] {}, [&] { small.poll(); });
+      double const wl = fastest(
+          8, [] {}, [&] { large.poll(); });
+      double const cs = fastest(16, coolCaches, [&] { small.poll(); });
+      double const cl = fastest(8, coolCaches, [&] { large.poll(); });
+      state.counters["warm4096vs64"] = (wl / 4096) / (ws / 64);
+      state.counters["cold4096vs64"] = (cl / 4096) / (cs / 64);
+      state.counters["warmUsPerIntfAt4096"] = wl / 4096 * 1e6;
+      state.counters["coldUsPerIntfAt4096"] = cl / 4096 * 1e6;
+   }
+}
+BENCHMARK(BM_QuietPollPerIntfRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The slice entries one poll folds, per interface.
 std::uint64_t foldedPerIntf(int n) {
@@ -96,6 +206,19 @@ std::uint64_t foldedPerIntf(int n) {
 
 bool const counted =
     QosBench::workCountCheck("CounterPoll/EntriesFoldedPerInterface", {64, 4096}, foldedPerIntf);
+
+// The policers a poll finds by hashing their key rather than as the next
+// entry of its walk in step with the hardware: none, at any size.
+bool const inStep = QosBench::workPerSizeCheck(
+    "CounterPoll/PolicersFoundByKey", {64, 4096},
+    [](int n) {
+       PollWorld w(n);
+       w.grow();
+       w.poll();
+       w.grow();
+       return Pelko::workOf(Qos::Agent::IntfPolicerCounters::foundByKey(), [&] { w.poll(); });
+    },
+    0);
 
 // A poll in which no hardware count moved writes nothing into the status or
 // the baseline, at any size.

@@ -4,6 +4,7 @@
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/Growth.h"
 #include "model/Qos/AllCoppCounters.h"
 #include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/Assertion.h"
@@ -83,10 +84,11 @@ void CoppCounterTobrinTables::foldClass(Pelko::String const& pmapName, Qos::MapT
          tracer.text(9, "OutCount incremented by: {}", outGrowth);
          tracer.text(9, "DropCount incremented by: {}", dropGrowth);
       }
-      sums[ClassCount::outCount] += outGrowth;
-      sums[ClassCount::dropCount] += dropGrowth;
-      sums[ClassCount::outBytes] += byteGrowth(rc.stats.outBytes, rs.stats.outBytes);
-      sums[ClassCount::dropBytes] += byteGrowth(rc.stats.dropBytes, rs.stats.dropBytes);
+      auto const add = [&](ClassCount c, U64 g) { sums[c] = sumOf(sums[c], g); };
+      add(ClassCount::outCount, outGrowth);
+      add(ClassCount::dropCount, dropGrowth);
+      add(ClassCount::outBytes, byteGrowth(rc.stats.outBytes, rs.stats.outBytes));
+      add(ClassCount::dropBytes, byteGrowth(rc.stats.dropBytes, rs.stats.dropBytes));
       baseline->counterIs(rc);
    });
 }

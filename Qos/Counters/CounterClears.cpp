@@ -18,9 +18,6 @@ namespace {
 using ClassCount::dropCount;
 using ClassCount::outCount;
 
-// What the poll folds from the slice directory, and a clear moves there.
-constexpr std::array<ClassCount, 2> sliceCounted{dropCount, outCount};
-
 // The baseline class of the key in a shadow slice; made, with the map type
 // and policy-map above it, when the slice lacks it, so that a clear before
 // the slice's first poll still leaves the pre-clear counts out.
@@ -118,9 +115,11 @@ void CounterClears::clearCounters(Qos::MapType type, Pelko::String const& pmapNa
    aclSliceBaselines(type, *pmap, pmapName);
 }
 
-// Map type 0 in the slice directory: the drop and out counts, which the
-// poll folds from there. The hardware policy-map of each class is the one
-// of the class's own direction.
+// Map type 0 in the slice directory: the packet counts, which the poll
+// folds from there (all three: a yellow count left behind would bring
+// back, at the next poll, what the slice counted before the clear). The
+// hardware policy-map of each class is the one of the class's own
+// direction.
 void CounterClears::sliceBaselines(Qos::PolicyMapStatus const& pmap,
                                    Pelko::String const& pmapName) {
    if (!in_.sliceHwStatusDir) return;
@@ -143,16 +142,16 @@ void CounterClears::sliceBaselines(Qos::PolicyMapStatus const& pmap,
              if (made)
                 countsAt(ClassCounts::writeOrder, *hw, *base);
              else
-                countsAt(sliceCounted, *hw, *base);
-             intfBaselinesAt(sliceCounted, *hw, *base);
+                countsAt(ClassCounts::packets, *hw, *base);
+             intfBaselinesAt(ClassCounts::packets, *hw, *base);
           });
        });
 }
 
 // Every map type in the ACL slices: the six class counts and, but for map
-// type 0, the policer counts. A control-plane class that the slice of the
-// same name in the slice directory holds is counted from there, and keeps
-// the baseline set from there.
+// type 0, the policer counts. Of a control-plane class that the slice of
+// the same name in the slice directory holds too, the poll counts the
+// packets from there and the bytes from here: only the bytes move here.
 void CounterClears::aclSliceBaselines(Qos::MapType type, Qos::PolicyMapStatus const& pmap,
                                       Pelko::String const& pmapName) {
    if (!in_.aclSliceHwStatusDir) return;
@@ -175,8 +174,13 @@ void CounterClears::aclSliceBaselines(Qos::MapType type, Qos::PolicyMapStatus co
          auto const hw = hwPmap ? hwPmap->cmap(key.cmapName) : nullptr;
          if (!hw) return;
          Pelko::U32 version = 0;
-         if (counted && getHwCmap(counted.ptr(), type, hwKey, key.cmapName, version)) return;
+         bool const twin = counted && getHwCmap(counted.ptr(), type, hwKey, key.cmapName, version);
          auto const base = baselineIs(*shadowSlice, type, pmapName, key).first;
+         if (twin) {
+            countsAt(ClassCounts::bytes, *hw, *base);
+            intfBaselinesAt(ClassCounts::bytes, *hw, *base);
+            return;
+         }
          countsAt(ClassCounts::clearOrder, *hw, *base);
          intfBaselinesAt(ClassCounts::clearOrder, *hw, *base);
          if (controlPlane) return;

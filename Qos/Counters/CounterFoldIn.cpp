@@ -1,12 +1,13 @@
 // The fold-in's walk: every class counter of the map type, direction by
 // direction, gathers its growth over the slices and the CoPP tables, and
-// its status and running counters take it at once.
+// its status and running counters take it at once, its rates once.
 #include "Qos/Counters/CounterFoldIn.h"
 
 #include <array>
 
 #include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/Growth.h"
 #include "Qos/Counters/SliceFold.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
@@ -29,7 +30,7 @@ void rateIs(FoldIn const& in, E& e, Get get, Set set, Pelko::U64 bytes) {
 void writeClass(ClassFold const& fold) {
    Qos::Counter& c = fold.status;
    for (ClassCount const n : ClassCounts::writeOrder)
-      if (fold.sums[n] != 0) countIs(c, n, count(c, n) + fold.sums[n]);
+      if (fold.sums[n] != 0) countIs(c, n, sumOf(count(c, n), fold.sums[n]));
    if (fold.key.direction == Qos::Direction::directionInput_) {
       using C = Qos::Counter;
       rateIs(
@@ -44,7 +45,7 @@ void writeClass(ClassFold const& fold) {
    }
    Qos::CmapRunningCounter& r = fold.running;
    for (ClassCount const n : ClassCounts::writeOrder)
-      if (fold.sums[n] != 0) countIs(r, n, count(r, n) + fold.sums[n]);
+      if (fold.sums[n] != 0) countIs(r, n, sumOf(count(r, n), fold.sums[n]));
 }
 
 // The CoPP tables' reads of one fold-in as one fold (CoppCounterFold).
@@ -71,7 +72,7 @@ void updateCountersFromHw(FoldIn const& in) {
             "Qos::Agent::CoppCounterTobrinTables::Ptr, Qos::Shadow::Ptr, Qos::MapType, bool, bool, "
             "bool, bool, bool, Kiv::Seconds, Kiv::Seconds):  mapType: {} updateBytes: {} "
             "ignoreVersion: {}",
-            in.mapType, in.updateBytes, in.ignoreVersion);
+            in.mapType, !in.slices || in.sliceBytes, in.ignoreVersion);
    auto const type = in.status.pmapType(in.mapType);
    if (!type) return;
    auto const onlyPmap = in.onlyPmap ? type->pmap(*in.onlyPmap) : nullptr;
@@ -94,11 +95,16 @@ void updateCountersFromHw(FoldIn const& in) {
                            .key = k,
                            .status = *c,
                            .running = *runningCmap};
-            in.sliceDir.entityPtrIteratorConst(
-                [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
-                   foldSlice(fold, slice, entity);
-                });
+            auto const foldDir = [&](Kiv::Dir const* dir, SliceSide side) {
+               if (!dir) return;
+               dir->entityPtrIteratorConst(
+                   [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
+                      foldSlice(fold, side, slice, entity);
+                   });
+            };
+            foldDir(in.slices, SliceSide::slices);
             if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
+            foldDir(in.aclSlices, SliceSide::aclSlices);
             writeClass(fold);
          });
       };

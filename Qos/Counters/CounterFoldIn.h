@@ -1,10 +1,11 @@
 #pragma once
 // The fold-in of hardware counters into the counters of the QoS status: for
 // one map type, every class counter of every policy-map status takes the
-// growth of its hardware counters over their baseline in each slice of one
-// slice directory (and in the CoPP tables), the baseline moves to the
-// hardware values, the running counters take the same growth, and the
-// class and policer rates average the bits over the time the fold covers.
+// growth of its hardware counters over their baseline in each slice of the
+// slice directories it reads (and in the CoPP tables), the baseline moves
+// to the hardware values, the running counters take the same growth, and
+// the class and policer rates average the bits over the time the fold
+// covers, once for all it found.
 #include "model/Qos/Enums.h"
 #include "model/Qos/PolicyMapKeys.h"
 #include "platform/Pelko/Duration.h"
@@ -32,14 +33,23 @@ class CoppCounterFold;
 
 struct FoldIn {
    Qos::Status& status;
-   Kiv::Dir const& sliceDir;
-   // The CoPP tables, folded into every class as well; none for the ACL
-   // slices.
-   CoppCounterFold* copp = nullptr;
    Qos::Shadow& shadow;
    Qos::MapType mapType{};
-   // Also the byte counts of the slices (aggregate and per interface).
-   bool updateBytes = true;
+   // Map type 0: the slice directory, folded with the CoPP tables. Its
+   // packet counts, and its byte counts only with `sliceBytes`.
+   Kiv::Dir const* slices = nullptr;
+   bool sliceBytes = false;
+   // The CoPP tables, folded into every class as well.
+   CoppCounterFold* copp = nullptr;
+   // The ACL slices, every count; none at a control-plane start-up without
+   // dynamic class-maps.
+   Kiv::Dir const* aclSlices = nullptr;
+   // Map type 0: a slice that stands in both directories is one slice,
+   // counted once: its packets from the slice directory, its bytes from the
+   // ACL slices, whichever of them this fold reads. These are the two
+   // directories.
+   Kiv::Dir const* twinSlices = nullptr;
+   Kiv::Dir const* twinAclSlices = nullptr;
    // Fold a slice whose programmed policy-map version is not the status's.
    bool ignoreVersion = false;
    // Policer counts grow by their growth over the baseline; otherwise a
@@ -49,14 +59,12 @@ struct FoldIn {
    bool keepAbsentPolicers = false;
    // Class counts are kept per interface.
    bool perIntfCounter = false;
-   // The time this fold covers, measured since the previous fold of its
-   // kind; the rates stay as they are when it is not positive (unknown, or
-   // a second fold at the same moment).
+   // The time this fold covers, measured since the previous fold of the map
+   // type; the rates, which average everything the fold found, stay as they
+   // are when it is not positive (unknown, or a second fold at the same
+   // moment).
    Pelko::Duration deltaTime = 0;
    Pelko::Duration loadInterval = 0;
-   // A slice directory whose slices were folded already: a class that the
-   // slice of the same name there holds is not counted again from this one.
-   Kiv::Dir const* countedDir = nullptr;
    // Only this policy-map of the map type; every one when none.
    Pelko::String const* onlyPmap = nullptr;
 };

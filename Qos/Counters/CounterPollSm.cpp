@@ -118,42 +118,35 @@ void CounterPollSm::poll() {
 }
 
 // Map type 0 comes from the slice directory with the CoPP tables (packets
-// only, but at start-up), and from the ACL slices; the other map types from
-// the ACL slices. At start-up versions are not compared and policer counts
-// are raised to the hardware's rather than grown.
+// only, but at start-up), and from the ACL slices (at start-up only when a
+// dynamic class-map asks for it); the other map types from the ACL slices.
+// One fold per map type, so that each class's rates average at once all it
+// grew. At start-up versions are not compared and policer counts are
+// raised to the hardware's rather than grown.
 void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsentPolicers,
                                 Pelko::String const* onlyPmap) {
    bool const startUp = kind == FoldKind::startUp;
    bool const controlPlane = type == Qos::MapType::mapControlPlane_;
    if (startUp && !controlPlane && type != Qos::MapType::mapQos_ && type != Qos::MapType::mapPdp_)
       return;
-   using Source = FoldIntervals::Source;
-   auto const fold = [&](Pelko::Ptr<Kiv::Dir const> const& dir, Source source, bool updateBytes,
-                         bool keepAbsent, Kiv::Dir const* countedDir) {
-      if (!dir) return;
-      updateCountersFromHw(
-          {.status = *in_.status,
-           .sliceDir = *dir,
-           .copp = source == Source::slices ? in_.coppCounterTobrinTables.ptr() : nullptr,
-           .shadow = *in_.shadow,
-           .mapType = type,
-           .updateBytes = updateBytes,
-           .ignoreVersion = kind != FoldKind::tick,
-           .policerDelta = !startUp,
-           .keepAbsentPolicers = keepAbsent,
-           .perIntfCounter = in_.status->perIntfCounter(),
-           // A clear's fold leaves the rates to the polls.
-           .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, source, now()),
-           .loadInterval = in_.config->loadInterval().val(),
-           .countedDir = countedDir,
-           .onlyPmap = onlyPmap});
-   };
-   // A slice that stands in both directories is counted once, from the
-   // slice directory.
-   Kiv::Dir const* const counted = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr;
-   if (controlPlane) fold(in_.sliceHwStatusDir, Source::slices, startUp, false, nullptr);
-   if (startUp && controlPlane && !dynamicCoppConfigPresent()) return;
-   fold(in_.aclSliceHwStatusDir, Source::aclSlices, true, keepAbsentPolicers, counted);
+   bool const aclSlices = !(startUp && controlPlane && !dynamicCoppConfigPresent());
+   updateCountersFromHw({.status = *in_.status,
+                         .shadow = *in_.shadow,
+                         .mapType = type,
+                         .slices = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr,
+                         .sliceBytes = startUp,
+                         .copp = controlPlane ? in_.coppCounterTobrinTables.ptr() : nullptr,
+                         .aclSlices = aclSlices ? in_.aclSliceHwStatusDir.ptr() : nullptr,
+                         .twinSlices = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr,
+                         .twinAclSlices = controlPlane ? in_.aclSliceHwStatusDir.ptr() : nullptr,
+                         .ignoreVersion = kind != FoldKind::tick,
+                         .policerDelta = !startUp,
+                         .keepAbsentPolicers = keepAbsentPolicers,
+                         .perIntfCounter = in_.status->perIntfCounter(),
+                         // A clear's fold leaves the rates to the polls.
+                         .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, now()),
+                         .loadInterval = in_.config->loadInterval().val(),
+                         .onlyPmap = onlyPmap});
 }
 
 // A clear that comes without a poll (a commit, a service policy) would

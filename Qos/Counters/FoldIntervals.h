@@ -1,9 +1,9 @@
 #pragma once
-// When each kind of fold (a map type from one slice directory) last ran, so
-// that its rates average its growth over the time the fold really covers:
-// a period after a poll, a few seconds at a clear, nothing at the tick that
-// follows the start-up fold at once, and, at start-up, the time since the
-// previous run's last poll.
+// When the fold of each map type last ran, so that its rates average its
+// growth over the time the fold really covers: a period after a poll, a
+// few seconds at a clear, nothing at the tick that follows the start-up
+// fold at once, and, at start-up, the time since the previous run's last
+// poll.
 #include <map>
 #include <utility>
 
@@ -14,21 +14,19 @@ namespace Qos::Agent {
 
 class FoldIntervals {
 public:
-   enum class Source { slices, aclSlices };
-
    // Folds not seen yet count from `since`.
    void sinceIs(Pelko::Duration since) { since_ = since; }
 
-   // The time since the previous fold of that kind, or since `since` for
-   // the first. `now` is from here on the time of the previous fold.
-   Pelko::Duration elapsed(Qos::MapType type, Source source, Pelko::Duration now) {
-      auto const at = last_.try_emplace({type, source}, since_).first;
+   // The time since the previous fold of the map type, or since `since`
+   // for the first. `now` is from here on the time of the previous fold.
+   Pelko::Duration elapsed(Qos::MapType type, Pelko::Duration now) {
+      auto const at = last_.try_emplace(type, since_).first;
       return now - std::exchange(at->second, now);
    }
 
 private:
    Pelko::Duration since_ = 0;
-   std::map<std::pair<Qos::MapType, Source>, Pelko::Duration> last_;
+   std::map<Qos::MapType, Pelko::Duration> last_;
 };
 
 }  // namespace Qos::Agent

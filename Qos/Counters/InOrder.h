@@ -24,14 +24,29 @@ public:
             return &value;
          }
       }
+      ++lookups_;
       return coll_.find(key);
    }
+   // The cursor's next entry when its key is the one `matches` asks for
+   // (a key of another type, say, told apart without making this one's);
+   // else null, and the caller makes the key and finds it.
+   template <class Matches>
+   typename Coll::Value const* next(Matches&& matches) {
+      if (at_ == end_) return nullptr;
+      auto const [k, value] = *at_;
+      if (!matches(k)) return nullptr;
+      ++at_;
+      return &value;
+   }
    void stop() { at_ = end_; }
+   // The keys it looked up, out of step.
+   unsigned lookups() const { return lookups_; }
 
 private:
    Coll const& coll_;
    typename Coll::const_iterator at_;
    typename Coll::const_iterator end_;
+   unsigned lookups_ = 0;
 };
 
 }  // namespace Qos::Agent

@@ -1,12 +1,15 @@
 #include "Qos/Counters/IntfPolicerCounters.h"
 
 #include <string>
+#include <string_view>
 
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"
+#include "Qos/Counters/InOrder.h"
 #include "Qos/Counters/IntfPolicerDirections.h"
 #include "Qos/Counters/PolicerCounts.h"
 #include "model/Qos/IntfClassification.h"
+#include "platform/Pelko/WorkCount.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -16,6 +19,8 @@ namespace {
 namespace Dirs = IntfPolicerDirections;
 
 constexpr char counterName[] = "counter";
+
+Pelko::WorkCount foundByKeyCount("Qos::Agent::updateIntfPolicingCounters policers found by key");
 
 std::string pairPart(Qos::IntfPairKey const& pair, InterfacePolicing::PolicerDir dir) {
    return fmt::format("( memberIntf: {}, lagIntf: {}, policerDir: {} )", pair.memberIntf,
@@ -41,6 +46,66 @@ Pelko::Ptr<Qos::PolicingStatus> policingStatus(CounterPollInputs const& in) {
    return in.status ? in.status->policingStatus() : nullptr;
 }
 
+// Whether `name` is the interface name of `pair` (its key text: the port,
+// the LAG, or "member:lag"), told without making it.
+bool namesPair(std::string_view name, Qos::IntfPairKey const& pair) {
+   std::string_view const member = pair.memberIntf.stringValue(), lag = pair.lagIntf.stringValue();
+   if (pair.lagIntf.empty() && !Qos::isLagPort(pair.memberIntf)) return name == member;
+   if (pair.memberIntf.empty() && Qos::isLagPort(pair.lagIntf)) return name == lag;
+   return name.size() == member.size() + 1 + lag.size() && name.starts_with(member) &&
+          name[member.size()] == ':' && name.ends_with(lag);
+}
+
+// The status entry's one counter, made on first sight.
+Qos::PolicerCounter& counterIs(Qos::IntfPolicerInfoStatus& status) {
+   if (auto const& coll = status.counter(); !coll.empty()) {
+      auto const [name, counter] = *coll.begin();
+      if (name == counterName) return *counter;
+   }
+   foundByKeyCount.add();
+   return *status.counterIs(counterName);
+}
+
+// One direction of one slice. The status entries were made as the
+// configuration listed the policers, and the baselines as the hardware
+// did, which lists them in that order too: each is the next entry of a
+// walk in step with the hardware's, reached without hashing its key or
+// touching the table's buckets, which at thousands of policers miss the
+// cache on every lookup. One out of step is looked up (and counted).
+// Making an entry notifies its followers, which the walks do not outlive.
+// The collections hold their entries, so the walk refers to them without
+// taking references of its own, which would write to every one of them.
+void foldDirection(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus const& hw,
+                   Qos::SliceStatusBase& shadowSlice, Dirs::Dir dir) {
+   InOrder<Dirs::StatusColl> statusAt(Dirs::statusColl(policing, dir));
+   InOrder<Dirs::BaselineColl> baselineAt(Dirs::baselineColl(shadowSlice, dir));
+   // The hardware's entries do not change while the poll runs.
+   for (auto const [pair, entry] : Dirs::hwColl(hw, dir)) {
+      auto const* status = statusAt.find(pair);
+      if (!status) continue;
+      // The baselines are kept under the policer's interface name, made
+      // only for one out of step.
+      auto const* found =
+          baselineAt.next([&](Pelko::String const& name) { return namesPair(name, pair); });
+      Qos::PolicerCounter* baseline = found ? found->ptr() : nullptr;
+      if (!baseline) {
+         auto const name = Qos::getIntfNameFromIntfPair(pair);
+         found = baselineAt.find(name);
+         baseline = found ? found->ptr() : nullptr;
+         if (!baseline) {
+            baselineAt.stop();
+            baseline = Dirs::baselineIs(shadowSlice, dir, name).ptr();
+         }
+      }
+      auto const hwCounter = entry->counter();
+      if (!hwCounter) continue;
+      if ((*status)->counter().empty()) statusAt.stop();
+      IntfPolicerCounters::updateIntfPolicingCountersEntities(counterIs(**status), *hwCounter,
+                                                              *baseline);
+   }
+   foundByKeyCount.add(statusAt.lookups() + baselineAt.lookups());
+}
+
 }  // namespace
 
 void IntfPolicerCounters::updateIntfPolicingCounters() {
@@ -52,23 +117,14 @@ void IntfPolicerCounters::updateIntfPolicingCounters() {
                "policing status");
       return;
    }
-   forEachSlice(
-       in_, [&](Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice) {
-          for (auto const dir : Dirs::all) {
-             Dirs::hwForEach(hw, dir,
-                             [&](Qos::IntfPairKey const& pair,
-                                 Pelko::Ptr<Qos::PolicerIntfHwStatus const> const& entry) {
-                                auto const name = Qos::getIntfNameFromIntfPair(pair);
-                                auto const status = Dirs::status(*policing, dir, pair);
-                                if (!status) return;
-                                auto const baseline = Dirs::baselineIs(shadowSlice, dir, name);
-                                auto const hwCounter = entry->counter();
-                                if (!hwCounter) return;
-                                auto const counter = status->counterIs(counterName);
-                                updateIntfPolicingCountersEntities(*counter, *hwCounter, *baseline);
-                             });
-          }
-       });
+   forEachSlice(in_,
+                [&](Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice) {
+                   for (auto const dir : Dirs::all) foldDirection(*policing, hw, shadowSlice, dir);
+                });
+}
+
+Pelko::WorkCount const& IntfPolicerCounters::foundByKey() {
+   return foundByKeyCount;
 }
 
 void IntfPolicerCounters::updateIntfPolicingCountersEntities(Qos::PolicerCounter& status,
@@ -76,7 +132,7 @@ void IntfPolicerCounters::updateIntfPolicingCountersEntities(Qos::PolicerCounter
                                                              Qos::PolicerCounter& shadow) {
    for (PolicerCount const c : PolicerCounts::counted) {
       Pelko::U64 const g = growth(count(hw, c), count(shadow, c));
-      if (g != 0) countIs(status, c, count(status, c) + g);
+      if (g != 0) countIs(status, c, sumOf(count(status, c), g));
    }
    for (PolicerCount const c : PolicerCounts::counted) countChangedIs(shadow, c, count(hw, c));
 }

@@ -8,6 +8,9 @@
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 
+namespace Pelko {
+class WorkCount;
+}
 namespace Qos {
 class PolicerCounter;
 }
@@ -27,6 +30,10 @@ public:
    static void updateIntfPolicingCountersEntities(Qos::PolicerCounter& status,
                                                   Qos::PolicerCounter const& hw,
                                                   Qos::PolicerCounter& shadow);
+
+   // The policers a poll found by hashing their key rather than as the
+   // next entry of its walk in step with the hardware.
+   static Pelko::WorkCount const& foundByKey();
 
    // The clear of every status entry of a direction.
    void clearDirection(PolicerDir dir);

@@ -47,6 +47,20 @@ void statusForEach(Qos::PolicingStatus& s, Dir d, Fn&& fn) {
    }
 }
 
+using StatusColl = Kiv::HashedColl<Qos::IntfPairKey, Pelko::Ptr<Qos::IntfPolicerInfoStatus>>;
+
+inline StatusColl const& statusColl(Qos::PolicingStatus const& s, Dir d) {
+   switch (d) {
+      case Dir::policerDirInput_:
+         return s.intfPolicer();
+      case Dir::policerDirOutput_:
+         return s.intfPolicerOutput();
+      case Dir::policerDirCpu_:
+         break;
+   }
+   return s.intfPolicerCpu();
+}
+
 inline Pelko::Ptr<Qos::PolicerIntfHwStatus const> hw(Qos::InterfacePolicingHwStatus const& s, Dir d,
                                                      Qos::IntfPairKey const& key) {
    switch (d) {
@@ -60,16 +74,18 @@ inline Pelko::Ptr<Qos::PolicerIntfHwStatus const> hw(Qos::InterfacePolicingHwSta
    return nullptr;
 }
 
-template <class Fn>
-void hwForEach(Qos::InterfacePolicingHwStatus const& s, Dir d, Fn&& fn) {
+using HwColl = Kiv::HashedColl<Qos::IntfPairKey, Pelko::Ptr<Qos::PolicerIntfHwStatus>>;
+
+inline HwColl const& hwColl(Qos::InterfacePolicingHwStatus const& s, Dir d) {
    switch (d) {
       case Dir::policerDirInput_:
-         return s.intfPolicerHwStatusForEach(fn);
+         return s.intfPolicerHwStatus();
       case Dir::policerDirOutput_:
-         return s.intfPolicerOutputHwStatusForEach(fn);
+         return s.intfPolicerOutputHwStatus();
       case Dir::policerDirCpu_:
-         return s.intfPolicerCpuHwStatusForEach(fn);
+         break;
    }
+   return s.intfPolicerCpuHwStatus();
 }
 
 inline Pelko::Ptr<Qos::PolicerCounter> baseline(Qos::SliceStatusBase& s, Dir d,
@@ -83,6 +99,20 @@ inline Pelko::Ptr<Qos::PolicerCounter> baseline(Qos::SliceStatusBase& s, Dir d,
          return s.intfPolicerCpuCounter(name);
    }
    return nullptr;
+}
+
+using BaselineColl = Kiv::HashedColl<Pelko::String, Pelko::Ptr<Qos::PolicerCounter>>;
+
+inline BaselineColl const& baselineColl(Qos::SliceStatusBase const& s, Dir d) {
+   switch (d) {
+      case Dir::policerDirInput_:
+         return s.intfPolicerCounter();
+      case Dir::policerDirOutput_:
+         return s.intfPolicerOutputCounter();
+      case Dir::policerDirCpu_:
+         break;
+   }
+   return s.intfPolicerCpuCounter();
 }
 
 // Made with every count 0 when missing.

@@ -68,8 +68,6 @@ void TobrinTableSm::DirDelivery::deliver(TobrinTableSm& sm, Pelko::FieldId attr,
    sm.handleHwCoppCounterWriterConfigDir(*static_cast<Pelko::String const*>(key));
 }
 
-// Shadow tables that an earlier run left for writers no longer announced
-// go too, as they would had this machine seen the writers go.
 void TobrinTableSm::handleInitialized() {
    PELKO_ASSERT(!initialized());
    initialized_ = true;
@@ -77,22 +75,6 @@ void TobrinTableSm::handleInitialized() {
    dir_->entityPtrIteratorConst([&](std::string const& name, Pelko::Ptr<Kiv::Entity> const&) {
       handleHwCoppCounterWriterConfigDir(name);
    });
-   auto const em = sharedMem();
-   for (auto const& path : em->tablePaths("counters/copp/")) {
-      auto const agentName = writerOfShadow(path);
-      if (!agentName.empty() && !dir_->entryOf<Qos::CoppCounterWriterConfig const>(agentName))
-         em->doUnmount(path, true);
-   }
-}
-
-Pelko::String TobrinTableSm::writerOfShadow(Pelko::String const& path) {
-   static constexpr std::string_view prefix = "counters/copp/";
-   static constexpr std::string_view suffix = "/shadow";
-   std::string_view p(path);
-   if (!p.starts_with(prefix) || !p.ends_with(suffix) || p.size() <= prefix.size() + suffix.size())
-      return {};
-   auto const name = p.substr(prefix.size(), p.size() - prefix.size() - suffix.size());
-   return name.find('/') == std::string_view::npos ? Pelko::String(name) : Pelko::String();
 }
 
 Pelko::String TobrinTableSm::shadowPath(Pelko::String const& agentName) {
@@ -144,16 +126,13 @@ void TobrinTableSm::handleHwCoppCounterWriterConfigDir(Pelko::String const& agen
    tables_->tableIs(agentName, current);
 }
 
-// Its current table is no longer read, and its shadow table, which no one
-// else writes, goes with its shared memory: a writer that comes back starts
-// from a baseline of its own new records, as a first start would.
+// Its current table is no longer read. Its baseline (the shadow table, in
+// shared memory too, and its configuration) stays until it announces
+// itself again: a writer back with its table as it was adds nothing, one
+// that counts from zero again is a count below its baseline, a restart.
 void TobrinTableSm::writerGone(Pelko::String const& agentName) {
    tables_->tableDel(agentName);
-   tables_->shadowDel(agentName);
-   tables_->writerConfigDel(agentName);
-   auto const em = sharedMem();
-   em->doUnmount(currentPath(agentName), false);
-   em->doUnmount(shadowPath(agentName), true);
+   sharedMem()->doUnmount(currentPath(agentName), false);
 }
 
 }  // namespace Qos::Agent

@@ -4,8 +4,9 @@
 // table (written) and the writer's current table (read) through the
 // shared-memory entity manager of the agent's state-database connection,
 // and enters them, with the writer's configuration, into the holder. A
-// writer that goes takes its tables with it, the shadow table's shared
-// memory too; one that comes back gets them afresh.
+// writer that goes is no longer read; its shadow table and configuration
+// stay, in shared memory too, until it comes back, so that its counts go on
+// from the baseline it left.
 //
 // A writer's name becomes part of shared-memory names, so a name that could
 // not be one is refused with a trace; a mount that yields no table is traced
@@ -55,8 +56,6 @@ public:
    // The paths of a writer's tables.
    static Pelko::String shadowPath(Pelko::String const& agentName);
    static Pelko::String currentPath(Pelko::String const& agentName);
-   // The writer whose shadow table is at path; empty for any other path.
-   static Pelko::String writerOfShadow(Pelko::String const& path);
 
 private:
    struct DirDelivery {

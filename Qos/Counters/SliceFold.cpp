@@ -23,26 +23,56 @@ using ClassCounts::packets;
 
 Pelko::WorkCount foldedCount("Qos::Agent::updateCountersFromHw slice entries folded");
 
-// Whether the slice of that name in `dir` holds the class, so that it was
-// counted there.
-bool countedIn(Kiv::Dir const& dir, Pelko::String const& sliceName, ClassFold const& fold) {
-   auto const slice = dir.entryOf<Qos::CommonSliceHwStatus const>(sliceName);
+// Which of its counts a slice entry folds.
+struct Parts {
+   bool packets = true;
+   bool bytes = true;
+   // A slice that stands in both directories: each of them folds a part.
+   bool twin = false;
+};
+
+// Whether the slice of that name in `dir` holds the class, whatever the
+// version.
+bool holdsClass(Kiv::Dir const* dir, Pelko::String const& sliceName, ClassFold const& fold) {
+   if (!dir) return false;
+   auto const slice = dir->entryOf<Qos::CommonSliceHwStatus const>(sliceName);
    Pelko::U32 version = 0;
    return getHwCmap(slice.ptr(), fold.in.mapType, fold.hwKey, fold.key.cmapName, version) !=
           nullptr;
 }
 
+// A slice in both directories has one baseline: each count must have one
+// source, or the baseline would move between two readings of it and count
+// the difference at every poll.
+Parts partsOf(ClassFold const& fold, SliceSide side, Pelko::String const& sliceName) {
+   if (side == SliceSide::slices) {
+      if (holdsClass(fold.in.twinAclSlices, sliceName, fold)) {
+         TRACE_AT(counterTracer(), 9, "pmap: {} cmap: {} bytes counted from aclSliceHwStatus( {} )",
+                  fold.pmapName, fold.key.cmapName, sliceName);
+         return {.packets = true, .bytes = false, .twin = true};
+      }
+      return {.packets = true, .bytes = fold.in.sliceBytes};
+   }
+   if (holdsClass(fold.in.twinSlices, sliceName, fold)) {
+      TRACE_AT(counterTracer(), 9, "pmap: {} cmap: {} packets counted from sliceHwStatus( {} )",
+               fold.pmapName, fold.key.cmapName, sliceName);
+      return {.packets = false, .bytes = true, .twin = true};
+   }
+   return {};
+}
+
 template <std::size_t N>
 void foldCounts(std::array<ClassCount, N> const& counts, ClassSums& sums,
                 Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
-   for (ClassCount const c : counts) sums[c] += growth(count(hw, c), count(base, c));
+   for (ClassCount const c : counts) sums[c] = sumOf(sums[c], growth(count(hw, c), count(base, c)));
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
 
-void foldAggregate(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+void foldAggregate(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                   Qos::Counter& base) {
    foldedCount.add();
-   foldCounts(packets, fold.sums, hw, base);
-   if (fold.in.updateBytes) foldCounts(bytes, fold.sums, hw, base);
+   if (parts.packets) foldCounts(packets, fold.sums, hw, base);
+   if (parts.bytes) foldCounts(bytes, fold.sums, hw, base);
 }
 
 template <std::size_t N>
@@ -51,8 +81,8 @@ void foldIntfCounts(std::array<ClassCount, N> const& counts, Qos::CounterIntf co
    for (ClassCount const c : counts) {
       Pelko::U64 const g = growth(count(hw, c), count(base, c));
       if (g == 0) continue;
-      countIs(status, c, count(status, c) + g);
-      countIs(running, c, count(running, c) + g);
+      countIs(status, c, sumOf(count(status, c), g));
+      countIs(running, c, sumOf(count(running, c), g));
    }
    for (ClassCount const c : counts) countChangedIs(base, c, count(hw, c));
 }
@@ -72,37 +102,42 @@ struct IntfCursors {
 // The interface's entry of a class, made on first sight: found by the
 // cursor while it exists, so that a poll neither hashes the name nor
 // compares creation arguments. Making one notifies the entry's followers,
-// which the cursors do not outlive.
-Pelko::Ptr<Qos::CounterIntf> entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
-                                     Pelko::String const& intf) {
-   if (auto const* existing = cursor.find(intf)) return *existing;
+// which the cursors do not outlive. The class holds its entries, so the
+// fold refers to them without taking a reference of its own, which would
+// write to every one of them.
+Qos::CounterIntf& entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
+                          Pelko::String const& intf) {
+   if (auto const* existing = cursor.find(intf)) return **existing;
    all.stop();
-   return c.counterIntfStatusIs(intf);
+   return *c.counterIntfStatusIs(intf);
 }
 
 // The class's sums take nothing in this mode: each interface grows on its
 // own. An interface the hardware stops listing goes from the status and
-// the baseline, but only while the hardware lists some interface. The
+// the baseline, but only while the hardware lists some interface, and not
+// from a slice in both directories, whose two lists would take turns. The
 // status, running and baseline entries were made as the hardware listed
 // its interfaces, so each is found in step with the hardware's walk.
-void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                 Qos::Counter& base) {
    IntfCursors at{IntfCursor(fold.status.counterIntfStatus()),
                   IntfCursor(fold.running.perIntfCounters()), IntfCursor(base.counterIntfStatus())};
-   hw.counterIntfStatusForEach(
-       [&](Pelko::String const& intf, Pelko::Ptr<Qos::CounterIntf const> const& hwIntf) {
-          foldedCount.add();
-          auto const statusIntf = entryIs(at.status, at, fold.status, intf);
-          auto const* found = at.running.find(intf);
-          auto const runningPerIntfCounters = found ? *found : Pelko::Ptr<Qos::CounterIntf>();
-          PELKO_ASSERT(runningPerIntfCounters);
-          auto const baseIntf = entryIs(at.base, at, base, intf);
-          foldIntfCounts(packets, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
-          if (fold.in.updateBytes)
-             foldIntfCounts(bytes, *hwIntf, *statusIntf, *runningPerIntfCounters, *baseIntf);
-       });
+   // The hardware's entries do not change while the poll runs.
+   for (auto const [intf, hwIntf] : hw.counterIntfStatus()) {
+      foldedCount.add();
+      auto& statusIntf = entryIs(at.status, at, fold.status, intf);
+      auto const* found = at.running.find(intf);
+      Qos::CounterIntf* const runningPerIntfCounters = found ? found->ptr() : nullptr;
+      PELKO_ASSERT(runningPerIntfCounters);
+      auto& baseIntf = entryIs(at.base, at, base, intf);
+      if (parts.packets)
+         foldIntfCounts(packets, *hwIntf, statusIntf, *runningPerIntfCounters, baseIntf);
+      if (parts.bytes)
+         foldIntfCounts(bytes, *hwIntf, statusIntf, *runningPerIntfCounters, baseIntf);
+   }
    // Every interface the hardware lists has its baseline now, so the
    // baseline holds others only when it holds more.
-   if (hw.counterIntfStatusSize() == 0 ||
+   if (parts.twin || hw.counterIntfStatusSize() == 0 ||
        base.counterIntfStatusSize() == hw.counterIntfStatusSize())
       return;
    base.counterIntfStatusForEach([&](Pelko::String const& intf, auto const&) {
@@ -115,14 +150,29 @@ void foldPerIntf(ClassFold& fold, Qos::ClassMapHwStatus const& hw, Qos::Counter&
 }
 
 // The hardware's eight values: its six counts and the green ones derived
-// from them (its own green counts are not read).
-std::array<Pelko::U64, 8> policerValues(Qos::PolicerHwStatus const& hw) {
+// from them (its own green counts are not read). A green count is not
+// known on a read where drop stands ahead of in (the two are read out of
+// step): it neither grows nor moves its baseline then, so that the next
+// read in step adds only what green grew since the last one that was.
+struct PolicerValues {
+   std::array<Pelko::U64, 8> value{};
+   std::array<bool, 8> known{};
+   Pelko::U64 operator[](PolicerCount c) const { return value[static_cast<std::size_t>(c)]; }
+   bool has(PolicerCount c) const { return known[static_cast<std::size_t>(c)]; }
+};
+
+PolicerValues policerValues(Qos::PolicerHwStatus const& hw) {
    using enum PolicerCount;
-   std::array<Pelko::U64, 8> v{};
-   for (PolicerCount const c : PolicerCounts::counted)
-      v[static_cast<std::size_t>(c)] = count(hw, c);
-   v[static_cast<std::size_t>(greenPktCount)] = greenOf(hw.pktInCount(), hw.pktDropCount());
-   v[static_cast<std::size_t>(greenByteCount)] = greenOf(hw.byteInCount(), hw.byteDropCount());
+   PolicerValues v;
+   auto const set = [&](PolicerCount c, Pelko::U64 value, bool known) {
+      v.value[static_cast<std::size_t>(c)] = value;
+      v.known[static_cast<std::size_t>(c)] = known;
+   };
+   for (PolicerCount const c : PolicerCounts::counted) set(c, count(hw, c), true);
+   set(greenPktCount, greenOf(hw.pktInCount(), hw.pktDropCount()),
+       hw.pktInCount() >= hw.pktDropCount());
+   set(greenByteCount, greenOf(hw.byteInCount(), hw.byteDropCount()),
+       hw.byteInCount() >= hw.byteDropCount());
    return v;
 }
 
@@ -144,19 +194,19 @@ void foldPolicer(ClassFold& fold, Pelko::String const& name, Qos::PolicerHwStatu
    auto const hwv = policerValues(hw);
    std::array<Pelko::U64, 8> grown{};
    for (PolicerCount const c : PolicerCounts::all) {
-      auto const i = static_cast<std::size_t>(c);
+      if (!hwv.has(c)) continue;
       Pelko::U64 const status = count(*sp, c);
       // At start-up a status count below the hardware's is raised to it;
       // the running count takes the same rise, since no restart lowers it.
       Pelko::U64 const g =
-          fold.in.policerDelta ? growth(hwv[i], count(*bp, c)) : growth(hwv[i], status);
+          fold.in.policerDelta ? growth(hwv[c], count(*bp, c)) : growth(hwv[c], status);
       if (g == 0) continue;
-      countIs(*sp, c, status + g);
-      countIs(*runningPolicerCounters, c, count(*runningPolicerCounters, c) + g);
-      if (fold.in.policerDelta) grown[i] = g;
+      countIs(*sp, c, sumOf(status, g));
+      countIs(*runningPolicerCounters, c, sumOf(count(*runningPolicerCounters, c), g));
+      if (fold.in.policerDelta) grown[static_cast<std::size_t>(c)] = g;
    }
    for (PolicerCount const c : PolicerCounts::all)
-      countChangedIs(*bp, c, hwv[static_cast<std::size_t>(c)]);
+      if (hwv.has(c)) countChangedIs(*bp, c, hwv[c]);
    if (bp->policerPrgmd() != hw.policerPrgmd()) bp->policerPrgmdIs(hw.policerPrgmd());
    if (sp->policerPrgmd() != hw.policerPrgmd()) sp->policerPrgmdIs(hw.policerPrgmd());
    using P = Qos::PolicerHwStatus;
@@ -193,7 +243,7 @@ Pelko::WorkCount const& foldEntriesFolded() {
    return foldedCount;
 }
 
-void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
+void foldSlice(ClassFold& fold, SliceSide side, Pelko::String const& sliceName,
                Pelko::Ptr<Kiv::Entity> const& entity) {
    auto const slice = Pelko::dynamicCast<Qos::CommonSliceHwStatus const>(entity);
    if (!slice) return;
@@ -211,12 +261,7 @@ void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
                fold.pmap.version());
       return;
    }
-   if (fold.in.countedDir && countedIn(*fold.in.countedDir, sliceName, fold)) {
-      TRACE_AT(counterTracer(), 9,
-               "skipping qos counter as pmap: {} cmap: {} counted from sliceHwStatus( {} )",
-               fold.pmapName, fold.key.cmapName, sliceName);
-      return;
-   }
+   Parts const parts = partsOf(fold, side, sliceName);
    auto const base =
        getShadowCmap(fold.in.shadow, sliceName, fold.in.mapType, fold.pmapName, fold.key);
    if (!base) {
@@ -226,9 +271,9 @@ void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
       return;
    }
    if (fold.in.perIntfCounter)
-      foldPerIntf(fold, *hw, *base);
+      foldPerIntf(fold, parts, *hw, *base);
    else
-      foldAggregate(fold, *hw, *base);
+      foldAggregate(fold, parts, *hw, *base);
    if (fold.in.mapType != Qos::MapType::mapControlPlane_) foldPolicers(fold, *hw, *base);
 }
 

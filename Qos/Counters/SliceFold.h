@@ -23,12 +23,16 @@ struct ClassFold {
    ClassSums sums{};
 };
 
+// The directory a slice entry stands in.
+enum class SliceSide { slices, aclSlices };
+
 // The slice step: skips a slice entity of another type, a slice that has
 // not programmed the class (or programmed another version, unless
-// versions are ignored), one that a counted directory holds the class in,
-// and one without baseline class; otherwise folds its aggregate or
-// per-interface counts and, but for map type 0, its policers.
-void foldSlice(ClassFold& fold, Pelko::String const& sliceName,
+// versions are ignored), and one without baseline class; otherwise folds
+// its aggregate or per-interface counts (of a slice that stands in both
+// directories, the packets from the slice directory and the bytes from the
+// ACL slices) and, but for map type 0, its policers.
+void foldSlice(ClassFold& fold, SliceSide side, Pelko::String const& sliceName,
                Pelko::Ptr<Kiv::Entity> const& entity);
 
 }  // namespace Qos::Agent

@@ -11,9 +11,9 @@
 //       static Record const& defaultRecord();
 //    };
 //
-// Bytes that do not decode are corruption: a read raises
-// Pelko::CorruptionDetectedException naming the table and the key, never
-// reads past them, and a walk can go on after it.
+// Bytes that do not decode, or a record under another key than its own, are
+// corruption: a read raises Pelko::CorruptionDetectedException naming the
+// key, never reads past them, and a walk can go on after it.
 #include <string>
 #include <string_view>
 
@@ -82,6 +82,8 @@ public:
    }
 
 private:
+   // A record stands under its own key: one that holds another (or none,
+   // which reads as the default key) is corruption too.
    void decodeInto(Pelko::U64 key, Record& r) const {
       r = Codec::defaultRecord();
       try {
@@ -90,6 +92,11 @@ private:
          r = Codec::defaultRecord();
          throw Pelko::CorruptionDetectedException("the record under key " + std::to_string(key) +
                                                   " does not read: " + e.what());
+      }
+      if (Pelko::U64 const own = Codec::key(r); own != key) {
+         r = Codec::defaultRecord();
+         throw Pelko::CorruptionDetectedException("the record under key " + std::to_string(key) +
+                                                  " holds key " + std::to_string(own));
       }
    }
 

@@ -56,10 +56,11 @@ TEST_F(CoppProcesses, TheAgentFollowsAWriterProcessThroughRestartsAClearAndItsRe
    poll();
    EXPECT_EQ(bgp().outCount, 10u);
 
-   // The writer goes with its table and comes back counting from zero.
+   // The writer goes with its table and comes back counting from zero; the
+   // baseline it left waits for it.
    agent.dir->entryDel("fabric");
    EXPECT_EQ(writer(ns, "fabric gone").first, 0);
-   EXPECT_EQ(ns.objects(), std::vector<std::string>{});
+   EXPECT_EQ(ns.objects(), std::vector<std::string>{"counters/copp/fabric/shadow"});
    EXPECT_EQ(writer(ns, "fabric drop 5=3/0/192").first, 0);
    announce();
    poll();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
+#include "platform/Tobrin/SharedTable.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Counters/CoppCounterTest.h"
 
@@ -110,6 +111,12 @@ TEST(CoppFoldIn, EveryWriterThatCountsTheClassAddsToTheSameSums) {
    w.add("b", {{"bgp", 9}})->counterIs(stats(9, 32, 2, na, na));
    EXPECT_EQ(sumsOf(w.fold()), (Sums{42, 3, 0, 0}));
    EXPECT_EQ(sumsOf(w.fold()), (Sums{0, 0, 0, 0}));
+
+   // Sums that would pass 2^64 - 1 stay there: a's 10 again (its baseline
+   // back at 0) and c's 2^64 - 2.
+   w.tables->shadow("a")->counterIs(stats(5, 0, 0, na, na));
+   w.add("c", {{"bgp", 11}})->counterIs(stats(11, top - 1, 0, na, na));
+   EXPECT_EQ(sumsOf(w.fold()).out, top);
 }
 
 TEST(CoppFoldIn, AWriterWithoutTheClassOrItsRecordIsPassedOverWithItsLine) {
@@ -148,8 +155,8 @@ TEST(CoppFoldIn, AClearMovesOnlyThatPolicyMapsBaselines) {
 
 // The poller with the holder a table manager fills, the writer a hardware
 // agent of its own: its counts reach the class, a clear moves the baseline,
-// and a writer that comes back after going starts from a baseline of its
-// own records.
+// and a writer that comes back after going is counted from the baseline it
+// left.
 class CoppCounters : public QosTest::CoppCounterTest {
 protected:
    // Writer "fabric" has counted class "bgp" when the poller starts.
@@ -181,16 +188,121 @@ TEST_F(CoppCounters, TheWritersCountsReachTheClassAndAClearMovesTheBaseline) {
    poll();
    EXPECT_EQ(bgp().outCount, 10u);
    EXPECT_EQ(bgp().outBytes, 640u);
+}
 
-   // The writer goes and comes back with its hardware counts from zero.
+// A writer that withdraws keeps its baseline until it announces itself
+// again, also when it withdrew while the agent was down: a table that
+// stayed as it was adds nothing, one that counts from zero again adds its
+// new counts (a count below its baseline is a restart).
+struct ReturnCase {
+   char const* name;
+   bool agentRestartsMeanwhile;
+   bool newTableFromZero;
+   QosTest::Counts want;
+   friend void PrintTo(ReturnCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class CoppWriterReturns : public CoppCounters, public testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(CoppWriterReturns, IsCountedFromItsOldBaseline) {
+   auto const& c = GetParam();
+   startCountingBgp();
+   ASSERT_EQ(bgp().outCount, 100u);
    agent.dir->entryDel("fabric");
    poll();
-   EXPECT_EQ(bgp().outCount, 10u);
-   fabric.restart(true);
-   fabric.write(stats(5, 3, 0, 192, na));
+   if (c.agentRestartsMeanwhile) {
+      stop();
+      manager.reset();
+      agent.processGone(ns);
+      manager = agent.makeMachine();
+      startPoller();
+      EXPECT_EQ(ns.objects(), (std::vector<std::string>{"counters/copp/fabric/current",
+                                                        "counters/copp/fabric/shadow"}))
+          << "the baseline stays in shared memory";
+   }
+   if (c.newTableFromZero) {
+      fabric.gone();
+      fabric.restart(true);
+      fabric.write(stats(5, 3, 0, 192, na));
+   }
    announce();
    poll();
-   EXPECT_EQ(bgp().outCount, 13u);
+   EXPECT_EQ(bgp(), c.want);
+   poll();
+   EXPECT_EQ(bgp(), c.want) << "and nothing more while the writer stands still";
+}
+
+constexpr QosTest::Counts asBefore{.outCount = 100, .outBytes = 6400, .dropCount = 1};
+constexpr QosTest::Counts plusNew{.outCount = 103, .outBytes = 6592, .dropCount = 1};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoppWriterReturns,
+                         testing::Values(ReturnCase{"unchanged", false, false, asBefore},
+                                         ReturnCase{"fromZero", false, true, plusNew},
+                                         ReturnCase{"unchangedAfterARestart", true, false,
+                                                    asBefore},
+                                         ReturnCase{"fromZeroAfterARestart", true, true, plusNew}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+// Each record stands under its own key: one whose key is another's, or
+// that holds no key, is corruption, reported to its table and passed over
+// like any record that does not read.
+TEST_F(CoppCounters, ARecordUnderAnotherKeyOrNoneIsReportedAndPassedOver) {
+   auto const raw = Tobrin::SharedTable::openWriter(
+       ns.shmName(Qos::Agent::TobrinTableSm::currentPath("raw")),
+       {"Qos::AllCoppCounters", Qos::CoppCounterCodec::maxBytes, 4096}, false);
+   auto const put = [&](U64 slot, Qos::CoppCounter const& c, bool withKey = true) {
+      std::string bytes;
+      Qos::CoppCounterCodec::encode(c, bytes);
+      if (!withKey) {
+         // Length, then the key's tag (3 bytes) and its value 0 (1 byte):
+         // the message without them.
+         ASSERT_EQ(c.key.value(), 0u);
+         bytes.erase(1, 4);
+         bytes[0] = static_cast<char>(bytes[0] - 4);
+      }
+      raw->put(slot, bytes);
+   };
+   put(5, stats(6, 100, 0, na, na));
+   put(6, stats(0, 100, 0, na, na), false);
+   put(7, stats(7, 100, 0, na, na));
+   agent.dir->entryIs("raw", writerConfig("raw", {{"bgp", 5}, {"lacp", 6}, {"ospf", 7}}));
+   manager = agent.makeMachine();
+   pmap(QosTest::copp, pmapName);
+   for (auto const* cmap : {"bgp", "lacp", "ospf"}) cls(QosTest::copp, pmapName, cmap);
+   startPoller();
+   EXPECT_EQ(bgp().outCount, 0u);
+   EXPECT_EQ(cls(QosTest::copp, pmapName, "lacp")->outCount(), 0u);
+   EXPECT_EQ(cls(QosTest::copp, pmapName, "ospf")->outCount(), 100u);
+   auto const& current = agent.tables->table("raw")->counter();
+   EXPECT_GT(current.corruptionReports(), 0u);
+   EXPECT_NE(current.lastCorruption().find("the record under key 6 holds key 0"), std::string::npos)
+       << current.lastCorruption();
+   EXPECT_EQ(QosTest::recordsOf(*agent.tables->shadow("raw")).size(), 1u)
+       << "no baseline for the records passed over";
+}
+
+// Each class's rates average once per poll what it grew: a steady flow on a
+// control-plane class, from the CoPP table or from an ACL slice, reads as
+// its bytes over the period, as the same flow on a QoS class does.
+TEST_F(CoppCounters, ASteadyFlowReadsAsItsRateOnEveryMapType) {
+   config->loadIntervalIs(Qos::LoadInterval(60));
+   pmap(QosTest::qos, "pm");
+   auto const fromAcl = hwClass(*aclSlice("s0"), QosTest::copp, pmapName, "arp");
+   auto const qosFromAcl = hwClass(*aclSlice("s0"), QosTest::qos, "pm", "c1");
+   cls(QosTest::copp, pmapName, "arp");
+   cls(QosTest::qos, "pm", "c1");
+   startCountingBgp();
+   constexpr U64 bytesPerPoll = 12800;
+   for (U64 n = 1; n <= 60; ++n) {
+      fabric.write(stats(5, 100 + n, 1, 6400 + n * bytesPerPoll, na));
+      fromAcl->outBytesIs(n * bytesPerPoll);
+      qosFromAcl->outBytesIs(n * bytesPerPoll);
+      poll();
+   }
+   double const steady = bytesPerPoll * 8 / 10.0;
+   EXPECT_NEAR(cls(QosTest::copp, pmapName, "bgp")->outRate(), steady, 1) << "from the CoPP table";
+   EXPECT_NEAR(cls(QosTest::copp, pmapName, "arp")->outRate(), steady, 1) << "from an ACL slice";
+   EXPECT_NEAR(cls(QosTest::qos, "pm", "c1")->outRate(), steady, 1);
 }
 
 // A clear that comes between polls (a control-plane service policy's)

@@ -1,6 +1,6 @@
-// The CoPP table manager: writers appearing, going and coming back, the
-// names it refuses, mounts that yield nothing, switching, restarts, and the
-// root's holder and machine.
+// The CoPP table manager: writers appearing, going and coming back to the
+// baseline they left, the names it refuses, mounts that yield nothing,
+// switching, restarts, and the root's holder and machine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,12 +86,12 @@ TEST_F(CoppTables, AnEntryOfAnotherTypeCountsAsAbsent) {
    auto const sm = agent.makeMachine();
    agent.dir->entryIs("a", Kiv::Dir::DirIs("a"));
    EXPECT_EQ(live(), Names{});
-   EXPECT_EQ(configs(), Names{});
+   EXPECT_EQ(configs(), Names{"a"}) << "as a writer that went, it keeps its baseline";
 }
 
-// A writer that goes takes its shadow table with it, out of the holder and
-// out of shared memory: nothing stale is left for a later start to find.
-TEST_F(CoppTables, AWriterThatGoesTakesItsShadowTableWithIt) {
+// A writer that goes is no longer read; its baseline (the shadow table,
+// in shared memory too, and its configuration) waits for it to come back.
+TEST_F(CoppTables, AWriterThatGoesKeepsItsBaselineUntilItComesBack) {
    HardwareWriter a(ns, "a");
    agent.dir->entryIs("a", writerConfig("a"));
    agent.dir->entryIs("b", writerConfig("b"));
@@ -101,17 +101,20 @@ TEST_F(CoppTables, AWriterThatGoesTakesItsShadowTableWithIt) {
 
    agent.dir->entryDel("a");
    EXPECT_EQ(live(), Names{"b"});
-   EXPECT_EQ(shadows(), Names{"b"});
-   EXPECT_EQ(configs(), Names{"b"});
-   EXPECT_EQ(ns.objects(), (Names{"counters/copp/a/current", "counters/copp/b/shadow"}));
-   EXPECT_EQ(oldShadow->counter().mountStatus(), Tobrin::mountLocal_);
+   EXPECT_EQ(shadows(), (Names{"a", "b"}));
+   EXPECT_EQ(configs(), (Names{"a", "b"}));
+   EXPECT_EQ(ns.objects(), (Names{"counters/copp/a/current", "counters/copp/a/shadow",
+                                  "counters/copp/b/shadow"}));
+   EXPECT_EQ(oldShadow->counter().mountStatus(), Tobrin::mountMounted_);
 
-   // Back again: both tables mounted anew, the three entries replaced.
-   agent.dir->entryIs("a", writerConfig("a", {{"copp-system-bgp", 1}}));
+   // Back again: both tables mounted again, the configuration replaced, the
+   // baseline the one it left.
+   auto const config = writerConfig("a", {{"copp-system-bgp", 1}});
+   agent.dir->entryIs("a", config);
    EXPECT_EQ(live(), (Names{"b", "a"}));
-   EXPECT_NE(agent.tables->shadow("a"), oldShadow);
-   EXPECT_TRUE(recordsOf(*agent.tables->shadow("a")).empty());
-   EXPECT_EQ(agent.tables->writerConfig("a")->tobrinIndexSize(), 1u);
+   EXPECT_EQ(agent.tables->shadow("a"), oldShadow);
+   EXPECT_EQ(recordsOf(*oldShadow).at(1), coppRecord(1, 50));
+   EXPECT_EQ(agent.tables->writerConfig("a"), config);
 }
 
 TEST_F(CoppTables, AWriterAnnouncedAgainHasItsTablesMountedAgain) {
@@ -181,7 +184,9 @@ TEST_F(CoppTables, SwitchingOffAndOnMountsNothingByItself) {
    EXPECT_EQ(live(), Names{"b"});
 }
 
-TEST_F(CoppTables, ARestartKeepsTheBaselinesOfWritersStillThereAndDropsTheOthers) {
+// A writer that left while this agent was down finds its baseline when it
+// comes back, as one that left while it ran does.
+TEST_F(CoppTables, ARestartKeepsTheBaselinesOfEveryWriter) {
    HardwareWriter a(ns, "a");
    HardwareWriter b(ns, "b");
    agent.dir->entryIs("a", writerConfig("a"));
@@ -197,7 +202,9 @@ TEST_F(CoppTables, ARestartKeepsTheBaselinesOfWritersStillThereAndDropsTheOthers
    EXPECT_EQ(live(), Names{"a"});
    EXPECT_EQ(recordsOf(*agent.tables->shadow("a")).at(1), coppRecord(1, 11));
    EXPECT_EQ(ns.objects(), (Names{"counters/copp/a/current", "counters/copp/a/shadow",
-                                  "counters/copp/b/current"}));
+                                  "counters/copp/b/current", "counters/copp/b/shadow"}));
+   agent.dir->entryIs("b", writerConfig("b"));
+   EXPECT_EQ(recordsOf(*agent.tables->shadow("b")).at(1), coppRecord(1, 22));
 }
 
 TEST_F(CoppTables, StartingUpTwiceIsFatal) {

@@ -1,8 +1,10 @@
 // The CoPP table manager under random edits of its inputs: writers that
 // announce themselves, withdraw or announce something else, and hardware
-// agents that make, write, restart and remove their tables. The holder, the
-// records read through it and the shadow tables in shared memory end as a
-// restart on what was left, and as a fresh start on the final inputs.
+// agents that make, write, restart and remove their tables. The live
+// writers in the holder, the records read through them and their shadow
+// tables in shared memory end as a restart on what was left, and as a fresh
+// start on the final inputs. A writer that withdrew keeps its baseline
+// until it comes back: history, like the counts, and left out.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -129,10 +131,14 @@ private:
          lines[w] += line.str();
       }
       for (auto const& [w, shadow] : t.shadow())
-         lines[w] += " shadow(" + std::to_string(QosTest::recordsOf(*shadow).size()) + ")";
-      for (auto const& [w, config] : t.writerConfig()) lines[w] += " config";
-      for (auto const& path : ns.objects())
-         if (path.ends_with("/shadow")) lines[path] += " in shared memory";
+         if (t.tableHas(w))
+            lines[w] += " shadow(" + std::to_string(QosTest::recordsOf(*shadow).size()) + ")";
+      for (auto const& [w, config] : t.writerConfig())
+         if (t.tableHas(w)) lines[w] += " config";
+      for (auto const& [w, table] : t.table())
+         for (auto const& path : ns.objects())
+            if (path == Qos::Agent::TobrinTableSm::shadowPath(w))
+               lines[path] += " in shared memory";
       std::string out;
       for (auto const& [k, v] : lines) out += k + ":" + v + "\n";
       return out;

@@ -124,6 +124,34 @@ TEST_F(CounterTest, AClearMovesThePerInterfaceBaselines) {
    EXPECT_EQ(c->counterIntfStatus("Ethernet1")->outCount(), 0u);
 }
 
+// A control-plane slice in both directories counts its packets from the
+// slice directory and its bytes from the ACL slices; a clear moves each
+// baseline to its own source. (The hardware is not initialised here, so
+// the clear folds nothing first.)
+TEST_F(CounterTest, AClearMovesASliceInBothDirectoriesToEachOfItsSources) {
+   pmap(copp, "cp");
+   auto const c = cls(copp, "cp", "c1");
+   auto const fromSlices = hwClass(*slice("s0"), copp, "cp", "c1");
+   auto const fromAcl = hwClass(*aclSlice("s0"), copp, "cp", "c1");
+   hwStatus->hwInitializedIs(false);
+   start();
+   countsIs(*fromSlices, all(100));
+   countsIs(*fromAcl, all(70));
+   poller->clearCounters(copp, "cp");
+   EXPECT_EQ(countsOf(*baseline("s0", copp, "cp", "c1")), (Counts{.outCount = 100,
+                                                                  .outBytes = 70,
+                                                                  .dropCount = 100,
+                                                                  .dropBytes = 70,
+                                                                  .yellowCount = 100,
+                                                                  .yellowBytes = 70}));
+   hwStatus->hwInitializedIs(true);
+   poll();
+   EXPECT_EQ(countsOf(*c), Counts{});
+   countsIs(*fromAcl, all(75));
+   poll();
+   EXPECT_EQ(countsOf(*c), (Counts{.outBytes = 5, .dropBytes = 5, .yellowBytes = 5}));
+}
+
 // What a slice counted before a clear stays out of the counts also where
 // the slice has not been polled since: the clear makes the baselines the
 // slice lacks.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/Qos/Counters/CounterTestSupport.h"
@@ -94,41 +96,153 @@ TEST_F(CounterTest, PerInterfaceCountingLeavesTheAggregateAndFollowsTheListedInt
 
 struct PolicerCase {
    char const* name;
-   PolicerCounts hw;
+   std::vector<PolicerCounts> reads;  // the hardware's, one per poll
    Pelko::U64 greenPkt, greenByte;
+   friend void PrintTo(PolicerCase const& c, std::ostream* os) { *os << c.name; }
 };
 
 class PolicerFold : public CounterTest, public testing::WithParamInterface<PolicerCase> {};
 
 // Green is in minus drop; drop read ahead of in is no green traffic, not a
-// count that wrapped.
+// count that wrapped, and moves no green baseline: the next read in step
+// adds only what green grew.
 TEST_P(PolicerFold, PolicerCountsGrowAndGreenIsInMinusDrop) {
    auto const& row = GetParam();
    pmap(qos, "pm");
    auto const c = cls(qos, "pm", "c1");
    auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1")->policerHwStatusIs("p1");
    start();
-   policerCountsIs(*hw, row.hw);
    hw->policerPrgmdIs(true);
-   poll();
+   for (auto const& read : row.reads) {
+      policerCountsIs(*hw, read);
+      poll();
+   }
    auto const sp = c->policerStatus("p1");
    ASSERT_TRUE(sp);
-   EXPECT_EQ(policerCountsOf(*sp), row.hw);
+   EXPECT_EQ(policerCountsOf(*sp), row.reads.back());
    EXPECT_EQ(sp->greenPktCount(), row.greenPkt);
    EXPECT_EQ(sp->greenByteCount(), row.greenByte);
    EXPECT_TRUE(sp->policerPrgmd());
-   EXPECT_EQ(policerCountsOf(*running(qos, "pm", "c1")->policerCounters("p1")), row.hw);
+   EXPECT_EQ(policerCountsOf(*running(qos, "pm", "c1")->policerCounters("p1")), row.reads.back());
+   EXPECT_EQ(running(qos, "pm", "c1")->policerCounters("p1")->greenPktCount(), row.greenPkt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolicerFold,
     testing::Values(
         PolicerCase{
-            "inAboveDrop", {.pktIn = 10, .pktDrop = 4, .byteIn = 900, .byteDrop = 100}, 6, 800},
-        PolicerCase{
-            "dropReadAheadOfIn", {.pktIn = 4, .pktDrop = 10, .byteIn = 100, .byteDrop = 900}, 0, 0},
-        PolicerCase{"yellow", {.pktIn = 5, .yellowPktIn = 2, .yellowByteIn = 200}, 5, 0}),
+            "inAboveDrop", {{.pktIn = 10, .pktDrop = 4, .byteIn = 900, .byteDrop = 100}}, 6, 800},
+        PolicerCase{"dropReadAheadOfIn",
+                    {{.pktIn = 4, .pktDrop = 10, .byteIn = 100, .byteDrop = 900}},
+                    0,
+                    0},
+        PolicerCase{"yellow", {{.pktIn = 5, .yellowPktIn = 2, .yellowByteIn = 200}}, 5, 0},
+        PolicerCase{"oneReadOutOfStep",
+                    {{.pktIn = 100, .pktDrop = 10, .byteIn = 1000, .byteDrop = 100},
+                     {.pktIn = 105, .pktDrop = 110, .byteIn = 1050, .byteDrop = 1100},
+                     {.pktIn = 200, .pktDrop = 110, .byteIn = 2000, .byteDrop = 1100}},
+                    90,
+                    900}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// A count that would pass 2^64 - 1 stays there: a total never falls back to
+// a small number, also when a slice reports the all-ones value some
+// hardware writes for "invalid".
+TEST(CounterSums, HoldAtTheLimit) {
+   constexpr Pelko::U64 max = ~Pelko::U64(0);
+   constexpr Pelko::U64 half = (Pelko::U64(1) << 63) + 1;
+   struct Row {
+      char const* what;
+      std::function<void(CounterWorld&)> run;
+      std::function<Pelko::U64(CounterWorld&)> read;
+      Pelko::U64 want;
+   };
+   auto const c1 = [](CounterWorld& w) { return w.cls(qos, "pm", "c1"); };
+   auto const hw = [](CounterWorld& w, std::string const& slice) {
+      return CounterWorld::hwClass(*w.aclSlice(slice), qos, "pm", "c1");
+   };
+   Row const rows[] = {
+       {"two slices whose growth adds past the limit",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(half);
+           hw(w, "s1")->outCountIs(half);
+        },
+        [&](CounterWorld& w) { return c1(w)->outCount(); }, max},
+       {"their running total",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(half);
+           hw(w, "s1")->outCountIs(half);
+        },
+        [](CounterWorld& w) { return w.running(qos, "pm", "c1")->outCount(); }, max},
+       {"a running total that a slice's all-ones value takes past the limit",
+        [&](CounterWorld& w) {
+           hw(w, "s0")->outCountIs(100);
+           hw(w, "s1")->outCountIs(20);
+           w.poll();
+           w.poller->clearCounters(qos, "pm");
+           hw(w, "s0")->outCountIs(max);
+           hw(w, "s1")->outCountIs(30);
+        },
+        [](CounterWorld& w) { return w.running(qos, "pm", "c1")->outCount(); }, max},
+       {"a status count near the limit",
+        [&](CounterWorld& w) {
+           c1(w)->outBytesIs(max - 5);
+           hw(w, "s0")->outBytesIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->outBytes(); }, max},
+       {"a per-interface count near the limit",
+        [&](CounterWorld& w) {
+           w.status->perIntfCounterIs(true);
+           c1(w)->counterIntfStatusIs("Ethernet1")->dropCountIs(max - 5);
+           hw(w, "s0")->counterIntfStatusIs("Ethernet1")->dropCountIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->counterIntfStatus("Ethernet1")->dropCount(); }, max},
+       {"a running per-interface count near the limit",
+        [&](CounterWorld& w) {
+           w.status->perIntfCounterIs(true);
+           c1(w)->counterIntfStatusIs("Ethernet1");
+           w.running(qos, "pm", "c1")->perIntfCounters("Ethernet1")->dropCountIs(max - 5);
+           hw(w, "s0")->counterIntfStatusIs("Ethernet1")->dropCountIs(100);
+        },
+        [](CounterWorld& w) {
+           return w.running(qos, "pm", "c1")->perIntfCounters("Ethernet1")->dropCount();
+        },
+        max},
+       {"a class policer's count near the limit",
+        [&](CounterWorld& w) {
+           c1(w)->policerStatusIs("p1")->pktInCountIs(max - 5);
+           hw(w, "s0")->policerHwStatusIs("p1")->pktInCountIs(100);
+        },
+        [&](CounterWorld& w) { return c1(w)->policerStatus("p1")->pktInCount(); }, max},
+       {"an interface policer's count near the limit",
+        [](CounterWorld& w) {
+           Qos::IntfPairKey const eth1{"Ethernet1", {}};
+           w.status->policingStatus()->intfPolicerIs(eth1)->counterIs("counter")->byteInCountIs(
+               max - 5);
+           w.policingSlice("s0")->intfPolicerHwStatusIs(eth1)->counterIs("counter")->byteInCountIs(
+               100);
+        },
+        [](CounterWorld& w) {
+           return w.status->policingStatus()
+               ->intfPolicer({"Ethernet1", {}})
+               ->counter("counter")
+               ->byteInCount();
+        },
+        max},
+   };
+   for (auto const& row : rows) {
+      CounterWorld w;
+      w.pmap(qos, "pm");
+      c1(w);
+      hw(w, "s0");
+      hw(w, "s1");
+      w.policingSlice("s0");
+      w.start();
+      row.run(w);
+      w.poll();
+      EXPECT_EQ(row.read(w), row.want) << row.what;
+   }
+}
 
 TEST_F(CounterTest, PolicersAreFoldedButForTheControlPlaneAndGoWhenTheSliceDropsThem) {
    pmap(qos, "pm");
@@ -188,21 +302,51 @@ TEST_F(CounterTest, ControlPlaneTicksFoldPacketsFromTheSliceDirectoryAndAllFromA
    EXPECT_EQ(countsOf(*d), all(10));
 }
 
-// A slice that stands in both directories is counted from the slice
-// directory; its ACL twin would otherwise move the same baseline back and
-// forth and count the difference each time.
-TEST_F(CounterTest, ControlPlaneSliceInBothDirectoriesIsCountedOnce) {
-   pmap(copp, "cp");
-   auto const c = cls(copp, "cp", "c1");
-   auto const fromSlices = hwClass(*slice("s0"), copp, "cp", "c1");
-   auto const fromAcl = hwClass(*aclSlice("s0"), copp, "cp", "c1");
-   start();
-   for (Pelko::U64 v : {100u, 200u, 300u}) {
-      fromSlices->outCountIs(v);
-      fromAcl->outCountIs(v / 2);
-      poll();
+// A slice that stands in both directories is one slice, counted once: its
+// packets from the slice directory, its bytes (and so the rates) from the
+// ACL slices. Neither moves the other's baselines, so counts that differ
+// between the two add nothing while the hardware stands still.
+TEST_F(CounterTest, AControlPlaneSliceInBothDirectoriesCountsItsPacketsAndBytesOnce) {
+   Counts const acl{.outCount = 2100, .outBytes = 268800, .dropCount = 2, .dropBytes = 256};
+   Counts const other{.outCount = 2000, .outBytes = 7, .dropCount = 5, .dropBytes = 9};
+   struct World {
+      CounterWorld w;
+      Pelko::Ptr<Qos::ClassMapHwStatus> fromAcl, fromSlices;
+      explicit World(bool twin) {
+         w.pmap(copp, "cp");
+         w.cls(copp, "cp", "c1");
+         fromAcl = hwClass(*w.aclSlice("s0"), copp, "cp", "c1");
+         if (twin) fromSlices = hwClass(*w.slice("s0"), copp, "cp", "c1");
+         w.start();
+      }
+      Qos::Counter& c() { return *w.cls(copp, "cp", "c1"); }
+   };
+   // Started together, so they poll together.
+   World alone(false), equal(true), unequal(true);
+   auto const times = [](Counts c, Pelko::U64 n) {
+      return Counts{c.outCount * n, c.outBytes * n, c.dropCount * n, c.dropBytes * n, 0, 0};
+   };
+   for (Pelko::U64 n = 1; n <= 3; ++n) {
+      for (World* x : {&alone, &equal, &unequal}) countsIs(*x->fromAcl, times(acl, n));
+      countsIs(*equal.fromSlices, times(acl, n));
+      countsIs(*unequal.fromSlices, times(other, n));
+      alone.w.poll();
    }
-   EXPECT_EQ(c->outCount(), 300u);
+   ASSERT_EQ(countsOf(alone.c()), times(acl, 3));
+   EXPECT_EQ(countsOf(equal.c()), countsOf(alone.c()));
+   EXPECT_EQ(equal.c().outRate(), alone.c().outRate());
+   EXPECT_EQ(equal.c().dropRate(), alone.c().dropRate());
+   EXPECT_GT(alone.c().outRate(), 0);
+   EXPECT_EQ(countsOf(unequal.c()),
+             (Counts{.outCount = 6000, .outBytes = 806400, .dropCount = 15, .dropBytes = 768}))
+       << "packets from the slice directory, bytes from the ACL slices";
+   EXPECT_EQ(unequal.c().outRate(), alone.c().outRate());
+
+   Counts const before = countsOf(unequal.c());
+   alone.w.poll();
+   alone.w.poll();
+   EXPECT_EQ(countsOf(unequal.c()), before) << "the hardware stood still";
+   EXPECT_EQ(countsOf(equal.c()), countsOf(alone.c()));
 }
 
 TEST_F(CounterTest, StartUpFoldsControlPlaneAclSlicesOnlyForDynamicClassMaps) {
@@ -258,6 +402,29 @@ TEST_F(CounterTest, RatesAverageTheBitsOverTheTimeTheFoldCovers) {
    hw->outBytesIs(2600);
    cliCounterConfig->clearPolicyQosCountersIs(now());
    EXPECT_DOUBLE_EQ(c->outRate(), expected(afterPoll, 600, 3));
+}
+
+// A clear between polls (a commit's, a service policy's) folds what grew
+// into the counts and the running totals, but leaves the rates to the
+// polls: the next poll averages over its whole period.
+TEST_F(CounterTest, AClearBetweenPollsLeavesTheRates) {
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   hw->outBytesIs(1000);
+   poll();
+   double const rate = c->outRate();
+   ASSERT_GT(rate, 0);
+   advance(3);
+   hw->outBytesIs(1600);
+   poller->clearCounters(qos, "pm");
+   EXPECT_EQ(c->outRate(), rate);
+   EXPECT_EQ(running(qos, "pm", "c1")->outBytes(), 1600u);
+   hw->outBytesIs(2000);
+   poll();
+   double const k = std::exp(-10.0 / 300);
+   EXPECT_DOUBLE_EQ(c->outRate(), k * rate + (1 - k) * 400 * 8 / 10);
 }
 
 TEST_F(CounterTest, StartUpFoldCoversTheTimeSinceThePreviousRunsLastPoll) {

@@ -34,7 +34,9 @@ TEST(IntfPolicerDeltaRule, GrowthGoesIntoTheStatusAndTheBaselineFollowsTheHardwa
                                          {100, 150, 100, 150},  // growth
                                          {150, 30, 150, 150},   // a hardware restart
                                          {150, 35, 30, 155},    // counted again from there
-                                         {7, 9, 9, 7}}) {       // no change
+                                         {7, 9, 9, 7},          // no change
+                                         // held at the limit
+                                         {~Pelko::U64(0) - 5, 100, 0, ~Pelko::U64(0)}}) {
       auto const status = Qos::PolicerCounter::PolicerCounterIs("status");
       auto const hw = Qos::PolicerCounter::PolicerCounterIs("hw");
       auto const base = Qos::PolicerCounter::PolicerCounterIs("base");
