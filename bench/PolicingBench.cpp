@@ -5,6 +5,7 @@
 // A change must cost what it changes, a start-up what it starts.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,9 @@ void BM_ProfileCascade(benchmark::State& state) {
       auto p = std::make_unique<Policing>(1000, others);
       p->in.config->profileDel(InterfacePolicing::PolicerName("gold"));
       p->start();
+      // The allocator merges the chunks the set-up freed at its next large
+      // request: that cost grows with the set-up, not with the cascade.
+      ::free(::malloc(1 << 16));
       state.ResumeTiming();
       p->in.profile("gold", 3);
       runLoop();

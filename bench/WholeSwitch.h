@@ -19,15 +19,14 @@
 // action, counted per interface. Map status follows the named maps the
 // ports use.
 //
-// Interface policing as operators configure it: per 64 ports a profile
-// group (a policer profile, an instance of it, a priority-group instance
-// and a packet-size adjustment profile) that every port and LAG of those
-// ports names; an input policer on every plain port and every LAG (applied
-// per member, or once per LAG with `aggregateLag`), an output policer on
-// every sub-interface, a cpu policer on every fourth port, and one port in
-// 512 with a profile of its own. The hardware counts per interface: one
-// ACL slice every class on every interface of its policy-map, one policing
-// slice every input policer.
+// Interface policing as operators configure it: per 64 ports (or as many
+// as `groupPorts` asks, a multiple of eight) a profile group (a policer
+// profile, an instance of it, a priority-group instance and a packet-size
+// adjustment profile) that every port and LAG of those ports names; an input policer on every plain
+// port and every LAG (applied per member, or once per LAG with `aggregateLag`), an output policer
+// on every sub-interface, a cpu policer on every fourth port, and one port in 512 with a profile of
+// its own. The hardware counts per interface: one ACL slice every class on every interface of its
+// policy-map, one policing slice every input policer.
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -79,7 +78,10 @@ inline Json queueJson(int q) {
              {"weight", 1}}}};
 }
 
-// Names of the profile group of the 64 ports from port 64 * i + 1.
+// Ports per profile group, unless a switch asks for another number.
+inline constexpr int defaultGroupPorts = 64;
+
+// Names of the i-th profile group.
 inline std::string profileOf(int i) {
    return "gold" + std::to_string(i);
 }
@@ -100,7 +102,12 @@ inline std::string subIntfOf(int p) {
    return ethernet(p) + ".10";
 }
 
-inline Json intfJson(int group, bool lag) {
+// The profile group of the group of eight ports g.
+inline int profileGroupOf(int g, int groupPorts) {
+   return g / (groupPorts / 8);
+}
+
+inline Json intfJson(int group, bool lag, int groupPorts) {
    Json queues = Json::object();
    for (int q = 0; q < 8; ++q) queues[std::to_string(q) + ":0"] = queueJson(q);
    Json j = {{"trustMode", group % 2},
@@ -110,7 +117,7 @@ inline Json intfJson(int group, bool lag) {
              {"dscpToTcMapName", group % 3 ? "dc-dscp" : "default-map"},
              {"cosToTcProfileName", group % 2 ? "voice-cos" : "global-profile"},
              {"expToTcProfileName", "mpls-exp"},
-             {"policerPktSizeAdjProfileName", pktSizeProfileOf(group / 8)}};
+             {"policerPktSizeAdjProfileName", pktSizeProfileOf(profileGroupOf(group, groupPorts))}};
    if (!lag) {
       j["schedulerGroupName"] = "sg";
       j["schedulerGroupConfig"] = {{"sg", {{"shapeRate", {{"rate", 20'000'000}, {"unit", 0}}}}}};
@@ -182,9 +189,9 @@ inline std::string ownProfileOf(int p) {
    return "own" + std::to_string(p);
 }
 
-// The interface policers naming the profile group of their 64 ports.
-inline Json groupPolicer(int group, double id) {
-   int const i = group / 8;
+// The interface policers naming the profile group of their ports.
+inline Json groupPolicer(int group, double id, int groupPorts) {
+   int const i = profileGroupOf(group, groupPorts);
    return {{"policerName", {{"1", profileOf(i)}, {"2", instanceOf(i)}, {"3", groupInstanceOf(i)}}},
            {"uniqueId", id}};
 }
@@ -195,12 +202,12 @@ inline Json profileJson(double id, int cir) {
 }
 
 // The policing configuration of a switch of `ports` ports.
-inline Json policingJson(int ports) {
+inline Json policingJson(int ports, int groupPorts) {
    Json profiles = Json::object(), instances = Json::object(), groups = Json::object();
    Json pktSizes = Json::object();
    Json in = Json::object(), out = Json::object(), cpu = Json::object();
    double id = 10;
-   for (int i = 0; i * 64 < ports; ++i) {
+   for (int i = 0; i * groupPorts < ports; ++i) {
       profiles[profileOf(i)] = profileJson(++id, 100'000 + i);
       instances[instanceOf(i)] = {{"profileName", profileOf(i)}, {"uniqueId", ++id}};
       groups[groupInstanceOf(i)] = {{"profile", {{"5", profileOf(i)}, {"6", profileOf(i)}}},
@@ -214,14 +221,16 @@ inline Json policingJson(int ports) {
             profiles[ownProfileOf(p)] = profileJson(++id, 50'000);
             in[ethernet(p)] = {{"policerName", {{"1", ownProfileOf(p)}}}, {"uniqueId", ++id}};
          } else {
-            in[ethernet(p)] = groupPolicer(g, ++id);
+            in[ethernet(p)] = groupPolicer(g, ++id, groupPorts);
          }
          if (hasSubIntf(k))
-            out[subIntfOf(p)] = {{"policerName", {{"1", profileOf(g / 8)}}}, {"uniqueId", ++id}};
+            out[subIntfOf(p)] = {{"policerName", {{"1", profileOf(profileGroupOf(g, groupPorts))}}},
+                                 {"uniqueId", ++id}};
          if (hasCpuPolicer(k))
-            cpu[ethernet(p)] = {{"policerName", {{"1", profileOf(g / 8)}}}, {"uniqueId", ++id}};
+            cpu[ethernet(p)] = {{"policerName", {{"1", profileOf(profileGroupOf(g, groupPorts))}}},
+                                {"uniqueId", ++id}};
       }
-      in[portChannel(g + 1)] = groupPolicer(g, ++id);
+      in[portChannel(g + 1)] = groupPolicer(g, ++id, groupPorts);
    }
    return {{"profile", profiles},
            {"policerInstance", instances},
@@ -312,7 +321,8 @@ inline void countersJson(Json& state, Json const& policies, Json const& inputPol
 }
 
 // The state of a switch of `ports` ports (a multiple of eight).
-inline Json wholeSwitchJson(int ports, bool aggregateLag = false) {
+inline Json wholeSwitchJson(int ports, bool aggregateLag = false,
+                            int groupPorts = defaultGroupPorts) {
    Json phy = Json::object(), lagConfig = Json::object(), lagStatus = Json::object();
    Json cliIntfs = Json::object(), profileIntfs = Json::object();
    int const policyMaps = policyMapsFor(ports);
@@ -326,7 +336,7 @@ inline Json wholeSwitchJson(int ports, bool aggregateLag = false) {
          std::string const port = ethernet(p);
          phy[port] = {{"speed", 10}};
          if (k <= 4) {
-            cliIntfs[port] = intfJson(g, false);
+            cliIntfs[port] = intfJson(g, false, groupPorts);
             if (hasSubIntf(k)) cliIntfs[subIntfOf(p)] = subIntfJson();
             profileIntfs[port] = {{"defaultCos", 2},
                                   {"guaranteedBw", {{"bw", 1'000'000}, {"unit", 0}}}};
@@ -337,13 +347,13 @@ inline Json wholeSwitchJson(int ports, bool aggregateLag = false) {
          }
       }
       lagStatus[lag] = {{"speed", 10}, {"member", members}};
-      cliIntfs[lag] = intfJson(g, true);
+      cliIntfs[lag] = intfJson(g, true, groupPorts);
       sp[lag] = true;
    }
    Json cli = cliGlobalsJson();
    cli["intfConfig"] = cliIntfs;
    cli["servicePolicyConfig"] = policies;
-   cli["policingConfig"] = policingJson(ports);
+   cli["policingConfig"] = policingJson(ports, groupPorts);
    Json state = {
        {"interface/status/eth/phy/all",
         {{"type", "Interface::AllEthPhyIntfStatusDir"}, {"value", {{"intfStatus", phy}}}}},
@@ -369,10 +379,10 @@ inline Json wholeSwitchJson(int ports, bool aggregateLag = false) {
 // state is made before and is not part of start().
 class WholeSwitch {
 public:
-   explicit WholeSwitch(int ports, bool aggregateLag = false)
-       : ports_(ports), aggregateLag_(aggregateLag) {
+   explicit WholeSwitch(int ports, bool aggregateLag = false, int groupPorts = defaultGroupPorts)
+       : ports_(ports), aggregateLag_(aggregateLag), groupPorts_(groupPorts) {
       Kiv::EventLoop::instance().reset();
-      Json const state = wholeSwitchJson(ports, aggregateLag);
+      Json const state = wholeSwitchJson(ports, aggregateLag, groupPorts);
       for (auto const& [path, entity] : state.items()) {
          auto const e = em->createEntity(Pelko::String(path),
                                          Pelko::String(entity["type"].get<std::string>()));
@@ -402,6 +412,10 @@ public:
 
    int ports() const { return ports_; }
    bool aggregateLag() const { return aggregateLag_; }
+   int groupPorts() const { return groupPorts_; }
+   // Profile groups: as many policer profiles, instances, priority-group
+   // instances and packet-size adjustment profiles.
+   int profileGroups() const { return (ports_ + groupPorts_ - 1) / groupPorts_; }
    // Interfaces with a status: the ports and the sub-interfaces.
    int intfs() const { return ports_ + ports_ / 4; }
 
@@ -420,6 +434,7 @@ public:
 private:
    int ports_;
    bool aggregateLag_;
+   int groupPorts_;
 };
 
 inline std::string WholeSwitch::missing() const {
@@ -451,8 +466,9 @@ inline std::string WholeSwitch::missing() const {
    if (!policing || policing->intfPolicerSize() != inputs ||
        policing->intfPolicerOutputSize() != subIntfs || policing->intfPolicerCpuSize() != 2 * lags)
       return "interface policers";
-   if (policing->profileSize() != std::size_t((ports_ + 63) / 64 + (ports_ + 509) / 512) ||
-       policing->priorityGroupInstanceSize() != std::size_t((ports_ + 63) / 64))
+   std::size_t const groups = std::size_t(profileGroups());
+   if (policing->profileSize() != groups + std::size_t((ports_ + 509) / 512) ||
+       policing->priorityGroupInstanceSize() != groups)
       return "policer profiles";
    if (status->namedPolicerSize() != std::size_t(ports_ / 16)) return "named policers";
    if (!status->dscpRewriteEnabled() || status->watchdogTimeout() != 1.5) return "global settings";

@@ -18,12 +18,14 @@
 
 #include "Qos/ClassMap/ServicePolicies.h"
 #include "Qos/Config/IntfStatusRouting.h"
+#include "Qos/Config/PolicingChildren.h"
 #include "Qos/Config/TxQueueResolution.h"
 #include "Qos/Config/children/SchedulerGroupConfigSm.h"
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/PolicingSync.h"
 #include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
+#include "Qos/Sm/ConfigTreeFollower.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
 #include "bench/WorkCounts.h"
@@ -127,16 +129,18 @@ std::unique_ptr<WholeSwitch>& sharedSwitch() {
    return sw;
 }
 
-WholeSwitch& switchOf(int ports, bool aggregateLag = false) {
+WholeSwitch& switchOf(int ports, bool aggregateLag = false,
+                      int groupPorts = QosBench::defaultGroupPorts) {
    auto& sw = sharedSwitch();
-   if (!sw || sw->ports() != ports || sw->aggregateLag() != aggregateLag) {
+   if (!sw || sw->ports() != ports || sw->aggregateLag() != aggregateLag ||
+       sw->groupPorts() != groupPorts) {
       static bool const released = [] {
          return std::atexit([] { sharedSwitch().reset(); }) == 0;
       }();
       (void)released;
       sw.reset();
       traceDirIs();
-      sw = std::make_unique<WholeSwitch>(ports, aggregateLag);
+      sw = std::make_unique<WholeSwitch>(ports, aggregateLag, groupPorts);
       sw->start();
    }
    return *sw;
@@ -513,6 +517,104 @@ bool const groupLeavingCounted = QosBench::workCheck(
        }
        return std::string();
     });
+
+// A switch with a profile group per eight ports, so that the checks below
+// count at 8 and 256 profile groups on 64 and 2,048 ports.
+constexpr int smallGroupPorts = 8;
+
+WholeSwitch& switchWithProfileGroups(int groups) {
+   return switchOf(groups * smallGroupPorts, false, smallGroupPorts);
+}
+
+// A count that stands for a check that reached nothing it measures.
+constexpr std::uint64_t nothingReached = ~std::uint64_t(0);
+
+// The entries the policing status's follower (the policy-maps' shared
+// policers) visits while Ethernet1's input policer leaves the status and
+// returns: none, however many profiles, instances and priority-group
+// instances the status holds.
+std::uint64_t followerVisitsByIntfPolicerWrites(int groups) {
+   auto& sw = switchWithProfileGroups(groups);
+   auto const policing = cliOf(sw)->policingConfig();
+   Qos::IntfPairKey const key(intf(QosBench::ethernet(1)), Plexa::IntfId());
+   auto const status = sw.at<Qos::Status>("qos/status")->policingStatus();
+   auto const saved = Kiv::entityValueJson(*policing->intfPolicer(key));
+   bool written = false;
+   auto const work = Pelko::workOf(Qos::Agent::ConfigTreeFollower::entriesVisited(), [&] {
+      policing->intfPolicerDel(key);
+      WholeSwitch::settle();
+      written = !status->intfPolicer(key);
+      Kiv::entityFromJson(*policing->intfPolicerIs(key), saved);
+      WholeSwitch::settle();
+      written = written && status->intfPolicer(key);
+   });
+   return written ? work : nothingReached;
+}
+
+// The entries it visits while a profile comes and goes: the profile's
+// alone, however many the status holds.
+std::uint64_t followerVisitsByProfile(int groups) {
+   auto& sw = switchWithProfileGroups(groups);
+   auto const policing = cliOf(sw)->policingConfig();
+   InterfacePolicing::PolicerName const name("extra");
+   auto const status = sw.at<Qos::Status>("qos/status")->policingStatus();
+   bool written = false;
+   auto const work = Pelko::workOf(Qos::Agent::ConfigTreeFollower::entriesVisited(), [&] {
+      Kiv::entityFromJson(*policing->profileIs(name), QosBench::profileJson(7, 70'000));
+      WholeSwitch::settle();
+      written = bool(status->profile(name));
+      policing->profileDel(name);
+      WholeSwitch::settle();
+      written = written && !status->profile(name);
+   });
+   return written ? work : nothingReached;
+}
+
+// The interface sets of packet-size adjustment profiles looked at per
+// interface population while Ethernet1 names another profile and its own
+// again: its old set and its new one, however many profiles there are.
+std::uint64_t pktSizeAdjSetsPerPopulation(int groups) {
+   auto& sw = switchWithProfileGroups(groups);
+   auto const port = cliOf(sw)->intfConfig(intf(QosBench::ethernet(1)));
+   std::uint64_t populations = 0;
+   auto const sets = Pelko::workOf(Qos::Agent::PolicingChildren::pktSizeAdjSetsVisited(), [&] {
+      populations = Pelko::workOf(Qos::Agent::IntfStatusRouting::populations(), [&] {
+         for (int profile : {1, 0}) {
+            port->policerPktSizeAdjProfileNameIs(InterfacePolicing::PolicerPktSizeAdjProfileName(
+                QosBench::pktSizeProfileOf(profile)));
+            WholeSwitch::settle();
+         }
+      });
+   });
+   return populations ? (sets + populations - 1) / populations : nothingReached;
+}
+
+// Each count at most `bound`, and reached.
+QosBench::WorkVerdict atMost(std::uint64_t bound) {
+   return [bound](std::vector<int> const&, std::vector<std::uint64_t> const& counts) {
+      for (auto const c : counts) {
+         if (c == nothingReached) return std::string("the change did not reach the status");
+         if (c > bound) return "more than " + std::to_string(bound);
+      }
+      return std::string();
+   };
+}
+
+bool const followerCounted =
+    QosBench::workCheck("WholeSwitch/FollowerEntriesVisitedPerIntfPolicerStatusWrite", {8, 256},
+                        followerVisitsByIntfPolicerWrites, atMost(0)) &&
+    QosBench::workCheck(
+        "WholeSwitch/FollowerEntriesVisitedPerProfile", {8, 256}, followerVisitsByProfile,
+        [](std::vector<int> const& sizes, std::vector<std::uint64_t> const& counts) {
+           if (auto const failed = atMost(nothingReached - 1)(sizes, counts); !failed.empty())
+              return failed;
+           if (counts[0] == 0) return std::string("nothing was counted");
+           for (auto const c : counts)
+              if (c > counts[0]) return std::string("the work grows with the size");
+           return std::string();
+        }) &&
+    QosBench::workCheck("WholeSwitch/PktSizeAdjSetsVisitedPerPopulation", {8, 256},
+                        pktSizeAdjSetsPerPopulation, atMost(2));
 
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.

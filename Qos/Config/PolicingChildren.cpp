@@ -14,6 +14,8 @@ namespace Qos::Agent {
 
 namespace {
 
+Pelko::WorkCount setsVisited("Qos::Agent::PolicingChildren packet-size adjustment sets visited");
+
 constexpr Runa::TaskPriority taskPriority = 3;
 constexpr char const taskName[] = "Schedule the job to process Interface Policing commands";
 
@@ -53,6 +55,11 @@ Pelko::Ptr<QosInterfacePolicingCodefSm> interfacePolicingCodefSmIs(
 
 }  // namespace
 
+PolicingChildren::PolicingChildren(ConfigInputs const& in, Numbering const& numbering)
+    : in_(in), numbering_(numbering) {}
+
+PolicingChildren::~PolicingChildren() = default;
+
 void PolicingChildren::initInterfacePolicingConfig() {
    TRACE_AT(configTracer(), 8, "ConfigSm::initInterfacePolicingConfig");
    configTracer().record(8, "void Qos::Agent::ConfigSm::initInterfacePolicingConfig()");
@@ -61,6 +68,7 @@ void PolicingChildren::initInterfacePolicingConfig() {
       auto const map = in_.status->qosPolicingMapIs();
       // An earlier run's sets may name interfaces whose configuration went
       // while the agent was away.
+      pktSizeAdjIndexed_ = nullptr;
       std::vector<Plexa::IntfId> listed;
       map->policerPktSizeAdjProfileToIntfMapForEach([&](auto const&, auto const& entry) {
          entry->intfMapForEach([&](Plexa::IntfId const& intf) { listed.push_back(intf); });
@@ -153,24 +161,59 @@ void PolicingChildren::intfPolicerKeysOf(
    if (auto const& sm = interfacePolicingSm()) sm->configuredKeysOf(intf, fn);
 }
 
-// Which set holds the interface is read from the sets themselves, so that
-// an interface whose status names no profile (a LAG without members) moves
-// too; there are few profiles.
+Pelko::WorkCount const& PolicingChildren::pktSizeAdjSetsVisited() {
+   return setsVisited;
+}
+
+void PolicingChildren::pktSizeAdjIndexFor(Pelko::Ptr<Qos::QosPolicingMap> const& map) {
+   if (pktSizeAdjIndexed_ == map) return;
+   pktSizeAdjIndexed_ = map;
+   pktSizeAdjSetOf_.clear();
+   inSeveralPktSizeAdjSets_.clear();
+   map->policerPktSizeAdjProfileToIntfMapForEach([&](auto const& name, auto const& entry) {
+      entry->intfMapForEach([&](Plexa::IntfId const& intf) {
+         if (!pktSizeAdjSetOf_.try_emplace(intf, name).second)
+            inSeveralPktSizeAdjSets_.insert(intf);
+      });
+   });
+}
+
+void PolicingChildren::pktSizeAdjSetsLeave(Qos::QosPolicingMap& map, Plexa::IntfId const& intf,
+                                           PktSizeAdjName const* kept) {
+   auto const leave = [&](PktSizeAdjName const& name, auto const& entry) {
+      setsVisited.add();
+      if ((kept && name == *kept) || !entry->intfMap(intf)) return;
+      entry->intfMapDel(intf);
+      if (entry->intfMapSize() == 0) map.policerPktSizeAdjProfileToIntfMapDel(name);
+   };
+   if (inSeveralPktSizeAdjSets_.erase(intf)) {
+      map.policerPktSizeAdjProfileToIntfMapForEach(leave);
+   } else if (auto const at = pktSizeAdjSetOf_.find(intf); at != pktSizeAdjSetOf_.end()) {
+      if (auto const entry = map.policerPktSizeAdjProfileToIntfMap(at->second))
+         leave(at->second, entry);
+   }
+   pktSizeAdjSetOf_.erase(intf);
+}
+
+// Which set holds the interface is read from the index of the sets, not
+// from its status, so that an interface whose status names no profile (a
+// LAG without members) moves too.
 void PolicingChildren::updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intfId) {
    TRACE_AT(configTracer(), 8, "ConfigSm::updatePolicerPktSizeAdjProfileToIntfMap ( {} )", intfId);
-   configTracer().record(8, "updatePolicerPktSizeAdjProfileToIntfMap {}", intfId.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "updatePolicerPktSizeAdjProfileToIntfMap {}", intfId.shortName());
    auto const map = in_.status ? in_.status->qosPolicingMap() : nullptr;
    if (!map) return;
+   pktSizeAdjIndexFor(map);
    auto const cfg = in_.config ? in_.config->intfConfig(intfId) : nullptr;
    auto const& configured = cfg ? cfg->policerPktSizeAdjProfileName() : defaultPktSizeAdjProfile();
    bool const listed = configured != defaultPktSizeAdjProfile() &&
                        (Qos::isLagPort(intfId) || numbering_.getLagIntfId(intfId).empty());
-   map->policerPktSizeAdjProfileToIntfMapForEach([&](auto const& name, auto const& entry) {
-      if ((listed && name == configured) || !entry->intfMap(intfId)) return;
-      entry->intfMapDel(intfId);
-      if (entry->intfMapSize() == 0) map->policerPktSizeAdjProfileToIntfMapDel(name);
-   });
-   if (listed) map->policerPktSizeAdjProfileToIntfMapIs(configured)->intfMapIs(intfId);
+   pktSizeAdjSetsLeave(*map, intfId, listed ? &configured : nullptr);
+   if (!listed) return;
+   setsVisited.add();
+   map->policerPktSizeAdjProfileToIntfMapIs(configured)->intfMapIs(intfId);
+   pktSizeAdjSetOf_.emplace(intfId, configured);
 }
 
 void PolicingChildren::interfacePolicingNotificationActiveIs(bool on) {

@@ -9,6 +9,8 @@
 //
 // The machines are named by forward declarations: only the units that make
 // them or call into them include their headers.
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Qos/Config/ConfigInputs.h"
@@ -16,7 +18,9 @@
 #include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/FunctionRef.h"
 #include "model/InterfacePolicing/Enums.h"
+#include "model/InterfacePolicing/Names.h"
 #include "model/Qos/IntfPairKey.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -27,8 +31,8 @@ class QosInterfacePolicingCodefSm;
 
 class PolicingChildren : public PolicingOwner {
 public:
-   PolicingChildren(ConfigInputs const& in, Numbering const& numbering)
-       : in_(in), numbering_(numbering) {}
+   PolicingChildren(ConfigInputs const& in, Numbering const& numbering);
+   ~PolicingChildren();
    PolicingChildren(PolicingChildren const&) = delete;
    PolicingChildren& operator=(PolicingChildren const&) = delete;
 
@@ -75,6 +79,8 @@ public:
    // configuration names, and in no other, unless the profile is the
    // default one or the interface is a LAG member (its LAG stands for it).
    void updatePolicerPktSizeAdjProfileToIntfMap(Plexa::IntfId intfId);
+   // Interface sets of packet-size adjustment profiles looked at.
+   static Pelko::WorkCount const& pktSizeAdjSetsVisited();
 
    void namedPolicerNotificationActiveIs(bool on);
    // The machine, then the task.
@@ -89,11 +95,29 @@ public:
    Pelko::Ptr<Qos::Shadow> counterShadow() const override { return in_.shadow; }
 
 private:
+   using PktSizeAdjName = InterfacePolicing::PolicerPktSizeAdjProfileName;
+   struct IntfHash {
+      std::size_t operator()(Plexa::IntfId const& i) const noexcept { return i.hash(); }
+   };
+
+   // The sets of `map` indexed afresh when the index is of another map.
+   void pktSizeAdjIndexFor(Pelko::Ptr<Qos::QosPolicingMap> const& map);
+   // The interface out of every set but `kept` (none: out of all).
+   void pktSizeAdjSetsLeave(Qos::QosPolicingMap& map, Plexa::IntfId const& intf,
+                            PktSizeAdjName const* kept);
+
    ConfigInputs const& in_;
    Numbering const& numbering_;
    ChildSlot<NamedPolicerConfigSm> namedPolicerConfigSm_;
    ChildSlot<InterfacePolicingSm> interfacePolicingSm_;
    ChildSlot<QosInterfacePolicingCodefSm> interfacePolicingCodefSm_;
+   // The set each listed interface is in, so that a move looks at two sets
+   // however many profiles there are; the map it indexes; the interfaces
+   // found in several sets (an earlier run's), which leave all but one the
+   // long way.
+   std::unordered_map<Plexa::IntfId, PktSizeAdjName, IntfHash> pktSizeAdjSetOf_;
+   Pelko::Ptr<Qos::QosPolicingMap const> pktSizeAdjIndexed_;
+   std::unordered_set<Plexa::IntfId, IntfHash> inSeveralPktSizeAdjSets_;
 };
 
 }  // namespace Qos::Agent

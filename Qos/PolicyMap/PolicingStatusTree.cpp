@@ -21,9 +21,11 @@ void profileChildren(Kiv::Entity const& e, ConfigTreeVisit& visit) {
 
 constexpr ConfigTreeShape profileShape{&profileChildren};
 
+using Status = Qos::PolicingStatus;
+
 // Keys are prefixed by their collection: one name may stand in several.
 void policingChildren(Kiv::Entity const& e, ConfigTreeVisit& visit) {
-   auto const& status = static_cast<Qos::PolicingStatus const&>(e);
+   auto const& status = static_cast<Status const&>(e);
    status.profile().forEach([&](InterfacePolicing::PolicerName const& name, auto const& p) {
       visit.child("profile:" + name.value(), p, profileShape);
    });
@@ -36,7 +38,34 @@ void policingChildren(Kiv::Entity const& e, ConfigTreeVisit& visit) {
        });
 }
 
-constexpr ConfigTreeShape policingShape{&policingChildren};
+// The shared policers resolve through the profiles, the instances and the
+// priority-group instances alone; the interface policers and the
+// packet-size adjustment profiles beside them are not followed.
+ConfigTreeWrite policingWritten(Pelko::FieldId attr, void const* key) {
+   if (attr != Status::Attr::profile && attr != Status::Attr::policerInstance &&
+       attr != Status::Attr::priorityGroupInstance)
+      return ConfigTreeWrite::unfollowed;
+   return key ? ConfigTreeWrite::entry : ConfigTreeWrite::any;
+}
+
+void policingEntry(Kiv::Entity const& e, Pelko::FieldId attr, void const* key,
+                   ConfigTreeVisit& visit) {
+   auto const& status = static_cast<Status const&>(e);
+   auto const& name = keyOf<InterfacePolicing::PolicerName>(key);
+   switch (attr) {
+      case Status::Attr::profile:
+         visit.child("profile:" + name.value(), status.profile(name), profileShape);
+         break;
+      case Status::Attr::policerInstance:
+         visit.child("instance:" + name.value(), status.policerInstance(name), leafShape);
+         break;
+      default:
+         visit.child("pg:" + name.value(), status.priorityGroupInstance(name), leafShape);
+         break;
+   }
+}
+
+constexpr ConfigTreeShape policingShape{&policingChildren, &policingWritten, &policingEntry};
 
 }  // namespace
 

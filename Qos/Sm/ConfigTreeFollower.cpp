@@ -8,6 +8,8 @@ namespace Qos::Agent {
 
 namespace {
 
+Pelko::WorkCount visited("Qos::Agent::ConfigTreeFollower entries visited");
+
 class Refollow : public ConfigTreeVisit {
 public:
    Refollow(NestedColl<std::string, ConfigTreeFollower>& children, ConfigTreeFollower& parent,
@@ -16,11 +18,31 @@ public:
 
    void child(std::string const& key, Pelko::Ptr<Kiv::Entity const> const& entity,
               ConfigTreeShape const& shape) override {
+      visited.add();
       seen.insert(key);
       followTree(children_, key, entity, &parent_, shape, zombie_);
    }
 
    std::set<std::string> seen;
+
+private:
+   NestedColl<std::string, ConfigTreeFollower>& children_;
+   ConfigTreeFollower& parent_;
+   bool zombie_;
+};
+
+// Follows the one child a write changed, or lets its follower go.
+class RefollowEntry : public ConfigTreeVisit {
+public:
+   RefollowEntry(NestedColl<std::string, ConfigTreeFollower>& children, ConfigTreeFollower& parent,
+                 bool zombie)
+       : children_(children), parent_(parent), zombie_(zombie) {}
+
+   void child(std::string const& key, Pelko::Ptr<Kiv::Entity const> const& entity,
+              ConfigTreeShape const& shape) override {
+      visited.add();
+      followTree(children_, key, entity, &parent_, shape, zombie_);
+   }
 
 private:
    NestedColl<std::string, ConfigTreeFollower>& children_;
@@ -41,11 +63,29 @@ ConfigTreeFollower::~ConfigTreeFollower() {
    Pelko::endingOnUncaught(__FILE__, __LINE__, [&] { children_.delAll(); });
 }
 
+Pelko::WorkCount const& ConfigTreeFollower::entriesVisited() {
+   return visited;
+}
+
+ConfigTreeWrite ConfigTreeFollower::written(Pelko::FieldId attr, void const* key) const {
+   if (stale_ || !shape_->written) return ConfigTreeWrite::any;
+   return shape_->written(attr, key);
+}
+
 void ConfigTreeFollower::onAttribute(Pelko::FieldId attr, void const* key) {
    if (zombie()) return;
+   ConfigTreeWrite const kind = written(attr, key);
+   if (kind == ConfigTreeWrite::unfollowed) return;
    Pelko::Ptr<ConfigTreeFollower> const anchor(this);
    reach({ConfigTreeEvent::attribute, attr, key});
-   refollow();
+   if (kind == ConfigTreeWrite::any) {
+      refollow();
+   } else if (kind == ConfigTreeWrite::entry) {
+      if (Pelko::Ptr<Kiv::Entity const> const entity = notifier()) {
+         RefollowEntry visit(children_, *this, zombie());
+         shape_->entry(*entity, attr, key, visit);
+      }
+   }
    report();
 }
 
@@ -76,6 +116,7 @@ void ConfigTreeFollower::subtreeChanged(ConfigTreeFollower&) {
 }
 
 void ConfigTreeFollower::hasNotificationActiveIs(bool active) {
+   if (!active) stale_ = true;
    NestedSm::hasNotificationActiveIs(active);
    children_.notificationActiveIs(active);
 }
@@ -97,9 +138,12 @@ void ConfigTreeFollower::refollow() {
    if (entity) shape_->children(*entity, visit);
    std::set<std::string> gone;
    children_.forEach([&](std::string const& key, ConfigTreeFollower&) {
+      visited.add();
       if (!visit.seen.count(key)) gone.insert(key);
    });
    for (auto const& key : gone) children_.del(key);
+   // Only a follower that takes deliveries sees every write from here on.
+   stale_ = !notificationActive();
 }
 
 }  // namespace Qos::Agent

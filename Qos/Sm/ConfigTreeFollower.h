@@ -4,7 +4,8 @@
 // owner as a change of the whole subtree, which the owner mirrors again in
 // one idempotent pass. Adding, rebinding and start-up therefore all reach
 // the same mirror, and an entity that arrives already filled is mirrored
-// whole. What lies below an entity is told by its shape.
+// whole. What lies below an entity is told by its shape, which may also
+// tell which writes reach the subtree and which one child a write changes.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Qos/Sm/SmDispatch.h"
 #include "platform/Kiv/Entity.h"
 #include "platform/Pelko/Ptr.h"
+#include "platform/Pelko/WorkCount.h"
 
 namespace Qos::Agent {
 
@@ -67,8 +69,24 @@ protected:
    ~ConfigTreeVisit() = default;
 };
 
+// What a write of one attribute is to the follower of the entity.
+enum class ConfigTreeWrite {
+   unfollowed,  // reaches nothing the follower follows: no refollow, no report
+   value,       // followed; no child changes
+   entry,       // changes the child of one entry, which was visited (as null
+                // when the entry went)
+   any,         // may change any child: every one is refollowed
+};
+
 struct ConfigTreeShape {
    void (*children)(Kiv::Entity const& entity, ConfigTreeVisit& visit);
+   // Tells one write apart; null: every write is followed and may change
+   // any child.
+   ConfigTreeWrite (*written)(Pelko::FieldId attr, void const* key) = nullptr;
+   // Visits the child of the entry a write of kind `entry` changed, null
+   // when the entry went.
+   void (*entry)(Kiv::Entity const& entity, Pelko::FieldId attr, void const* key,
+                 ConfigTreeVisit& visit) = nullptr;
 };
 
 class ConfigTreeFollower : public NestedSm<ConfigTreeOwner, Kiv::Entity>, public ConfigTreeOwner {
@@ -85,6 +103,8 @@ public:
 
    // The followers of the whole subtree, this one included.
    std::size_t followerCount() const;
+   // Entries looked at to refollow: children visited and followers checked.
+   static Pelko::WorkCount const& entriesVisited();
 
 protected:
    void onNotifier() override;
@@ -92,10 +112,15 @@ protected:
 private:
    // The child followers follow the entities now below the followed one.
    void refollow();
+   // What a write is to this follower (every write is `any` while stale).
+   ConfigTreeWrite written(Pelko::FieldId attr, void const* key) const;
    void report();
    void reach(ConfigTreeEvent const& event);
 
    ConfigTreeShape const* shape_;
+   // Writes may have passed unseen (switched off since the last refollow
+   // of every child): the next write refollows every child.
+   bool stale_ = true;
    NestedColl<std::string, ConfigTreeFollower> children_;
 };
 
