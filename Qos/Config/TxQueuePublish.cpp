@@ -3,7 +3,6 @@
 // and loses every queue before. An attribute is written only when it
 // changes, so a recomputation that finds nothing new publishes nothing.
 #include <optional>
-#include <vector>
 
 #include "Qos/Config/TxQueueResolution.h"
 
@@ -88,11 +87,9 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
 }  // namespace
 
 // Before the hardware is known no queue is derived, so the published
-// status keeps none: no scratch is needed to say so.
+// status keeps none (removed in key order): no scratch is needed to say so.
 void TxQueueResolution::unpublishTxQueues(Qos::IntfStatus& published) {
-   std::vector<Qos::TxQueue> gone;
-   published.txQueueStatusForEach([&](Qos::TxQueue const& q, auto const&) { gone.push_back(q); });
-   for (auto const& q : gone) published.txQueueStatusDel(q);
+   published.txQueueStatusDelAll();
 }
 
 // Queues that no usable hardware slot names keep what they have. A sub-interface
