@@ -471,6 +471,26 @@ bool const layoutsCounted = [] {
    return true;
 }();
 
+// Queue layouts when the hardware readiness falls and rises again: the
+// fall lays nothing out (it only withdraws the queues), the rise lays each
+// interface with a status out once, however many machines ask for it.
+std::uint64_t layoutsByReadinessFlip(int ports) {
+   auto& sw = switchOf(ports);
+   return Pelko::workOf(Qos::Agent::TxQueueResolution::layouts(),
+                        [&] { makeAndUndo(sw, changeNamed("HwReadinessFlips")); });
+}
+
+bool const flipLayoutsCounted = QosBench::workCheck(
+    "WholeSwitch/TxQueueLayoutsPerIntf/HwReadinessFlips", {64, 1024}, layoutsByReadinessFlip,
+    [](std::vector<int> const& sizes, std::vector<std::uint64_t> const& counts) {
+       for (std::size_t i = 0; i < counts.size(); ++i) {
+          if (counts[i] == 0) return std::string("nothing was counted");
+          if (counts[i] > std::uint64_t(sizes[i] + sizes[i] / 4))
+             return "more than one layout per interface at " + std::to_string(sizes[i]);
+       }
+       return std::string();
+    });
+
 // Interface statuses populated when the input holding every plain port
 // leaves and returns: each of the two reactions populates a status once
 // (a plain port's and its sub-interface's), however many of its attributes

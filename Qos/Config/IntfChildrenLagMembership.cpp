@@ -32,7 +32,8 @@ struct LagMembershipRules : FollowRules {
 // way before the new one comes.
 void IntfChildren::handleEthPhyIntfLagConfig(Plexa::IntfId intfId) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleEthPhyIntfLagConfig ( {} )", intfId);
-   configTracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "handleEthPhyIntfLagConfig {}", intfId.shortName());
    auto const entry = in_.lagInputConfig ? in_.lagInputConfig->phyIntf(intfId) : nullptr;
    ethPhyIntfLagConfigSm_.follow<LagMembershipRules>(intfId, entry, owner_);
 }

@@ -27,7 +27,8 @@ struct SwitchIntfRules : FollowRules {
 // first retires the old child the same way before the new one comes.
 void IntfChildren::handleSwitchIntfConfig(Plexa::IntfId intfId) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleSwitchIntfConfig ( {} )", intfId);
-   configTracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "handleSwitchIntfConfig {}", intfId.shortName());
    auto const entry = in_.bridgingConfig ? in_.bridgingConfig->switchIntfConfig(intfId) : nullptr;
    switchIntfConfigSm_.follow<SwitchIntfRules>(intfId, entry, owner_);
 }

@@ -144,10 +144,11 @@ void IntfStatusRouting::populateStatus(
     Pelko::Ptr<Bridging::SwitchIntfConfig const> const& switchIntfConfig, Plexa::IntfId intf,
     bool lagMember) {
    TRACE_AT(configTracer(), 8, "ConfigSm::populateStatus ({}, {} )", intf, lagMember);
-   configTracer().record(8,
-                         "void Qos::Agent::ConfigSm::populateStatus(const "
-                         "PtrConst&, const PtrConst&, "
-                         "Plexa::IntfId, bool)");
+   if (configTracer().enabled(8))
+      configTracer().record(8,
+                            "void Qos::Agent::ConfigSm::populateStatus(const "
+                            "PtrConst&, const PtrConst&, "
+                            "Plexa::IntfId, bool)");
    populated.add();
    owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    txQueues_.populatedTxQueuesDrop(intf);

@@ -79,8 +79,9 @@ std::vector<Pelko::U32> ownSubIntfNums(ConfigInputs const& in, Plexa::IntfId con
 // sub-interfaces); a member's own sub-interfaces get none.
 void IntfStatusRouting::updateIntfStatus(Plexa::IntfId intf) {
    TRACE_AT(configTracer(), 8, "ConfigSm::updateIntfStatus ( {} )", intf);
-   configTracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
-                         intf.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "void Qos::Agent::ConfigSm::updateIntfStatus(Plexa::IntfId) {}",
+                            intf.shortName());
    if (Qos::isPeerEthernet(intf)) return;
    owner_.updatePolicerPktSizeAdjProfileToIntfMap(intf);
    if (!in_.config || !in_.status) {

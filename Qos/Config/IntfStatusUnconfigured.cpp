@@ -19,7 +19,7 @@ using S = Qos::IntfStatus;
 
 void IntfStatusRouting::populateStatusUnconfigured(Plexa::IntfId const& intfId) {
    TRACE_AT(configTracer(), 8, "ConfigSm::populateStatus ( {} )", intfId);
-   configTracer().record(8, "populateStatus {}", intfId.shortName());
+   if (configTracer().enabled(8)) configTracer().record(8, "populateStatus {}", intfId.shortName());
    auto const existing = in_.status->intfStatus(intfId);
    if (existing) {
       existing->txQueueStatusDelAll();

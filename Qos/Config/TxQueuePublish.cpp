@@ -3,7 +3,6 @@
 // and loses every queue before. An attribute is written only when it
 // changes, so a recomputation that finds nothing new publishes nothing.
 #include <optional>
-#include <vector>
 
 #include "Qos/Config/TxQueueResolution.h"
 
@@ -47,10 +46,7 @@ void dpWredStatusIs(Qos::DpStatus& out, Qos::DpStatus const* from) {
    }
 }
 
-// `full`: the reconciliation before the hardware is known, which leaves the
-// bandwidth weight and a zero weight alone.
-void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecnDelaySupported,
-                     bool full) {
+void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecnDelaySupported) {
    auto p = pub.txQueueStatus(s.txQueue());
    if (!p) {
       p = pub.txQueueStatusIs(s.txQueue());
@@ -60,9 +56,8 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
    changedIs(*p, &T::bandwidth, &T::bandwidthIs, s.bandwidth());
    changedIs(*p, &T::shapeRate, &T::shapeRateIs, s.shapeRate());
    changedIs(*p, &T::guaranteedBw, &T::guaranteedBwIs, s.guaranteedBw());
-   if (!full) changedIs(*p, &T::bandwidthWeight, &T::bandwidthWeightIs, s.bandwidthWeight());
-   if (!full || s.weightStatus() != 0)
-      changedIs(*p, &T::weightStatus, &T::weightStatusIs, s.weightStatus());
+   changedIs(*p, &T::bandwidthWeight, &T::bandwidthWeightIs, s.bandwidthWeight());
+   changedIs(*p, &T::weightStatus, &T::weightStatusIs, s.weightStatus());
    optionalIs(*p, s.ecnStatus(), &T::ecnStatus, &T::ecnStatusIs, &T::ecnStatusDel);
    optionalIs(*p, s.bufferBasedDecnStatus(), &T::bufferBasedDecnStatus, &T::bufferBasedDecnStatusIs,
               &T::bufferBasedDecnStatusDel);
@@ -91,16 +86,10 @@ void txQueueStatusIs(Qos::IntfStatus& pub, Qos::TxQueueStatus const& s, bool ecn
 
 }  // namespace
 
-void TxQueueResolution::publishAllTxQueues(Qos::IntfStatus& published,
-                                           Qos::IntfStatus const& scratch) {
-   bool const ecnDelay = in_.hwStatus && in_.hwStatus->ecnDelayConfigSupported();
-   scratch.txQueueStatusForEach(
-       [&](Qos::TxQueue const&, auto const& s) { txQueueStatusIs(published, *s, ecnDelay, true); });
-   std::vector<Qos::TxQueue> gone;
-   published.txQueueStatusForEach([&](Qos::TxQueue const& q, auto const&) {
-      if (!scratch.txQueueStatus(q)) gone.push_back(q);
-   });
-   for (auto const& q : gone) published.txQueueStatusDel(q);
+// Before the hardware is known no queue is derived, so the published
+// status keeps none (removed in key order): no scratch is needed to say so.
+void TxQueueResolution::unpublishTxQueues(Qos::IntfStatus& published) {
+   published.txQueueStatusDelAll();
 }
 
 // Queues that no usable hardware slot names keep what they have. A sub-interface
@@ -129,7 +118,7 @@ void TxQueueResolution::publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> 
       auto const* hq = usableHwTxQueueSlot(*in_.hwStatus, n);
       if (!hq) continue;
       if (auto const s = scratch.txQueueStatus(hq->txQueue))
-         txQueueStatusIs(*published, *s, ecnDelay, false);
+         txQueueStatusIs(*published, *s, ecnDelay);
       else
          published->txQueueStatusDel(hq->txQueue);
    }

@@ -55,7 +55,8 @@ void TxQueueResolution::populateTxQueues(Pelko::Ptr<Qos::IntfConfig const> const
                                          Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
    TRACE_AT(configTracer(), 8, "ConfigSm::populateTxQueues ( {}, {} )", own, intf);
-   configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "populateTxQueues {} {}", own.shortName(), intf.shortName());
    if (!intfConfig) return;
    populationAsked(intfConfig, intf);
 }
@@ -179,7 +180,8 @@ void TxQueueResolution::pendingClear() {
 
 void TxQueueResolution::handleLagForTxQueues(Plexa::IntfId intf) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleLagForTxQueues ( {} )", intf);
-   configTracer().record(8, "handleLagForTxQueues {}", intf.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "handleLagForTxQueues {}", intf.shortName());
    if (replay_ && replay_->own == intf) {
       replay_->asked = true;
       return;

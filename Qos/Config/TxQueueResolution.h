@@ -133,7 +133,7 @@ private:
    void layOutStrictPriority(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                              Qos::IntfStatus& scratch, TxQueueRates const& rates, int first,
                              int minSP, bool oneP);
-   void publishAllTxQueues(Qos::IntfStatus& published, Qos::IntfStatus const& scratch);
+   void unpublishTxQueues(Qos::IntfStatus& published);
    void publishTxQueuesBySlot(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                               Plexa::IntfId const& intf, Qos::IntfStatus const& scratch);
 

@@ -176,7 +176,8 @@ void TxQueueResolution::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> 
                                               Plexa::IntfId intf) {
    Plexa::IntfId const own = intfConfig ? intfConfig->intfId() : Plexa::IntfId();
    TRACE_AT(configTracer(), 8, "ConfigSm::updatePriorityAllTxQs ( {}, {} )", own, intf);
-   configTracer().record(8, "updatePriorityAllTxQs {} {}", own.shortName(), intf.shortName());
+   if (configTracer().enabled(8))
+      configTracer().record(8, "updatePriorityAllTxQs {} {}", own.shortName(), intf.shortName());
    // A configuration is what the queues are computed from; the callers
    // only ask with one.
    if (!intfConfig || !in_.status) return;
@@ -188,27 +189,26 @@ void TxQueueResolution::updatePriorityAllTxQs(Pelko::Ptr<Qos::IntfConfig const> 
       return;
 
    auto const published = in_.status->intfStatus(intf);
-   auto const scratch = Qos::IntfStatus::IntfStatusIs(intf);
-   if (published) scratch->shapeRateIs(published->shapeRate());
-   bool const hwReady = in_.hwStatus && in_.hwStatus->hwInitialized();
-   if (hwReady) {
-      laidOut.add();
-      TxQueueRates const rates{intf, rates_.qosIntfStatusKbpsMax(intf, intfConfig),
-                               txQueueLinkRateBits(intf)};
-      intfConfig->txQueueConfigForEach(
-          [&](Qos::TxQueue const&, auto const& q) { deriveTxQueueStatus(*scratch, q, rates); });
-      std::vector<Qos::TxQueue> defaults;
-      scratch->txQueueStatusForEach([&](Qos::TxQueue const& k, auto const& st) {
-         if (isDefaultTxQueueStatus(*st)) defaults.push_back(k);
-      });
-      for (auto const& k : defaults) scratch->txQueueStatusDel(k);
-      layOutHwTxQueues(intfConfig, *scratch, rates);
-      publishTxQueuesBySlot(intfConfig, intf, *scratch);
-   } else {
+   if (!in_.hwStatus || !in_.hwStatus->hwInitialized()) {
       if (intfConfig->txQueueConfigSize())
          TRACE_AT(configTracer(), 8, "hwInitialized status is not yet populated");
-      if (published) publishAllTxQueues(*published, *scratch);
+      if (published) unpublishTxQueues(*published);
+      return;
    }
+   laidOut.add();
+   auto const scratch = Qos::IntfStatus::IntfStatusIs(intf);
+   if (published) scratch->shapeRateIs(published->shapeRate());
+   TxQueueRates const rates{intf, rates_.qosIntfStatusKbpsMax(intf, intfConfig),
+                            txQueueLinkRateBits(intf)};
+   intfConfig->txQueueConfigForEach(
+       [&](Qos::TxQueue const&, auto const& q) { deriveTxQueueStatus(*scratch, q, rates); });
+   std::vector<Qos::TxQueue> defaults;
+   scratch->txQueueStatusForEach([&](Qos::TxQueue const& k, auto const& st) {
+      if (isDefaultTxQueueStatus(*st)) defaults.push_back(k);
+   });
+   for (auto const& k : defaults) scratch->txQueueStatusDel(k);
+   layOutHwTxQueues(intfConfig, *scratch, rates);
+   publishTxQueuesBySlot(intfConfig, intf, *scratch);
 }
 
 }  // namespace Qos::Agent

@@ -137,7 +137,8 @@ void IntfPfcStatusSm::handlePfcTimerIntfStatus() {
 
 Pelko::Duration IntfPfcStatusSm::handlePfcPortWatchdogConfig() {
    tracer().text(6, "IntfPfcStatusSm( {} )::handlePfcPortWatchdogConfig", intfId());
-   tracer().record(6, "IntfPfcStatusSm::handlePfcPortWatchdogConfig {}", intfId().shortName());
+   if (tracer().enabled(6))
+      tracer().record(6, "IntfPfcStatusSm::handlePfcPortWatchdogConfig {}", intfId().shortName());
    if (!pfcPortStatus_) return 0;
    auto const port = entry();
    PfcWatchdogTimers const now = timersOf(pfcPortStatus_->portTimerConfig());

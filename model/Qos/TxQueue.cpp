@@ -1,9 +1,8 @@
 #include "model/Qos/TxQueue.h"
 #include "model/Qos/TxQueueJson.h"
 
-#include <fmt/format.h>
-
 #include <ostream>
+#include <string>
 
 #include "model/Qos/ReadSupport.h"
 #include "model/Qos/TypesJson.h"
@@ -20,8 +19,12 @@ std::string toString(TxQueue const& v) {
 }
 QOS_DEFINE_OSTREAM(TxQueue)
 
+// Every queue status is named by this text: built without a format parse.
 std::string kivKeyToText(TxQueue const& k) {
-   return fmt::format("{}:{}", k.id, static_cast<unsigned>(k.type));
+   std::string text = std::to_string(unsigned{k.id.value()});
+   text += ':';
+   text += std::to_string(static_cast<unsigned>(k.type));
+   return text;
 }
 
 void kivKeyFromText(std::string const& text, TxQueue& k) {

@@ -124,7 +124,7 @@ void IntfConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
 // covers all of them. The queues are computed once, after the replay.
 void IntfConfigSm::handleInitialized() {
    tracer().text(8, "IntfConfigSm( {} )::handleInitialized", intfId());
-   tracer().record(8, "handleInitialized {}", intfId().shortName());
+   if (tracer().enabled(8)) tracer().record(8, "handleInitialized {}", intfId().shortName());
    PELKO_ASSERT(!initialized());
    initialized_ = true;
    TxQueuesHold const hold(configSm());
@@ -151,14 +151,15 @@ void IntfConfigSm::doPrepareToDie() {
 
 void IntfConfigSm::statusChanged(char const* handler) {
    tracer().text(8, "IntfConfigSm( {} )::{}", intfId(), handler);
-   tracer().record(8, "{} {}", handler, intfId().shortName());
+   if (tracer().enabled(8)) tracer().record(8, "{} {}", handler, intfId().shortName());
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleTrustMode() {
    auto const mode = intfConfig()->trustMode();
    tracer().text(8, "IntfConfigSm( {} )::handleTrustMode : {}", intfId(), mode);
-   tracer().record(8, "handleTrustMode {} {}", intfId().shortName(), static_cast<int>(mode));
+   if (tracer().enabled(8))
+      tracer().record(8, "handleTrustMode {} {}", intfId().shortName(), static_cast<int>(mode));
    if (!configSm()) return;
    configSm()->updateCosRewrite();
    configSm()->updateIntfStatus(intfId());
@@ -167,14 +168,16 @@ void IntfConfigSm::handleTrustMode() {
 void IntfConfigSm::handleDefaultCos() {
    auto const cos = intfConfig()->defaultCos().value();
    tracer().text(8, "IntfConfigSm( {} )::handleDefaultCos : {}", intfId(), unsigned{cos});
-   tracer().record(8, "handleDefaultCos {} {}", intfId().shortName(), unsigned{cos});
+   if (tracer().enabled(8))
+      tracer().record(8, "handleDefaultCos {} {}", intfId().shortName(), unsigned{cos});
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleDefaultDscp() {
    auto const dscp = intfConfig()->defaultDscp().value();
    tracer().text(8, "IntfConfigSm( {} )::handleDefaultDscp : {}", intfId(), unsigned{dscp});
-   tracer().record(8, "handleDefaultDscp {} {}", intfId().shortName(), unsigned{dscp});
+   if (tracer().enabled(8))
+      tracer().record(8, "handleDefaultDscp {} {}", intfId().shortName(), unsigned{dscp});
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
@@ -182,7 +185,8 @@ void IntfConfigSm::handleShapeRate() {
    auto const& rate = intfConfig()->shapeRate();
    tracer().text(8, "IntfConfigSm( {} )::handleShapeRate : {} {}", intfId(), rate.rate.value(),
                  rate.unit);
-   tracer().record(8, "handleShapeRate {} {}", intfId().shortName(), rate.rate.value());
+   if (tracer().enabled(8))
+      tracer().record(8, "handleShapeRate {} {}", intfId().shortName(), rate.rate.value());
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
@@ -227,7 +231,8 @@ void IntfConfigSm::handlePolicerPktSizeAdjProfileName() {
 void IntfConfigSm::handleFabricPfcDlb() {
    unsigned const dlb = intfConfig()->fabricPfcDlb();
    tracer().text(8, "IntfConfigSm( {} )::handleFabricPfcDlb : {}", intfId(), dlb);
-   tracer().record(8, "handleFabricPfcDlb {} {}", intfId().shortName(), dlb);
+   if (tracer().enabled(8))
+      tracer().record(8, "handleFabricPfcDlb {} {}", intfId().shortName(), dlb);
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
@@ -235,14 +240,16 @@ void IntfConfigSm::handleGuaranteedBw() {
    auto const& bw = intfConfig()->guaranteedBw();
    tracer().text(8, "IntfConfigSm( {} )::handleGuaranteedBw : {} {}", intfId(), bw.bw.value(),
                  bw.unit);
-   tracer().record(8, "handleGuaranteedBw {} {}", intfId().shortName(), bw.bw.value());
+   if (tracer().enabled(8))
+      tracer().record(8, "handleGuaranteedBw {} {}", intfId().shortName(), bw.bw.value());
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
 void IntfConfigSm::handleSchedulerCompensation() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerCompensation intfId: {}", intfId(),
                  intfId());
-   tracer().record(8, "handleSchedulerCompensation {}", intfId().shortName());
+   if (tracer().enabled(8))
+      tracer().record(8, "handleSchedulerCompensation {}", intfId().shortName());
    if (configSm()) configSm()->handleSchedulerCompensation(intfId());
 }
 
@@ -250,8 +257,9 @@ void IntfConfigSm::handleSchedulerCompensation() {
 // carries the name it is configured with, so every change re-resolves it.
 void IntfConfigSm::handleSchedulerGroupName() {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupName", intfId());
-   tracer().record(8, "handleSchedulerGroupName {} {}", intfId().shortName(),
-                   intfConfig()->schedulerGroupName());
+   if (tracer().enabled(8))
+      tracer().record(8, "handleSchedulerGroupName {} {}", intfId().shortName(),
+                      intfConfig()->schedulerGroupName());
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 
@@ -262,7 +270,7 @@ void IntfConfigSm::handleDscpPreserveIpMplsEnabled() {
 
 void IntfConfigSm::handleHwInitialized() {
    tracer().text(8, "IntfConfigSm( {} )::handleHwInitialized", intfId());
-   tracer().record(8, "handleHwInitialized {}", intfId().shortName());
+   if (tracer().enabled(8)) tracer().record(8, "handleHwInitialized {}", intfId().shortName());
    if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
@@ -274,7 +282,8 @@ void IntfConfigSm::handleHwInitialized() {
 // child is left following an entity the configuration no longer holds.
 void IntfConfigSm::handleTxQueueConfig(Qos::TxQueue txq) {
    tracer().text(8, "IntfConfigSm( {} )::handleTxQueueConfig : {}", intfId(), txq);
-   tracer().record(8, "handleTxQueueConfig {} {}", intfId().shortName(), txq);
+   if (tracer().enabled(8))
+      tracer().record(8, "handleTxQueueConfig {} {}", intfId().shortName(), txq);
    if (isLagMember()) return;
    // The new queue machine asks as it starts; one computation serves both.
    TxQueuesHold const hold(configSm());
@@ -325,7 +334,8 @@ void IntfConfigSm::txQueueConfigSmDelAll() {
 
 void IntfConfigSm::handleSchedulerGroupConfig(Pelko::String const& name) {
    tracer().text(8, "IntfConfigSm( {} )::handleSchedulerGroupConfig : {}", intfId(), name);
-   tracer().record(8, "handleSchedulerGroupConfig {} {}", intfId().shortName(), name);
+   if (tracer().enabled(8))
+      tracer().record(8, "handleSchedulerGroupConfig {} {}", intfId().shortName(), name);
    if (isLagMember() || Plexa::SubIntfId::isSubIntfId(intfId())) return;
    auto const entry = intfConfig() ? intfConfig()->schedulerGroupConfig(name) : nullptr;
    schedulerGroupConfigSm_.follow<SchedulerGroupRules>(name, entry, *this);
@@ -394,14 +404,16 @@ void IntfConfigSm::handlePfcPortConfig() {
                     "IntfConfigSm( {} )::handlePfcPortConfig ( {} ) : PFC configuration is "
                     "deleted",
                     intfId(), intfId());
-      tracer().record(8, "handlePfcPortConfig {} deleted", intfId().shortName());
+      if (tracer().enabled(8))
+         tracer().record(8, "handlePfcPortConfig {} deleted", intfId().shortName());
       if (configSm()) configSm()->handlePfcPortConfigDeletion(intfId());
       return;
    }
    tracer().text(8, "IntfConfigSm( {} )::handlePfcPortConfig ( {}, {}, {}", intfId(), intfId(),
                  pfc->enabled(), unsigned{pfc->priorities()});
-   tracer().record(8, "handlePfcPortConfig {} {} {}", intfId().shortName(), pfc->enabled(),
-                   unsigned{pfc->priorities()});
+   if (tracer().enabled(8))
+      tracer().record(8, "handlePfcPortConfig {} {} {}", intfId().shortName(), pfc->enabled(),
+                      unsigned{pfc->priorities()});
    if (configSm()) configSm()->updateIntfStatus(intfId());
 }
 

@@ -82,8 +82,9 @@ void TxQueueConfigSm::onFollowed(Pelko::FieldId attr, void const* key) {
 void TxQueueConfigSm::queueChanged(char const* handler) {
    tracer().text(8, "TxQueueConfigSm( {}, {} )::{}", intfId(), unsigned{txQueue().id.value()},
                  handler);
-   tracer().record(8, "{} {} {} {}", handler, intfId().shortName(), txQueue().type,
-                   unsigned{txQueue().id.value()});
+   if (tracer().enabled(8))
+      tracer().record(8, "{} {} {} {}", handler, intfId().shortName(), txQueue().type,
+                      unsigned{txQueue().id.value()});
    if (configSm()) configSm()->handleLagForTxQueues(intfId());
 }
 
@@ -94,9 +95,10 @@ void TxQueueConfigSm::handlePriorityAndBandwidth() {
    unsigned const bandwidth = txQueueConfig()->bandwidth().value();
    tracer().text(8, "TxQueueConfigSm( {}, {} )::handlePriorityAndBandwidth : {}, {}", intfId(),
                  unsigned{txQueue().id.value()}, priority, bandwidth);
-   tracer().record(8, "handlePriorityAndBandwidth {} {} {} {} {}", intfId().shortName(),
-                   txQueue().type, unsigned{txQueue().id.value()}, static_cast<int>(priority),
-                   bandwidth);
+   if (tracer().enabled(8))
+      tracer().record(8, "handlePriorityAndBandwidth {} {} {} {} {}", intfId().shortName(),
+                      txQueue().type, unsigned{txQueue().id.value()}, static_cast<int>(priority),
+                      bandwidth);
    auto const hw = parent_ ? parent_->hwStatus() : nullptr;
    if (!hw || !hw->hwInitialized()) return;
    if (configSm()) configSm()->handleLagForTxQueues(intfId());
