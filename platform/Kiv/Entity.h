@@ -61,16 +61,17 @@ struct EntryLookup {
 
 class Entity : public Pelko::Node {
 public:
-   explicit Entity(std::string name = {}) : name_(std::move(name)) {}
+   explicit Entity(std::string const& name = {}) : name_(internedName(name)) {}
+   ~Entity() override;
 
-   std::string const& name() const { return name_; }
+   std::string const& name() const { return name_ ? name_->text : emptyName(); }
    Entity const* parent() const { return parent_; }
    // The attribute of the parent that holds this entity ("" at the top).
    std::string_view parentAttrName() const { return parentAttrName_; }
    // `attrName` names an attribute of the parent's type: a literal, so that
-   // the entity holds a view of it and no copy (a copy of a name longer
+   // the entity holds a pointer to it and no copy (a copy of a name longer
    // than the short-string buffer is an allocation per entry).
-   void parentIs(Entity const* parent, std::string_view attrName) {
+   void parentIs(Entity const* parent, char const* attrName) {
       parent_ = parent;
       parentAttrName_ = attrName;
       bool const below = parent && parent->writeMarks_ != 0;
@@ -105,6 +106,17 @@ protected:
    virtual void kivForEachNested(ChildVisitor const& /*fn*/) const {}
 
 private:
+   // A name the entities that bear it share: keys such as an interface's
+   // or a tx-queue's recur in many collections, and an entity holds one
+   // pointer instead of a string of its own. Null is the empty name.
+   struct Name {
+      std::string text;
+      mutable std::size_t users;
+   };
+   static Name const* internedName(std::string const& text);
+   static void nameReleased(Name const* name);
+   static std::string const& emptyName();
+
    static constexpr std::uint8_t countsWrites = 1;
    static constexpr std::uint8_t belowCounter = 2;
 
@@ -115,9 +127,9 @@ private:
 
    // First, so that it takes the padding at the end of Pelko::Node.
    std::uint8_t writeMarks_ = 0;
-   std::string name_;
+   Name const* name_;
    Entity const* parent_ = nullptr;
-   std::string_view parentAttrName_;
+   char const* parentAttrName_ = "";
    Pelko::Publisher publisher_;
 };
 

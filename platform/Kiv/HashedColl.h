@@ -4,6 +4,7 @@
 // Walks tolerate removal of the current entry: they go on with the entry
 // after it in insertion order.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -17,6 +18,10 @@ namespace Kiv {
 // so that an entry costs one allocation and a walk touches only the entries
 // it reads. A walk in progress (forEach) is known to the collection, which
 // moves it on when it removes the entry the walk would go on from.
+//
+// An empty collection is one pointer: most entities hold collections that
+// stay empty, and the index, the order and the walks' record come with the
+// first entry.
 template <class K, class V, class Hash = std::hash<K>>
 class HashedColl {
    struct Slot;
@@ -55,37 +60,32 @@ public:
       }
       return *this;
    }
-   // The nodes move with the index, links and all.
-   HashedColl(HashedColl&& other) noexcept
-       : index_(std::move(other.index_)), head_(other.head_), tail_(other.tail_) {
-      other.forget();
-   }
+   // The nodes move with the index, links and all; the walks of each
+   // collection stay with it.
+   HashedColl(HashedColl&& other) noexcept { take(other); }
    HashedColl& operator=(HashedColl&& other) noexcept {
       if (this != &other) {
          clear();
-         index_ = std::move(other.index_);
-         head_ = other.head_;
-         tail_ = other.tail_;
-         other.forget();
+         take(other);
       }
       return *this;
    }
    ~HashedColl() = default;
 
-   std::size_t size() const { return index_.size(); }
-   bool empty() const { return index_.empty(); }
+   std::size_t size() const { return b_ ? b_->index.size() : 0; }
+   bool empty() const { return !b_ || b_->index.empty(); }
    // Buckets for n entries, so that filling up to n rehashes nothing. The
    // order and the entries stay as they are.
-   void reserve(std::size_t n) { index_.reserve(n); }
+   void reserve(std::size_t n) {
+      if (n) body().index.reserve(n);
+   }
    V const* find(K const& k) const {
-      auto it = index_.find(k);
-      return it == index_.end() ? nullptr : &it->second.value;
+      if (!b_) return nullptr;
+      auto it = b_->index.find(k);
+      return it == b_->index.end() ? nullptr : &it->second.value;
    }
-   V* find(K const& k) {
-      auto it = index_.find(k);
-      return it == index_.end() ? nullptr : &it->second.value;
-   }
-   bool contains(K const& k) const { return index_.count(k) != 0; }
+   V* find(K const& k) { return const_cast<V*>(std::as_const(*this).find(k)); }
+   bool contains(K const& k) const { return b_ && b_->index.count(k) != 0; }
 
    // Where a reader that looks entries up in their order stands: a lookup
    // through it tries the entry after the one it found last before it
@@ -97,18 +97,19 @@ public:
       Node* last = nullptr;
    };
    V* find(K const& k, Cursor& at) {
-      if (Node* const n = at.last ? at.last->second.next : head_; n && n->first == k) {
+      if (!b_) return nullptr;
+      if (Node* const n = at.last ? at.last->second.next : b_->head; n && n->first == k) {
          at.last = n;
          return &n->second.value;
       }
-      auto it = index_.find(k);
-      if (it == index_.end()) return nullptr;
+      auto it = b_->index.find(k);
+      if (it == b_->index.end()) return nullptr;
       at.last = &*it;
       return &it->second.value;
    }
    bool set(K const& k, V v) {
       // try_emplace makes the slot of v only in a new node.
-      auto [it, added] = index_.try_emplace(k, std::move(v));
+      auto [it, added] = body().index.try_emplace(k, std::move(v));
       if (!added) {
          it->second.value = std::move(v);
          return false;
@@ -117,26 +118,29 @@ public:
       return true;
    }
    std::optional<V> erase(K const& k) {
-      auto it = index_.find(k);
-      if (it == index_.end()) return std::nullopt;
+      if (!b_) return std::nullopt;
+      auto it = b_->index.find(k);
+      if (it == b_->index.end()) return std::nullopt;
       std::optional<V> out(std::move(it->second.value));
       unlink(&*it);
-      index_.erase(it);
+      b_->index.erase(it);
       return out;
    }
    void clear() {
-      for (Walk* w = walks_; w; w = w->outer) {
+      if (!b_) return;
+      for (Walk* w = b_->walks; w; w = w->outer) {
          w->currentGone = true;
          w->resume = nullptr;
       }
-      index_.clear();
-      head_ = tail_ = nullptr;
+      b_->index.clear();
+      b_->head = b_->tail = nullptr;
    }
 
-   K const* firstKey() const { return head_ ? &head_->first : nullptr; }
+   K const* firstKey() const { return b_ && b_->head ? &b_->head->first : nullptr; }
    K const* nextKey(K const& k) const {
-      auto it = index_.find(k);
-      if (it == index_.end()) return nullptr;
+      if (!b_) return nullptr;
+      auto it = b_->index.find(k);
+      if (it == b_->index.end()) return nullptr;
       Node const* n = it->second.next;
       return n ? &n->first : nullptr;
    }
@@ -145,9 +149,10 @@ public:
    // or any other. Entries added meanwhile are reached (they are last).
    template <class Fn>
    void forEach(Fn&& fn) const {
-      Walk w{.outer = walks_};
-      WalkScope const scope(*this, w);
-      for (Node* n = head_; n;) {
+      if (!b_) return;
+      Walk w{.outer = b_->walks};
+      WalkScope const scope(*b_, w);
+      for (Node* n = b_->head; n;) {
          w.current = n;
          w.currentGone = false;
          // A copy: fn may erase the entry, and the key stored with it.
@@ -172,7 +177,7 @@ public:
    private:
       Node const* n_;
    };
-   const_iterator begin() const { return const_iterator(head_); }
+   const_iterator begin() const { return const_iterator(b_ ? b_->head : nullptr); }
    const_iterator end() const { return const_iterator(nullptr); }
 
 private:
@@ -185,24 +190,36 @@ private:
       Node* resume = nullptr;
       Walk* outer = nullptr;
    };
+   // What a collection holds from its first entry on.
+   struct Body {
+      Index index;
+      Node* head = nullptr;
+      Node* tail = nullptr;
+      Walk* walks = nullptr;
+   };
    struct WalkScope {
-      WalkScope(HashedColl const& c, Walk& w) : coll(c), walk(w) { coll.walks_ = &walk; }
-      ~WalkScope() { coll.walks_ = walk.outer; }
+      WalkScope(Body& b, Walk& w) : body(b), walk(w) { body.walks = &walk; }
+      ~WalkScope() { body.walks = walk.outer; }
       WalkScope(WalkScope const&) = delete;
       WalkScope& operator=(WalkScope const&) = delete;
-      HashedColl const& coll;
+      Body& body;
       Walk& walk;
    };
 
+   Body& body() {
+      if (!b_) b_ = std::make_unique<Body>();
+      return *b_;
+   }
    void link(Node* n) {
-      n->second.prev = tail_;
-      (tail_ ? tail_->second.next : head_) = n;
-      tail_ = n;
-      for (Walk* w = walks_; w; w = w->outer)
+      Node*& tail = b_->tail;
+      n->second.prev = tail;
+      (tail ? tail->second.next : b_->head) = n;
+      tail = n;
+      for (Walk* w = b_->walks; w; w = w->outer)
          if (w->currentGone && !w->resume) w->resume = n;
    }
    void unlink(Node* n) {
-      for (Walk* w = walks_; w; w = w->outer) {
+      for (Walk* w = b_->walks; w; w = w->outer) {
          if (!w->currentGone && w->current == n) {
             w->currentGone = true;
             w->resume = n->second.next;
@@ -212,23 +229,30 @@ private:
       }
       Node* const prev = n->second.prev;
       Node* const next = n->second.next;
-      (prev ? prev->second.next : head_) = next;
-      (next ? next->second.prev : tail_) = prev;
+      (prev ? prev->second.next : b_->head) = next;
+      (next ? next->second.prev : b_->tail) = prev;
    }
    void append(HashedColl const& other) {
-      index_.reserve(other.size());
-      for (Node const* n = other.head_; n; n = n->second.next) set(n->first, n->second.value);
+      if (other.empty()) return;
+      reserve(other.size());
+      for (Node const* n = other.b_->head; n; n = n->second.next) set(n->first, n->second.value);
    }
-   // After a move: the nodes belong to another collection now.
-   void forget() {
-      index_.clear();
-      head_ = tail_ = nullptr;
+   // Moves other's entries into this collection, which is empty: the nodes
+   // belong to this one now.
+   void take(HashedColl& other) noexcept {
+      if (other.empty()) return;
+      Body& to = body();
+      to.index = std::move(other.b_->index);
+      to.head = other.b_->head;
+      to.tail = other.b_->tail;
+      other.b_->index.clear();
+      other.b_->head = other.b_->tail = nullptr;
    }
 
-   Index index_;
-   Node* head_ = nullptr;
-   Node* tail_ = nullptr;
-   mutable Walk* walks_ = nullptr;
+   // Made with the first entry and kept until the collection goes (the
+   // walks in progress stand in it). Mutable: a walk of a const collection
+   // is recorded in it.
+   mutable std::unique_ptr<Body> b_;
 };
 
 }  // namespace Kiv

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace Kiv {
 
-// Ordered by key (std::map semantics).
+// Ordered by key (std::map semantics). An empty collection is one
+// pointer: most entities hold collections that stay empty, and the tree
+// comes with the first entry.
 template <class K, class V>
 class OrderedColl {
 public:
@@ -20,70 +23,82 @@ public:
 
    OrderedColl() = default;
    // A copy or a move holds no place in the tree it came from.
-   OrderedColl(OrderedColl const& other) : map_(other.map_), erasures_(other.erasures_) {}
-   OrderedColl(OrderedColl&& other) noexcept
-       : map_(std::move(other.map_)), erasures_(other.erasures_) {
+   OrderedColl(OrderedColl const& other) {
+      if (other.b_) b_ = std::make_unique<Body>(other.b_->map, other.b_->erasures);
+   }
+   OrderedColl(OrderedColl&& other) noexcept {
+      if (!other.b_) return;
+      b_ = std::make_unique<Body>(std::move(other.b_->map), other.b_->erasures);
       other.forgetMiss();
    }
    OrderedColl& operator=(OrderedColl const& other) {
       if (this != &other) {
-         map_ = other.map_;
-         ++erasures_;
-         forgetMiss();
+         if (other.b_ || b_) body().map = other.b_ ? other.b_->map : Map();
+         if (b_) {
+            ++b_->erasures;
+            forgetMiss();
+         }
       }
       return *this;
    }
    OrderedColl& operator=(OrderedColl&& other) noexcept {
       if (this != &other) {
-         map_ = std::move(other.map_);
-         ++erasures_;
-         forgetMiss();
+         if (other.b_ || b_) body().map = other.b_ ? std::move(other.b_->map) : Map();
+         if (b_) {
+            ++b_->erasures;
+            forgetMiss();
+         }
          other.forgetMiss();
       }
       return *this;
    }
    ~OrderedColl() = default;
 
-   std::size_t size() const { return map_.size(); }
-   bool empty() const { return map_.empty(); }
+   std::size_t size() const { return b_ ? b_->map.size() : 0; }
+   bool empty() const { return !b_ || b_->map.empty(); }
    V const* find(K const& k) const {
+      if (!b_) return nullptr;
       auto const it = locate(k);
-      return it == map_.end() ? nullptr : &it->second;
+      return it == b_->map.end() ? nullptr : &it->second;
    }
    V* find(K const& k) { return const_cast<V*>(std::as_const(*this).find(k)); }
-   bool contains(K const& k) const { return locate(k) != map_.end(); }
+   bool contains(K const& k) const { return b_ && locate(k) != b_->map.end(); }
    // Sets the value of k; true when k was not there before. Right after a
    // lookup of k that missed, k goes where that lookup ended, unsearched.
    bool set(K const& k, V v) {
-      if (missed_ && fitsAt(miss_, k)) {
-         missed_ = false;
-         map_.emplace_hint(miss_, k, std::move(v));
+      Body& b = body();
+      if (b.missed && fitsAt(b.miss, k)) {
+         b.missed = false;
+         b.map.emplace_hint(b.miss, k, std::move(v));
          return true;
       }
-      missed_ = false;
-      auto [it, added] = map_.try_emplace(k, std::move(v));
+      b.missed = false;
+      auto [it, added] = b.map.try_emplace(k, std::move(v));
       if (!added) it->second = std::move(v);
       return added;
    }
    std::optional<V> erase(K const& k) {
+      if (!b_) return std::nullopt;
       forgetMiss();
-      auto it = map_.find(k);
-      if (it == map_.end()) return std::nullopt;
+      auto it = b_->map.find(k);
+      if (it == b_->map.end()) return std::nullopt;
       std::optional<V> out(std::move(it->second));
-      map_.erase(it);
-      ++erasures_;
+      b_->map.erase(it);
+      ++b_->erasures;
       return out;
    }
    void clear() {
+      if (!b_) return;
       forgetMiss();
-      map_.clear();
-      ++erasures_;
+      b_->map.clear();
+      ++b_->erasures;
    }
 
-   K const* firstKey() const { return map_.empty() ? nullptr : &map_.begin()->first; }
+   K const* firstKey() const { return empty() ? nullptr : &b_->map.begin()->first; }
    K const* nextKey(K const& k) const {
-      auto it = map_.upper_bound(k);
-      return it == map_.end() ? nullptr : &it->first;
+      if (!b_) return nullptr;
+      auto it = b_->map.upper_bound(k);
+      return it == b_->map.end() ? nullptr : &it->first;
    }
 
    // Walks in key order; fn(key, value) may remove the current entry. A
@@ -91,46 +106,66 @@ public:
    // were removed meanwhile (insertions leave the position valid).
    template <class Fn>
    void forEach(Fn&& fn) const {
-      for (auto it = map_.begin(); it != map_.end();) {
+      if (!b_) return;
+      Body const& b = *b_;
+      for (auto it = b.map.begin(); it != b.map.end();) {
          K cur = it->first;
-         auto const stamp = erasures_;
+         auto const stamp = b.erasures;
          fn(cur, it->second);
-         it = stamp == erasures_ ? std::next(it) : map_.upper_bound(cur);
+         it = stamp == b.erasures ? std::next(it) : b.map.upper_bound(cur);
       }
    }
 
-   auto begin() const { return map_.begin(); }
-   auto end() const { return map_.end(); }
+   auto begin() const { return b_ ? b_->map.begin() : emptyMap().begin(); }
+   auto end() const { return b_ ? b_->map.end() : emptyMap().end(); }
 
 private:
    using Map = std::map<K, V>;
    using Iter = typename Map::const_iterator;
 
+   struct Body {
+      Body() = default;
+      Body(Map m, std::uint32_t e) : map(std::move(m)), erasures(e) {}
+      Map map;
+      // The place of the last lookup that missed, while no entry was
+      // removed since and no set has used it. Lookups are const: the place
+      // is a cache.
+      Iter miss;
+      // Removals so far, for the walks (a walk's own call cannot wrap it).
+      std::uint32_t erasures = 0;
+      bool missed = false;
+   };
+
+   static Map const& emptyMap() {
+      static Map const* const none = new Map();
+      return *none;
+   }
+   Body& body() {
+      if (!b_) b_ = std::make_unique<Body>();
+      return *b_;
+   }
    // The entry of k, or the end; a miss keeps the entry k would go before.
    Iter locate(K const& k) const {
-      Iter const it = map_.lower_bound(k);
-      if (it != map_.end() && !map_.key_comp()(k, it->first)) return it;
-      miss_ = it;
-      missed_ = true;
-      return map_.end();
+      Iter const it = b_->map.lower_bound(k);
+      if (it != b_->map.end() && !b_->map.key_comp()(k, it->first)) return it;
+      b_->miss = it;
+      b_->missed = true;
+      return b_->map.end();
    }
    // Whether k belongs right before `at` and is not there: then the tree
    // takes it there without a search. Insertions since the miss leave `at`
    // valid (removals forget it), but may have put a key in between.
    bool fitsAt(Iter at, K const& k) const {
-      auto const less = map_.key_comp();
-      if (at != map_.end() && !less(k, at->first)) return false;
-      return at == map_.begin() || less(std::prev(at)->first, k);
+      auto const less = b_->map.key_comp();
+      if (at != b_->map.end() && !less(k, at->first)) return false;
+      return at == b_->map.begin() || less(std::prev(at)->first, k);
    }
-   void forgetMiss() { missed_ = false; }
+   void forgetMiss() {
+      if (b_) b_->missed = false;
+   }
 
-   Map map_;
-   // The place of the last lookup that missed, while no entry was removed
-   // since and no set has used it. Lookups are const: the place is a cache.
-   mutable Iter miss_;
-   // Removals so far, for the walks (a walk's own call cannot wrap it).
-   std::uint32_t erasures_ = 0;
-   mutable bool missed_ = false;
+   // Made with the first entry; mutable for the lookups' cache.
+   mutable std::unique_ptr<Body> b_;
 };
 
 }  // namespace Kiv

@@ -15,52 +15,63 @@ void Subscriber::unsubscribe() {
 }
 
 Publisher::~Publisher() {
-   for (auto* s : subs_)
+   if (!slots_) return;
+   for (auto* s : slots_->subs)
       if (s) s->publisher_ = nullptr;
 }
 
 void Publisher::subscriberAdd(Subscriber* sub, bool) const {
    if (!sub || sub->publisher_ == this) return;
    sub->unsubscribe();
-   subs_.push_back(sub);
+   if (!slots_) slots_ = std::make_unique<Slots>();
+   slots_->subs.push_back(sub);
    sub->publisher_ = const_cast<Publisher*>(this);
 }
 
 void Publisher::subscriberRemove(Subscriber* sub) const {
    if (!sub || sub->publisher_ != this) return;
-   auto it = std::find(subs_.begin(), subs_.end(), sub);
-   if (it != subs_.end()) {
-      if (delivering_) {
-         *it = nullptr;  // keep positions stable for the walks in progress
-         holes_ = true;
-      } else {
-         subs_.erase(it);
-      }
-   }
    sub->publisher_ = nullptr;
+   auto& subs = slots_->subs;
+   auto it = std::find(subs.begin(), subs.end(), sub);
+   if (it == subs.end()) return;
+   if (slots_->delivering) {
+      *it = nullptr;  // keep positions stable for the walks in progress
+      slots_->holes = true;
+   } else {
+      subs.erase(it);
+      releaseIfUnused();
+   }
 }
 
 std::size_t Publisher::subscribers() const {
+   if (!slots_) return 0;
+   auto const& subs = slots_->subs;
    return static_cast<std::size_t>(
-       std::count_if(subs_.begin(), subs_.end(), [](Subscriber* s) { return s != nullptr; }));
+       std::count_if(subs.begin(), subs.end(), [](Subscriber* s) { return s != nullptr; }));
+}
+
+void Publisher::releaseIfUnused() const {
+   if (slots_->subs.empty() && slots_->delivering == 0) slots_.reset();
 }
 
 // The outermost delivery's end runs the work its subscribers put off
 // (DeliveryEndTask.h).
 void Publisher::publish(FieldId attr, void const* key, void const* value) const {
-   if (subs_.empty()) return;
+   if (empty()) return;
    DeliveryEndQueue::deliveryBegins();
    try {
-      std::size_t const n = subs_.size();
-      ++delivering_;
+      // The slots stay while a delivery walks them (see releaseIfUnused).
+      Slots& slots = *slots_;
+      std::size_t const n = slots.subs.size();
+      ++slots.delivering;
       struct Leave {
          Publisher const* p;
          ~Leave() {
-            if (--p->delivering_ == 0 && p->holes_) p->compact();
+            if (--p->slots_->delivering == 0 && p->slots_->holes) p->compact();
          }
       } leave{this};
       for (std::size_t i = 0; i < n; ++i) {
-         Subscriber* s = subs_[i];
+         Subscriber* s = slots.subs[i];
          if (s && s->dispatch_) s->dispatch_(this, s, attr, key, value);
       }
    } catch (...) {
@@ -71,8 +82,10 @@ void Publisher::publish(FieldId attr, void const* key, void const* value) const 
 }
 
 void Publisher::compact() const {
-   subs_.erase(std::remove(subs_.begin(), subs_.end(), nullptr), subs_.end());
-   holes_ = false;
+   auto& subs = slots_->subs;
+   subs.erase(std::remove(subs.begin(), subs.end(), nullptr), subs.end());
+   slots_->holes = false;
+   releaseIfUnused();
 }
 
 }  // namespace Pelko

@@ -5,6 +5,7 @@
 // during delivery is not called for the change in progress. Delivery
 // allocates nothing unless subscribers are added during it.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/Pelko/Types.h"
@@ -58,17 +59,24 @@ public:
    std::size_t subscribers() const;
    // Slots held: the subscribers and the holes that removals during a
    // delivery leave until it ends.
-   std::size_t slots() const { return subs_.size(); }
-   bool empty() const { return subs_.empty(); }
+   std::size_t slots() const { return slots_ ? slots_->subs.size() : 0; }
+   bool empty() const { return !slots_ || slots_->subs.empty(); }
 
    void publish(FieldId attr, void const* key = nullptr, void const* value = nullptr) const;
 
 private:
+   // Held only while there are subscribers (or a delivery is in progress):
+   // most entities have none, and pay one pointer.
+   struct Slots {
+      std::vector<Subscriber*> subs;
+      unsigned delivering = 0;
+      bool holes = false;
+   };
    void compact() const;
+   // Drops the slots once nothing is left in them and no delivery walks them.
+   void releaseIfUnused() const;
 
-   mutable std::vector<Subscriber*> subs_;
-   mutable unsigned delivering_ = 0;
-   mutable bool holes_ = false;
+   mutable std::unique_ptr<Slots> slots_;
 };
 
 }  // namespace Pelko
