@@ -75,7 +75,8 @@ TEST_F(ServicePolicyVersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
    EXPECT_EQ(loop().timers(), 0u) << "no commit waits";
 }
 
-// The timer is idle once it has fired, also when the status went before.
+// The timer is idle once it has fired, also when the status went before;
+// firing then lists nothing a fresh start on the same inputs would not.
 TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
@@ -89,6 +90,12 @@ TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing)
    loop().advance(1);
    EXPECT_FALSE(yellow());
    EXPECT_EQ(loop().timers(), 0u) << "the timer is idle";
+   auto const edited = snapshot();
+   sm.reset();
+   status->servicePolicyStatusDelAll();
+   status->servicePolicyDP1StatusDelAll();
+   build();
+   EXPECT_EQ(snapshot(), edited) << "a fresh start on the final inputs";
 }
 
 TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
