@@ -4,20 +4,30 @@
 // agent.
 //
 // Each group: four plain ports and a LAG of the other four, every port at
-// 100 Gbps. The command line's input gives the plain ports and the LAG
-// trust modes, percent shape rates, named maps, eight queues (the lower
-// half round-robin with shares, the upper half strict with a rate and
-// ECN), a scheduler group and PFC port settings, and puts them into an
-// input service policy; the QoS profile's input, at a lower priority,
-// gives the plain ports a default CoS and a guaranteed bandwidth. Globally:
-// the command line's global maps and rewrite switches, named maps and
-// profiles, PFC and its watchdog; the configuration version time. The QoS
-// ACL input holds one policy-map per 64 ports (at least two), each with
-// four classes of class-maps that match ACLs, policers and a class-default
-// with an action. Map status follows the named maps the ports use. The
-// command line's policing configuration: a profile and an instance of it,
-// an input policer on every plain port and on every LAG (applied per
-// member).
+// 100 Gbps; the first two plain ports have a sub-interface each that names
+// its port's scheduler group. The command line's input gives the plain
+// ports and the LAG trust modes, percent shape rates, named maps, eight
+// queues (the lower half round-robin with shares, the upper half strict
+// with a rate and ECN), a scheduler group and PFC port settings, and puts
+// them into an input service policy; the QoS profile's input, at a lower
+// priority, gives the plain ports a default CoS and a guaranteed bandwidth.
+// Globally: the command line's global maps and rewrite switches, named maps
+// and profiles, PFC and its watchdog; the configuration version time. The
+// QoS ACL input holds one policy-map per 64 ports (at least two), each
+// with four classes of class-maps that match ACLs, policers (the last
+// class's a named policer, one per 16 ports) and a class-default with an
+// action, counted per interface. Map status follows the named maps the
+// ports use.
+//
+// Interface policing as operators configure it: per 64 ports a profile
+// group (a policer profile, an instance of it, a priority-group instance
+// and a packet-size adjustment profile) that every port and LAG of those
+// ports names; an input policer on every plain port and every LAG (applied
+// per member, or once per LAG with `aggregateLag`), an output policer on
+// every sub-interface, a cpu policer on every fourth port, and one port in
+// 512 with a profile of its own. The hardware counts per interface: one
+// ACL slice every class on every interface of its policy-map, one policing
+// slice every input policer.
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -69,6 +79,27 @@ inline Json queueJson(int q) {
              {"weight", 1}}}};
 }
 
+// Names of the profile group of the 64 ports from port 64 * i + 1.
+inline std::string profileOf(int i) {
+   return "gold" + std::to_string(i);
+}
+inline std::string instanceOf(int i) {
+   return "shared-gold" + std::to_string(i);
+}
+inline std::string groupInstanceOf(int i) {
+   return "voice-video" + std::to_string(i);
+}
+inline std::string pktSizeProfileOf(int i) {
+   return "ipg-adjust" + std::to_string(i);
+}
+inline std::string namedPolicer(int i) {
+   return "np" + std::to_string(i);
+}
+// The sub-interface of a plain port that has one.
+inline std::string subIntfOf(int p) {
+   return ethernet(p) + ".10";
+}
+
 inline Json intfJson(int group, bool lag) {
    Json queues = Json::object();
    for (int q = 0; q < 8; ++q) queues[std::to_string(q) + ":0"] = queueJson(q);
@@ -78,7 +109,8 @@ inline Json intfJson(int group, bool lag) {
              {"txQueueConfig", queues},
              {"dscpToTcMapName", group % 3 ? "dc-dscp" : "default-map"},
              {"cosToTcProfileName", group % 2 ? "voice-cos" : "global-profile"},
-             {"expToTcProfileName", "mpls-exp"}};
+             {"expToTcProfileName", "mpls-exp"},
+             {"policerPktSizeAdjProfileName", pktSizeProfileOf(group / 8)}};
    if (!lag) {
       j["schedulerGroupName"] = "sg";
       j["schedulerGroupConfig"] = {{"sg", {{"shapeRate", {{"rate", 20'000'000}, {"unit", 0}}}}}};
@@ -87,11 +119,16 @@ inline Json intfJson(int group, bool lag) {
    return j;
 }
 
+// A sub-interface: a rate of its own under its port's scheduler group.
+inline Json subIntfJson() {
+   return {{"shapeRate", {{"rate", 5'000'000}, {"unit", 0}}}, {"schedulerGroupName", "sg"}};
+}
+
 inline int policyMapsFor(int ports) {
    return ports / 64 < 2 ? 2 : ports / 64;
 }
 
-inline Json hardwareJson() {
+inline Json hardwareJson(bool aggregateLag) {
    Json queues = Json::object(), cliQueues = Json::object();
    for (int q = 0; q < 8; ++q) {
       Json const h = {{"hwTxQueueId", q}, {"txQueue", {{"id", q}, {"type", 0}}}, {"schGroupId", 0}};
@@ -99,6 +136,7 @@ inline Json hardwareJson() {
       cliQueues[std::to_string(q) + ":0"] = h;
    }
    return {{"hwInitialized", true},
+           {"intfPolicingAggregateLag", aggregateLag},
            {"numTrafficClasses", 8},
            {"trustBasedClassificationSupported", true},
            {"numHwTxQueues", 8},
@@ -129,25 +167,81 @@ inline Json cliGlobalsJson() {
        {"intfConfigPriority", 20}};
 }
 
-// The policing configuration: each plain port's and each LAG's input
-// policer names the profile and the instance of it.
-inline Json policingJson(Json const& intfs) {
-   Json policers = Json::object();
-   double id = 20;
-   for (auto const& [intf, _] : intfs.items())
-      policers[intf] = {{"policerName", {{"1", "gold"}, {"2", "shared-gold"}}}, {"uniqueId", ++id}};
-   return {{"profile",
-            {{"gold",
-              {{"profileConfig", {{"cir", 100'000}, {"cirUnit", 2}, {"bc", 64}, {"bcUnit", 1}}},
-               {"uniqueId", 11}}}}},
-           {"policerInstance", {{"shared-gold", {{"profileName", "gold"}, {"uniqueId", 12}}}}},
-           {"intfPolicer", policers}};
+// Whether the plain port has a sub-interface, a cpu policer, a profile of
+// its own (k: its place in its group of eight, from 1).
+inline bool hasSubIntf(int k) {
+   return k <= 2;
+}
+inline bool hasCpuPolicer(int k) {
+   return k == 1 || k == 3;
+}
+inline bool hasOwnProfile(int p) {
+   return p % 512 == 2;
+}
+inline std::string ownProfileOf(int p) {
+   return "own" + std::to_string(p);
+}
+
+// The interface policers naming the profile group of their 64 ports.
+inline Json groupPolicer(int group, double id) {
+   int const i = group / 8;
+   return {{"policerName", {{"1", profileOf(i)}, {"2", instanceOf(i)}, {"3", groupInstanceOf(i)}}},
+           {"uniqueId", id}};
+}
+
+inline Json profileJson(double id, int cir) {
+   return {{"profileConfig", {{"cir", cir}, {"cirUnit", 2}, {"bc", 64}, {"bcUnit", 1}}},
+           {"uniqueId", id}};
+}
+
+// The policing configuration of a switch of `ports` ports.
+inline Json policingJson(int ports) {
+   Json profiles = Json::object(), instances = Json::object(), groups = Json::object();
+   Json pktSizes = Json::object();
+   Json in = Json::object(), out = Json::object(), cpu = Json::object();
+   double id = 10;
+   for (int i = 0; i * 64 < ports; ++i) {
+      profiles[profileOf(i)] = profileJson(++id, 100'000 + i);
+      instances[instanceOf(i)] = {{"profileName", profileOf(i)}, {"uniqueId", ++id}};
+      groups[groupInstanceOf(i)] = {{"profile", {{"5", profileOf(i)}, {"6", profileOf(i)}}},
+                                    {"uniqueId", ++id}};
+      pktSizes[pktSizeProfileOf(i)] = {{"policerPktSizeAdj", 20}};
+   }
+   for (int g = 0; g * 8 < ports; ++g) {
+      for (int k = 1; k <= 4; ++k) {
+         int const p = 8 * g + k;
+         if (hasOwnProfile(p)) {
+            profiles[ownProfileOf(p)] = profileJson(++id, 50'000);
+            in[ethernet(p)] = {{"policerName", {{"1", ownProfileOf(p)}}}, {"uniqueId", ++id}};
+         } else {
+            in[ethernet(p)] = groupPolicer(g, ++id);
+         }
+         if (hasSubIntf(k))
+            out[subIntfOf(p)] = {{"policerName", {{"1", profileOf(g / 8)}}}, {"uniqueId", ++id}};
+         if (hasCpuPolicer(k))
+            cpu[ethernet(p)] = {{"policerName", {{"1", profileOf(g / 8)}}}, {"uniqueId", ++id}};
+      }
+      in[portChannel(g + 1)] = groupPolicer(g, ++id);
+   }
+   return {{"profile", profiles},
+           {"policerInstance", instances},
+           {"priorityGroupInstance", groups},
+           {"intfPolicer", in},
+           {"intfPolicerOutput", out},
+           {"intfPolicerCpu", cpu},
+           {"policerPktSizeAdjProfile", pktSizes}};
 }
 
 // The class-maps, policy-maps and ACLs: policy-map i has the classes
-// cm(4i) to cm(4i+3), each class-map matching its own ACL.
-inline void aclJson(Json& state, int policyMaps) {
+// cm(4i) to cm(4i+3), each class-map matching its own ACL and counted; the
+// class cm(c) polices with the named policer np(c) while there is one (one
+// per 16 ports), else with a plain policer of its own.
+inline void aclJson(Json& state, int policyMaps, int namedPolicers) {
    Json acls = Json::object(), cmaps = Json::object(), pmaps = Json::object();
+   Json named = Json::object();
+   for (int c = 0; c < namedPolicers; ++c)
+      named[namedPolicer(c)] = {{"cir", 20'000 + c}, {"cirUnit", 1},        {"bc", 256},
+                                {"bcUnit", 1},       {"uniqueId", 500 + c}, {"version", 1}};
    for (int i = 0; i < policyMaps; ++i) {
       Json actions = Json::object(), prios = Json::object();
       for (int k = 0; k < 4; ++k) {
@@ -159,15 +253,17 @@ inline void aclJson(Json& state, int policyMaps) {
                                {"version", 1},
                                {"uniqueId", 100.0 + c},
                                {"match", {{"1", {{"option", 1}, {"strValue", acl(c)}}}}}};
+         Json const policer = c < namedPolicers
+                                  ? Json{{"named", true}, {"policerName", namedPolicer(c)}}
+                                  : Json{{"cir", 10'000},
+                                         {"cirUnit", 1},
+                                         {"bc", 256},
+                                         {"bcUnit", 1},
+                                         {"redActions", {{"5", {{"value", 1}}}}}};
          actions[classMap(c)] = {
              {"policyAction", {{"2", {{"value", 10 + k}}}, {"3", {{"value", k}}}}},
-             {"policer",
-              {{"0",
-                {{"cir", 10'000},
-                 {"cirUnit", 1},
-                 {"bc", 256},
-                 {"bcUnit", 1},
-                 {"redActions", {{"5", {{"value", 1}}}}}}}}}};
+             {"policer", {{"0", policer}}},
+             {"count", true}};
          prios[std::to_string(k + 1)] = {{"cmapName", classMap(c)}};
       }
       pmaps[policyMap(i)] = {
@@ -183,11 +279,40 @@ inline void aclJson(Json& state, int policyMaps) {
    state["qos/acl/input/cli"] = {{"type", "Qos::Input::AclConfig"},
                                  {"value",
                                   {{"cmapType", {{"1", {{"type", 1}, {"cmap", cmaps}}}}},
-                                   {"pmapType", {{"1", {{"pmap", pmaps}}}}}}}};
+                                   {"pmapType", {{"1", {{"pmap", pmaps}}}}},
+                                   {"namedPolicer", named},
+                                   {"perIntfCounter", true}}}};
+}
+
+// The hardware's counts: one ACL slice with every class of every
+// policy-map on each of its interfaces, one policing slice with every
+// input policer.
+inline void countersJson(Json& state, Json const& policies, Json const& inputPolicers) {
+   Json pmaps = Json::object();
+   for (auto const& [key, policy] : policies.items()) {
+      std::string const name = key.substr(key.rfind(':') + 1);
+      int const i = std::stoi(name.substr(2));
+      Json perIntf = Json::object();
+      for (auto const& [intf, _] : policy["intfIds"].items())
+         perIntf[intf] = {{"outCount", 10}, {"outBytes", 12'500}};
+      Json cmaps = Json::object();
+      for (int k = 0; k < 4; ++k) cmaps[classMap(4 * i + k)] = {{"counterIntfStatus", perIntf}};
+      cmaps["class-default"] = {{"counterIntfStatus", perIntf}};
+      pmaps["0:" + name] = {{"version", 1}, {"cmap", cmaps}};
+   }
+   Json policers = Json::object();
+   for (auto const& [key, _] : inputPolicers.items())
+      policers[key] = {{"counter", {{"pktInCount", 10}, {"byteInCount", 12'500}}}};
+   state["qos/hardware/acl/status/slice"] = {{"type", "Kiv::Dir"}, {"value", Json::object()}};
+   state["qos/hardware/acl/status/slice/slice0"] = {
+       {"type", "Qos::AclSliceHwStatus"}, {"value", {{"pmapType", {{"1", {{"pmap", pmaps}}}}}}}};
+   state["qos/hardware/policing/status"] = {{"type", "Kiv::Dir"}, {"value", Json::object()}};
+   state["qos/hardware/policing/status/slice0"] = {{"type", "Qos::InterfacePolicingHwStatus"},
+                                                   {"value", {{"intfPolicerHwStatus", policers}}}};
 }
 
 // The state of a switch of `ports` ports (a multiple of eight).
-inline Json wholeSwitchJson(int ports) {
+inline Json wholeSwitchJson(int ports, bool aggregateLag = false) {
    Json phy = Json::object(), lagConfig = Json::object(), lagStatus = Json::object();
    Json cliIntfs = Json::object(), profileIntfs = Json::object();
    int const policyMaps = policyMapsFor(ports);
@@ -197,10 +322,12 @@ inline Json wholeSwitchJson(int ports) {
       Json members = Json::object();
       Json& sp = policies["1:0:" + policyMap(g % policyMaps)]["intfIds"];
       for (int k = 1; k <= 8; ++k) {
-         std::string const port = ethernet(8 * g + k);
+         int const p = 8 * g + k;
+         std::string const port = ethernet(p);
          phy[port] = {{"speed", 10}};
          if (k <= 4) {
             cliIntfs[port] = intfJson(g, false);
+            if (hasSubIntf(k)) cliIntfs[subIntfOf(p)] = subIntfJson();
             profileIntfs[port] = {{"defaultCos", 2},
                                   {"guaranteedBw", {{"bw", 1'000'000}, {"unit", 0}}}};
             sp[port] = true;
@@ -216,7 +343,7 @@ inline Json wholeSwitchJson(int ports) {
    Json cli = cliGlobalsJson();
    cli["intfConfig"] = cliIntfs;
    cli["servicePolicyConfig"] = policies;
-   cli["policingConfig"] = policingJson(cliIntfs);
+   cli["policingConfig"] = policingJson(ports);
    Json state = {
        {"interface/status/eth/phy/all",
         {{"type", "Interface::AllEthPhyIntfStatusDir"}, {"value", {{"intfStatus", phy}}}}},
@@ -224,7 +351,8 @@ inline Json wholeSwitchJson(int ports) {
         {{"type", "Interface::EthLagIntfStatusDir"}, {"value", {{"intfStatus", lagStatus}}}}},
        {"lag/input/config/cli",
         {{"type", "Lag::Input::Config"}, {"value", {{"phyIntf", lagConfig}}}}},
-       {"qos/hardware/status/global", {{"type", "Qos::HwStatus"}, {"value", hardwareJson()}}},
+       {"qos/hardware/status/global",
+        {{"type", "Qos::HwStatus"}, {"value", hardwareJson(aggregateLag)}}},
        {"qos/hardware/config",
         {{"type", "Qos::HwConfig"}, {"value", {{"configVersionUpdateTime", 12.5}}}}},
        {"qos/input/config", {{"type", "Kiv::Dir"}, {"value", Json::object()}}},
@@ -232,7 +360,8 @@ inline Json wholeSwitchJson(int ports) {
        {"qos/input/config/qosProfile",
         {{"type", "Qos::Input::Config"},
          {"value", {{"intfConfigPriority", 10}, {"intfConfig", profileIntfs}}}}}};
-   aclJson(state, policyMaps);
+   aclJson(state, policyMaps, ports / 16);
+   countersJson(state, policies, cli["policingConfig"]["intfPolicer"]);
    return state;
 }
 
@@ -240,9 +369,10 @@ inline Json wholeSwitchJson(int ports) {
 // state is made before and is not part of start().
 class WholeSwitch {
 public:
-   explicit WholeSwitch(int ports) : ports_(ports) {
+   explicit WholeSwitch(int ports, bool aggregateLag = false)
+       : ports_(ports), aggregateLag_(aggregateLag) {
       Kiv::EventLoop::instance().reset();
-      Json const state = wholeSwitchJson(ports);
+      Json const state = wholeSwitchJson(ports, aggregateLag);
       for (auto const& [path, entity] : state.items()) {
          auto const e = em->createEntity(Pelko::String(path),
                                          Pelko::String(entity["type"].get<std::string>()));
@@ -271,6 +401,9 @@ public:
    static void settle() { Kiv::EventLoop::instance().runUntilIdle(); }
 
    int ports() const { return ports_; }
+   bool aggregateLag() const { return aggregateLag_; }
+   // Interfaces with a status: the ports and the sub-interfaces.
+   int intfs() const { return ports_ + ports_ / 4; }
 
    // What of the subsystems' outputs is missing after start-up; empty when
    // every subsystem wrote its share.
@@ -286,6 +419,7 @@ public:
 
 private:
    int ports_;
+   bool aggregateLag_;
 };
 
 inline std::string WholeSwitch::missing() const {
@@ -294,8 +428,10 @@ inline std::string WholeSwitch::missing() const {
    auto const pfc = at<Pfc::Config>("dcb/pfc/config");
    auto const dscpMaps = at<QosLib::QosMapAssociationConfig>("qos/qosMapConfig/dscpToTcMap/intf");
    std::size_t const lags = std::size_t(ports_ / 8);
-   if (!status || status->intfStatusSize() != std::size_t(ports_)) return "interface statuses";
-   if (!config || config->intfConfigSize() != std::size_t(ports_ / 2) + lags)
+   std::size_t const subIntfs = std::size_t(ports_ / 4);
+   if (!status || status->intfStatusSize() != std::size_t(ports_) + subIntfs)
+      return "interface statuses";
+   if (!config || config->intfConfigSize() != std::size_t(ports_ / 2) + lags + subIntfs)
       return "interface configuration";
    auto const pmaps = Pelko::Ptr<Qos::Status const>(status)->pmapType(Qos::mapQos_);
    if (!pmaps || pmaps->pmapSize() != std::size_t(policyMapsFor(ports_)))
@@ -310,7 +446,15 @@ inline std::string WholeSwitch::missing() const {
    if (!pfc || pfc->portConfigSize() < std::size_t(ports_ / 2)) return "PFC ports";
    if (!dscpMaps || dscpMaps->qosMapToIdSize() == 0) return "map associations";
    auto const policing = Pelko::Ptr<Qos::Status const>(status)->policingStatus();
-   if (!policing || policing->intfPolicerSize() != std::size_t(ports_)) return "interface policers";
+   // Per member, a LAG's policer stands on each of its four members.
+   std::size_t const inputs = std::size_t(ports_ / 2) + (aggregateLag_ ? lags : 4 * lags);
+   if (!policing || policing->intfPolicerSize() != inputs ||
+       policing->intfPolicerOutputSize() != subIntfs || policing->intfPolicerCpuSize() != 2 * lags)
+      return "interface policers";
+   if (policing->profileSize() != std::size_t((ports_ + 63) / 64 + (ports_ + 509) / 512) ||
+       policing->priorityGroupInstanceSize() != std::size_t((ports_ + 63) / 64))
+      return "policer profiles";
+   if (status->namedPolicerSize() != std::size_t(ports_ / 16)) return "named policers";
    if (!status->dscpRewriteEnabled() || status->watchdogTimeout() != 1.5) return "global settings";
    return {};
 }

@@ -7,8 +7,8 @@
 
 #include <malloc.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,7 +29,9 @@
 #include "bench/WorkCounts.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ClassMapEntities.h"
+#include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
+#include "model/Qos/PolicingEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
 #include "platform/Interface/InterfaceEntities.h"
 #include "platform/Kiv/ConfigMergeSm.h"
@@ -58,29 +60,50 @@ void traceDirIs() {
    (void)traceDir();
 }
 
+// The first start-up of a run pays for the code and the allocator's first
+// pages; one small switch started before any is measured takes that.
+void warmedUp() {
+   static bool const warm = [] {
+      WholeSwitch sw(64);
+      sw.start();
+      return true;
+   }();
+   (void)warm;
+}
+
+// The thread's CPU time, so that a shared machine's other work stays out of
+// the ratio to the bare write.
+double cpuSeconds() {
+   timespec t{};
+   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_WholeSwitchStartUp(benchmark::State& state) {
    traceDirIs();
    int const ports = static_cast<int>(state.range(0));
+   bool const aggregateLag = state.range(1) != 0;
+   warmedUp();
    double bare = 0, startUp = 0, heap = 0;
    for (auto _ : state) {
       state.PauseTiming();
-      auto sw = std::make_unique<WholeSwitch>(ports);
+      auto sw = std::make_unique<WholeSwitch>(ports, aggregateLag);
       ::free(::malloc(1 << 16));
       auto const heapBefore = ::mallinfo2().uordblks;
-      auto const begin = std::chrono::steady_clock::now();
+      double const begin = cpuSeconds();
       state.ResumeTiming();
       sw->start();
       state.PauseTiming();
-      startUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      startUp += cpuSeconds() - begin;
       heap = static_cast<double>(::mallinfo2().uordblks - heapBefore);
       if (auto const missing = sw->missing(); !missing.empty()) {
          state.SkipWithError(("start-up wrote no " + missing).c_str());
          break;
       }
       QosBench::BareOutputs const outputs(*sw->em);
-      auto const bareBegin = std::chrono::steady_clock::now();
+      double const bareBegin = cpuSeconds();
       auto written = outputs.write();
-      bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - bareBegin).count();
+      bare += cpuSeconds() - bareBegin;
       written.clear();
       sw.reset();
       state.ResumeTiming();
@@ -92,10 +115,8 @@ void BM_WholeSwitchStartUp(benchmark::State& state) {
    state.counters["agentKiBPerPort"] = heap / 1024 / ports;
 }
 BENCHMARK(BM_WholeSwitchStartUp)
-    ->Arg(64)
-    ->Arg(1024)
-    ->Arg(4096)
-    ->Arg(16384)
+    ->ArgNames({"", "aggregateLag"})
+    ->ArgsProduct({{64, 1024, 4096, 16384}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -106,16 +127,16 @@ std::unique_ptr<WholeSwitch>& sharedSwitch() {
    return sw;
 }
 
-WholeSwitch& switchOf(int ports) {
+WholeSwitch& switchOf(int ports, bool aggregateLag = false) {
    auto& sw = sharedSwitch();
-   if (!sw || sw->ports() != ports) {
+   if (!sw || sw->ports() != ports || sw->aggregateLag() != aggregateLag) {
       static bool const released = [] {
          return std::atexit([] { sharedSwitch().reset(); }) == 0;
       }();
       (void)released;
       sw.reset();
       traceDirIs();
-      sw = std::make_unique<WholeSwitch>(ports);
+      sw = std::make_unique<WholeSwitch>(ports, aggregateLag);
       sw->start();
    }
    return *sw;
@@ -133,6 +154,10 @@ Pelko::Ptr<Qos::ServicePolicyConfig> policyOf(WholeSwitch& sw, int pmap) {
 }
 Plexa::IntfId intf(std::string const& name) {
    return Plexa::IntfId(name);
+}
+Pelko::Ptr<Qos::IntfPolicerInfoConfig> inputPolicerOf(WholeSwitch& sw, int port) {
+   return cliOf(sw)->policingConfig()->intfPolicer(
+       Qos::IntfPairKey(intf(QosBench::ethernet(port)), Plexa::IntfId()));
 }
 
 // A small input of four ports of the first group, above the command
@@ -212,7 +237,28 @@ std::vector<Change> const& changes() {
            policyOf(sw, on ? 0 : 1)->intfIdsDel(port);
            policyOf(sw, on ? 1 : 0)->intfIdsIs(port, true);
         }},
+       // Ethernet4 has an input policer of its own, the LAG one too.
        {"PortJoinsOrLeavesLag", [](WholeSwitch& sw, bool on) { lagMemberIs(sw, 4, on); }},
+       {"IntfPolicerNamesAnotherProfile",
+        [](WholeSwitch& sw, bool on) {
+           static double id = 1e6;
+           auto const policer = inputPolicerOf(sw, 1);
+           policer->policerNameIs(InterfacePolicing::PolicerType::profilePolicer_,
+                                  InterfacePolicing::PolicerName(on ? QosBench::ownProfileOf(2)
+                                                                    : QosBench::profileOf(0)));
+           policer->uniqueIdIs(Qos::UniqueId(++id));
+        }},
+       {"IntfShapeRate",
+        [](WholeSwitch& sw, bool on) {
+           Qos::ShapeRate rate;
+           rate.rate = Qos::ShapeRateVal(on ? 40 : 50);
+           rate.percent = Qos::Percent(on ? 40 : 50);
+           cliOf(sw)->intfConfig(intf(QosBench::ethernet(1)))->shapeRateIs(rate);
+        }},
+       {"HwReadinessFlips",
+        [](WholeSwitch& sw, bool on) {
+           sw.at<Qos::HwStatus>("qos/hardware/status/global")->hwInitializedIs(!on);
+        }},
        {"InputLeavesOrReturns",
         [](WholeSwitch& sw, bool on) {
            static Pelko::Ptr<Kiv::Entity> profile;
@@ -247,7 +293,7 @@ std::vector<Change> const& changes() {
 }
 
 void runChange(benchmark::State& state, Change const& change) {
-   auto& sw = switchOf(static_cast<int>(state.range(0)));
+   auto& sw = switchOf(static_cast<int>(state.range(0)), state.range(1) != 0);
    bool on = false;
    for (auto _ : state) {
       on = !on;
@@ -258,6 +304,10 @@ void runChange(benchmark::State& state, Change const& change) {
       change.make(sw, false);
       WholeSwitch::settle();
    }
+   // The time per interface with a status, for the changes that reach
+   // every interface.
+   state.counters["perIntf"] = benchmark::Counter(
+       sw.intfs(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The change of that name.
@@ -274,13 +324,25 @@ void makeAndUndo(WholeSwitch& sw, Change const& change) {
    }
 }
 
+// The LAG join in both LAG modes of interface policing; the others in the
+// per-member mode. QOS_BENCH_CHANGES=N runs each change N times instead of
+// for a minimum time (a short run pays a large state's cold memory).
 bool const registered = [] {
+   char const* const fixed = std::getenv("QOS_BENCH_CHANGES");
    for (int ports : sizes)
       for (auto const& change : changes())
-         benchmark::RegisterBenchmark(("BM_WholeSwitch/" + std::string(change.name)).c_str(),
-                                      [&change](benchmark::State& s) { runChange(s, change); })
-             ->Arg(ports)
-             ->Unit(benchmark::kMicrosecond);
+         for (int aggregateLag : {0, 1}) {
+            if (aggregateLag && std::string_view(change.name) != "PortJoinsOrLeavesLag") continue;
+            auto const b = benchmark::RegisterBenchmark(
+                ("BM_WholeSwitch/" + std::string(change.name)).c_str(),
+                [&change](benchmark::State& s) { runChange(s, change); });
+            b->Unit(benchmark::kMicrosecond);
+            if (fixed) b->Iterations(std::atoi(fixed));
+            if (aggregateLag)
+               b->Args({ports, 1})->ArgNames({"", "aggregateLag"});
+            else
+               b->Arg(ports);
+         }
    return true;
 }();
 
@@ -405,18 +467,52 @@ bool const layoutsCounted = [] {
    return true;
 }();
 
-// Interface statuses populated when the input holding every port leaves
-// and returns: each reaction populates a status once, however many of its
-// attributes the input gave.
+// Interface statuses populated when the input holding every plain port
+// leaves and returns: each of the two reactions populates a status once
+// (a plain port's and its sub-interface's), however many of its attributes
+// the input gave.
 std::uint64_t populationsByInput(int ports) {
    auto& sw = switchOf(ports);
    return Pelko::workOf(Qos::Agent::IntfStatusRouting::populations(),
                         [&] { makeAndUndo(sw, changeNamed("InputLeavesOrReturns")); });
 }
 
-bool const populationsCounted =
-    QosBench::workPerSizeCheck("WholeSwitch/IntfStatusPopulationsPerPort/InputLeavesOrReturns",
-                               {64, 1024}, populationsByInput, 1);
+bool const populationsCounted = QosBench::workCheck(
+    "WholeSwitch/IntfStatusPopulationsPerPort/InputLeavesOrReturns", {64, 1024}, populationsByInput,
+    [](std::vector<int> const& sizes, std::vector<std::uint64_t> const& counts) {
+       for (std::size_t i = 0; i < counts.size(); ++i)
+          if (counts[i] > 2 * std::uint64_t(sizes[i] / 2 + sizes[i] / 4))
+             return "more than one population per reaction and status at " +
+                    std::to_string(sizes[i]);
+       return std::string();
+    });
+
+// The numbering entries looked at when Ethernet1's scheduler group leaves
+// its status (its sub-interface named it): at most one, however many ports
+// have groups.
+std::uint64_t numberingVisitedByGroupLeaving(int ports) {
+   auto& sw = switchOf(ports);
+   auto const port = cliOf(sw)->intfConfig(intf(QosBench::ethernet(1)));
+   auto const group = port->schedulerGroupConfig("sg");
+   auto const rate = group->shapeRate();
+   auto const work = Pelko::workOf(Qos::Agent::IntfStatusRouting::groupNumberingVisited(), [&] {
+      port->schedulerGroupConfigDel("sg");
+      WholeSwitch::settle();
+   });
+   port->schedulerGroupConfigIs("sg")->shapeRateIs(rate);
+   WholeSwitch::settle();
+   return work;
+}
+
+bool const groupLeavingCounted = QosBench::workCheck(
+    "WholeSwitch/GroupLeavingNumberingVisited", {64, 4096}, numberingVisitedByGroupLeaving,
+    [](std::vector<int> const&, std::vector<std::uint64_t> const& counts) {
+       for (auto const c : counts) {
+          if (c == 0) return std::string("nothing was counted");
+          if (c > 1) return std::string("more than one numbering entry visited");
+       }
+       return std::string();
+    });
 
 // Changes handed to the per-port PFC machines while the agent starts: at
 // most two per port.

@@ -11,6 +11,7 @@
 #include "host/PlatformInputs.h"
 #include "host/StateFile.h"
 #include "host/ValueDomains.h"
+#include "model/Qos/HardwareEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/Excerpt.h"
 #include "platform/Kiv/Reflection.h"
@@ -172,16 +173,6 @@ void deleteEntry(Kiv::Entity& e, std::string const& entryPath) {
 
 namespace {
 
-// Parts of the paths the agent writes that no machine of this agent writes
-// yet: another writer stands in for them, so a timed change may write
-// there. The policing status comes from interface policing, which the
-// agent does not have; its nested entity itself is the agent's.
-struct OpenOutputPart {
-   char const* path;
-   char const* attr;
-};
-constexpr OpenOutputPart openOutputParts[] = {{"qos/status", "policingStatus"}};
-
 struct ChangeReader {
    std::string const& file;
    KnownPaths const& known;
@@ -233,28 +224,13 @@ struct ChangeReader {
       if (auto it = j.find("delete"); it != j.end()) c.deletes = deletesOf(*it, line);
       if (auto it = j.find("value"); it != j.end()) c.value = std::move(*it);
       if (!c.value && c.deletes.empty()) fail(line, "a change needs a \"value\" or a \"delete\"");
-      if (known.writtenByAgent(c.path) && !leftToOthers(c))
+      if (known.writtenByAgent(c.path))
          throw InputError(placeText(where(line), c.path, "",
                                     "the agent writes this path: no timed change may write it "
                                     "while the agent runs (a state may hold what an earlier run "
                                     "left there)"));
       check(c);
       return c;
-   }
-
-   // Whether the change keeps to a part of a path the agent writes that
-   // another writer still stands in for (openOutputParts).
-   static bool leftToOthers(Change const& c) {
-      for (auto const& part : openOutputParts) {
-         if (c.path != part.path) continue;
-         auto const prefix = std::string(part.attr) + "/";
-         bool fits = !c.value || c.value->is_object();
-         if (c.value && c.value->is_object())
-            for (auto const& [k, _] : c.value->items()) fits = fits && k == part.attr;
-         for (auto const& d : c.deletes) fits = fits && d.starts_with(prefix);
-         if (fits) return true;
-      }
-      return false;
    }
 
    Pelko::Duration timeOf(Json const& j, std::size_t line) {
@@ -317,6 +293,15 @@ struct ChangeReader {
       return *e;
    }
 
+   // The hardware's traffic classes as the state and the changes so far
+   // leave them.
+   unsigned trafficClasses() const {
+      auto const it = scratch.find(hwStatusPath(known));
+      auto const* hw =
+          it == scratch.end() ? nullptr : dynamic_cast<Qos::HwStatus const*>(it->second.ptr());
+      return hw ? hw->numTrafficClasses() : trafficClassesOf(state, known);
+   }
+
    void check(Change const& c) {
       auto const* t = Kiv::TypeRegistry::instance().find(c.type);
       if (!t) {
@@ -343,7 +328,7 @@ struct ChangeReader {
       if (auto r = dirEntryRefusal(known, c.path, c.type, *c.value); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.entry, r.why));
       fillEntity(e, *c.value, where(c.line), c.path);
-      if (auto r = domainRefusal(c.type, *c.value); !r.why.empty())
+      if (auto r = domainRefusal(c.type, *c.value, trafficClasses()); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));
       if (auto r = platformRefusal(e); !r.why.empty())
          throw InputError(placeText(where(c.line), c.path, r.attr, r.why));

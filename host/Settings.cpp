@@ -25,16 +25,28 @@ std::string nameList(std::span<std::string_view const> names) {
    return out;
 }
 
+constexpr std::string_view platformFacilities[] = {"Tobrin", "Toggle"};
+
+bool traced(std::string_view facility) {
+   return facility == "*" || listed(Qos::traceFacilityNames(), facility) ||
+          listed(platformFacilities, facility);
+}
+
 }  // namespace
+
+std::span<std::string_view const> platformTraceFacilityNames() {
+   return platformFacilities;
+}
 
 void applyTraces(std::vector<std::string> const& settings) {
    for (auto const& s : settings) {
       try {
          for (auto const& item : Trace::levelSettingsFromText(s))
-            if (item.facility != "*" && !listed(Qos::traceFacilityNames(), item.facility))
-               throw InputError(
-                   "--trace " + Kiv::excerpt(s) + ": no facility " + Kiv::quoted(item.facility) +
-                   " (the agent's: " + nameList(Qos::traceFacilityNames()) + ", or *)");
+            if (!traced(item.facility))
+               throw InputError("--trace " + Kiv::excerpt(s) + ": no facility " +
+                                Kiv::quoted(item.facility) +
+                                " (the agent's: " + nameList(Qos::traceFacilityNames()) +
+                                "; the platform's: " + nameList(platformFacilities) + "; or *)");
       } catch (Trace::LevelTextError const& e) {
          throw UsageError("--trace " + Kiv::excerpt(s) + ": " + Kiv::excerpt(e.what(), 200));
       }

@@ -56,11 +56,6 @@ std::string typeOf(Json const& entry, std::string const& file, std::string const
 
 }  // namespace
 
-Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name) {
-   auto const* a = t ? t->attr(name) : nullptr;
-   return a == Kiv::Dir::typeInfoStatic().attr("entry") ? nullptr : a;
-}
-
 EntryRefusal dirEntryRefusal(KnownPaths const& known, std::string const& path,
                              std::string const& type, Json const& value) {
    if (!typeIsA(type, "Kiv::Dir") || !value.is_object()) return {};
@@ -119,37 +114,6 @@ Json readStateFile(std::string const& file) {
    return parseState(readTextFile(file), file);
 }
 
-void readEntity(Kiv::Entity& e, Json const& value) {
-   auto* dir = dynamic_cast<Kiv::Dir*>(&e);
-   if (!dir || !value.is_object()) {
-      Kiv::entityFromJson(e, nlohmann::json(value));
-      return;
-   }
-   // The entries by hand, in their order; the codec would sort them.
-   auto const* info = e.typeInfo();
-   nlohmann::json attrs = nlohmann::json::object();
-   for (auto const& [name, v] : value.items())
-      if (attributeOf(info, name)) attrs[name] = nlohmann::json(v);
-   if (!attrs.empty()) Kiv::entityFromJson(e, attrs);
-   for (auto const& [name, v] : value.items()) {
-      if (attributeOf(info, name)) continue;
-      auto const type = v.is_object() ? v.find("type") : v.end();
-      if (type == v.end() || !type->is_string())
-         throw Kiv::JsonError(name, "a directory entry needs a \"type\" string");
-      auto child = Kiv::TypeRegistry::instance().create(type->get<std::string>(), name);
-      if (!child)
-         throw Kiv::JsonError(name, "unknown type " + Kiv::excerpt(type->get<std::string>()));
-      if (auto const inner = v.find("value"); inner != v.end()) {
-         try {
-            readEntity(*child, *inner);
-         } catch (Kiv::JsonError const& err) {
-            throw err.within(name);
-         }
-      }
-      dir->entryIs(name, child);
-   }
-}
-
 void fillEntity(Kiv::Entity& e, Json const& value, std::string const& file,
                 std::string const& path) {
    try {
@@ -174,6 +138,7 @@ std::vector<StateEntity> entitiesFromState(Json const& state, std::string const&
    if (!state.is_object())
       throw InputError(file + ": expected one JSON object of paths to {\"type\", \"value\"}");
    std::vector<StateEntity> out;
+   auto const trafficClasses = trafficClassesOf(state, known);
    for (auto const& [path, entry] : state.items()) {
       auto type = typeOf(entry, file, path);
       if (auto why = known.refusal(path, type); !why.empty())
@@ -181,7 +146,7 @@ std::vector<StateEntity> entitiesFromState(Json const& state, std::string const&
       if (auto r = dirEntryRefusal(known, path, type, valueOf(entry)); !r.why.empty())
          throw InputError(placeText(file, path, r.entry, r.why));
       auto e = entityOfType(type, path, valueOf(entry), file);
-      if (auto r = domainRefusal(type, valueOf(entry)); !r.why.empty())
+      if (auto r = domainRefusal(type, valueOf(entry), trafficClasses); !r.why.empty())
          throw InputError(placeText(file, path, r.attr, r.why));
       if (auto r = platformRefusal(*e); !r.why.empty())
          throw InputError(placeText(file, path, r.attr, r.why));

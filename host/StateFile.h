@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/EntityWrite.h"
 #include "host/JsonReader.h"
 #include "host/KnownPaths.h"
 #include "platform/Kiv/Entity.h"
@@ -66,15 +67,6 @@ Pelko::Ptr<Kiv::Entity> entityOfType(std::string const& type, std::string const&
 // Reads value into e; faults as entityOfType.
 void fillEntity(Kiv::Entity& e, Json const& value, std::string const& file,
                 std::string const& path);
-
-// Reads value into e, a directory's entries in the order value lists them;
-// a fault throws Kiv::JsonError naming the attribute.
-void readEntity(Kiv::Entity& e, Json const& value);
-
-// The attribute `name` names in an entity of type t; null when none. A
-// directory's own collection of entries is none: every name in a
-// directory that is no attribute of its type is an entry.
-Kiv::AttrInfo const* attributeOf(Kiv::TypeInfo const* t, std::string const& name);
 
 // Reads the file and puts its entities into em.
 void loadState(Vantor::EntityManager& em, std::string const& file, KnownPaths const& known);

@@ -2,19 +2,60 @@
 
 #include <fmt/format.h>
 
-#include "host/KnownPaths.h"
+#include <exception>
+#include <optional>
+
 #include "host/StateFile.h"
+#include "model/Qos/Numbers.h"
+#include "model/Qos/Pairs.h"
+#include "model/Qos/PolicyMapKeys.h"
+#include "model/Qos/ServicePolicyKey.h"
 #include "model/Qos/UnsetKeys.h"
 #include "platform/Kiv/Dir.h"
+#include "platform/Kiv/KeyText.h"
 #include "platform/Kiv/Reflection.h"
 
 namespace Host {
 
 namespace {
 
+// The name held by a key of type K; nullopt for text that does not read
+// (its reader says why).
+template <class K, class Field>
+std::optional<std::string> nameIn(std::string const& text, Field field) {
+   try {
+      return std::string(field(Kiv::keyFromText<K>(text)));
+   } catch (std::exception const&) {
+      return std::nullopt;
+   }
+}
+
+// Why a key of the type named `keyType` names nothing by its name: the
+// name it gives its entry, or the name a field of it holds, is empty.
+std::string emptyNameFault(std::string_view keyType, std::string const& text) {
+   std::optional<std::string> name;
+   char const* what = "name";
+   if (keyType == "Qos::ServicePolicyKey") {
+      name = nameIn<Qos::ServicePolicyKey>(text, [](auto const& k) { return k.pmapName; });
+      what = "policy-map name";
+   } else if (keyType == "Qos::PolicyMapHwStatusKey") {
+      name = nameIn<Qos::PolicyMapHwStatusKey>(text, [](auto const& k) { return k.pmapName; });
+      what = "policy-map name";
+   } else if (keyType == "Qos::CounterKey") {
+      name = nameIn<Qos::CounterKey>(text, [](auto const& k) { return k.cmapName; });
+      what = "class-map name";
+   } else if (keyType == "Pelko::String" || keyType.ends_with("Name")) {
+      name = text;
+   }
+   if (!name || !name->empty()) return {};
+   return fmt::format("{}: the empty {} names no entry and is no key", keyType, what);
+}
+
 // Keeps the first refusal; later checks do nothing once there is one.
 class Walk {
 public:
+   explicit Walk(unsigned trafficClasses) : trafficClasses_(trafficClasses) {}
+
    InputRefusal found;
 
    void entity(Kiv::TypeInfo const* t, Json const& v, std::string const& at) {
@@ -58,7 +99,8 @@ private:
             if (!x.is_object()) return;
             for (auto const& [k, e] : x.items()) {
                auto const here = at + "/" + k;
-               if (auto why = Qos::unsetKeyFault(a.keyType, k); !why.empty()) refuse(here, why);
+               // A table has a slot for every index, the unset one too.
+               if (a.kind != K::table) key(a.keyType, k, at, here);
                if (a.kind == K::entities)
                   entity(Kiv::TypeRegistry::instance().find(a.valueType), e, here);
                else
@@ -71,6 +113,36 @@ private:
          default:
             return;
       }
+   }
+
+   // An empty key names its collection, as the entry has no name.
+   void key(std::string_view type, std::string const& k, std::string const& coll,
+            std::string const& here) {
+      if (auto why = emptyNameFault(type, k); !why.empty())
+         refuse(k.empty() ? coll : here, why);
+      else if (auto why = unsetKeyFault(type, k); !why.empty())
+         refuse(here, why);
+   }
+
+   // With 17 traffic classes the unset traffic class is one of the
+   // hardware's, whose pairs the named maps copy.
+   std::string unsetKeyFault(std::string_view type, std::string const& k) const {
+      if (type == "Qos::TcDpPair" && trafficClasses_ >= Qos::TrafficClass::slots) {
+         try {
+            auto const pair = Kiv::keyFromText<Qos::TcDpPair>(k);
+            if (!pair.tc.isValid())
+               return Qos::unsetKeyFault("Qos::DropPrecedence", Kiv::keyToText(pair.dp));
+         } catch (std::exception const&) {
+            return {};  // its reader says why
+         }
+      }
+      auto why = Qos::unsetKeyFault(type, k);
+      if (type == "Qos::TcDpPair" && why.starts_with("Qos::TrafficClass") && why.ends_with(")"))
+         why.insert(why.size() - 1,
+                    fmt::format(", or to 16 where the hardware reports 17 traffic classes; it "
+                                "reports {}",
+                                trafficClasses_));
+      return why;
    }
 
    void value(std::string_view type, Json const& x, std::string const& at) {
@@ -88,14 +160,30 @@ private:
                              "unit)",
                              percent.dump()));
    }
+   unsigned trafficClasses_;  // that the hardware reports
 };
 
 }  // namespace
 
-InputRefusal domainRefusal(std::string const& type, Json const& value) {
-   Walk w;
+InputRefusal domainRefusal(std::string const& type, Json const& value, unsigned trafficClasses) {
+   Walk w(trafficClasses);
    w.entity(Kiv::TypeRegistry::instance().find(type), value, "");
    return w.found;
+}
+
+std::string hwStatusPath(KnownPaths const& known) {
+   for (auto const& p : known.paths())
+      if (p.type == "Qos::HwStatus") return p.path;
+   return {};
+}
+
+unsigned trafficClassesOf(Json const& state, KnownPaths const& known) {
+   auto const entry = state.is_object() ? state.find(hwStatusPath(known)) : state.end();
+   if (entry == state.end() || !entry->is_object()) return 0;
+   auto const value = entry->find("value");
+   if (value == entry->end() || !value->is_object()) return 0;
+   auto const count = value->find("numTrafficClasses");
+   return count != value->end() && count->is_number_unsigned() ? count->get<unsigned>() : 0;
 }
 
 }  // namespace Host

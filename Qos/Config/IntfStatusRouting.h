@@ -78,6 +78,8 @@ public:
    // no longer configured go with their sub-interface numbering entries.
    void populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                 Plexa::IntfId intf);
+   // Numbering entries looked at for the groups that leave a status.
+   static Pelko::WorkCount const& groupNumberingVisited();
 
    // Interfaces whose status was written since construction.
    void verifiedIntfStatusIs(Plexa::IntfId const& intfId, bool verified) {

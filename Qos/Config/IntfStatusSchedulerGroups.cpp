@@ -13,6 +13,15 @@
 
 namespace Qos::Agent {
 
+namespace {
+Pelko::WorkCount numberingVisited(
+    "Qos::Agent::IntfStatusRouting numbering entries visited for groups leaving");
+}  // namespace
+
+Pelko::WorkCount const& IntfStatusRouting::groupNumberingVisited() {
+   return numberingVisited;
+}
+
 // A group without a name names no scheduling group: it gets no status.
 void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const> const& intfConfig,
                                                 Plexa::IntfId intf) {
@@ -53,14 +62,12 @@ void IntfStatusRouting::populateSchedulerGroups(Pelko::Ptr<Qos::IntfConfig const
       if (!cfg || name.empty() || !definesGroups) gone.push_back(name);
    });
    for (auto const& name : gone) {
-      // The walk may remove the entry it stands on.
-      numbering_.intfSchGroupToSubIntfNumMapForEach(
-          [&](Numbering::IntfSchedulingGroup const& key, auto const& entry) {
-             if (key.intfId != intf || key.group != name) return;
-             Numbering::IntfSchedulingGroup const held = key;  // the stored key goes with its entry
-             entry->subIntfNumDelAll();
-             numbering_.intfSchGroupToSubIntfNumMapDel(held);
-          });
+      Numbering::IntfSchedulingGroup const key{intf, name};
+      if (auto const entry = numbering_.intfSchGroupToSubIntfNumMap(key)) {
+         numberingVisited.add();
+         entry->subIntfNumDelAll();
+         numbering_.intfSchGroupToSubIntfNumMapDel(key);
+      }
       st->schedulerGroupStatusDel(name);
    }
 }

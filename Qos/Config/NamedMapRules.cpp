@@ -28,10 +28,11 @@ MapPair<E> mapPair(Pelko::Ptr<E const> configured, Pelko::Ptr<E> status) {
 }
 
 // The traffic classes the whole-map copy visits: those the hardware
-// reports, within the range the traffic-class type admits.
+// reports, within the range the traffic-class type admits, its unset 16
+// included, which a hardware of 17 classes has.
 unsigned visitedTrafficClasses(Pelko::Ptr<Qos::HwStatus const> const& hwStatus) {
    unsigned const reported = hwStatus ? hwStatus->numTrafficClasses() : 0;
-   return std::min<unsigned>(reported, Qos::TrafficClass::invalid);
+   return std::min<unsigned>(reported, Qos::TrafficClass::slots);
 }
 
 // Every pair of a visited traffic class with drop precedence 0 to 2.

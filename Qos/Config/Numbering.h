@@ -48,9 +48,8 @@ public:
    virtual void lagToSharedShapingLagSubIntfMapForEach(
        FunctionRef<void(Plexa::IntfId const&, Pelko::Ptr<LagToLagSubIntfNumMap> const&)> fn)
        const = 0;
-   virtual void intfSchGroupToSubIntfNumMapForEach(
-       FunctionRef<void(IntfSchedulingGroup const&, Pelko::Ptr<IntfSchGroupToSubIntfNumMap> const&)>
-           fn) const = 0;
+   virtual Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
+       IntfSchedulingGroup const& key) const = 0;
    virtual Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapDel(
        IntfSchedulingGroup const& key) = 0;
 

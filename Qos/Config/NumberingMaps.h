@@ -53,13 +53,8 @@ public:
       return intfSchGroupToSubIntfNumMap_.has(key);
    }
    Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
-       IntfSchedulingGroup const& key) const {
+       IntfSchedulingGroup const& key) const override {
       return intfSchGroupToSubIntfNumMap_.find(key);
-   }
-   void intfSchGroupToSubIntfNumMapForEach(
-       FunctionRef<void(IntfSchedulingGroup const&, Pelko::Ptr<IntfSchGroupToSubIntfNumMap> const&)>
-           fn) const override {
-      intfSchGroupToSubIntfNumMap_.forEach(fn);
    }
    Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapIs(Plexa::IntfId const& intfId);
    Pelko::Ptr<IntfToLagSubIntfNumMap> intfToLagSubIntfNumMapDel(Plexa::IntfId const& intfId) {

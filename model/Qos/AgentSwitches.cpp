@@ -4,9 +4,10 @@ namespace Qos {
 
 namespace {
 
-// The platform's "Toggle" facility reports on the toggle file.
-constexpr std::string_view facilities[] = {"InterfacePolicingCodef", "QosAgent", "QosSm",
-                                           "QosTimestampConfigSm", "RunningCmapCounter", "Toggle"};
+// Its units' facilities and its debug handler's.
+constexpr std::string_view facilities[] = {"InterfacePolicingCodef", "QosAgent",
+                                           "QosMapStatusSm",         "QosSm",
+                                           "QosTimestampConfigSm",   "RunningCmapCounter"};
 
 constexpr std::string_view toggles[] = {
     "ColorAwareAndCouplingPolicer", "PmapVersionQueue",         "QosPMapJvdPriorityGroupPolicer",

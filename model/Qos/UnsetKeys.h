@@ -1,8 +1,9 @@
 #pragma once
 // Keys that read but name nothing: the unset value of a bounded type (the
 // invalid one, Qos::Cos 8, Qos::TrafficClass 16), alone or as a field of a
-// pair or tx-queue key. A table has a slot for it so that code may index
-// with any value, yet no input gives that slot or such an entry a meaning.
+// pair or tx-queue key, in a keyed collection. A fixed table's slot of the
+// unset index is an ordinary slot; whether a traffic class 16 names a class
+// depends on the hardware, which is the caller's to know.
 #include <string>
 #include <string_view>
 

@@ -3,6 +3,7 @@
 // the parent it hangs under (raw: the parent owns its children).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
@@ -65,10 +66,13 @@ public:
    std::string const& name() const { return name_; }
    Entity const* parent() const { return parent_; }
    // The attribute of the parent that holds this entity ("" at the top).
-   std::string const& parentAttrName() const { return parentAttrName_; }
-   void parentIs(Entity const* parent, std::string attrName) {
+   std::string_view parentAttrName() const { return parentAttrName_; }
+   // `attrName` names an attribute of the parent's type: a literal, so that
+   // the entity holds a view of it and no copy (a copy of a name longer
+   // than the short-string buffer is an allocation per entry).
+   void parentIs(Entity const* parent, std::string_view attrName) {
       parent_ = parent;
-      parentAttrName_ = std::move(attrName);
+      parentAttrName_ = attrName;
       bool const below = parent && parent->writeMarks_ != 0;
       if (below != ((writeMarks_ & belowCounter) != 0)) belowCounterIs(below);
    }
@@ -113,7 +117,7 @@ private:
    std::uint8_t writeMarks_ = 0;
    std::string name_;
    Entity const* parent_ = nullptr;
-   std::string parentAttrName_;
+   std::string_view parentAttrName_;
    Pelko::Publisher publisher_;
 };
 

@@ -13,6 +13,7 @@
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/InputEntities.h"
 #include "model/Qos/PolicingEntities.h"
+#include "model/Qos/PolicyMapEntities.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Kiv/EventLoop.h"
@@ -212,6 +213,14 @@ BadChange const badChanges[] = {
      R"({"at": 1, "path": "qos/status", "value": {"policingStatus": {}, "pfcGlobalEnabled": true}})",
      "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
      "while the agent runs (a state may hold what an earlier run left there)"},
+    {"policing status, which the agent's request task applies",
+     R"({"at": 1, "path": "qos/status", "value": {"policingStatus": {"profile": {"p2": {}}}}})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
+    {"delete inside the policing status",
+     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus/profile/p1"]})",
+     "c.txt:1: path \"qos/status\": the agent writes this path: no timed change may write it "
+     "while the agent runs (a state may hold what an earlier run left there)"},
     {"time-stamping request, which the agent makes",
      R"({"at": 1, "path": "ptpTimeSync/featureConfig/Qos", "value": {}})",
      "c.txt:1: path \"ptpTimeSync/featureConfig/Qos\": the agent writes this path: no timed "
@@ -233,8 +242,26 @@ BadChange const badChanges[] = {
      "its unit)"},
     {"slot of the unset DSCP",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"dscpToTcMap": {"64": 1}}})",
-     "c.txt:1: path \"qos/input/config/cli\", attribute \"dscpToTcMap/64\": Qos::Dscp 64 is the "
-     "unset value, which names no entry (a key is from 0 to 63)"},
+     "no fault"},
+    {"traffic class 16 in a named-map key",
+     R"({"at": 1, "path": "qos/input/config/cli", "value": {"tcToCosNamedMap": {"m": {)"
+     R"( "tcToCosNamedMap": {"16:0": {"cos": 1, "dei": 0}}}}}})",
+     "c.txt:1: path \"qos/input/config/cli\", attribute "
+     "\"tcToCosNamedMap/m/tcToCosNamedMap/16:0\": "
+     "Qos::TrafficClass 16 is the unset value, which names no entry (a key is from 0 to 15, or to "
+     "16 "
+     "where the hardware reports 17 traffic classes; it reports 0)"},
+    {"traffic class 16 in a named-map key once the hardware reports 17",
+     "{\"at\": 1, \"path\": \"qos/hardware/status/global\", \"value\": {\"numTrafficClasses\": "
+     "17}}\n"
+     R"({"at": 2, "path": "qos/input/config/cli", "value": {"tcToCosNamedMap": {"m": {)"
+     R"( "tcToCosNamedMap": {"16:0": {"cos": 1, "dei": 0}}}}}})",
+     "no fault"},
+    {"service policy of the empty policy-map name",
+     R"({"at": 1, "path": "qos/input/config/qosProfile", "type": "Qos::Input::Config",)"
+     R"( "value": {"servicePolicyConfig": {"1:0:": {}}}})",
+     "c.txt:1: path \"qos/input/config/qosProfile\", attribute \"servicePolicyConfig/1:0:\": "
+     "Qos::ServicePolicyKey: the empty policy-map name names no entry and is no key"},
     {"duration field of a record",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
      R"( "recoveryTime": "never"}}})",
@@ -245,10 +272,6 @@ BadChange const badChanges[] = {
      R"({"at": 1000000, "path": "qos/input/config/cli", "value": {}})", "no fault"},
     {"directory entry of the type its directory holds",
      R"({"at": 1, "path": "qos/input/config/other", "value": {"configPriority": 3}})", "no fault"},
-    {"policing status, which no machine of the agent writes yet",
-     R"({"at": 1, "path": "qos/status", "delete": ["policingStatus/profile/p1"],)"
-     R"( "value": {"policingStatus": {"profile": {"p2": {"profileConfig": {"cir": 5}}}}}})",
-     "no fault"},
     {"never inside a record",
      R"({"at": 1, "path": "qos/input/config/cli", "value": {"watchdogRecoveryCfg": {)"
      R"( "recoveryTime": "inf"}}})",
@@ -379,6 +402,49 @@ TEST(Changes, AppliedAtTheirTimesThenTheClockRunsOn) {
    ASSERT_TRUE(made) << "a change with a type makes the entity";
    EXPECT_EQ(made->configPriority(), 9u);
    EXPECT_EQ(loop.now(), start + 3);
+}
+
+// Records the names of the attributes an entity publishes, in order.
+struct Writes {
+   static inline std::vector<std::string> seen;
+   Pelko::Subscriber sub{
+       nullptr, [](Pelko::Publisher const*, Pelko::Subscriber*, Pelko::FieldId attr, void const*,
+                   void const*) {
+          for (auto const& a : Qos::NamedPolicerConfig::typeInfoStatic().allAttrs())
+             if (a.id == attr) seen.emplace_back(a.name);
+       }};
+};
+
+// A writer raises a commit counter after the data it commits: a line is
+// written in its own order, down into the entries it names, with a new
+// entry's creation arguments first.
+TEST(Changes, ALineIsWrittenInItsOwnOrder) {
+   auto acl = Qos::Input::AclConfig::AclConfigIs("cli");
+   Host::readEntity(*acl, Host::parseJson(R"({"namedPolicer": {"np": {"cir": 700}}})", "s"));
+   auto np = acl->namedPolicer("np");
+   ASSERT_TRUE(np);
+   Writes watch;
+   Writes::seen.clear();
+   np->publisher().subscriberAdd(&watch.sub);
+
+   Host::readEntity(*acl, Host::parseJson(R"({"namedPolicer": {
+      "np": {"pir": 1200, "uniqueId": 99, "pirUnit": 2, "paramChangeVersion": 1},
+      "np2": {"cir": 5, "policerName": "np2", "version": 1}}})",
+                                          "c"));
+   EXPECT_EQ(Writes::seen,
+             (std::vector<std::string>{"pir", "uniqueId", "pirUnit", "paramChangeVersion"}));
+   auto np2 = acl->namedPolicer("np2");
+   ASSERT_TRUE(np2);
+   EXPECT_EQ(np2->cir(), 5u);
+   EXPECT_EQ(np2->version(), 1u);
+
+   try {
+      Host::readEntity(*acl,
+                       Host::parseJson(R"({"namedPolicer": {"np": {"policerName": "x"}}})", "c"));
+      FAIL() << "no fault";
+   } catch (Kiv::JsonError const& e) {
+      EXPECT_EQ(e.where(), "namedPolicer/np/policerName") << "a key argument names its entry";
+   }
 }
 
 TEST(Changes, FaultsWhenTheyRunNameTheLine) {

@@ -1,6 +1,6 @@
-// Trace settings and toggle files: names the agent does not know are
+// Trace settings and toggle files: names the agent's run does not know are
 // refused (a trace facility) or reported (a toggle), and the lists of names
-// are the ones the agent's sources use.
+// are the ones the agent's and the platform's sources use.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -32,15 +33,21 @@ std::string traceFault(std::string const& setting) {
    return "no fault";
 }
 
-TEST(Settings, TraceOfAFacilityTheAgentDoesNotUseIsRefused) {
+TEST(Settings, TraceOfAFacilityTheAgentsRunDoesNotWriteIsRefused) {
    EXPECT_EQ(traceFault("QosAgent/0-9"), "no fault");
    EXPECT_EQ(traceFault("*/0"), "no fault");
+   // The platform's facilities that the run writes, and the agent's debug
+   // handler.
+   EXPECT_EQ(traceFault("Tobrin/0-5"), "no fault");
+   EXPECT_EQ(traceFault("Toggle/0"), "no fault");
+   EXPECT_EQ(traceFault("QosMapStatusSm/8-9"), "no fault");
    EXPECT_TRUE(traceFault("QosAgent/99").starts_with("usage: --trace QosAgent/99: "));
    EXPECT_EQ(traceFault("QosAgnet/0-9"),
              "--trace QosAgnet/0-9: no facility \"QosAgnet\" (the agent's: "
-             "InterfacePolicingCodef, QosAgent, QosSm, QosTimestampConfigSm, RunningCmapCounter, "
-             "Toggle, or *)");
-   EXPECT_LT(traceFault(std::string(300, 'Q') + "/1").size(), 300u)
+             "InterfacePolicingCodef, QosAgent, QosMapStatusSm, QosSm, QosTimestampConfigSm, "
+             "RunningCmapCounter; the platform's: Tobrin, Toggle; or *)");
+   EXPECT_EQ(traceFault(std::string(300, 'Q') + "/1").find(std::string(100, 'Q')),
+             std::string::npos)
        << "the setting and the name are quoted in short";
 }
 
@@ -79,11 +86,12 @@ TEST_F(ToggleFile, UnknownTogglesAreReportedAndBadFilesRefused) {
    EXPECT_EQ(faultOf("[]"), ": expected one JSON object of toggles");
 }
 
-// The quoted first arguments of every call of `call` in the agent's sources.
-std::set<std::string> namesUsed(std::string const& call) {
+// The quoted first arguments of every call of `call` in the sources below
+// `folder`.
+std::set<std::string> namesUsed(std::string const& call, std::string const& folder) {
    std::set<std::string> out;
-   std::regex const re(call + R"(\("([^"]+)\"\))");
-   for (auto const& entry : fs::recursive_directory_iterator(fs::path(QOS_SOURCE_DIR) / "Qos")) {
+   std::regex const re(call + R"(\("([^"]+)\"[,)])");
+   for (auto const& entry : fs::recursive_directory_iterator(fs::path(QOS_SOURCE_DIR) / folder)) {
       if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path());
       std::stringstream text;
@@ -95,14 +103,17 @@ std::set<std::string> namesUsed(std::string const& call) {
    return out;
 }
 
+std::set<std::string> setOf(std::span<std::string_view const> names) {
+   return {names.begin(), names.end()};
+}
+
 TEST(AgentSwitches, ListTheNamesTheAgentsSourcesUse) {
-   auto const toggles = Qos::toggleNames();
-   EXPECT_EQ(namesUsed("Toggle::getToggleState"),
-             std::set<std::string>(toggles.begin(), toggles.end()));
-   auto facilities = namesUsed("Trace::facility");
-   facilities.insert("Toggle");  // the platform reports on the toggle file there
-   auto const listed = Qos::traceFacilityNames();
-   EXPECT_EQ(facilities, std::set<std::string>(listed.begin(), listed.end()));
+   EXPECT_EQ(namesUsed("Toggle::getToggleState", "Qos"), setOf(Qos::toggleNames()));
+   auto facilities = namesUsed("Trace::facility", "Qos");
+   facilities.merge(namesUsed("_getRawDebugHandler", "Qos"));
+   EXPECT_EQ(facilities, setOf(Qos::traceFacilityNames()));
+   EXPECT_EQ(namesUsed("Trace::facility", "platform"), setOf(Host::platformTraceFacilityNames()))
+       << "the platform's units that trace run in the agent's process";
 }
 
 }  // namespace

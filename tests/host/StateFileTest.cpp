@@ -108,6 +108,52 @@ BadState const badStates[] = {
      R"({"qos/config": {"type": "Qos::Config", "value": {"intfConfig": {"": {}}}}})",
      "s.json: path \"qos/config\", attribute \"intfConfig\": Plexa::IntfId: the empty name names "
      "no interface and is no key"},
+    // No entry is called "": an empty name as a value means none.
+    {"empty policer profile name",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"policingConfig": {"profile": {"": {}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"policingConfig/profile\": "
+     "InterfacePolicing::PolicerName: the empty name names no entry and is no key"},
+    {"empty policer instance name",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"policingConfig": {"policerInstance": {"": {"profileName": "gold"}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"policingConfig/policerInstance\": "
+     "InterfacePolicing::PolicerName: the empty name names no entry and is no key"},
+    {"empty priority-group instance name",
+     R"({"qos/config": {"type": "Qos::Config",
+         "value": {"policingConfig": {"priorityGroupInstance": {"": {}}}}}})",
+     "s.json: path \"qos/config\", attribute \"policingConfig/priorityGroupInstance\": "
+     "InterfacePolicing::PolicerName: the empty name names no entry and is no key"},
+    {"empty packet-size adjustment profile name",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"policingConfig": {"policerPktSizeAdjProfile": {"": {}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute "
+     "\"policingConfig/policerPktSizeAdjProfile\": "
+     "InterfacePolicing::PolicerPktSizeAdjProfileName: the empty name names no entry and is no "
+     "key"},
+    {"empty named policer name",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig", "value": {"namedPolicer": {"": {}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute \"namedPolicer\": Pelko::String: the empty "
+     "name names no entry and is no key"},
+    {"empty class-map name",
+     R"({"qos/acl/input/cli": {"type": "Qos::Input::AclConfig",
+         "value": {"cmapType": {"1": {"cmap": {"": {}}}}}}})",
+     "s.json: path \"qos/acl/input/cli\", attribute \"cmapType/1/cmap\": Pelko::String: the "
+     "empty name names no entry and is no key"},
+    {"empty policy-map name",
+     R"({"qos/status": {"type": "Qos::Status",
+         "value": {"pmapType": {"1": {"pmap": {"": {}}}}}}})",
+     "s.json: path \"qos/status\", attribute \"pmapType/1/pmap\": Pelko::String: the empty "
+     "name names no entry and is no key"},
+    {"service policy of the empty policy-map name",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
+         "value": {"servicePolicyConfig": {"1:0:": {}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"servicePolicyConfig/1:0:\": "
+     "Qos::ServicePolicyKey: the empty policy-map name names no entry and is no key"},
+    {"empty policer name as a value",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"policingConfig": {
+         "intfPolicer": {"Ethernet1": {"policerName": {"1": ""}}}}}}})",
+     "no fault"},
     {"peer port as a LAG member",
      R"({"lag/input/config/cli": {"type": "Lag::Input::Config",
          "value": {"phyIntf": {"PeerEthernet1": {"lag": {"intfId": "Port-Channel1"}}}}}})",
@@ -229,19 +275,62 @@ BadState const badStates[] = {
          "cmap": {"cm": {"match": {"4": {"dscpEcnValue": {"dscp": 70}}}}}}}}}})",
      "s.json: path \"qos/acl/input/cli\", attribute "
      "\"cmapType/1/cmap/cm/match/4/dscpEcnValue/dscp\": Qos::DscpVal: 70 is not from 0 to 63"},
-    {"CoS slot of the unset CoS",
-     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"cosToTcMap": {"8": 1}}}})",
-     "s.json: path \"qos/input/config/cli\", attribute \"cosToTcMap/8\": Qos::Cos 8 is the unset "
-     "value, which names no entry (a key is from 0 to 7)"},
-    {"traffic-class slot of the unset traffic class",
-     R"({"qos/config": {"type": "Qos::Config", "value": {"tcToCosMap": {"16": 1}}}})",
-     "s.json: path \"qos/config\", attribute \"tcToCosMap/16\": Qos::TrafficClass 16 is the "
-     "unset value, which names no entry (a key is from 0 to 15)"},
+    // A fixed table has a slot for its index's unset value; a pair key
+    // with the unset traffic class names a class of a hardware with 17.
+    {"slots of the unset indexes",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"cosToTcMap": {"8": 1},
+         "dscpToTcMap": {"64": 2}, "tcToCosMap": {"16": 3}, "deiToDpMap": {"2": 1},
+         "expToTcProfile": {"p": {"expToTcDpMap": {"8": {"tc": 16, "dp": 4}}}},
+         "dscpToTcNamedMap": {"m": {"dscpToTcDpNamedMap": {"64": {"tc": 1, "dp": 0}}}}}},
+         "qos/hardware/status/global": {"type": "Qos::HwStatus",
+            "value": {"hwTxQueue": {"16": {}}, "defaultCosToTcMap": {"8": 0}}}})",
+     "no fault"},
     {"slot of the unset DSCP in a directory's entry",
      R"({"qos/input/config": {"type": "Kiv::Dir", "value": {"other": {
          "type": "Qos::Input::Config", "value": {"dscpToTcMap": {"64": 1}}}}}})",
-     "s.json: path \"qos/input/config\", attribute \"other/dscpToTcMap/64\": Qos::Dscp 64 is the "
-     "unset value, which names no entry (a key is from 0 to 63)"},
+     "no fault"},
+    {"traffic class 16 in named-map keys with 17 classes",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {
+         "dscpRewriteMap": {"m": {"tcToDscpMap": {"16:0": 46}}},
+         "tcDpToExpNamedMap": {"m": {"tcDpToExpMap": {"16:2": 5}}},
+         "tcToCosNamedMap": {"m": {"tcToCosNamedMap": {"16:1": {"cos": 7, "dei": 0}}}}}},
+         "qos/hardware/status/global": {"type": "Qos::HwStatus", "value": {"numTrafficClasses": 17}}})",
+     "no fault"},
+    {"traffic class 16 in a named-map key with 16 classes",
+     R"({"qos/hardware/status/global": {"type": "Qos::HwStatus", "value": {"numTrafficClasses": 16}},
+         "qos/config": {"type": "Qos::Config", "value": {
+            "dscpRewriteMap": {"m": {"tcToDscpMap": {"16:0": 46}}}}}})",
+     "s.json: path \"qos/config\", attribute \"dscpRewriteMap/m/tcToDscpMap/16:0\": "
+     "Qos::TrafficClass 16 is the unset value, which names no entry (a key is from 0 to 15, or to "
+     "16 "
+     "where the hardware reports 17 traffic classes; it reports 16)"},
+    {"unset drop precedence in a named-map key with 17 classes",
+     R"({"qos/hardware/status/global": {"type": "Qos::HwStatus", "value": {"numTrafficClasses": 17}},
+         "qos/status": {"type": "Qos::Status", "value": {
+            "tcDpToExpNamedMap": {"m": {"tcDpToExpMap": {"16:4": 5}}}}}})",
+     "s.json: path \"qos/status\", attribute \"tcDpToExpNamedMap/m/tcDpToExpMap/16:4\": "
+     "Qos::DropPrecedence 4 is the unset value, which names no entry (a key is from 0 to 3)"},
+    {"unset CoS in a profile's key",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {
+         "cosToTcProfile": {"p": {"cosToTcDpMap": {"8:0": {"tc": 1, "dp": 0}}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"cosToTcProfile/p/cosToTcDpMap/8:0\": "
+     "Qos::Cos 8 is the unset value, which names no entry (a key is from 0 to 7)"},
+    {"slot beyond a table",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"dscpToTcMap": {"65": 1}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"dscpToTcMap/65\": Qos::Dscp::value < "
+     "Qos::Dscp::min or > Qos::Dscp::invalid not allowed"},
+    {"traffic class beyond the unset one",
+     R"({"qos/input/config/cli": {"type": "Qos::Input::Config", "value": {"dscpToTcMap": {"4": 17}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"dscpToTcMap/4\": "
+     "Qos::TrafficClass::value < Qos::TrafficClass::min or > Qos::TrafficClass::invalid not "
+     "allowed"},
+    {"traffic class 17 in a named-map key",
+     R"({"qos/hardware/status/global": {"type": "Qos::HwStatus", "value": {"numTrafficClasses": 18}},
+         "qos/input/config/cli": {"type": "Qos::Input::Config", "value": {
+            "dscpRewriteMap": {"m": {"tcToDscpMap": {"17:0": 46}}}}}})",
+     "s.json: path \"qos/input/config/cli\", attribute \"dscpRewriteMap/m/tcToDscpMap/17:0\": "
+     "Qos::TrafficClass::value < Qos::TrafficClass::min or > Qos::TrafficClass::invalid not "
+     "allowed"},
     {"tx-queue of the unset queue",
      R"({"qos/input/config/cli": {"type": "Qos::Input::Config",
          "value": {"intfConfig": {"Ethernet1": {"txQueueConfig": {"16:0": {}}}}}}})",

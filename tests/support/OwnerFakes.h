@@ -154,10 +154,10 @@ public:
            fn) const override {
       for (auto const& [lag, map] : sharedShaping) fn(Plexa::IntfId(lag), map);
    }
-   void intfSchGroupToSubIntfNumMapForEach(
-       Qos::Agent::FunctionRef<void(IntfSchedulingGroup const&,
-                                    Pelko::Ptr<IntfSchGroupToSubIntfNumMap> const&)>)
-       const override {}
+   Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMap(
+       IntfSchedulingGroup const&) const override {
+      return nullptr;
+   }
    Pelko::Ptr<IntfSchGroupToSubIntfNumMap> intfSchGroupToSubIntfNumMapDel(
        IntfSchedulingGroup const& key) override {
       log_.add("intfSchGroupToSubIntfNumMapDel", key);

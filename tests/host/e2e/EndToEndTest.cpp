@@ -121,7 +121,8 @@ TEST_F(EndToEnd, EveryBadArgumentGetsItsOwnMessage) {
         "--dump \"qos/statsu\": the state holds nothing at or below this path"},
        {"--state @/ok.json --trace Qos/0-9",
         "--trace Qos/0-9: no facility \"Qos\" (the agent's: InterfacePolicingCodef, QosAgent, "
-        "QosSm, QosTimestampConfigSm, RunningCmapCounter, Toggle, or *)"},
+        "QosMapStatusSm, QosSm, QosTimestampConfigSm, RunningCmapCounter; the platform's: Tobrin, "
+        "Toggle; or *)"},
        {"--state @/ok.json --toggles @/toggles.json",
         "@/toggles.json: at \"TxQueueShapeRateAdaptive\": a number beyond the range of a double"},
    };
