@@ -14,6 +14,9 @@ void ConfigSm::handleLagIntfStatus(Plexa::IntfId const& lag) {
 
 void ConfigSm::Collaborators::handleSchedulerCompensation(Plexa::IntfId intf) {
    TRACE_AT(configTracer(), 8, "ConfigSm::handleSchedulerCompensation ( {} )", intf);
+   configTracer().record(8,
+                         "void Qos::Agent::ConfigSm::handleSchedulerCompensation(Plexa::IntfId) {}",
+                         intf.shortName());
    updateIntfStatus(intf);
 }
 

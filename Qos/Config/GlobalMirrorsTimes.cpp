@@ -9,6 +9,7 @@ void GlobalMirrors::handleConfigVersionUpdateTime() {
    if (!in_.config || !in_.status) return;
    auto const time = in_.config->configVersionUpdateTime();
    TRACE_AT(tracer(), 8, "ConfigSm::handleConfigVersionUpdateTime {}", time);
+   tracer().record(8, "void Qos::Agent::ConfigSm::handleConfigVersionUpdateTime() {}", time);
    in_.status->configVersionUpdateTimeIs(time);
 }
 
@@ -16,6 +17,7 @@ void GlobalMirrors::handleClearHwStatusErrorRequestTime() {
    if (!in_.hwConfig || !in_.status) return;
    auto const time = in_.hwConfig->clearHwStatusErrorRequestTime();
    TRACE_AT(tracer(), 8, "ConfigSm::handleClearHwStatusErrorRequestTime {}", time);
+   tracer().record(8, "void Qos::Agent::ConfigSm::handleClearHwStatusErrorRequestTime() {}", time);
    in_.status->clearHwStatusErrorRequestTimeIs(time);
 }
 

@@ -71,6 +71,7 @@ void Reresolution::handleQosTmMappingSchedulerMode(Plexa::IntfId const& intf) {
 // Interfaces without configuration keep their status.
 void Reresolution::handlePfcGlobalEnabled() {
    TRACE_AT(configTracer(), 8, "ConfigSm::handlePfcGlobalEnabled");
+   configTracer().record(8, "void Qos::Agent::ConfigSm::handlePfcGlobalEnabled()");
    if (in_.config)
       in_.config->intfConfigForEach(
           [&](Plexa::IntfId const& intf, auto const&) { owner_.updateIntfStatus(intf); });

@@ -155,7 +155,10 @@ void PolicyMapConfigSm::handleInitialized() {
             "{}void Qos::Agent::PolicyMapConfigSm::handleInitialized() shared: {}", prefix(),
             shared);
    status->sharedIs(shared);
-   if (mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap)
+   // The built-in PDP policy-map starts at version 1; a version an earlier
+   // run committed stands, as the hardware may have programmed it.
+   if (mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap &&
+       status->version() == 0)
       status->versionIs(1);
    switch (mapType()) {
       case Qos::mapControlPlane_:
@@ -190,6 +193,12 @@ void PolicyMapConfigSm::doPrepareToDie() {
        "pmapName() != \"copp-system-policy\"");
    PELKO_ASSERT_MSG(!(mapType() == Qos::mapPdp_ && pmapName() == BuiltInNames::defaultPdpPolicyMap),
                     "pmapName() != Qos::PolicyMapNames().defaultPdpPmapName()");
+   withdraw();
+}
+
+void PolicyMapConfigSm::withdraw() {
+   auto const typeStatus = pmapTypeStatus();
+   if (!typeStatus) return;
    // Every class goes through its deletion, then the status goes whole:
    // nothing of the classes is committed on the way.
    if (auto const status = typeStatus->pmap(pmapName())) {

@@ -57,8 +57,12 @@ public:
    Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
 
    // Run by the type machine before it lets a removed policy-map's machine
-   // go: the status goes and the service policies rebuild without it.
+   // go: the status goes and the service policies rebuild without it. A
+   // built-in policy-map refuses it (a fatal assertion).
    void doPrepareToDie();
+   // What doPrepareToDie does, without the refusal: a built-in policy-map
+   // whose configuration went anyway withdraws its status so.
+   void withdraw();
    // The commit, with the version it holds back (the version queue).
    PolicyMapCommit& commit() const;
    // A named policer's status came, went or was replaced.

@@ -120,8 +120,8 @@ void PolicyMapTypeConfigSm::reconcileStatus() {
        [&](Pelko::String const& name, Pelko::Ptr<Qos::PolicyMapStatus> const& s) {
           auto const config = pmapTypeConfig() ? pmapTypeConfig()->pmap(name) : nullptr;
           if (!config) {
-             // A built-in policy-map's status stands without configuration.
-             if (!builtIn(name)) typeStatus->pmapDel(name);
+             // Built-in names too: a status stands with its configuration.
+             typeStatus->pmapDel(name);
              return;
           }
           if (config->uniqueId() != s->uniqueId()) {
@@ -141,20 +141,14 @@ void PolicyMapTypeConfigSm::handlePolicyMapConfig(Pelko::String const& name) {
    Pelko::Ptr<Qos::PolicyMapConfig const> const config =
        pmapTypeConfig() ? pmapTypeConfig()->pmap(name) : nullptr;
    if (!config) {
-      if (builtIn(name)) {
-         TRACE_AT(policyMapTracer(), 8,
-                  "PolicyMapTypeConfigSm( {} )::handlePolicyMapConfig( {} ) built-in kept",
-                  mapType(), name);
-         return;
-      }
-      pmapConfigSmDel(name);
+      pmapConfigSmDel(name, true);
       typeStatus->pmapDel(name);
       return;
    }
    // A configuration entry replaced under its name: the machine of the old
    // one goes as for a removal, then the new one is made.
    if (auto const existing = pmapConfigSm_.find(name); existing && existing->pmapConfig() != config)
-      pmapConfigSmDel(name);
+      pmapConfigSmDel(name, false);
    typeStatus->pmapIs(name);
    pmapConfigSmIs(config);
 }
@@ -171,14 +165,19 @@ void PolicyMapTypeConfigSm::pmapConfigSmIs(Pelko::Ptr<Qos::PolicyMapConfig const
        PmapRules::attr);
 }
 
-// A built-in policy-map's machine is kept bound to the configuration it was
-// made with and leaves without preparing to die, so its status stays.
-void PolicyMapTypeConfigSm::pmapConfigSmDel(Pelko::String const& name) {
-   bool const keepStatus = builtIn(name);
+// A built-in policy-map's machine refuses to prepare to die: one whose
+// configuration went anyway withdraws its status all the same, as a start
+// without that configuration has none; one replaced under its name leaves
+// the status to its successor.
+void PolicyMapTypeConfigSm::pmapConfigSmDel(Pelko::String const& name, bool removed) {
+   bool const builtInName = builtIn(name);
    pmapConfigSm_.retire(
        name,
        [&](PolicyMapConfigSm& sm) {
-          if (!keepStatus) sm.doPrepareToDie();
+          if (!builtInName)
+             sm.doPrepareToDie();
+          else if (removed)
+             sm.withdraw();
        },
        [](PolicyMapConfigSm& sm) { sm.configSmIs(nullptr); });
 }

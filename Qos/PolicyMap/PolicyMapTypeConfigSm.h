@@ -4,7 +4,7 @@
 // machine, made and removed together; at start-up the status an earlier run
 // left is reconciled with the configuration. The built-in policy-maps
 // ("copp-system-policy" of the control plane, "default-pdp-policy" of PDP)
-// keep their status, and their machine, without configuration.
+// are no exception: without configuration they have no status either.
 #include <iosfwd>
 
 #include "Qos/PolicyMap/AfterChangeTask.h"
@@ -86,7 +86,8 @@ private:
    Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
    // The policy-map machine of `config`, made when there is none.
    void pmapConfigSmIs(Pelko::Ptr<Qos::PolicyMapConfig const> const& config);
-   void pmapConfigSmDel(Pelko::String const& name);
+   // `removed`: the configuration went (else it was replaced).
+   void pmapConfigSmDel(Pelko::String const& name, bool removed);
    // Start-up: statuses without configuration go, changed ones are marked.
    void reconcileStatus();
    // The hardware's version-queue capability, unless a zombie.

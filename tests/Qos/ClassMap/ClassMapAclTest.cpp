@@ -103,6 +103,20 @@ TEST_F(ClassMapAclTest, EachAccessGroupFollowsTheAclsOfItsType) {
    }
 }
 
+// The ACLs of an access-group's type arriving after the class-map bind it,
+// with a line of their own.
+TEST_F(ClassMapAclTest, BindingAnAccessGroupToItsAclTypeIsTraced) {
+   clause("c1", ipAcl)->strValueIs("a");
+   buildAlone();
+   ASSERT_FALSE(cmapSm("c1")->cmapMatchSm(ipAcl)->aclTypeConfig());
+   TraceCapture trace(8);
+   acl("a", {1, 2, 3});
+   run();
+   EXPECT_TRUE(trace.has(8, "ClassMapMatchSm( matchIpAccessGroup_, c1 )::aclTypeConfigIs"));
+   EXPECT_TRUE(cmapSm("c1")->cmapMatchSm(ipAcl)->aclTypeConfig());
+   EXPECT_TRUE(cmapSm("c1")->cmapMatchSm(ipAcl)->qosAclConfigSm());
+}
+
 TEST_F(ClassMapAclTest, OnlyTheFirstClauseCountsForTheAclVersion) {
    acl("a", {1, 0, 0});
    clause("c1", dscpEcn);

@@ -133,6 +133,42 @@ TEST_F(ServicePolicyStartUpTest, AChangedClassMapRaisesTheInputVersionOnceMore) 
    EXPECT_EQ(version(p), 1u);
 }
 
+// A restart on the outputs as left, the resolved configuration among them,
+// asks the counter poller for no clear: the counts since the last clear
+// stand. Only a clear request, or a service policy's entry made anew with
+// its clear time, clears them.
+TEST_F(ServicePolicyStartUpTest, ARestartOnTheOutputsAsLeftClearsNoCounters) {
+   FakeCounterPoll poller;
+   auto const qos = spKey(1, 0, "pm");
+   auto const cp = spKey(0, 0, "cp");
+   lagMemberIs(Plexa::IntfId("Ethernet2"), "Port-Channel1");
+   attach(qos, {"Ethernet1", "Port-Channel1"});
+   attach(cp, {"Ethernet1"});
+   pmapStatusIs(1, "pm", {"Ethernet1"});
+   pmapStatusIs(0, "cp");
+   qosAclConfig->pmapTypeIs(Qos::MapType::mapPdp_)
+       ->pmapIs("default-pdp-policy", Qos::MapType::mapPdp_);
+   buildWith(poller);
+   commitPmap(1, "pm");
+   loop().advance(1);
+   ASSERT_EQ(pairs(qos), (StringSet{"Ethernet1", "Ethernet2:Port-Channel1"}));
+   poller.clears.clear();
+   for (int restart = 0; restart < 2; ++restart) {
+      sm.reset();
+      buildWith(poller);
+      loop().advance(1);
+      EXPECT_EQ(poller.clears, Strings{}) << "restart " << restart;
+   }
+   auto const entry = config->servicePolicyConfig(qos);
+   config->servicePolicyConfigDel(qos);
+   run();
+   poller.clears.clear();
+   config->servicePolicyConfigIs(qos)->intfIdsIs(Plexa::IntfId("Ethernet1"), true);
+   config->servicePolicyConfig(qos)->clearCountersTimeIs(entry->clearCountersTime());
+   run();
+   EXPECT_EQ(poller.clears, Strings{"1:pm"});
+}
+
 // Random edits of service policies of every map type (interfaces, whole
 // entries), policy-map commits and LAG membership leave the statuses a
 // fresh start on the final inputs builds.

@@ -2,6 +2,7 @@
 // policy-map has a status, raised on every change it depends on, committed
 // 0.5 s after the last raise, and the yellow drop-precedence listing.
 #include "model/Qos/PolicyMapEntities.h"
+#include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/ClassMap/ServicePolicyStatusTest.h"
 
 namespace SpStatusTest {
@@ -75,7 +76,8 @@ TEST_F(ServicePolicyVersionTest, WithTheBypassEveryRaiseCommitsAtOnce) {
    EXPECT_EQ(loop().timers(), 0u) << "no commit waits";
 }
 
-// The timer is idle once it has fired, also when the status went before.
+// The timer is idle once it has fired, also when the status went before;
+// firing then lists nothing a fresh start on the same inputs would not.
 TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
@@ -89,6 +91,12 @@ TEST_F(ServicePolicyVersionTest, TheTimerFiringAfterTheStatusWentCommitsNothing)
    loop().advance(1);
    EXPECT_FALSE(yellow());
    EXPECT_EQ(loop().timers(), 0u) << "the timer is idle";
+   auto const edited = snapshot();
+   sm.reset();
+   status->servicePolicyStatusDelAll();
+   status->servicePolicyDP1StatusDelAll();
+   build();
+   EXPECT_EQ(snapshot(), edited) << "a fresh start on the final inputs";
 }
 
 TEST_F(ServicePolicyVersionTest, AStartUpRaiseIsNotCommittedByTheTimer) {
@@ -252,6 +260,22 @@ TEST_F(ServicePolicyVersionTest, AControlPlanePolicyNeedsInterfacesOnlyWhenTheHa
    aclHwStatus->cpServicePolicyPerIntfIs(true);
    build();
    EXPECT_EQ(pairs(cp), std::nullopt);
+}
+
+// A status made for a LAG without members gets nothing from the walk, and
+// goes again as it would once its last interface left, saying why.
+TEST_F(ServicePolicyVersionTest, AStatusTheWalkAddsNothingToGoesWithItsReason) {
+   auto const cp = spKey(0, 0, "copp");
+   attach(cp, {"Port-Channel1"});
+   pmapStatusIs(0, "copp");
+   aclHwStatus->cpServicePolicyPerIntfIs(true);
+   Trace::CaptureSink const capture("QosSm/8");
+   build();
+   EXPECT_EQ(pairs(cp), std::nullopt);
+   bool found = false;
+   for (auto const& text : capture.texts("QosSm"))
+      found |= text.ends_with("createServicePolicyStatus - no intf present in status");
+   EXPECT_TRUE(found);
 }
 
 class ServicePolicyCfgChangeTest : public ServicePolicyVersionTest {

@@ -100,12 +100,14 @@ public:
    // back or replaced, a traffic-class-to-CoS map of the command line added
    // or removed, a scheduler group, ECN counter, PFC port, fabric or cos-to-
    // traffic-class setting, a hardware capability, or a service policy's
-   // interface or the whole policy added or removed. Answers what it did,
-   // in the editor's words (the routine and the draws it took).
+   // interface or the whole policy added or removed, or the hardware's
+   // default cos-to-traffic-class table moved. Answers what it did, in the
+   // editor's words (the routine and the draws it took).
    std::string edit() {
-      int const kind = number(0, 37);
+      int const kind = number(0, 39);
       draws_.clear();
       auto const made = [&](char const* what) { return draws_.done(what); };
+      if (kind > 37) return setHwCosTable(), made("setHwCosTable");
       if (kind > 34) return setFabric(input(pick(inputNames))), made("setFabric");
       if (kind < 9) return setAttribute(), made("setAttribute");
       if (kind < 11) return removeEntry(), made("removeEntry");
@@ -376,6 +378,20 @@ private:
       }
       int const v = number(0, 3);
       in->cosToTcMapIs(Qos::Cos(number(0, 8)), v ? Qos::TrafficClass(v) : Qos::TrafficClass());
+   }
+   // The hardware's default table takes the value of one CoS of an input
+   // that competes with its table (it is given a priority and the value
+   // when it has none), or another value: the input's table starts or
+   // stops counting, which the selection follows.
+   void setHwCosTable() {
+      auto const in = input(pick(inputNames));
+      if (!in) return;
+      Qos::Cos const c(number(0, 8));
+      if (in->configPriority() == 0) in->configPriorityIs(Pelko::U32(number(1, 2)));
+      if (in->cosToTcMap(c) == Qos::TrafficClass())
+         in->cosToTcMapIs(c, Qos::TrafficClass(number(1, 3)));
+      bool const onto = number(0, 1) == 1;
+      run_.hw->defaultCosToTcMapIs(c, onto ? in->cosToTcMap(c) : Qos::TrafficClass(number(0, 3)));
    }
    void flipCapability() {
       auto& hw = *run_.hw;

@@ -59,9 +59,8 @@ TEST_F(ConfigSmPolicyMapTest, StartUpLeavesNoPolicyMapStatusInChange) {
    EXPECT_EQ(changed->version(), 4u) << "the changed identity raised the version once";
    EXPECT_TRUE(changed->shared());
    EXPECT_EQ(changed->uniqueId(), Qos::UniqueId(2.0));
-   EXPECT_FALSE(copp->cfgChange()) << "a built-in without configuration is not left in change";
-   EXPECT_EQ(copp->version(), 2u);
-   EXPECT_EQ(pmapStatus(Qos::mapControlPlane_, "copp-system-policy"), copp);
+   EXPECT_FALSE(pmapStatus(Qos::mapControlPlane_, "copp-system-policy"))
+       << "a built-in without configuration goes as any other";
    EXPECT_FALSE(pmapStatus(Qos::mapPdp_, "gone"));
 }
 

@@ -4,13 +4,15 @@
 // leaves the policy-map statuses as a fresh start on the final inputs
 // writes them, and so does a restart on the statuses as the edits left
 // them, apart from the version counters, which count the commits of the
-// run.
+// run (a restart never takes one back). The built-in policy-maps come and
+// go among them.
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
@@ -33,6 +35,20 @@ char const* const names[] = {"a", "b", "c"};
 char const* const classes[] = {"c1", "c2"};
 char const* const shared[] = {"s1", "s2"};
 
+// The third name of a map type is its built-in policy-map, which comes
+// and goes as the others do.
+std::string nameOf(Qos::MapType type, int index) {
+   if (index != 2) return names[index];
+   switch (type) {
+      case Qos::mapControlPlane_:
+         return "copp-system-policy";
+      case Qos::mapPdp_:
+         return "default-pdp-policy";
+      default:
+         return names[index];
+   }
+}
+
 // What the edits of every seed reached, and the count of commits, which
 // gives each its own identity across the seeds.
 struct Reached {
@@ -42,6 +58,8 @@ struct Reached {
    int shared = 0;
    int resolved = 0;
    int classDefault = 0;
+   int unresolved = 0;
+   int builtInVersion = 0;
 };
 
 // The configuration machine on inputs of its own, edited at random; once
@@ -52,7 +70,11 @@ public:
    static int pick(Rng& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
    PolicyMapSubject(unsigned seed, Reached& reached)
-       : rng_(seed), classDefaultRng_(seed + 1000), reached_(reached), commits(reached.commits) {
+       : rng_(seed),
+         classDefaultRng_(seed + 1000),
+         identityRng_(seed + 2000),
+         reached_(reached),
+         commits(reached.commits) {
       for (auto type : mapTypes) qosAclConfig->pmapTypeIs(type);
       aclHwStatus->pmapVersionQueueSupportedIs(true);
       hwStatus->hwInitializedIs(true);
@@ -65,8 +87,8 @@ public:
       sm = make();
       capture_.emplace("QosSm/8");
    }
-   // The class-default edits draw from a stream of their own, so that the
-   // other edits run as they would without them.
+   // The class-default and shared-identity edits draw from streams of
+   // their own, so that the other edits run as they would without them.
    std::string edit() override {
       edit(rng_);
       if (pick(classDefaultRng_, 3) == 0) {
@@ -74,6 +96,7 @@ public:
          std::string const pmap = names[pick(classDefaultRng_, 2)];
          classDefaultEdit(*qosAclConfig->pmapType(type)->pmapIs(pmap, type), classDefaultRng_);
       }
+      if (pick(identityRng_, 4) == 0) identityEdit(identityRng_);
       edited_ = true;
       return "policy-map edit";
    }
@@ -87,14 +110,23 @@ public:
       settle();
    }
    json outputs() const override { return policyMapStatuses(); }
+   // No version goes down at the restart: a peer may have programmed it.
    void restart() override {
       json const edited = policyMapStatuses();
       reached_.classes += edited.dump().find("greenActions") != std::string::npos;
       reached_.shared += edited.dump().find("\"policerName\":\"s") != std::string::npos;
       reached_.resolved += status->policingStatus()->profileSize() != 0;
       reached_.classDefault += edited.dump().find("\"dscpColl\":{\"") != std::string::npos;
+      auto const before = versions();
+      auto const pdp = before.find("mapPdp_ default-pdp-policy");
+      reached_.builtInVersion += pdp != before.end() && pdp->second > 1;
       sm.reset();
       sm = make();
+      for (auto const& [name, version] : versions()) {
+         if (auto const was = before.find(name); was != before.end()) {
+            EXPECT_GE(version, was->second) << name << " went back at the restart";
+         }
+      }
    }
    json freshStart() override {
       sm.reset();
@@ -429,9 +461,55 @@ private:
       }
    }
 
+   // The shared policers "s3" and "s4" of every type; the request task
+   // applies them to the policing status.
+   void sharedIs(InterfacePolicing::PolicerName const& name) {
+      auto const pc = config->policingConfig();
+      auto const p = pc->profileIs(name);
+      p->profileConfigIs()->cirIs(static_cast<Pelko::U64>(commits % 5));
+      p->uniqueIdIs(Qos::UniqueId(++commits));
+      auto const i = pc->policerInstanceIs(name);
+      i->profileNameIs(name);
+      i->uniqueIdIs(Qos::UniqueId(++commits));
+      auto const g = pc->priorityGroupInstanceIs(name);
+      g->profileIs(Qos::ProfilePriority(1), name);
+      g->uniqueIdIs(Qos::UniqueId(++commits));
+      loop();
+   }
+   // A shared policer's identity moves to "s3", which stands, or to "s4",
+   // which the policing configuration holds now and then: while it holds
+   // none, no values of the policer the identity named before stay behind.
+   void identityEdit(Rng& rng) {
+      auto const pc = config->policingConfig();
+      InterfacePolicing::PolicerName const s3("s3");
+      InterfacePolicing::PolicerName const s4("s4");
+      if (!pc->profile(s3)) sharedIs(s3);
+      if (pick(rng, 4) == 0) {
+         if (!pc->profile(s4)) return sharedIs(s4);
+         pc->profileDel(s4);
+         pc->policerInstanceDel(s4);
+         pc->priorityGroupInstanceDel(s4);
+         return loop();
+      }
+      std::string const pmapName = names[pick(rng, 2)];
+      std::string const cmap = classes[pick(rng, 2)];
+      auto const type = static_cast<InterfacePolicing::PolicerType>(1 + pick(rng, 3));
+      auto const& to = pick(rng, 2) ? s3 : s4;
+      auto const pmap = status->pmapType(Qos::mapQos_)->pmap(pmapName);
+      auto const held = pmap ? pmap->classAction(cmap) : nullptr;
+      reached_.unresolved += held && held->policer(type) && !pc->profile(to);
+      auto const p = qosAclConfig->pmapType(Qos::mapQos_)
+                         ->pmapIs(pmapName, Qos::mapQos_)
+                         ->classActionIs(cmap)
+                         ->policerIs(type);
+      p->policerNameIs(to);
+      p->policerTypeInfoIs(Qos::PolicerTypeInfo(type, to, 1));
+   }
+
    void edit(Rng& rng) {
       auto const type = mapTypes[pick(rng, 3)];
-      std::string const name = names[pick(rng, 3)];
+      int const index = pick(rng, 3);
+      std::string const name = names[index];
       auto typeConfig = qosAclConfig->pmapType(type);
       if (pick(rng, 8) == 0) {
          // A change of policing status is told once it is complete.
@@ -447,11 +525,11 @@ private:
       }
       switch (pick(rng, 7)) {
          case 0:
-            typeConfig->pmapDel(name);
+            typeConfig->pmapDel(nameOf(type, index));
             return;
          case 1:
          case 2:
-            write(*typeConfig->pmapIs(name, type), rng);
+            write(*typeConfig->pmapIs(nameOf(type, index), type), rng);
             return;
          case 3: {
             Qos::ServicePolicyKey const key{Qos::mapQos_, Direction::directionInput_, name};
@@ -476,6 +554,15 @@ private:
       }
    }
 
+   // The version of every policy-map status, by map type and name.
+   std::map<std::string, Pelko::U32> versions() const {
+      std::map<std::string, Pelko::U32> out;
+      for (auto type : mapTypes)
+         status->pmapType(type)->pmapForEach([&](Pelko::String const& name, auto const& s) {
+            out[fmt::format("{} {}", type, name)] = s->version();
+         });
+      return out;
+   }
    // The versions of the QoS policy-map statuses.
    std::map<std::string, Pelko::U32> qosVersions() const {
       std::map<std::string, Pelko::U32> out;
@@ -516,6 +603,7 @@ private:
 
    Rng rng_;
    Rng classDefaultRng_;
+   Rng identityRng_;
    Reached& reached_;
    int& commits;
    std::optional<Trace::CaptureSink> capture_;
@@ -534,6 +622,8 @@ TEST(PolicyMapPropertyTest, EditsEndWhereAFreshStartBegins) {
    EXPECT_GT(reached.shared, 5) << "the edits reach the shared policers";
    EXPECT_GT(reached.resolved, 5) << "the policing configuration reaches the policing status";
    EXPECT_GT(reached.classDefault, 5) << "the edits reach the class-default's range collections";
+   EXPECT_GT(reached.unresolved, 5) << "the edits move resolved shared policers to a missing one";
+   EXPECT_GT(reached.builtInVersion, 5) << "the edits raise the built-in PDP version past 1";
 }
 
 }  // namespace

@@ -142,6 +142,38 @@ TEST_F(PolicyMapSharedPolicerTest, AProfileEditOfSeveralFieldsInOneChangeCommits
    EXPECT_EQ(s->cirMax(), 1200u);
 }
 
+// While the hardware has not programmed the current version, the one commit
+// of a profile edit of several fields is held as each field's commit would
+// be, and the acknowledgement releases it once, with every field in place.
+TEST_F(PolicyMapSharedPolicerTest, AProfileEditWhileAVersionIsHeldIsReleasedOnceByTheAck) {
+   profileIs("prof", 100);
+   pmapIs("p");
+   sharedClassIs("p", "c1", PT::profilePolicer_, "prof");
+   inputServicePolicyIs("p");
+   build();
+   commit(*configs.at("p"));
+   ASSERT_EQ(versionOf(Qos::mapQos_, "p"), 1u) << "the first commit is never held";
+   auto log = logOf("p");
+   auto const profile = policing()->profile("prof")->profileConfig();
+   profile->cirIs(300);
+   profile->pirIs(600);
+   profile->bcIs(96);
+   profile->cirMaxIs(1200);
+   run();
+   EXPECT_EQ(log->versions(), (std::vector<Pelko::U32>{})) << "held: version 1 is not programmed";
+   EXPECT_TRUE(sm(Qos::mapQos_, "p")->commit().hasPendingVersion());
+   ack("p", 1);
+   EXPECT_EQ(log->versions(), (std::vector<Pelko::U32>{2})) << "released once";
+   EXPECT_FALSE(sm(Qos::mapQos_, "p")->commit().hasPendingVersion());
+   auto const s = statusClass("p", "c1")->policer(PT::profilePolicer_);
+   EXPECT_EQ(s->cir(), 300u);
+   EXPECT_EQ(s->pir(), 600u);
+   EXPECT_EQ(s->bc(), 96u);
+   EXPECT_EQ(s->cirMax(), 1200u);
+   ack("p", 2);
+   EXPECT_EQ(log->versions(), (std::vector<Pelko::U32>{2})) << "nothing more is held";
+}
+
 TEST_F(PolicyMapSharedPolicerTest, EachKindResolvesItsProfileAndFollowsARetarget) {
    struct Case {
       PT type;

@@ -119,8 +119,14 @@ protected:
    Pelko::Ptr<Qos::PolicyMapStatus> statusOf(Qos::MapType type, std::string const& name) {
       return status->pmapType(type)->pmap(name);
    }
+   // The status's version; a failure (and 0) without status.
    Pelko::U32 versionOf(Qos::MapType type, std::string const& name) {
-      return statusOf(type, name)->version();
+      auto const s = statusOf(type, name);
+      if (!s) {
+         ADD_FAILURE() << "no status of " << name << " of map type " << type;
+         return 0;
+      }
+      return s->version();
    }
 
    // An input service policy of the QoS policy-map `name` stands.

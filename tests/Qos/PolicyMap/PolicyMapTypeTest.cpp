@@ -29,9 +29,9 @@ TEST_F(PolicyMapTypeTest, StartUpReconcilesTheStatusAnEarlierRunLeft) {
    build();
 
    EXPECT_FALSE(statusOf(Qos::mapQos_, "stale"));
-   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 3u);
-   EXPECT_EQ(versionOf(Qos::mapPdp_, "default-pdp-policy"), 7u)
-       << "without configuration no replay sets the built-in PDP version";
+   EXPECT_FALSE(statusOf(Qos::mapControlPlane_, "copp-system-policy"))
+       << "a built-in name stands without configuration no more than another";
+   EXPECT_FALSE(statusOf(Qos::mapPdp_, "default-pdp-policy"));
    EXPECT_FALSE(sm(Qos::mapControlPlane_, "copp-system-policy"));
    EXPECT_TRUE(changed->cfgChange());
    EXPECT_EQ(changed->version(), 5u);
@@ -49,7 +49,6 @@ TEST_F(PolicyMapTypeTest, StartUpReplayWritesSharingCountersAndThePdpVersion) {
    configIs(Qos::mapQos_, "q")->sharedIs(true);
    configIs(Qos::mapPdp_, "default-pdp-policy");
    configIs(Qos::mapPdp_, "other-pdp");
-   status->pmapType(Qos::mapPdp_)->pmapIs("default-pdp-policy")->versionIs(6);
    build();
 
    struct Expected {
@@ -83,6 +82,30 @@ TEST_F(PolicyMapTypeTest, StartUpReplayWritesSharingCountersAndThePdpVersion) {
    EXPECT_TRUE(typeSm(Qos::mapQos_).pcnManager());
    EXPECT_FALSE(typeSm(Qos::mapControlPlane_).pcnManager());
    EXPECT_FALSE(typeSm(Qos::mapPdp_).pcnManager());
+}
+
+// The built-in PDP policy-map starts at version 1, but a restart does not
+// take back a version that the hardware may have programmed: no version
+// of a policy-map status goes down at a start.
+TEST_F(PolicyMapTypeTest, ARestartKeepsEveryVersionAnEarlierRunCommitted) {
+   auto const pdp = configIs(Qos::mapPdp_, "default-pdp-policy");
+   pdp->uniqueIdIs(4.0);
+   auto const other = configIs(Qos::mapPdp_, "other-pdp");
+   other->uniqueIdIs(5.0);
+   build();
+   EXPECT_EQ(versionOf(Qos::mapPdp_, "default-pdp-policy"), 2u)
+       << "1 from the replay, raised for the identity the status lacked";
+   commit(*pdp);
+   commit(*other);
+   Pelko::U32 const pdpVersion = versionOf(Qos::mapPdp_, "default-pdp-policy");
+   Pelko::U32 const otherVersion = versionOf(Qos::mapPdp_, "other-pdp");
+   ASSERT_EQ(pdpVersion, 3u);
+   for (int restart = 0; restart < 2; ++restart) {
+      typeSms.clear();
+      build();
+      EXPECT_EQ(versionOf(Qos::mapPdp_, "default-pdp-policy"), pdpVersion) << restart;
+      EXPECT_EQ(versionOf(Qos::mapPdp_, "other-pdp"), otherVersion) << restart;
+   }
 }
 
 TEST_F(PolicyMapTypeTest, PolicyMapsComeAndGoWithTheirStatus) {
@@ -126,30 +149,40 @@ TEST_F(PolicyMapTypeTest, ThePolicyMapsOfATypeHearTheStatusThroughOneSubscriptio
    EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicerStatusSize(), 1u) << "switched off: not told";
 }
 
-TEST_F(PolicyMapTypeTest, BuiltInPolicyMapsStandWithoutConfiguration) {
+// A built-in policy-map whose configuration goes anyway goes as any other
+// (its machine prepares no refusal): its status with it, and its service
+// policies rebuild without it, as a start without that configuration has
+// it.
+TEST_F(PolicyMapTypeTest, ABuiltInPolicyMapGoesWithItsConfiguration) {
    auto copp = configIs(Qos::mapControlPlane_, "copp-system-policy");
    auto pdp = configIs(Qos::mapPdp_, "default-pdp-policy");
    build();
    commit(*copp);
    auto const coppSm = sm(Qos::mapControlPlane_, "copp-system-policy");
-   auto const pdpSm = sm(Qos::mapPdp_, "default-pdp-policy");
+   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 1u);
 
+   host.calls.clear();
    configDel(Qos::mapControlPlane_, "copp-system-policy");
    configDel(Qos::mapPdp_, "default-pdp-policy");
-   EXPECT_EQ(sm(Qos::mapControlPlane_, "copp-system-policy"), coppSm);
-   EXPECT_EQ(sm(Qos::mapPdp_, "default-pdp-policy"), pdpSm);
-   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 1u);
-   EXPECT_EQ(versionOf(Qos::mapPdp_, "default-pdp-policy"), 1u);
+   EXPECT_FALSE(sm(Qos::mapControlPlane_, "copp-system-policy"));
+   EXPECT_FALSE(sm(Qos::mapPdp_, "default-pdp-policy"));
+   EXPECT_FALSE(statusOf(Qos::mapControlPlane_, "copp-system-policy"));
+   EXPECT_FALSE(statusOf(Qos::mapPdp_, "default-pdp-policy"));
+   EXPECT_EQ(host.calls, (std::vector<std::string>{"servicePolicies mapControlPlane_ "
+                                                   "copp-system-policy",
+                                                   "servicePolicies mapPdp_ default-pdp-policy"}));
 
-   // Configured again: a new entry, so a new machine, over the same status.
+   // Configured again: a new machine over a new status.
    auto again = configIs(Qos::mapControlPlane_, "copp-system-policy");
+   configIs(Qos::mapPdp_, "default-pdp-policy");
    auto const coppAgain = sm(Qos::mapControlPlane_, "copp-system-policy");
    ASSERT_TRUE(coppAgain);
    EXPECT_NE(coppAgain, coppSm);
    EXPECT_EQ(coppAgain->pmapConfig(), again);
-   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 1u);
+   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 0u);
+   EXPECT_EQ(versionOf(Qos::mapPdp_, "default-pdp-policy"), 1u);
    commit(*again);
-   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 2u);
+   EXPECT_EQ(versionOf(Qos::mapControlPlane_, "copp-system-policy"), 1u);
 }
 
 // The entry replaced while the type machine did not hear of it: the next
