@@ -46,6 +46,7 @@ ServicePolicyConfigSm::ServicePolicyConfigSm(
     Pelko::Ptr<Kiv::Clock const> const& clock)
     : ChildSm(servicePolicyConfig, configSm), key_(key) {
    if (clock) clock_ = Pelko::make<KivClock>(clock, this);
+   making_ = made_.deliveryEndAsked();
    try {
       handleInitialized();
    } catch (...) {
@@ -87,10 +88,11 @@ void ServicePolicyConfigSm::handleInitialized() {
    timeMinIs(Pelko::infinity());
 }
 
-// Every request clears, also one that repeats the time of the last.
+// Every request clears, also one that repeats the time of the last; the
+// clear time the entry is made with asks nothing.
 void ServicePolicyConfigSm::handleClearCountersForPMap() {
    auto* const poller = configSm() ? configSm()->counterPollSm() : nullptr;
-   if (!poller) return;
+   if (!poller || making_) return;
    TRACE_AT(spTracer(), 8, "mapType : {} pmapName : {}", toString(key_.type), key_.pmapName);
    poller->clearCounters(key_.type, key_.pmapName);
 }

@@ -16,6 +16,7 @@
 #include "Qos/Sm/ChildSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "platform/Kiv/Clock.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 
 namespace Qos::Agent {
 
@@ -113,6 +114,15 @@ private:
    void removeFromOther(Qos::ServicePolicyKey const& other, Match&& match);
    bool yellowMarked() const;
    void timeMinIs(Pelko::Duration t);
+   void madeIs() { making_ = false; }
+
+   // Made inside a delivery, the machine's entry is still being made until
+   // the delivery ends: a clear time written meanwhile is its initial
+   // value, not a clear request.
+   bool making_ = false;
+   Pelko::DeliveryEndCall<ServicePolicyConfigSm, &ServicePolicyConfigSm::madeIs,
+                          &ServicePolicyConfigSm::madeIs>
+       made_{*this};
 
    Qos::ServicePolicyKey key_;
    Pelko::Ptr<KivClock> clock_;

@@ -11,6 +11,7 @@
 #include "Qos/Input/ServicePolicyListing.h"
 #include "model/Qos/BuiltInNames.h"
 #include "platform/Kiv/System.h"
+#include "platform/Pelko/DeliveryEndTask.h"
 
 namespace Qos::Agent {
 
@@ -301,7 +302,11 @@ void ServicePolicySelection::leave(Qos::ServicePolicyConfig& entry, Plexa::IntfI
 }
 
 // An output entry made for the winner starts with the winner's clear time,
-// whether or not the interface was listed elsewhere before.
+// whether or not the interface was listed elsewhere before. It is made with
+// its clear time and interface as one change: its service policy starts on
+// the entry as made, and takes the clear time for its initial value, not
+// for a clear request (a restart that makes the entry anew clears nothing,
+// as one that finds it does).
 void ServicePolicySelection::doFindBestServicePolicyConfigByPMap(Plexa::IntfId const& intfId,
                                                                  Qos::MapType mapType,
                                                                  Qos::Direction direction) {
@@ -317,12 +322,14 @@ void ServicePolicySelection::doFindBestServicePolicyConfigByPMap(Plexa::IntfId c
    auto const current = currentOutput(intfId, mapType, direction);
    if (current && !(best.entry && compareKeys(current->key(), best.key))) leave(*current, intfId);
    if (best.entry) {
-      auto target = config->servicePolicyConfig(best.key);
-      if (!target) {
-         target = config->servicePolicyConfigIs(best.key);
-         target->clearCountersTimeIs(best.entry->clearCountersTime());
+      if (auto const target = config->servicePolicyConfig(best.key)) {
+         target->intfIdsIs(intfId, true);
+      } else {
+         Pelko::OneDelivery const made;
+         auto const entry = config->servicePolicyConfigIs(best.key);
+         entry->clearCountersTimeIs(best.entry->clearCountersTime());
+         entry->intfIdsIs(intfId, true);
       }
-      target->intfIdsIs(intfId, true);
    }
    TRACE_AT(tracer(), 6,
             "{}doFindBestServicePolicyConfigByPMap : best servicePolicyConfig has priority {}",

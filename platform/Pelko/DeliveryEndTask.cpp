@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <utility>
 #include <vector>
@@ -27,6 +28,14 @@ std::size_t depth = 0;
 
 bool delivering() {
    return depth > 0;
+}
+
+OneDelivery::OneDelivery() : exceptions_(std::uncaught_exceptions()) {
+   DeliveryEndQueue::deliveryBegins();
+}
+
+OneDelivery::~OneDelivery() noexcept(false) {
+   DeliveryEndQueue::deliveryEnds(std::uncaught_exceptions() > exceptions_);
 }
 
 void DeliveryEndQueue::deliveryBegins() {

@@ -48,6 +48,22 @@ private:
 // Whether a publish is delivering now.
 bool delivering();
 
+// Writes that make one change together: while the scope stands they are
+// delivered inside one delivery, so the work their subscribers put off runs
+// once, when the scope (or an outer delivery) ends, on what all of them
+// wrote; none when an exception leaves it.
+class OneDelivery {
+public:
+   OneDelivery();
+   // The tasks run here may throw: the exception leaves the scope.
+   ~OneDelivery() noexcept(false);
+   OneDelivery(OneDelivery const&) = delete;
+   OneDelivery& operator=(OneDelivery const&) = delete;
+
+private:
+   int exceptions_;
+};
+
 // The publisher's side: a delivery begins and ends; the outermost end runs
 // the queue (or abandons it while an exception leaves).
 class DeliveryEndQueue {

@@ -95,6 +95,34 @@ TEST_F(DeliveryEndTest, WorkAskedWhileTheQueueRunsRunsInTheSamePass) {
    EXPECT_FALSE(a.deliveryEndAsked());
 }
 
+// Writes made as one change are delivered inside one delivery: the work
+// they put off runs once, when the scope ends; an exception leaving the
+// scope abandons it.
+TEST_F(DeliveryEndTest, OneDeliveryPutsTheWorkOfSeveralWritesOffToItsEnd) {
+   Listener asksA(outer, [&] {
+      a.deliveryEndAsked();
+      log.push_back("write");
+   });
+   {
+      Pelko::OneDelivery const change;
+      EXPECT_TRUE(Pelko::delivering());
+      outer.publish(1);
+      outer.publish(2);
+      EXPECT_EQ(log, (std::vector<std::string>{"write", "write"}));
+   }
+   EXPECT_EQ(log, (std::vector<std::string>{"write", "write", "a"}));
+   EXPECT_FALSE(Pelko::delivering());
+   log.clear();
+   try {
+      Pelko::OneDelivery const change;
+      outer.publish(1);
+      throw std::runtime_error("write failed");
+   } catch (std::runtime_error const&) {
+   }
+   EXPECT_EQ(log, (std::vector<std::string>{"write", "a abandoned"}));
+   EXPECT_FALSE(a.queued());
+}
+
 TEST_F(DeliveryEndTest, AnExceptionLeavingTheDeliveryAbandonsTheQueue) {
    bool fail = true;
    Listener thrower(outer, [&] {
