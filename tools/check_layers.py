@@ -77,8 +77,12 @@ OWNS = {
     'Qos/Config/children': {
         'Qos/Config': "today's children call their owner; allowed for now",
     },
+    'Qos/ClassMap': {
+        'Qos/Counters': 'service policies clear through the counter poller\'s interface',
+    },
     'Qos/PolicyMap': {
         'Qos/ClassMap': 'policy-map machines call service-policy machines',
+        'Qos/Counters': 'a commit clears through the counter poller\'s interface',
     },
 }
 

@@ -4,7 +4,6 @@
 #include "Qos/Agent/Root.h"
 
 #include "Qos/Agent/QosTimestampConfigSm.h"
-#include "Qos/Agent/RootCounterPoll.h"
 #include "model/Pfc/PfcEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"
@@ -34,12 +33,7 @@ Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inpu
    return Root::RootIs(name, inputs);
 }
 
-Root::Root(Pelko::String const& name, Inputs const& inputs)
-    : name_(name), in_(inputs), counterPollAccess_(std::make_unique<RootCounterPoll>(*this)) {}
-
-CounterPollAccess const* Root::counterPollAccess() const {
-   return counterPollAccess_.get();
-}
+Root::Root(Pelko::String const& name, Inputs const& inputs) : name_(name), in_(inputs) {}
 
 bool Root::madeWith(Pelko::String const& name, Inputs const& inputs) const {
    return name_ == name QOS_ROOT_ATTRIBUTES(QOS_ROOT_SAME, QOS_ROOT_NONE);
@@ -66,6 +60,7 @@ Root::~Root() {
    pfcClearSm_.tearDown(__FILE__, __LINE__);
    pfcStatusSm_.tearDown(__FILE__, __LINE__);
    qosMapStatusSm_.tearDown(__FILE__, __LINE__);
+   policyMapCounters_.is(nullptr);
    counterPollSm_.tearDown(__FILE__, __LINE__);
    qosTimestampConfigSm_.tearDown(__FILE__, __LINE__);
 }

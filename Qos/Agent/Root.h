@@ -5,8 +5,8 @@
 //
 // The root names its entities and machines only through pointers, so that
 // a unit that includes it pays for the headers of what it uses itself.
-#include <memory>
 
+#include "Qos/Counters/PolicyMapCounters.h"
 #include "Qos/Sm/ChildSlot.h"
 #include "Qos/Sm/QosExport.h"
 #include "platform/Pelko/Node.h"
@@ -77,7 +77,6 @@ namespace Qos::Agent {
 class CliInputToQosConfigSyncSm;
 class ConfigSm;
 class CoppCounterTobrinTables;
-class CounterPollAccess;
 class CounterPollSm;
 class InputSelectorSm;
 class PfcClearSm;
@@ -85,7 +84,6 @@ class PfcStatusSm;
 class QosAclConfigMergeSm;
 class QosMapStatusSm;
 class QosTimestampConfigSm;
-class RootCounterPoll;
 class TobrinTableSm;
 
 // The root's entity attributes in declaration order: P(name, holder) is one
@@ -171,9 +169,11 @@ public:
    // same pointer).
    bool madeWith(Pelko::String const& name, Inputs const& inputs) const;
 
-   // How the configuration state machine's children reach the counter
-   // poller.
-   CounterPollAccess const* counterPollAccess() const;
+   // How the machines of other subsystems reach the counter poller: bound
+   // to the poller the root holds, none while it holds none.
+   PolicyMapCountersHandle const& policyMapCounters() const {
+      return policyMapCounters_;
+   }
 
    // Children, in declaration order. Each comes with its factory and
    // remover and takes its place in the destructor's order.
@@ -270,7 +270,7 @@ private:
    ChildSlot<QosMapStatusSm> qosMapStatusSm_;
    ChildSlot<CounterPollSm> counterPollSm_;
    ChildSlot<QosTimestampConfigSm> qosTimestampConfigSm_;
-   std::unique_ptr<RootCounterPoll> const counterPollAccess_;
+   PolicyMapCountersHandle policyMapCounters_;
 };
 
 QOS_EXPORT Pelko::Ptr<Root> rootFactory(Pelko::String const& name, Root::Inputs const& inputs);

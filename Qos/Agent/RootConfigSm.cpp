@@ -31,7 +31,7 @@ Pelko::Ptr<ConfigSm> const& Root::configSmIs(Root* root) {
                                        .qosCounterConfig = in_.qosCounterConfig,
                                        .subIntfStatusDir = subIntfStatusDir_,
                                        .aclHwStatus = in_.aclHwStatus,
-                                       .counterPoll = counterPollAccess(),
+                                       .policyMapCounters = &policyMapCounters_,
                                        .shadow = in_.shadow});
        });
    return configSm_.get();

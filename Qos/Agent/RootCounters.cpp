@@ -24,10 +24,13 @@ Pelko::Ptr<CounterPollSm> const& Root::counterPollSmIs() {
            .qosAclConfig = in_.qosAclConfig,
            .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
    });
+   policyMapCounters_.is(counterPollSm_.get().ptr());
    return counterPollSm_.get();
 }
 
+// Unbound first, so that nothing the removal sets off reaches the poller.
 Pelko::Ptr<CounterPollSm> Root::counterPollSmDel() {
+   policyMapCounters_.is(nullptr);
    return counterPollSm_.del();
 }
 

@@ -28,8 +28,6 @@ public:
    // Moves on with every change of a port's LAG; none while the host does
    // not keep track.
    virtual std::optional<std::uint64_t> lagInputGeneration() const = 0;
-   // The counter poller as it stands now; none unless the host reaches one.
-   virtual PolicyMapCounterClear* counterPollSm() const { return nullptr; }
 
 protected:
    ~ServicePolicyHost() = default;
@@ -82,8 +80,7 @@ public:
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;
    void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& pmapName) override;
 
-   // The neighbours that are called when they exist.
-   void counterPollSmIs(PolicyMapCounterClear* poller) { counterPollSm_ = poller; }
+   // The neighbour that is called when it exists.
    void classMapAclVersionsIs(ClassMapAclVersions const* versions) { aclVersions_ = versions; }
 
    // Switching and tear-down (no machine prepares to die: the statuses
@@ -127,8 +124,8 @@ public:
    ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const override {
       return machines_.find(key).ptr();
    }
-   PolicyMapCounterClear* counterPollSm() const override {
-      return counterPollSm_ ? counterPollSm_ : host_.counterPollSm();
+   PolicyMapCounters* counterPollSm() const override {
+      return in_.policyMapCounters ? in_.policyMapCounters->get() : nullptr;
    }
    ClassMapAclVersions const* classMapAclVersions() const override { return aclVersions_; }
 
@@ -146,7 +143,6 @@ private:
    ServicePolicyHost const& host_;
    ServicePolicyIndex index_;
    Machines machines_;
-   PolicyMapCounterClear* counterPollSm_ = nullptr;
    ClassMapAclVersions const* aclVersions_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qos/ClassMap/ServicePolicyFound.h"
+#include "Qos/Counters/PolicyMapCounters.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/Enums.h"
 #include "model/Qos/HardwareEntities.h"
@@ -25,7 +26,8 @@ namespace Qos::Agent {
 
 class ServicePolicyConfigSm;
 
-// The entities every service-policy machine shares.
+// The entities every service-policy machine shares, and the counter poller
+// they clear through (none without one).
 struct ServicePolicyInputs {
    Pelko::Ptr<Qos::Config const> config;
    Pelko::Ptr<Qos::Status> status;
@@ -33,16 +35,7 @@ struct ServicePolicyInputs {
    Pelko::Ptr<Lag::Input::Config const> lagInputConfig;
    Pelko::Ptr<Qos::HwStatus const> hwStatus;
    Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
-};
-
-// The counter poller's clear of one policy-map's counters: zeroes them and
-// brings their baseline to the hardware's current values.
-class PolicyMapCounterClear {
-public:
-   virtual void clearCounters(Qos::MapType type, Pelko::String const& pmapName) = 0;
-
-protected:
-   ~PolicyMapCounterClear() = default;
+   PolicyMapCountersHandle const* policyMapCounters = nullptr;
 };
 
 // The ACL version each class-map machine has seen of the access list its
@@ -104,7 +97,7 @@ public:
    // The machine of a service policy; null when none follows that key.
    virtual ServicePolicyConfigSm* servicePolicyConfigSm(Qos::ServicePolicyKey const& key) const = 0;
    // Null while there is no counter poller.
-   virtual PolicyMapCounterClear* counterPollSm() const = 0;
+   virtual PolicyMapCounters* counterPollSm() const = 0;
    // Null while no class-map machines report their ACL versions.
    virtual ClassMapAclVersions const* classMapAclVersions() const = 0;
 

@@ -9,7 +9,6 @@
 #include "Qos/Config/ClassMapTypes.h"
 #include "Qos/Config/ConfigOwner.h"
 #include "Qos/Config/ConfigSm.h"
-#include "Qos/Config/CounterPollAccess.h"
 #include "Qos/Config/EcnCounters.h"
 #include "Qos/Config/GlobalMirrors.h"
 #include "Qos/Config/IntfChildren.h"
@@ -52,9 +51,6 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
    }
    std::vector<Plexa::IntfId> configuredSubIntfs(Plexa::IntfId const& parent) const override {
       return children.configuredSubIntfs(parent);
-   }
-   PolicyMapCounterClear* counterPollSm() const override {
-      return in.counterPoll ? in.counterPoll->counterPollSm() : nullptr;
    }
    Pelko::Ptr<Qos::LagToLagSubIntfNumMap> lagToSharedShapingLagSubIntfMap(
        Plexa::IntfId const& lag) const override {
@@ -115,7 +111,8 @@ struct ConfigSm::Collaborators final : ConfigOwner, ServicePolicyHost {
                                     .qosAclConfig = in.qosAclConfig,
                                     .lagInputConfig = in.lagInputConfig,
                                     .hwStatus = in.hwStatus,
-                                    .aclHwStatus = in.aclHwStatus},
+                                    .aclHwStatus = in.aclHwStatus,
+                                    .policyMapCounters = in.policyMapCounters},
                                    *this};
    ClassMapTypes classMaps{in, servicePolicies};
    PolicyMapChildren policyMaps{in, servicePolicies};

@@ -22,7 +22,7 @@ class TaskScheduler;
 
 namespace Qos::Agent {
 
-class CounterPollAccess;
+class PolicyMapCountersHandle;
 class Root;
 
 struct ConfigInputs {
@@ -51,7 +51,7 @@ struct ConfigInputs {
    Pelko::Ptr<Qos::AclHwStatus const> aclHwStatus;
    // The root's counter poller, for the policy-map and service-policy
    // machines; none without a root.
-   CounterPollAccess const* counterPoll = nullptr;
+   PolicyMapCountersHandle const* policyMapCounters = nullptr;
    // The counter baseline, from which a withdrawn input policer's counters
    // go.
    Pelko::Ptr<Qos::Shadow> shadow;

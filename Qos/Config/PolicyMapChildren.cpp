@@ -1,7 +1,6 @@
 #include "Qos/Config/PolicyMapChildren.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "Qos/Config/CounterPollAccess.h"
 #include "Qos/PolicyMap/PolicyMapCommit.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/BuiltInNames.h"
@@ -36,6 +35,8 @@ void PolicyMapChildren::delAll() {
 void PolicyMapChildren::initPolicyMapTypes() {
    if (!in_.qosAclConfig || !in_.status) return;
    PolicyMapEnv const env{.host = this,
+                          .servicePolicies = &servicePolicies_,
+                          .policyMapCounters = in_.policyMapCounters,
                           .qosAclConfig = in_.qosAclConfig,
                           .status = in_.status,
                           .aclHwStatus = in_.aclHwStatus,
@@ -81,26 +82,6 @@ void PolicyMapChildren::handleServicePolicyConfig(Qos::ServicePolicyKey const& k
 
 bool PolicyMapChildren::hasServicePolicy(Qos::ServicePolicyKey const& key) const {
    return in_.config && in_.config->servicePolicyConfig(key);
-}
-
-void PolicyMapChildren::updateServicePolicyVersion(Qos::MapType type,
-                                                   Pelko::String const& pmapName) {
-   servicePolicies_.updateServicePolicyVersion(type, pmapName);
-}
-
-void PolicyMapChildren::updateServicePolicyDp1Status(Qos::MapType type,
-                                                     Pelko::String const& pmapName) {
-   servicePolicies_.updateServicePolicyDP1Status(type, pmapName);
-}
-
-void PolicyMapChildren::clearCounters(Qos::MapType type, Pelko::String const& pmapName) {
-   if (auto* const poller = in_.counterPoll ? in_.counterPoll->counterPollSm() : nullptr)
-      poller->clearCounters(type, pmapName);
-}
-
-void PolicyMapChildren::updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) {
-   if (auto* const poller = in_.counterPoll ? in_.counterPoll->counterPollSm() : nullptr)
-      poller->updateHwShadow(type, pmapName);
 }
 
 }  // namespace Qos::Agent

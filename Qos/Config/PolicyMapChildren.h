@@ -1,9 +1,9 @@
 #pragma once
 // The policy-map type machines of the configuration state machine, one per
 // map type, and what they ask of it: whether a service policy stands for a
-// key, the rebuild of a policy-map's service policies and the counter
-// calls of a commit. At start-up it also settles the policy-map statuses an
-// earlier run left.
+// key. They are handed the service policies and the counter poller
+// directly. At start-up it also settles the policy-map statuses an earlier
+// run left.
 #include "Qos/ClassMap/ServicePolicyUpdates.h"
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/PolicyMap/PolicyMapHost.h"
@@ -40,10 +40,6 @@ public:
    void delAll();
 
    bool hasServicePolicy(Qos::ServicePolicyKey const& key) const override;
-   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override;
-   void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& pmapName) override;
-   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override;
-   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override;
 
 private:
    ConfigInputs const& in_;

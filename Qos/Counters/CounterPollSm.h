@@ -14,6 +14,7 @@
 #include "Qos/Counters/FoldIntervals.h"
 #include "Qos/Counters/IntfPolicerCounters.h"
 #include "Qos/Counters/IntfPolicerReactors.h"
+#include "Qos/Counters/PolicyMapCounters.h"
 #include "Qos/Counters/ShadowSlices.h"
 #include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/QosExport.h"
@@ -29,6 +30,7 @@ class RunningCmapCounterSm;
 namespace Qos::Agent {
 
 class CounterPollSm final : public SmLifecycle<CounterPollSm>,
+                            public PolicyMapCounters,
                             private IntfPolicerClearOwner,
                             private ClearFold {
 public:
@@ -94,10 +96,10 @@ public:
    bool dynamicCoppConfigPresent();
 
    // What the policy-map and service-policy machines call.
-   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) {
+   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override {
       clears_.clearCounters(type, pmapName);
    }
-   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) {
+   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override {
       clears_.updateHwShadow(type, pmapName);
    }
    void resetPolicyQosCounters() { clears_.resetPolicyQosCounters(); }

@@ -30,7 +30,8 @@ bool hasDropPrecedence(Pelko::Ptr<Qos::ClassAction const> const& action) {
 }  // namespace
 
 void PolicyMapClasses::dropPrecedenceChanged() const {
-   if (env().host) env().host->updateServicePolicyDp1Status(mapType(), pmapName());
+   if (env().servicePolicies)
+      env().servicePolicies->updateServicePolicyDP1Status(mapType(), pmapName());
 }
 
 void PolicyMapClasses::followClasses() {

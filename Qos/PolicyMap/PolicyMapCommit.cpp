@@ -82,16 +82,18 @@ void PolicyMapCommit::publish(Qos::PolicyMapStatus& status, CommitDecision const
    updateServicePolicyVersion();
    status.cfgChangeIs(false);
    status.uniqueIdIs(configId);
-   if (!env().host) return;
+   auto* const poller = env().counters();
+   if (!poller) return;
    if (mapType() == Qos::mapQos_ || mapType() == Qos::mapPdp_)
-      env().host->clearCounters(mapType(), pmapName());
-   env().host->updateHwShadow(mapType(), pmapName());
+      poller->clearCounters(mapType(), pmapName());
+   poller->updateHwShadow(mapType(), pmapName());
 }
 
 void PolicyMapCommit::updateServicePolicyVersion() {
    TRACE_AT(policyMapTracer(), 8, "{}updateServicePolicyVersion", prefix());
    policyMapTracer().record(8, "void Qos::Agent::PolicyMapConfigSm::updateServicePolicyVersion()");
-   if (env().host) env().host->updateServicePolicyVersion(mapType(), pmapName());
+   if (env().servicePolicies)
+      env().servicePolicies->updateServicePolicyVersion(mapType(), pmapName());
 }
 
 }  // namespace Qos::Agent

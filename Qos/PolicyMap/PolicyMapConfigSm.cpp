@@ -172,7 +172,7 @@ void PolicyMapConfigSm::handleInitialized() {
    }
    // The classes, reconciled with what an earlier run left.
    parts_->classes.replay(*status);
-   if (env_.host) env_.host->updateHwShadow(mapType(), pmapName());
+   if (auto* const poller = env_.counters()) poller->updateHwShadow(mapType(), pmapName());
    parts_->classes.handleClassPrio();
    // The class-default class-map, reconciled match by match.
    handleClassDefault();

@@ -20,7 +20,6 @@
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/Numbering.h"
 #include "Qos/Config/TxQueuePopulation.h"
-#include "Qos/PolicyMap/PolicyMapHost.h"
 
 namespace QosTest {
 
@@ -224,32 +223,6 @@ private:
    CallLog& log_;
 };
 
-class FakePolicyMapHost : public Qos::Agent::PolicyMapHost {
-public:
-   explicit FakePolicyMapHost(CallLog& log) : log_(log) {}
-
-   bool hasServicePolicy(Qos::ServicePolicyKey const& key) const override {
-      return servicePolicies.count(key) > 0;
-   }
-   void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& pmapName) override {
-      log_.add("updateServicePolicyVersion", FakeAnswers::number(type), pmapName);
-   }
-   void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& pmapName) override {
-      log_.add("updateServicePolicyDp1Status", FakeAnswers::number(type), pmapName);
-   }
-   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override {
-      log_.add("clearCounters", FakeAnswers::number(type), pmapName);
-   }
-   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override {
-      log_.add("updateHwShadow", FakeAnswers::number(type), pmapName);
-   }
-
-   std::set<Qos::ServicePolicyKey> servicePolicies;
-
-private:
-   CallLog& log_;
-};
-
 class FakeServicePolicyUpdates : public Qos::Agent::ServicePolicyUpdates {
 public:
    explicit FakeServicePolicyUpdates(CallLog& log) : log_(log) {}
@@ -293,7 +266,7 @@ public:
        Qos::ServicePolicyKey const&) const override {
       return nullptr;
    }
-   Qos::Agent::PolicyMapCounterClear* counterPollSm() const override {
+   Qos::Agent::PolicyMapCounters* counterPollSm() const override {
       return hasCounterPoller ? &counterPoller_ : nullptr;
    }
    Qos::Agent::ClassMapAclVersions const* classMapAclVersions() const override {
@@ -312,11 +285,14 @@ public:
    std::optional<std::map<std::string, Pelko::U64>> aclVersions;
 
 private:
-   class CounterPoller : public Qos::Agent::PolicyMapCounterClear {
+   class CounterPoller : public Qos::Agent::PolicyMapCounters {
    public:
       explicit CounterPoller(CallLog& log) : log_(log) {}
       void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override {
          log_.add("clearCounters", FakeAnswers::number(type), pmapName);
+      }
+      void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override {
+         log_.add("updateHwShadow", FakeAnswers::number(type), pmapName);
       }
 
    private:

@@ -27,7 +27,8 @@ public:
                     .qosAclConfig = in_.qosAclConfig,
                     .lagInputConfig = in_.lagInputConfig,
                     .hwStatus = in_.hwStatus,
-                    .aclHwStatus = in_.aclHwStatus},
+                    .aclHwStatus = in_.aclHwStatus,
+                    .policyMapCounters = in_.policyMapCounters},
                    *this),
          entries_(this, &onConfig) {
       in_.config->publisher().subscriberAdd(&entries_, false);

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Qos/Config/CounterPollAccess.h"
+#include "Qos/Counters/PolicyMapCounters.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Kiv/EventLoop.h"
@@ -32,18 +32,16 @@ inline Qos::ServicePolicyKey spKey(int type, int dir, std::string const& pmap) {
 }
 
 // Writes down every clear the machines ask of the counter poller; the
-// agent reaches it through its inputs while `present`.
-class FakeCounterPoll : public Qos::Agent::PolicyMapCounters, public Qos::Agent::CounterPollAccess {
+// agent reaches it through `handle` while it is bound there.
+class FakeCounterPoll : public Qos::Agent::PolicyMapCounters {
 public:
+   FakeCounterPoll() { handle.is(this); }
    void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override {
       clears.push_back(fmt::format("{}:{}", static_cast<int>(type), pmapName));
    }
    void updateHwShadow(Qos::MapType, Pelko::String const&) override {}
-   Qos::Agent::PolicyMapCounters* counterPollSm() const override {
-      return present ? const_cast<FakeCounterPoll*>(this) : nullptr;
-   }
    Strings clears;
-   bool present = true;
+   Qos::Agent::PolicyMapCountersHandle handle;
 };
 
 class FakeAclVersions : public Qos::Agent::ClassMapAclVersions {
@@ -65,14 +63,16 @@ protected:
    // The machine made with `poller` as the agent's counter poller.
    void buildWith(FakeCounterPoll& poller) {
       auto in = inputs();
-      in.counterPoll = &poller;
+      in.policyMapCounters = &poller.handle;
       sm = Qos::Agent::configSmFactory(in);
       run();
    }
    // The service policies alone on the entities as they stand, switched on.
-   Qos::Agent::ServicePolicies& buildAlone() {
+   Qos::Agent::ServicePolicies& buildAlone(FakeCounterPoll* poller = nullptr) {
       alone.reset();
-      alone.emplace(inputs());
+      auto in = inputs();
+      if (poller) in.policyMapCounters = &poller->handle;
+      alone.emplace(in);
       return alone->services();
    }
 

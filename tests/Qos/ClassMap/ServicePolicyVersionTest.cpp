@@ -230,7 +230,7 @@ TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
    run();
    EXPECT_EQ(poller.clears, (Strings{"1:pm", "1:pm"}));
    // Without a poller the request is dropped.
-   poller.present = false;
+   poller.handle.is(nullptr);
    sp->clearCountersTimeIs(4.0);
    run();
    EXPECT_EQ(poller.clears.size(), 2u);
@@ -239,7 +239,7 @@ TEST_F(ServicePolicyVersionTest, EveryClearRequestClearsThePolicyMapsCounters) {
 TEST_F(ServicePolicyVersionTest, ARemovedEntryTakesItsStatusAndCounters) {
    auto action = pmapConfigIs("pm")->classActionIs("c1");
    dropPrecedenceIs(action, 1);
-   buildAlone().counterPollSmIs(&poller);
+   buildAlone(&poller);
    EXPECT_TRUE(yellow());
    config->servicePolicyConfigDel(key);
    run();

@@ -3,6 +3,8 @@
 // reached by the policy-map and service-policy machines through the root.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Qos/Agent/Root.h"
 #include "Qos/Config/ConfigSm.h"
 #include "Qos/Counters/CounterPollSm.h"
@@ -17,7 +19,7 @@ constexpr auto qos = Qos::MapType::mapQos_;
 constexpr auto in = Qos::Direction::directionInput_;
 
 class CounterAgentTest : public QosTest::AgentTest {
-protected:
+public:
    // A QoS policy-map "pm" on Ethernet1, the hardware initialised, and an
    // ACL slice that programs it, all there before the agent starts.
    void startWithAPolicyMap() {
@@ -184,5 +186,59 @@ TEST_F(CounterAgentTest, WithoutThePollerTheClearsReachNothing) {
    advance(1);
    EXPECT_EQ(classDefault()->outCount(), 500u);
 }
+
+// The handle the other subsystems clear through answers the poller the root
+// holds now: none before there is one or after it went, the new one after a
+// replacement. A poller let go is destroyed at once, so a call that still
+// reached it would be caught.
+struct HandleCase {
+   char const* name;
+   std::function<void(CounterAgentTest&)> before;  // the poller let go or replaced
+   std::function<void(CounterAgentTest&)> clear;
+   bool reachesAPoller;
+};
+
+class ClearThroughTheHandle : public CounterAgentTest,
+                              public testing::WithParamInterface<HandleCase> {};
+
+TEST_P(ClearThroughTheHandle, ReachesOnlyThePollerTheRootHolds) {
+   startWithAPolicyMap();
+   hwClassDefault()->outCountIs(500);
+   advance(10);
+   ASSERT_EQ(classDefault()->outCount(), 500u);
+   GetParam().before(*this);
+   EXPECT_EQ(root->policyMapCounters().get(),
+             static_cast<Qos::Agent::PolicyMapCounters*>(root->counterPollSm().ptr()));
+   GetParam().clear(*this);
+   advance(1);
+   if (GetParam().reachesAPoller)
+      EXPECT_EQ(classDefault()->outCount(), 0u);
+   else if (auto const counter = classDefault())
+      EXPECT_EQ(counter->outCount(), 500u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClearThroughTheHandle,
+    testing::Values(
+        HandleCase{"NoPollerYet", [](CounterAgentTest& t) { t.root->counterPollSmDel(); },
+                   [](CounterAgentTest& t) { t.aclInput->pmapType(qos)->pmap("pm")->versionIs(2); },
+                   false},
+        HandleCase{
+            "ReplacedBetweenTwoClears",
+            [](CounterAgentTest& t) {
+               t.cli->servicePolicyConfig(t.key)->clearCountersTimeIs(Kiv::System::currentTime());
+               t.advance(1);
+               t.hwClassDefault()->outCountIs(700);
+               t.root->counterPollSmDel();
+               t.root->counterPollSmIs();
+            },
+            [](CounterAgentTest& t) {
+               t.cli->servicePolicyConfig(t.key)->clearCountersTimeIs(Kiv::System::currentTime());
+            },
+            true},
+        HandleCase{"GoneWhileAServicePolicyClears",
+                   [](CounterAgentTest& t) { t.root->counterPollSmDel(); },
+                   [](CounterAgentTest& t) { t.cli->servicePolicyConfigDel(t.key); }, false}),
+    [](auto const& info) { return info.param.name; });
 
 }  // namespace

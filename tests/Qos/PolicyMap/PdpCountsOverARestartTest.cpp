@@ -42,6 +42,8 @@ protected:
       for (auto type : mapTypes)
          typeSms.push_back(
              PolicyMapTypeConfigSm::PolicyMapTypeConfigSmIs({.host = &host,
+                                                             .servicePolicies = &host,
+                                                             .policyMapCounters = &host.counters,
                                                              .qosAclConfig = qosAclConfig,
                                                              .status = status,
                                                              .aclHwStatus = aclHwStatus,

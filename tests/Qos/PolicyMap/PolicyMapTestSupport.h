@@ -25,9 +25,14 @@ namespace PolicyMapTest {
 using Qos::Agent::PolicyMapConfigSm;
 using Qos::Agent::PolicyMapTypeConfigSm;
 
-// Records, in one log, every call the machines make of their owner.
-class FakeHost : public Qos::Agent::PolicyMapHost {
+// Records, in one log, every call the machines make of their owner, the
+// service policies and the counter poller.
+class FakeHost : public Qos::Agent::PolicyMapHost,
+                 public Qos::Agent::ServicePolicyUpdates,
+                 public Qos::Agent::PolicyMapCounters {
 public:
+   FakeHost() { counters.is(this); }
+   Qos::Agent::PolicyMapCountersHandle counters;
    std::set<Qos::ServicePolicyKey> servicePolicies;
    std::vector<std::string> calls;
 
@@ -37,7 +42,7 @@ public:
    void updateServicePolicyVersion(Qos::MapType type, Pelko::String const& name) override {
       calls.push_back(fmt::format("servicePolicies {} {}", type, name));
    }
-   void updateServicePolicyDp1Status(Qos::MapType type, Pelko::String const& name) override {
+   void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& name) override {
       calls.push_back(fmt::format("dp1Status {} {}", type, name));
    }
    void clearCounters(Qos::MapType type, Pelko::String const& name) override {
@@ -86,6 +91,8 @@ protected:
 
    Qos::Agent::PolicyMapEnv env() {
       return {.host = &host,
+              .servicePolicies = &host,
+              .policyMapCounters = &host.counters,
               .qosAclConfig = qosAclConfig,
               .status = status,
               .aclHwStatus = aclHwStatus,
