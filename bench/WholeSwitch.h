@@ -27,6 +27,8 @@
 // on every sub-interface, a cpu policer on every fourth port, and one port in 512 with a profile of
 // its own. The hardware counts per interface: one ACL slice every class on every interface of its
 // policy-map, one policing slice every input policer.
+#include <stdlib.h>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -46,6 +48,18 @@
 #include "platform/Vantor/EntityManager.h"
 
 namespace QosBench {
+
+// One trace directory for every agent of the run (ZEPHLOGDIR), made at the
+// first call; the benchmark's main removes it at its end.
+inline std::string const& traceDir() {
+   static std::string const dir = [] {
+      char pattern[] = "/tmp/qos-bench-XXXXXX";
+      std::string made = ::mkdtemp(pattern);
+      ::setenv("ZEPHLOGDIR", made.c_str(), 1);
+      return made;
+   }();
+   return dir;
+}
 
 using Json = nlohmann::json;
 

@@ -43,20 +43,10 @@
 
 namespace {
 
+using QosBench::traceDir;
 using QosBench::WholeSwitch;
 
 constexpr int sizes[] = {64, 1024, 4096, 16384};
-
-// One trace directory for every agent of the run, removed at its end.
-std::string const& traceDir() {
-   static std::string const dir = [] {
-      char pattern[] = "/tmp/qos-bench-XXXXXX";
-      std::string made = ::mkdtemp(pattern);
-      ::setenv("ZEPHLOGDIR", made.c_str(), 1);
-      return made;
-   }();
-   return dir;
-}
 
 void traceDirIs() {
    (void)traceDir();

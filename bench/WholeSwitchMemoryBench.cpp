@@ -32,17 +32,8 @@
 
 namespace {
 
+using QosBench::traceDir;
 using QosBench::WholeSwitch;
-
-std::string const& traceDir() {
-   static std::string const dir = [] {
-      char pattern[] = "/tmp/qos-bench-XXXXXX";
-      std::string made = ::mkdtemp(pattern);
-      ::setenv("ZEPHLOGDIR", made.c_str(), 1);
-      return made;
-   }();
-   return dir;
-}
 
 double heapBytes() {
    // Returns what the allocator keeps in its caches of freed chunks.
