@@ -3,9 +3,9 @@
 
 Layers, lowest first: platform/, model/, then the agent (Qos/<Subsystem>/)
 and the host (host/), which never include each other. Inside Qos/ a folder
-includes another only where the table OWNS below allows it; every folder may
-use the shared machinery of Qos/Sm/, which itself includes no other Qos
-folder. tests/ and bench/ may include anything. A generated header counts as
+includes another only where the table OWNS below allows it, and every edge
+of the table is one some include takes; every folder may use the shared
+machinery of Qos/Sm/, which itself includes no other Qos folder. tests/ and bench/ may include anything. A generated header counts as
 the layer its path names ("model/QosEntities.h" is model/); an include that
 names no layer from the project root fails.
 
@@ -52,6 +52,8 @@ ALLOWLIST = os.path.join('tools', 'layering-allowlist.txt')
 NAMING_ALLOWLIST = os.path.join('tools', 'naming-allowlist.txt')
 # Where headers are named after their main class.
 NAMED_LAYERS = {'platform', 'model', 'Qos', 'host'}
+# Where unused edges of the table are reported.
+CHECKER = os.path.join('tools', 'check_layers.py')
 
 # What each layer may include, and why it may include nothing else.
 BELOW = {
@@ -64,7 +66,8 @@ FREE = {'tests', 'bench'}
 
 SHARED = 'Qos/Sm'
 # Qos folder -> folders it may include besides its own and Qos/Sm, each with
-# the reason the edge exists.
+# the reason the edge exists. An edge that no include uses fails, so that the
+# table stays the map of what the folders do.
 OWNS = {
     'Qos/Agent': {'*': 'the root owns the top-level machines'},
     'Qos/Config': {
@@ -75,7 +78,8 @@ OWNS = {
         'Qos/Policing': 'it owns the policing machines',
     },
     'Qos/Config/children': {
-        'Qos/Config': "today's children call their owner; allowed for now",
+        'Qos/Config': 'children reach their owner through its narrow interface and trace on '
+                      'its facility',
     },
     'Qos/ClassMap': {
         'Qos/Counters': 'service policies clear through the counter poller\'s interface',
@@ -127,6 +131,28 @@ def fault(source, target):
     if '*' in owned or target in owned:
         return None
     return f'{source}/ may not include {target}/ (no ownership edge in the table)'
+
+
+def edge_line(source, target):
+    """The line of this script's table that allows `source` -> `target`."""
+    with open(__file__, encoding='utf-8') as f:
+        lines = f.read().splitlines()
+    start = next(i for i, t in enumerate(lines) if t.startswith('OWNS = {'))
+    row = next(i for i in range(start, len(lines)) if lines[i].strip().startswith(f"'{source}': {{"))
+    return next(i for i in range(row, len(lines)) if lines[i].strip().startswith(f"'{target}':")) + 1
+
+
+def unused_edges(used):
+    """Edges of the table that no include of `used` ((source, target)
+    folder pairs) takes, as (file, line, why)."""
+    found = []
+    for source, targets in OWNS.items():
+        for target in targets:
+            if target != '*' and (source, target) not in used:
+                found.append((CHECKER, edge_line(source, target),
+                              f'{source}/ may include {target}/, but no include does; '
+                              'take the edge out of the table'))
+    return found
 
 
 def tracked_files(root):
@@ -270,6 +296,7 @@ def check(root):
     for rel, number, target, why in weight_faults(root, files):
         if allowed.pop((rel, target), None) is None:
             faults.append((rel, number, f'"{target}": {why}'))
+    used = set()
     for rel in files:
         if not rel.endswith(SOURCE_SUFFIXES + ('.schema',)):
             continue
@@ -283,6 +310,9 @@ def check(root):
             why = fault(source, layer_of(target))
             if why:
                 faults.append((rel, number, f'"{target}": {why}'))
+            else:
+                used.add((source, layer_of(target)))
+    faults += unused_edges(used)
     faults += naming_faults(root, files)
     out = [f'{rel}:{number}: {text}' for rel, number, text in sorted(faults)]
     for (rel, target), number in sorted(allowed.items(), key=lambda e: e[1]):

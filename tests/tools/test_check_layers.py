@@ -42,7 +42,10 @@ GOOD = {
                                       'Qos/GlobalSync/S.h', 'Qos/ClassMap/C.h',
                                       'Qos/PolicyMap/P.h', 'Qos/Policing/N.h'),
     'Qos/Config/children/A.cpp': includes('Qos/Config/ConfigSm.h', 'Qos/Sm/D.h'),
+    'Qos/Config/children/A.h': includes('Qos/Config/ConfigOwner.h'),
+    'Qos/ClassMap/C.h': includes('Qos/Counters/PolicyMapCounters.h'),
     'Qos/PolicyMap/P.cpp': includes('Qos/ClassMap/C.h', 'Qos/PolicyMap/P.h'),
+    'Qos/PolicyMap/P.h': includes('Qos/Counters/PolicyMapCounters.h'),
     'Qos/Sm/D.h': includes('Qos/Sm/E.h', 'platform/Pelko/Ptr.h'),
     'host/Run.cpp': includes('host/Run.h', 'model/QosEntities.h', 'platform/Kiv/Dir.h'),
     'tests/Qos/AnyTest.cpp': includes('Qos/Config/ConfigSm.h', 'host/Run.h', 'KtValues.h'),
@@ -218,6 +221,19 @@ class LayeringCheck(unittest.TestCase):
         self.assertTrue(lines[0].startswith(f'{NAMING_ALLOWLIST}:4: '), lines[0])
         self.assertIn('Qos/Config/RateMath.h', lines[0])
         self.assertIn('take the line out of the list', lines[0])
+
+    def test_an_allowed_edge_that_no_include_takes_fails_naming_the_table_line(self):
+        status, lines = run({**GOOD, 'Qos/PolicyMap/P.cpp': includes('Qos/PolicyMap/P.h')})
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 1, lines)
+        where, _, why = lines[0].partition(': ')
+        self.assertTrue(where.startswith('tools/check_layers.py:'), lines[0])
+        self.assertIn('Qos/PolicyMap/ may include Qos/ClassMap/, but no include does', why)
+        with open(CHECKER) as f:
+            table = f.read().splitlines()
+        number = int(where.split(':')[1])
+        self.assertIn("'Qos/PolicyMap': {", table[number - 2])
+        self.assertIn("'Qos/ClassMap':", table[number - 1])
 
     def test_every_fault_is_listed(self):
         status, lines = run({**GOOD, 'model/A.h': includes('Qos/Sm/D.h', 'host/Run.h')})
