@@ -11,7 +11,7 @@
 
 #include "Qos/Config/ConfigInputs.h"
 #include "Qos/Config/ConfigOwner.h"
-#include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
+#include "Qos/Config/children/EthPhyIntfLagConfigQosSm.h"
 #include "Qos/Config/children/IntfConfigSm.h"
 #include "Qos/Config/children/SwitchIntfConfigSm.h"
 #include "Qos/Sm/SmCollections.h"

@@ -1,9 +1,7 @@
-// Shares of ceilings and of LAG rates, held to what the rate types take,
-// and rates in bits per second.
+// Shares of ceilings and of LAG rates, held to what the rate types take.
 #include "Qos/Config/RateMath.h"
 
 #include "Qos/Config/ConfigTrace.h"
-#include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent::Rates {
@@ -30,20 +28,3 @@ Pelko::U32 memberShare(Pelko::U32 rate, std::size_t members, Plexa::IntfId const
 }
 
 }  // namespace Qos::Agent::Rates
-
-namespace Qos::Agent {
-
-Pelko::U64 ConfigSmUtil::convertToBitrate(Qos::ShapeRate const& shapeRate) {
-   constexpr Pelko::U64 unshapedBps = 800'000'000'000ULL;
-   if (shapeRate.rate.value() > Qos::ShapeRateVal::max) return unshapedBps;
-   switch (shapeRate.unit) {
-      case Qos::ShapeRateUnit::shapeRateKbps_:
-         return Pelko::U64(shapeRate.rate.value()) * 1000;
-      case Qos::ShapeRateUnit::shapeRatePps_:
-         return unshapedBps;
-   }
-   PELKO_ASSERT_MSG(false, "Invalid shape rate unit");
-   return unshapedBps;
-}
-
-}  // namespace Qos::Agent

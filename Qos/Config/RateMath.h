@@ -1,9 +1,10 @@
 #pragma once
 // The arithmetic of rate resolution, free of any machine: each function
-// takes the ceiling or bound it works against.
+// takes the ceiling or bound it works against. Bit rates come with it, from
+// the type that holds their conversion.
 #include <cstddef>
 
-#include "model/Qos/Rates.h"
+#include "Qos/Config/ConfigSmUtil.h"
 #include "platform/Pelko/Types.h"
 #include "platform/Plexa/IntfId.h"
 
@@ -21,15 +22,3 @@ Pelko::U32 percentOf(Pelko::U32 kbpsMax, Pelko::U32 percent, Pelko::U32 largest,
 Pelko::U32 memberShare(Pelko::U32 rate, std::size_t members, Plexa::IntfId const& lag);
 
 }  // namespace Qos::Agent::Rates
-
-namespace Qos::Agent {
-
-// Holds the conversion of a shape rate to bits per second; no state.
-struct ConfigSmUtil {
-   // Bits per second of a kbps rate; 800,000,000,000 for packet rates and
-   // for rates above 838,000,000 kbps (the unset rate among them).
-   static Pelko::U64 convertToBitrate(Qos::ShapeRate const& shapeRate);
-   friend bool operator==(ConfigSmUtil, ConfigSmUtil) { return true; }
-};
-
-}  // namespace Qos::Agent

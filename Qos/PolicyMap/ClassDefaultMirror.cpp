@@ -3,7 +3,7 @@
 // None of it commits: the policy-map's next version carries it.
 #include <vector>
 
-#include "Qos/PolicyMap/ClassDefaultReactor.h"
+#include "Qos/PolicyMap/ClassDefaultMatchHooks.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "Qos/Sm/ClauseMirror.h"
 #include "platform/Pelko/Assertion.h"

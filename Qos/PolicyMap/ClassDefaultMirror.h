@@ -2,7 +2,7 @@
 // The class-default class-map of a policy-map mirrored into its status
 // class-default: the entry, its plain attributes and its matches value by
 // value. None of it commits: the policy-map's next version carries it. The
-// handlers are those the class-default's reactors (ClassDefaultReactor.h)
+// handlers are those the class-default's reactors (KivClassDefault.h)
 // call on the policy-map machine, whose base this is.
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/PolicyMapEntities.h"

@@ -8,7 +8,7 @@
 
 #include "Qos/PolicyMap/ClassActionMirror.h"
 #include "Qos/PolicyMap/ClassActionTree.h"
-#include "Qos/PolicyMap/ClassDefaultReactor.h"
+#include "Qos/PolicyMap/ClassDefaultMatchHooks.h"
 #include "Qos/PolicyMap/PolicyMapClassHooks.h"
 #include "Qos/PolicyMap/PolicyMapClassMaps.h"
 #include "Qos/PolicyMap/PolicyMapSharedPolicers.h"

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "Qos/PolicyMap/ClassDefaultReactor.h"
+#include "Qos/PolicyMap/ClassDefaultMatchHooks.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "Qos/PolicyMap/PolicyMapTypeConfigSm.h"
 #include "model/Qos/BuiltInNames.h"

@@ -74,7 +74,7 @@ public:
    PolicyMapClassSm* pmapClassSm(Pelko::String const& cmapName) const;
    std::size_t namedPolicerStatusSize() const;
 
-   // The class-default class-map's reactor (ClassDefaultReactor.h) follows
+   // The class-default class-map's reactor (KivClassDefault.h) follows
    // `classMap` (made, re-bound, or dropped for null).
    class KivClassDefault;
    void onClassDefault();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Config/RateMath.h"
+#include "Qos/Config/ConfigSmUtil.h"
 #include "Qos/Config/RateResolution.h"
 #include "tests/Qos/Config/ConfigSmTest.h"
 

@@ -4,7 +4,7 @@
 // replaced; none of it moves the policy-map status version.
 #include <nlohmann/json.hpp>
 
-#include "Qos/PolicyMap/ClassDefaultReactor.h"
+#include "Qos/PolicyMap/ClassDefaultMatchHooks.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "tests/Qos/ClassMap/ClassMapTestSupport.h"
 #include "tests/Qos/ClassMap/MatchKinds.h"

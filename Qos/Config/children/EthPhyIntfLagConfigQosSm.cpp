@@ -1,7 +1,7 @@
 // A port's LAG membership: the status re-resolution when it joins, leaves
 // or changes its LAG, and the moves of its service-policy memberships and
 // of its interface policers.
-#include "Qos/Config/children/ConfigEthPhyIntfLagConfigQosSm.h"
+#include "Qos/Config/children/EthPhyIntfLagConfigQosSm.h"
 
 #include <optional>
 #include <ostream>
