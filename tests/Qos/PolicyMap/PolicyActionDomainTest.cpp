@@ -159,12 +159,14 @@ TEST_F(PolicyActionDomainTest, AValueGoingOutOfItsDomainAndBackTakesTheActionOut
    EXPECT_EQ(copied->value(), 1u);
    ASSERT_NE(copied->rate(), nullptr);
    EXPECT_EQ(copied->rate()->val(), 500u);
-   EXPECT_EQ(host.calls, std::vector<std::string>{fmt::format("dp1Status {} p", Qos::mapQos_)});
+   EXPECT_EQ(host.calls, std::vector<std::string>{
+                             fmt::format("updateServicePolicyDP1Status {} p", Qos::mapQos_)});
 
    host.calls.clear();
    action->valueIs(3);
    EXPECT_EQ(mirrored(Place::classAction, dp), nullptr) << "the status loses it";
-   EXPECT_EQ(host.calls, std::vector<std::string>{fmt::format("dp1Status {} p", Qos::mapQos_)});
+   EXPECT_EQ(host.calls, std::vector<std::string>{
+                             fmt::format("updateServicePolicyDP1Status {} p", Qos::mapQos_)});
    EXPECT_NE(st()->classAction("c1"), nullptr) << "the class stays";
 
    host.calls.clear();

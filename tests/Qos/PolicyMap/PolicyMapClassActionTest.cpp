@@ -131,8 +131,9 @@ TEST_F(PolicyMapClassActionTest, DropPrecedenceChangesAreReEvaluated) {
    for (auto const& step : steps) {
       host.calls.clear();
       step.edit();
-      bool const asked = std::count(host.calls.begin(), host.calls.end(),
-                                    fmt::format("dp1Status {} p", Qos::mapQos_)) != 0;
+      bool const asked =
+          std::count(host.calls.begin(), host.calls.end(),
+                     fmt::format("updateServicePolicyDP1Status {} p", Qos::mapQos_)) != 0;
       EXPECT_EQ(asked, step.reEvaluated) << step.what;
       if (std::string_view(step.what) == "1 to 0") {
          EXPECT_EQ(value(), 0u);

@@ -43,7 +43,7 @@ public:
       calls.push_back(fmt::format("servicePolicies {} {}", type, name));
    }
    void updateServicePolicyDP1Status(Qos::MapType type, Pelko::String const& name) override {
-      calls.push_back(fmt::format("dp1Status {} {}", type, name));
+      calls.push_back(fmt::format("updateServicePolicyDP1Status {} {}", type, name));
    }
    void clearCounters(Qos::MapType type, Pelko::String const& name) override {
       calls.push_back(fmt::format("clearCounters {} {}", type, name));
