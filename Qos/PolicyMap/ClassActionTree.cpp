@@ -1,6 +1,6 @@
 #include "Qos/PolicyMap/ClassActionTree.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "model/Qos/PolicyMapEntities.h"
 

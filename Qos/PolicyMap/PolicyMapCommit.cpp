@@ -3,7 +3,7 @@
 // one.
 #include "Qos/PolicyMap/PolicyMapCommit.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "Qos/PolicyMap/ClassDefaultMatchHooks.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "Qos/PolicyMap/PolicingStatusTree.h"
 #include "Qos/PolicyMap/PolicyMapCommit.h"
