@@ -8,6 +8,7 @@
 
 #include "Qos/PolicyMap/AclSliceHwLookup.h"
 #include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "platform/Pelko/Assertion.h"
 #include "platform/Trace/Trace.h"

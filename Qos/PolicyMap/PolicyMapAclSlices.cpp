@@ -40,7 +40,7 @@ void PolicyMapAclSlices::handleAclSliceHwStatus(Pelko::String const& sliceName) 
    auto const& dir = env().aclSliceHwStatusDir;
    Pelko::Ptr<Qos::AclSliceHwStatus const> const slice =
        dir ? dir->entryOf<Qos::AclSliceHwStatus>(sliceName) : nullptr;
-   SliceOwner owner{sm_, sliceName};
+   SliceOwner owner{owner_, sliceName};
    sms_.follow<SliceRules>(sliceName, slice, owner);
 }
 

@@ -10,7 +10,9 @@ namespace Qos::Agent {
 
 class PolicyMapAclSlices : public PolicyMapPart {
 public:
-   using PolicyMapPart::PolicyMapPart;
+   // `owner` owns the slice machines.
+   PolicyMapAclSlices(PolicyMapView const& view, PolicyMapConfigSm& owner)
+       : PolicyMapPart(view), owner_(owner) {}
 
    void handleAclSliceHwStatus();
    void handleAclSliceHwStatus(Pelko::String const& sliceName);
@@ -21,6 +23,7 @@ public:
    void delAll() { sms_.delAll(); }
 
 private:
+   PolicyMapConfigSm& owner_;
    KeyedChildren<Pelko::String, AclSliceHwStatusSm> sms_;
 };
 

@@ -15,8 +15,8 @@ class PolicyMapSharedPolicers;
 
 class PolicyMapClassHooks : public PolicyMapPart {
 public:
-   PolicyMapClassHooks(PolicyMapConfigSm& sm, PolicyMapSharedPolicers& policers)
-       : PolicyMapPart(sm), policers_(policers) {}
+   PolicyMapClassHooks(PolicyMapView const& view, PolicyMapSharedPolicers& policers)
+       : PolicyMapPart(view), policers_(policers) {}
 
    void eventReached(ConfigTreePath& path, ConfigTreeEvent const& event);
    // The start-up replay of one configured class, and the removal of a

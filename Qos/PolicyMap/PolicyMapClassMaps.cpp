@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Pelko/Assertion.h"
@@ -43,7 +44,7 @@ Pelko::Ptr<Qos::ClassMapStatus const> PolicyMapClassMaps::toFollow(
     Pelko::String const& cmapName) const {
    if (!pmapConfig() || !pmapConfig()->classAction(cmapName)) return nullptr;
    // Without a class-map type status no class-map is followed.
-   return sm_.cmapTypeStatus() ? sm_.cmapTypeStatus()->cmap(cmapName) : nullptr;
+   return owner_.cmapTypeStatus() ? owner_.cmapTypeStatus()->cmap(cmapName) : nullptr;
 }
 
 void PolicyMapClassMaps::updatePolicyClassSm(Pelko::String const& cmapName, bool commit) {
@@ -59,7 +60,7 @@ void PolicyMapClassMaps::updatePolicyClassSm(Pelko::String const& cmapName, bool
    if (cmapStatus) {
       if (!follower) {
          sms_.is(cmapName, cmapStatus, zombie(),
-                 [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, &sm_); })
+                 [&] { return Pelko::make<PolicyMapClassSm>(cmapStatus, &owner_); })
              ->handleInitialized();
          status->cmapCountersIs({cmapName, Qos::Direction::directionInput_});
          if (mapType() != Qos::mapControlPlane_)

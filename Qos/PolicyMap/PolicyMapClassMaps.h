@@ -14,11 +14,13 @@
 namespace Qos::Agent {
 
 class PolicyMapCommit;
+class PolicyMapConfigSm;
 
 class PolicyMapClassMaps : public PolicyMapPart {
 public:
-   PolicyMapClassMaps(PolicyMapConfigSm& sm, PolicyMapCommit& commit)
-       : PolicyMapPart(sm), commit_(commit) {}
+   // `owner` owns the class machines and follows the class-map statuses.
+   PolicyMapClassMaps(PolicyMapView const& view, PolicyMapConfigSm& owner, PolicyMapCommit& commit)
+       : PolicyMapPart(view), owner_(owner), commit_(commit) {}
 
    void handleClassMapStatus(Pelko::String const& cmapName);
    // `commit` commits when a follower goes or is rebound.
@@ -42,6 +44,7 @@ private:
    void classLeaves(Pelko::String const& cmapName, bool commit);
    void countersDel(Qos::PolicyMapStatus& status, Pelko::String const& cmapName) const;
 
+   PolicyMapConfigSm& owner_;
    PolicyMapCommit& commit_;
    NestedColl<Pelko::String, PolicyMapClassSm> sms_;
    Pelko::Ptr<LeaveTask> leaveTask_;

@@ -1,6 +1,7 @@
 #include "Qos/PolicyMap/PolicyMapClassSm.h"
 
 #include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 
 namespace Qos::Agent {

@@ -38,7 +38,7 @@ void PolicyMapClasses::followClasses() {
    auto const config = pmapConfig();
    if (!config) return;
    config->classActionForEach([&](Pelko::String const& name, auto const&) { onClassAction(name); });
-   sm_.classDefaultIs(config->classDefault());
+   owner_.classDefaultIs(config->classDefault());
    onClassActionDefault();
    config->classPrioForEach([&](Pelko::U32 const& p, auto const&) { onClassPrio(p); });
    config->coppStaticClassPrioForEach(
@@ -47,7 +47,7 @@ void PolicyMapClasses::followClasses() {
 
 void PolicyMapClasses::dropClasses() {
    classAction_.delAll();
-   sm_.classDefaultDel();
+   owner_.classDefaultDel();
    classActionDefault_.delAll();
    classPrio_.delAll();
    coppStaticClassPrio_.delAll();
@@ -137,7 +137,7 @@ void PolicyMapClasses::mirrorClass(Pelko::String const& cmapName, bool shared) {
    bool dpChanged = false;
    if (config)
       dpChanged = mirrorClassAction(*config, *status->classActionIs(cmapName),
-                                    colorAwareAndCouplingEnabled(), sm_, false);
+                                    colorAwareAndCouplingEnabled(), owner_, false);
    else
       dpChanged = hasDropPrecedence(status->classActionDel(cmapName));
    if (dpChanged) dropPrecedenceChanged();
@@ -186,7 +186,7 @@ void PolicyMapClasses::mirrorClassActionDefault(bool shared) {
    // A status action of another name is replaced by an empty one.
    if (!action || action->actionName() != config->actionName())
       action = status->classActionDefaultIs(config->actionName());
-   if (mirrorClassAction(*config, *action, colorAwareAndCouplingEnabled(), sm_, true) ||
+   if (mirrorClassAction(*config, *action, colorAwareAndCouplingEnabled(), owner_, true) ||
        dpBefore != hasDropPrecedence(action))
       dropPrecedenceChanged();
    if (shared) policers_.handleSharedPolicers(BuiltInNames::classDefault, true);
@@ -251,7 +251,7 @@ void PolicyMapClasses::removeStaleClasses(Qos::PolicyMapStatus& status) {
 
 void PolicyMapClasses::notificationActiveIs(bool on) {
    classAction_.notificationActiveIs(on);
-   if (auto* const classDefault = sm_.classDefault()) classDefault->hasNotificationActiveIs(on);
+   if (auto* const classDefault = owner_.classDefault()) classDefault->hasNotificationActiveIs(on);
    classActionDefault_.notificationActiveIs(on);
    classPrio_.notificationActiveIs(on);
    coppStaticClassPrio_.notificationActiveIs(on);
@@ -259,7 +259,7 @@ void PolicyMapClasses::notificationActiveIs(bool on) {
 
 void PolicyMapClasses::zombieIs(bool zombie) {
    classAction_.zombieIs(zombie);
-   if (auto* const classDefault = sm_.classDefault()) classDefault->kivDoZombieReactors(zombie);
+   if (auto* const classDefault = owner_.classDefault()) classDefault->kivDoZombieReactors(zombie);
    classActionDefault_.zombieIs(zombie);
    classPrio_.zombieIs(zombie);
    coppStaticClassPrio_.zombieIs(zombie);

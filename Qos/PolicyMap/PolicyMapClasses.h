@@ -10,13 +10,21 @@ namespace Qos::Agent {
 
 class PolicyMapClassHooks;
 class PolicyMapClassMaps;
+class PolicyMapConfigSm;
 class PolicyMapSharedPolicers;
 
 class PolicyMapClasses : public PolicyMapPart, public ConfigTreeOwner {
 public:
-   PolicyMapClasses(PolicyMapConfigSm& sm, PolicyMapSharedPolicers& policers,
-                    PolicyMapClassMaps& classMaps, PolicyMapClassHooks& hooks)
-       : PolicyMapPart(sm), policers_(policers), classMaps_(classMaps), hooks_(hooks) {}
+   // `owner` holds the class-default's reactor and is the owner of the
+   // followers' reactors.
+   PolicyMapClasses(PolicyMapView const& view, PolicyMapConfigSm& owner,
+                    PolicyMapSharedPolicers& policers, PolicyMapClassMaps& classMaps,
+                    PolicyMapClassHooks& hooks)
+       : PolicyMapPart(view),
+         owner_(owner),
+         policers_(policers),
+         classMaps_(classMaps),
+         hooks_(hooks) {}
 
    // The followers of what the configuration holds, the class-default's
    // reactor among them; all of them let go.
@@ -61,6 +69,7 @@ private:
    void removeStaleClasses(Qos::PolicyMapStatus& status);
    void dropPrecedenceChanged() const;
 
+   PolicyMapConfigSm& owner_;
    PolicyMapSharedPolicers& policers_;
    PolicyMapClassMaps& classMaps_;
    PolicyMapClassHooks& hooks_;

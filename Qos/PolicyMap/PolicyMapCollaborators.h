@@ -1,8 +1,10 @@
 #pragma once
 // The policy-map machine's private half: its collaborators, held by value
-// in the order they refer to each other. Only the machine's own units
-// include it, so a collaborator's header rebuilds them and that
-// collaborator, not every user of the machine.
+// in the order they refer to each other. Each reads the machine through
+// PolicyMapView; those that own children of the machine's (ACL slices,
+// class machines, the class-default reactor) take it as their owner too.
+// Only the machine's own units include it, so a collaborator's header
+// rebuilds them and that collaborator, not every user of the machine.
 #include "Qos/PolicyMap/PolicyMapAclSlices.h"
 #include "Qos/PolicyMap/PolicyMapClassHooks.h"
 #include "Qos/PolicyMap/PolicyMapClassMaps.h"
@@ -17,12 +19,12 @@ struct PolicyMapConfigSm::Collaborators {
    Collaborators(PolicyMapConfigSm& sm,
                  Pelko::Ptr<Qos::PolicerChangeNotificationManager> const& pcnManager)
        : commit(sm),
-         slices(sm),
+         slices(sm, sm),
          policers(sm, commit, pcnManager),
          namedPolicers(sm, commit),
-         classMaps(sm, commit),
+         classMaps(sm, sm, commit),
          hooks(sm, policers),
-         classes(sm, policers, classMaps, hooks) {}
+         classes(sm, sm, policers, classMaps, hooks) {}
    // A machine whose construction failed lets go here of what it registered.
    ~Collaborators() { release(); }
    Collaborators(Collaborators const&) = delete;

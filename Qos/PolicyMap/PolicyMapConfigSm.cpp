@@ -41,6 +41,7 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
                                      Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig)
     : ChildSm(pmapConfig, pmapTypeConfigSm),
       ClassDefaultMirror(*this),
+      PolicyMapView(static_cast<Pelko::Node const&>(*this)),
       env_(env),
       mapType_(pmapTypeConfigSm ? pmapTypeConfigSm->mapType()
                : pmapConfig     ? pmapConfig->type()
@@ -106,24 +107,20 @@ PolicyMapCommit& PolicyMapConfigSm::commit() const {
    return parts_->commit;
 }
 
-void PolicyMapConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
-   parts_->namedPolicers.handleNamedPolicerStatus(policerName);
+PolicyMapNamedPolicers& PolicyMapConfigSm::namedPolicers() const {
+   return parts_->namedPolicers;
 }
 
-AclSliceHwStatusSm* PolicyMapConfigSm::aclSliceHwStatusSm(Pelko::String const& sliceName) const {
-   return parts_->slices.find(sliceName);
+PolicyMapAclSlices const& PolicyMapConfigSm::slices() const {
+   return parts_->slices;
 }
 
-ConfigTreeFollower* PolicyMapConfigSm::classActionFollower(Pelko::String const& cmapName) const {
-   return parts_->classes.classActionFollower(cmapName);
+PolicyMapClasses const& PolicyMapConfigSm::classes() const {
+   return parts_->classes;
 }
 
-PolicyMapClassSm* PolicyMapConfigSm::pmapClassSm(Pelko::String const& cmapName) const {
-   return parts_->classMaps.find(cmapName);
-}
-
-std::size_t PolicyMapConfigSm::namedPolicerStatusSize() const {
-   return parts_->namedPolicers.size();
+PolicyMapClassMaps const& PolicyMapConfigSm::classMaps() const {
+   return parts_->classMaps;
 }
 
 void PolicyMapConfigSm::onNotificationActive(bool on) {

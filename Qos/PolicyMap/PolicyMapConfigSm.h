@@ -13,6 +13,7 @@
 
 #include "Qos/PolicyMap/ClassDefaultMirror.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
+#include "Qos/PolicyMap/PolicyMapView.h"
 #include "Qos/Sm/ChildSm.h"
 #include "Qos/Sm/InputRows.h"
 #include "Qos/Sm/SmInput.h"
@@ -20,15 +21,17 @@
 
 namespace Qos::Agent {
 
-class AclSliceHwStatusSm;
-class ConfigTreeFollower;
-class PolicyMapClassSm;
+class PolicyMapAclSlices;
+class PolicyMapClasses;
+class PolicyMapClassMaps;
 class PolicyMapCommit;
+class PolicyMapNamedPolicers;
 class PolicyMapTypeConfigSm;
 
 class PolicyMapConfigSm
     : public ChildSm<PolicyMapConfigSm, Qos::PolicyMapConfig, PolicyMapTypeConfigSm>,
-      public ClassDefaultMirror {
+      public ClassDefaultMirror,
+      public PolicyMapView {
 public:
    // Constructs the machine (its start-up replay included) and switches it
    // on.
@@ -42,19 +45,19 @@ public:
                      Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig);
    ~PolicyMapConfigSm() override;
 
-   PolicyMapEnv const& env() const { return env_; }
-   Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig() const { return followed(); }
+   PolicyMapEnv const& env() const override { return env_; }
+   Pelko::Ptr<Qos::PolicyMapConfig const> const& pmapConfig() const override { return followed(); }
    Pelko::Ptr<Qos::ClassMapTypeStatus const> const& cmapTypeStatus() const {
       return cmapTypeStatus_.get();
    }
    // The configuration's name (empty without one), the map type of the
    // collection that holds it, and the head of its trace lines.
-   Pelko::String pmapName() const;
-   Qos::MapType mapType() const { return mapType_; }
-   bool initialized() const { return initialized_; }
-   std::string prefix() const;
+   Pelko::String pmapName() const override;
+   Qos::MapType mapType() const override { return mapType_; }
+   bool initialized() const override { return initialized_; }
+   std::string prefix() const override;
    // The status of the map type (null without one).
-   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const;
+   Pelko::Ptr<Qos::PolicyMapTypeStatus> pmapTypeStatus() const override;
 
    // Run by the type machine before it lets a removed policy-map's machine
    // go: the status goes and the service policies rebuild without it. A
@@ -63,16 +66,15 @@ public:
    // What doPrepareToDie does, without the refusal: a built-in policy-map
    // whose configuration went anyway withdraws its status so.
    void withdraw();
-   // The commit, with the version it holds back (the version queue).
+   // The collaborators others reach: the commit, with the version it holds
+   // back (the version queue), for the children and the type machine; the
+   // named policers, which the type machine tells of a named policer's
+   // status; and what the machine holds, for tests.
    PolicyMapCommit& commit() const;
-   // A named policer's status came, went or was replaced.
-   void handleNamedPolicerStatus(Pelko::String const& policerName);
-
-   // What the machine holds, for its children and tests.
-   AclSliceHwStatusSm* aclSliceHwStatusSm(Pelko::String const& sliceName) const;
-   ConfigTreeFollower* classActionFollower(Pelko::String const& cmapName) const;
-   PolicyMapClassSm* pmapClassSm(Pelko::String const& cmapName) const;
-   std::size_t namedPolicerStatusSize() const;
+   PolicyMapNamedPolicers& namedPolicers() const;
+   PolicyMapAclSlices const& slices() const;
+   PolicyMapClasses const& classes() const;
+   PolicyMapClassMaps const& classMaps() const;
 
    // The class-default class-map's reactor (KivClassDefault.h) follows
    // `classMap` (made, re-bound, or dropped for null).

@@ -13,8 +13,8 @@ class PolicyMapCommit;
 
 class PolicyMapNamedPolicers : public PolicyMapPart {
 public:
-   PolicyMapNamedPolicers(PolicyMapConfigSm& sm, PolicyMapCommit& commit)
-       : PolicyMapPart(sm), commit_(commit) {}
+   PolicyMapNamedPolicers(PolicyMapView const& view, PolicyMapCommit& commit)
+       : PolicyMapPart(view), commit_(commit) {}
 
    bool isNamedPolicerInUse(Pelko::String const& policerName) const;
    void followNamedPolicers();

@@ -15,9 +15,9 @@ class PolicyMapCommit;
 
 class PolicyMapSharedPolicers : public PolicyMapPart {
 public:
-   PolicyMapSharedPolicers(PolicyMapConfigSm& sm, PolicyMapCommit& commit,
+   PolicyMapSharedPolicers(PolicyMapView const& view, PolicyMapCommit& commit,
                            Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager)
-       : PolicyMapPart(sm), commit_(commit), pcnManager_(std::move(pcnManager)) {}
+       : PolicyMapPart(view), commit_(commit), pcnManager_(std::move(pcnManager)) {}
 
    // handlePolicingPolicers is the handler of a change of one policer;
    // handleSharedPolicers brings every type in line without a word.

@@ -8,6 +8,7 @@
 
 #include "Qos/PolicyMap/PolicingStatusTree.h"
 #include "Qos/PolicyMap/PolicyMapCommit.h"
+#include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -203,7 +204,9 @@ void PolicyMapTypeConfigSm::handlePolicingStatus() {
 void PolicyMapTypeConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
    pmapConfigSm_.forEach([&](Pelko::String const&, PolicyMapConfigSm& pmap) {
       if (!pmap.notificationActive()) return;
-      runGuarded(&pmap, [&](PolicyMapConfigSm& sm) { sm.handleNamedPolicerStatus(policerName); });
+      runGuarded(&pmap, [&](PolicyMapConfigSm& sm) {
+         sm.namedPolicers().handleNamedPolicerStatus(policerName);
+      });
    });
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Qos/PolicyMap/PolicyMapClasses.h"
 #include "platform/Kiv/ReflectionJson.h"
 #include "platform/Toggle/Toggle.h"
 #include "platform/Trace/CaptureSink.h"
@@ -95,7 +96,7 @@ TEST_F(PolicyMapClassActionTest, AClassReplacedUnderItsNameIsMirroredFromTheNewO
    policyActionIs(*c, {ActionType::actionSetTc_, 4, {}});
    EXPECT_EQ(statusClass("c1"), configClass("c1"));
    // The old object's followers are gone: editing it reaches nothing.
-   EXPECT_EQ(sm(Qos::mapQos_, "p")->classActionFollower("c1")->followerCount(), 2u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->classes().classActionFollower("c1")->followerCount(), 2u);
 }
 
 // Every change of a drop-precedence action has the service policies

@@ -1,6 +1,7 @@
 // The policy-map type machines: one status entry and one machine per
 // configured policy-map, start-up reconciliation of the status an earlier
 // run left, and the built-in policy-maps.
+#include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
 #include "model/Qos/CounterEntities.h"
 #include "platform/Pelko/Assert.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
@@ -137,16 +138,16 @@ TEST_F(PolicyMapTypeTest, ThePolicyMapsOfATypeHearTheStatusThroughOneSubscriptio
    build();
    auto const withOne = status->publisher().subscribers();
    for (auto const* name : {"p2", "p3", "p4"}) configIs(Qos::mapQos_, name);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicerStatusSize(), 0u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().size(), 0u);
    EXPECT_EQ(status->publisher().subscribers(), withOne);
    // What they hear of it still reaches each of them.
    status->namedPolicerIs("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicerStatusSize(), 1u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicerStatusSize(), 1u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().size(), 1u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().size(), 1u);
    sm(Qos::mapQos_, "p2")->hasNotificationActiveIs(false);
    status->namedPolicerDel("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicerStatusSize(), 0u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicerStatusSize(), 1u) << "switched off: not told";
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().size(), 0u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicers().size(), 1u) << "switched off: not told";
 }
 
 // A built-in policy-map whose configuration goes anyway goes as any other
