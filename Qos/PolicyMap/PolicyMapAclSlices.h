@@ -16,7 +16,7 @@ public:
 
    void handleAclSliceHwStatus();
    void handleAclSliceHwStatus(Pelko::String const& sliceName);
-   AclSliceHwStatusSm* find(Pelko::String const& sliceName) const {
+   AclSliceHwStatusSm* aclSliceHwStatusSm(Pelko::String const& sliceName) const {
       return sms_.find(sliceName).ptr();
    }
    void notificationActiveIs(bool on) { sms_.notificationActiveIs(on); }

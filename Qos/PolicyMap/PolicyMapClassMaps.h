@@ -28,7 +28,9 @@ public:
    // The bookkeeping of class-maps an earlier run followed goes.
    void removeStaleClassMaps(Qos::PolicyMapStatus& status);
    void leaveClasses();
-   PolicyMapClassSm* find(Pelko::String const& cmapName) const { return sms_.find(cmapName); }
+   PolicyMapClassSm* pmapClassSm(Pelko::String const& cmapName) const {
+      return sms_.find(cmapName);
+   }
    void notificationActiveIs(bool on) { sms_.notificationActiveIs(on); }
    void zombieIs(bool zombie) { sms_.zombieIs(zombie); }
    // Every follower, and the task, let go.

@@ -23,7 +23,7 @@ public:
    void handleNamedPolicerStatus(Pelko::String const& policerName);
    // A commit when one of the classes polices with the named policer.
    void commitIfUsed(Pelko::String const& policerName);
-   std::size_t size() const { return namedPolicerStatus_.size(); }
+   std::size_t namedPolicerStatusSize() const { return namedPolicerStatus_.size(); }
    void notificationActiveIs(bool on) { namedPolicerStatus_.notificationActiveIs(on); }
    void zombieIs(bool zombie) { namedPolicerStatus_.zombieIs(zombie); }
    void delAll() { namedPolicerStatus_.delAll(); }

@@ -23,7 +23,7 @@ protected:
    }
    PolicyMapConfigSm& machine() { return *sm(Qos::mapQos_, "q"); }
    Pelko::Ptr<Qos::Agent::AclSliceHwPmapTypeSm> typeMachine() {
-      auto slice = machine().slices().find("slice0");
+      auto slice = machine().slices().aclSliceHwStatusSm("slice0");
       return slice ? slice->aclSliceHwPmapTypeSm(Qos::mapQos_) : nullptr;
    }
 };
@@ -33,8 +33,8 @@ TEST_F(AclSliceTreeTest, FollowsOnlyTheQosEntriesOfItsPolicyMap) {
    slice->pmapTypeIs(Qos::mapControlPlane_)->pmapIs(Key{Direction::directionInput_, "q"});
    slice->pmapTypeIs(Qos::mapPdp_);
    aclSliceDir->entryIs("other", Qos::PolicyMapHwStatus::PolicyMapHwStatusIs(Key{}));
-   ASSERT_TRUE(machine().slices().find("slice0"));
-   EXPECT_FALSE(machine().slices().find("other")) << "not a slice status";
+   ASSERT_TRUE(machine().slices().aclSliceHwStatusSm("slice0"));
+   EXPECT_FALSE(machine().slices().aclSliceHwStatusSm("other")) << "not a slice status";
    EXPECT_FALSE(typeMachine());
 
    auto qos = slice->pmapTypeIs(Qos::mapQos_);
@@ -61,7 +61,7 @@ TEST_F(AclSliceTreeTest, TreeMadeAtConstructionFromWhatStands) {
    hwEntryIs("late");
    configIs(Qos::mapQos_, "late");
    auto const late = sm(Qos::mapQos_, "late");
-   auto slice = late->slices().find("slice0");
+   auto slice = late->slices().aclSliceHwStatusSm("slice0");
    ASSERT_TRUE(slice);
    auto type = slice->aclSliceHwPmapTypeSm(Qos::mapQos_);
    ASSERT_TRUE(type);

@@ -23,7 +23,7 @@ protected:
    void expectFollowed(Qos::MapType type, std::string const& pmap, std::string const& cmap,
                        bool followed) {
       auto s = statusOf(type, pmap);
-      EXPECT_EQ(sm(type, pmap)->classMaps().find(cmap) != nullptr, followed) << cmap;
+      EXPECT_EQ(sm(type, pmap)->classMaps().pmapClassSm(cmap) != nullptr, followed) << cmap;
       EXPECT_EQ(s->cmapEnabled(cmap) != nullptr, followed) << cmap;
       EXPECT_EQ(s->cmapCounters(Qos::CounterKey{cmap, Direction::directionInput_}) != nullptr,
                 followed);
@@ -140,7 +140,7 @@ TEST_F(PolicyMapClassMapTrackingTest, TheStatusesOneChangeRemovesCommitOnce) {
        << "the status that came back commits as a replaced one does, and the leave once";
    for (auto const& name : {"c1", "c2", "c3"}) expectFollowed(Qos::mapQos_, "p", name, false);
    expectFollowed(Qos::mapQos_, "p", "back", true);
-   EXPECT_EQ(sm(Qos::mapQos_, "p")->classMaps().find("back")->followed(), back);
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->classMaps().pmapClassSm("back")->followed(), back);
 }
 
 TEST_F(PolicyMapClassMapTrackingTest, AStatusReplacedUnderItsNameIsFollowedAnew) {
@@ -155,7 +155,8 @@ TEST_F(PolicyMapClassMapTrackingTest, AStatusReplacedUnderItsNameIsFollowedAnew)
    auto replaced = typeStatus->cmapIs("c1", Qos::mapQos_);
    ASSERT_NE(old.ptr(), replaced.ptr());
    auto const afterReplace = log.versions().size();
-   EXPECT_EQ(sm(Qos::mapQos_, "p")->classMaps().find("c1")->followed().ptr(), replaced.ptr());
+   EXPECT_EQ(sm(Qos::mapQos_, "p")->classMaps().pmapClassSm("c1")->followed().ptr(),
+             replaced.ptr());
    old->versionIs(7);
    EXPECT_EQ(log.versions().size(), afterReplace) << "the old object is no longer followed";
    replaced->versionIs(1);

@@ -138,16 +138,17 @@ TEST_F(PolicyMapTypeTest, ThePolicyMapsOfATypeHearTheStatusThroughOneSubscriptio
    build();
    auto const withOne = status->publisher().subscribers();
    for (auto const* name : {"p2", "p3", "p4"}) configIs(Qos::mapQos_, name);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().size(), 0u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().namedPolicerStatusSize(), 0u);
    EXPECT_EQ(status->publisher().subscribers(), withOne);
    // What they hear of it still reaches each of them.
    status->namedPolicerIs("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().size(), 1u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().size(), 1u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().namedPolicerStatusSize(), 1u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().namedPolicerStatusSize(), 1u);
    sm(Qos::mapQos_, "p2")->hasNotificationActiveIs(false);
    status->namedPolicerDel("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().size(), 0u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicers().size(), 1u) << "switched off: not told";
+   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().namedPolicerStatusSize(), 0u);
+   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicers().namedPolicerStatusSize(), 1u)
+       << "switched off: not told";
 }
 
 // A built-in policy-map whose configuration goes anyway goes as any other

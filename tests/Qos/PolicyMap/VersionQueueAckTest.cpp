@@ -230,7 +230,7 @@ TEST_F(VersionQueueAckTest, RemovedSliceKeepsTheHeldVersion) {
    ack("q", 4);
    commit(*config);
    aclSliceDir->entryDel("slice0");
-   EXPECT_FALSE(machine().slices().find("slice0"));
+   EXPECT_FALSE(machine().slices().aclSliceHwStatusSm("slice0"));
    EXPECT_EQ(queue().pendingVersion(), 5u);
    ack("q", 5);
    EXPECT_EQ(versions(), (Versions{6}));
