@@ -2,11 +2,13 @@
 // ACL entities, the plug-ins, the boot-stage report; clean-up.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Qos/Agent/QosAclConfigMergeSm.h"
 #include "Qos/Agent/QosTimestampConfigSm.h"
+#include "Qos/Agent/RootMounts.h"
 #include "Qos/Config/ConfigSm.h"
 #include "Qos/Input/InputSelectorSm.h"
 #include "model/Pfc/PfcEntities.h"
@@ -14,6 +16,7 @@
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/InputEntities.h"
+#include "model/Qos/MountTable.h"
 #include "model/Qos/NumberingEntities.h"
 #include "model/Qos/SharedStateEntities.h"
 #include "model/Qos/StatusEntities.h"
@@ -103,6 +106,16 @@ TEST_F(AgentTest, RootHoldsTheMountedAndLocalEntities) {
    EXPECT_EQ(root->globalIntfConfig(), at<Interface::GlobalIntfConfig>("interface/config/global"));
    EXPECT_EQ(root->timestampConfig(),
              at<PtpTimeSync::TimestampFeatureConfig>("ptpTimeSync/featureConfig/Qos"));
+}
+
+// The root looks its entities up only where the agent mounts or creates
+// them: a path of its own table that neither names would stay null.
+TEST(RootMountTable, EveryPathIsMountedOrLocal) {
+   std::set<std::string> known;
+   for (auto const& row : Qos::mountTable()) known.insert(row.path);
+   for (auto const& local : Qos::localEntityTable()) known.insert(local.path);
+   for (auto const& row : Qos::Agent::rootMountTable())
+      EXPECT_EQ(known.count(row.path), 1u) << row.path;
 }
 
 TEST_F(AgentTest, MachinesAreWiredToTheirInputs) {
