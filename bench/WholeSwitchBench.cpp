@@ -24,6 +24,7 @@
 #include "Qos/Input/IntfConfigPruning.h"
 #include "Qos/Input/PolicingSync.h"
 #include "Qos/Input/ServicePolicySelection.h"
+#include "Qos/Input/TxQueueMerge.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
 #include "Qos/Sm/ConfigTreeFollower.h"
 #include "bench/BareWrite.h"
@@ -478,6 +479,24 @@ bool const flipLayoutsCounted = QosBench::workCheck(
           if (counts[i] > std::uint64_t(sizes[i] + sizes[i] / 4))
              return "more than one layout per interface at " + std::to_string(sizes[i]);
        }
+       return std::string();
+    });
+
+// Interfaces input selection merges tx-queues for when the readiness
+// falls and rises again: none, once a full merge has run, since the flag
+// is none of the merge's inputs.
+std::uint64_t mergesByReadinessFlip(int ports) {
+   auto& sw = switchOf(ports);
+   makeAndUndo(sw, changeNamed("HwReadinessFlips"));
+   return Pelko::workOf(Qos::Agent::TxQueueMerge::intfsMerged(),
+                        [&] { makeAndUndo(sw, changeNamed("HwReadinessFlips")); });
+}
+
+bool const flipMergesCounted = QosBench::workCheck(
+    "WholeSwitch/TxQueueMerges/HwReadinessFlips", {64, 1024}, mergesByReadinessFlip,
+    [](std::vector<int> const& sizes, std::vector<std::uint64_t> const& counts) {
+       for (std::size_t i = 0; i < counts.size(); ++i)
+          if (counts[i] != 0) return "an interface merged again at " + std::to_string(sizes[i]);
        return std::string();
     });
 

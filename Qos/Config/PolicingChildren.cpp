@@ -147,18 +147,18 @@ void PolicingChildren::namedPolicerNotificationActiveIs(bool on) {
 
 void PolicingChildren::handleIntfPolicerChange(Qos::IntfPairKey const& key,
                                                InterfacePolicing::PolicerDir dir) {
-   if (auto const& sm = interfacePolicingSm()) sm->handleIntfPolicerChange(key, dir);
+   if (auto const& sm = interfacePolicingSm()) sm->events().handleIntfPolicerChange(key, dir);
 }
 
 void PolicingChildren::handleIntfPolicerDeletion(Qos::IntfPairKey const& key,
                                                  InterfacePolicing::PolicerDir dir) {
-   if (auto const& sm = interfacePolicingSm()) sm->handleIntfPolicerDeletion(key, dir);
+   if (auto const& sm = interfacePolicingSm()) sm->events().handleIntfPolicerDeletion(key, dir);
 }
 
 void PolicingChildren::intfPolicerKeysOf(
     Plexa::IntfId const& intf,
     FunctionRef<void(Qos::IntfPairKey const&, InterfacePolicing::PolicerDir)> fn) const {
-   if (auto const& sm = interfacePolicingSm()) sm->configuredKeysOf(intf, fn);
+   if (auto const& sm = interfacePolicingSm()) sm->events().configuredKeysOf(intf, fn);
 }
 
 Pelko::WorkCount const& PolicingChildren::pktSizeAdjSetsVisited() {

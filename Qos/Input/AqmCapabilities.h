@@ -16,6 +16,8 @@ struct AqmCapabilities {
 
    // An absent hardware status has every flag clear.
    static AqmCapabilities of(Qos::HwStatus const* hw);
+
+   bool operator==(AqmCapabilities const&) const = default;
 };
 
 // The subset of has the hardware admits.

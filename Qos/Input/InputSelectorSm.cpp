@@ -205,7 +205,7 @@ void InputSelectorSm::Route<Qos::HwStatus>::deliver(InputSelectorSm& sm, Pelko::
    struct Hooks {
       InputSelectorSm& sm;
       void txQueues() { sm.merges().txQueue.doFindBestIntfTxQueueConfig(); }
-      void onHwInitialized() { txQueues(); }
+      void onHwInitialized() { sm.merges().txQueue.doFindBestIntfTxQueueConfigOnHwChange(); }
       void onEcnWredExclusive() { txQueues(); }
       void onEcnDelayConfigSupported() { txQueues(); }
       void onEcnDelayConfigExclusive() { txQueues(); }

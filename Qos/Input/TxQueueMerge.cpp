@@ -100,9 +100,23 @@ void writeTxQueueConfig(Q& out, Q const& w, AqmSet const& a) {
    changedIs(out, &Q::latencyThreshold, &Q::latencyThresholdIs, w.latencyThreshold());
 }
 
+namespace {
+Pelko::WorkCount merged("Qos::Agent::TxQueueMerge interfaces merged");
+}  // namespace
+
+Pelko::WorkCount const& TxQueueMerge::intfsMerged() {
+   return merged;
+}
+
+TxQueueMerge::MergedWith TxQueueMerge::now() const {
+   return {AqmCapabilities::of(hwStatus_.ptr()), config_.ptr()};
+}
+
 void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {
    InputTrace::colon(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig", intf);
+   if (mergedWith_ && *mergedWith_ != now()) mergedWith_.reset();
    if (!config_) return;
+   merged.add();
    IntfConfigPruning::Run const run(&pruning_);
    BestPerKey<Qos::TxQueue, Q> best;
    inputs_.forEach([&](Qos::Input::Config const& in) {
@@ -114,7 +128,7 @@ void TxQueueMerge::doFindBestIntfTxQueueConfig(Plexa::IntfId const& intf) {
    });
    // A winner left with defaults alone, once the hardware has had its say,
    // keeps its queue out as much as no winner does.
-   auto const hw = AqmCapabilities::of(hwStatus_.ptr());
+   auto const hw = now().hw;
    std::map<Qos::TxQueue, std::pair<Q const*, AqmSet>> writes;
    for (auto const& [q, winner] : best.chosen()) {
       AqmSet const admitted = admittedAqm(aqmOf(*winner.entry), hw);
@@ -138,6 +152,23 @@ void TxQueueMerge::doFindBestIntfTxQueueConfig() {
    IntfConfigPruning::Run const run(&pruning_);
    forEachConfiguredIntf(inputs_,
                          [&](Plexa::IntfId const& intf) { doFindBestIntfTxQueueConfig(intf); });
+   if (config_) mergedWith_ = now();
+}
+
+// Every input change merges its interfaces at once, so the queues stay
+// merged with what they were last merged with until the capabilities or
+// the resolved configuration move.
+void TxQueueMerge::doFindBestIntfTxQueueConfigOnHwChange() {
+   if (!mergedWith_ || *mergedWith_ != now()) return doFindBestIntfTxQueueConfig();
+   traceFullRun();
+}
+
+void TxQueueMerge::traceFullRun() const {
+   if (!InputTrace::tracer().enabled(6)) return;
+   InputTrace::named(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig");
+   forEachConfiguredIntf(inputs_, [&](Plexa::IntfId const& intf) {
+      InputTrace::colon(6, InputTrace::selectorForm, "doFindBestIntfTxQueueConfig", intf);
+   });
 }
 
 }  // namespace Qos::Agent

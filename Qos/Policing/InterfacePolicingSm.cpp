@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "Qos/Policing/InterfacePolicingParts.h"
+#include "Qos/Policing/InterfacePolicingSmCollaborators.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
@@ -21,11 +21,11 @@ Pelko::WorkCount const& InterfacePolicingSm::requestsMade() {
    return requestsMadeCount;
 }
 
-Pelko::WorkCount& InterfacePolicingSm::entriesVisited() {
+Pelko::WorkCount& PolicingRequestSink::entriesVisited() {
    return entriesVisitedCount;
 }
 
-Trace::Facility& InterfacePolicingSm::tracer() {
+Trace::Facility& PolicingRequestSink::tracer() {
    static Trace::Facility& f = Trace::facility("QosSm");
    return f;
 }
@@ -44,7 +44,7 @@ InterfacePolicingSm::InterfacePolicingSm(Inputs const& inputs)
     : in_(inputs),
       config_(inputs.config),
       codefStatus_(inputs.codefStatus),
-      parts_(std::make_unique<Parts>(*this)) {
+      parts_(std::make_unique<Collaborators>(*this)) {
    startUp([&] {
       handleInitialized();
       parts_->follower.attach(config());
@@ -59,9 +59,12 @@ InterfacePolicingSm::~InterfacePolicingSm() {
    });
 }
 
-void InterfacePolicingSm::configuredKeysOf(
-    Plexa::IntfId const& intf, FunctionRef<void(Qos::IntfPairKey const&, Dir)> fn) const {
-   parts_->keys.forEachKeyOf(intf, fn);
+InterfacePolicingEvents& InterfacePolicingSm::events() {
+   return *parts_;
+}
+
+InterfacePolicingEvents const& InterfacePolicingSm::events() const {
+   return *parts_;
 }
 
 std::string InterfacePolicingSm::printedForm() const {
@@ -73,41 +76,14 @@ void InterfacePolicingSm::handleInitialized() {
    if (!config())
       TRACE_AT(tracer(), 8, "{}handleInitialized no policing configuration: every status withdrawn",
                printedForm());
-   doPolicerProfileSync();
-   doPolicerInstanceSync();
-   doIntfPolicerSync();
-   doIntfPolicerOutputSync();
-   doIntfPolicerCpuSync();
-   doPriorityGroupInstanceSync();
-   handlePolicerPktSizeAdjProfile();
-}
-
-void InterfacePolicingSm::doPolicerProfileSync() {
-   parts_->profiles.sync();
-}
-
-void InterfacePolicingSm::doPolicerInstanceSync() {
-   parts_->instances.sync();
-}
-
-void InterfacePolicingSm::doIntfPolicerSync() {
-   parts_->syncs.doIntfPolicerSync();
-}
-
-void InterfacePolicingSm::doIntfPolicerOutputSync() {
-   parts_->syncs.doIntfPolicerOutputSync();
-}
-
-void InterfacePolicingSm::doIntfPolicerCpuSync() {
-   parts_->syncs.doIntfPolicerCpuSync();
-}
-
-void InterfacePolicingSm::doPriorityGroupInstanceSync() {
-   parts_->groups.sync();
-}
-
-void InterfacePolicingSm::handlePolicerPktSizeAdjProfile() {
-   parts_->pktSizeAdj.handlePolicerPktSizeAdjProfile();
+   auto& p = *parts_;
+   p.profiles.sync();
+   p.instances.sync();
+   p.syncs.doIntfPolicerSync();
+   p.syncs.doIntfPolicerOutputSync();
+   p.syncs.doIntfPolicerCpuSync();
+   p.groups.sync();
+   p.pktSizeAdj.handlePolicerPktSizeAdjProfile();
 }
 
 void InterfacePolicingSm::addRequest(InterfacePolicing::CodefRequestPtr const& request) {
@@ -117,77 +93,6 @@ void InterfacePolicingSm::addRequest(InterfacePolicing::CodefRequestPtr const& r
    }
    requestsMadeCount.add();
    codefConfig()->requestIs(request);
-}
-
-void InterfacePolicingSm::handleIntfPolicerChange(Qos::IntfPairKey const& key, Dir dir) {
-   parts_->intfPolicers.handleIntfPolicerChange(key, dir);
-}
-
-void InterfacePolicingSm::handleIntfPolicerDeletion(Qos::IntfPairKey const& key, Dir dir) {
-   parts_->intfPolicers.handleIntfPolicerDeletion(key, dir);
-}
-
-void InterfacePolicingSm::handleIntfPolicingShadowDeletion(Qos::IntfPairKey const& key, Dir dir) {
-   parts_->intfPolicers.handleIntfPolicingShadowDeletion(key, dir);
-}
-
-void InterfacePolicingSm::handleProfileConfig(InterfacePolicing::PolicerName const& name,
-                                              CurrId currId) {
-   parts_->profiles.dispatch(name, currId);
-}
-
-void InterfacePolicingSm::handlePolicerInstance(InterfacePolicing::PolicerName const& name,
-                                                CurrId currId) {
-   parts_->instances.dispatch(name, currId);
-}
-
-void InterfacePolicingSm::handlePriorityGroupInstance(InterfacePolicing::PolicerName const& name,
-                                                      CurrId currId) {
-   parts_->groups.dispatch(name, currId);
-}
-
-void InterfacePolicingSm::handleIntfPolicer(Qos::IntfPairKey const& key, Dir dir, CurrId currId) {
-   if (currId)
-      handleIntfPolicerChange(key, dir);
-   else
-      handleIntfPolicerDeletion(key, dir);
-}
-
-void InterfacePolicingSm::handleProfileConfigChange(InterfacePolicing::PolicerName const& name) {
-   parts_->profiles.change(name);
-}
-
-void InterfacePolicingSm::handlePolicerInstanceChange(InterfacePolicing::PolicerName const& name) {
-   parts_->instances.change(name);
-}
-
-void InterfacePolicingSm::handlePriorityGroupInstanceChange(
-    InterfacePolicing::PolicerName const& name) {
-   parts_->groups.change(name);
-}
-
-void InterfacePolicingSm::handleProfileDeletion(InterfacePolicing::PolicerName const& name) {
-   parts_->profiles.deletion(name);
-}
-
-void InterfacePolicingSm::handlePolicerInstanceDeletion(
-    InterfacePolicing::PolicerName const& name) {
-   parts_->instances.deletion(name);
-}
-
-void InterfacePolicingSm::handlePriorityGroupInstanceDeletion(
-    InterfacePolicing::PolicerName const& name) {
-   parts_->groups.deletion(name);
-}
-
-void InterfacePolicingSm::handlePolicerPktSizeAdjChange(
-    InterfacePolicing::PolicerPktSizeAdjProfileName const& name) {
-   parts_->pktSizeAdj.handlePolicerPktSizeAdjChange(name);
-}
-
-void InterfacePolicingSm::handlePolicerPktSizeAdjProfile(
-    InterfacePolicing::PolicerPktSizeAdjProfileName const& name) {
-   parts_->pktSizeAdj.handlePolicerPktSizeAdjProfile(name);
 }
 
 // The response is looked up by the record itself, never by its contents.

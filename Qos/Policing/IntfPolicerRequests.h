@@ -10,6 +10,8 @@
 // fatal assertion.
 #include <vector>
 
+#include "Qos/Policing/InterfacePolicingInputs.h"
+#include "Qos/Policing/PolicingRequestSink.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 #include "model/Qos/PolicingEntities.h"
@@ -17,13 +19,12 @@
 
 namespace Qos::Agent {
 
-class InterfacePolicingSm;
-
 class IntfPolicerRequests {
 public:
    using Dir = InterfacePolicing::PolicerDir;
 
-   explicit IntfPolicerRequests(InterfacePolicingSm& sm) : sm_(sm) {}
+   IntfPolicerRequests(InterfacePolicingInputs const& in, PolicingRequestSink& sink)
+       : in_(in), sink_(sink) {}
 
    // Update requests for everything the key stands for, from the
    // configuration entry under the key's configuration key.
@@ -52,7 +53,8 @@ private:
    // False (traced) for a key that fits no form.
    bool wellFormed(Qos::IntfPairKey const& key) const;
 
-   InterfacePolicingSm& sm_;
+   InterfacePolicingInputs const& in_;
+   PolicingRequestSink& sink_;
 };
 
 }  // namespace Qos::Agent

@@ -1,6 +1,5 @@
 #include "Qos/Policing/IntfPolicerSyncs.h"
 
-#include "Qos/Policing/InterfacePolicingSm.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Policing/IntfPolicerRequests.h"
 #include "platform/Trace/Trace.h"
@@ -18,10 +17,10 @@ bool differ(Qos::UniqueId a, Qos::UniqueId b) {
 }  // namespace
 
 void IntfPolicerSyncs::sync(Dir dir, std::string_view name) {
-   TRACE_AT(sm_.tracer(), 8, "void Qos::Agent::InterfacePolicingSm::{}(): ()", name);
-   if (!sm_.status()) {
-      TRACE_AT(sm_.tracer(), 8, "{}{}: no policing status, nothing to reconcile", sm_.printedForm(),
-               name);
+   TRACE_AT(sink_.tracer(), 8, "void Qos::Agent::InterfacePolicingSm::{}(): ()", name);
+   if (!in_.status) {
+      TRACE_AT(sink_.tracer(), 8, "{}{}: no policing status, nothing to reconcile",
+               sink_.printedForm(), name);
       return;
    }
    // Both passes only add requests: neither collection changes under them.
@@ -30,13 +29,14 @@ void IntfPolicerSyncs::sync(Dir dir, std::string_view name) {
 }
 
 void IntfPolicerSyncs::withdrawStale(Dir dir) {
-   auto const& config = sm_.config();
-   bool const aggregate = sm_.aggregateLag();
-   forEachOf(*sm_.status(), dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
-      sm_.entriesVisited().add();
+   auto const& config = in_.config;
+   bool const aggregate = in_.aggregateLag;
+   forEachOf(*in_.status, dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
+      sink_.entriesVisited().add();
       Form const form = formOf(key);
       if (form == Form::malformed) {
-         TRACE_AT(sm_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over", fullNames(key));
+         TRACE_AT(sink_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over",
+                  fullNames(key));
          return;
       }
       bool stale = !config || !entryOf(*config, dir, configKeyOf(key));
@@ -58,11 +58,11 @@ void IntfPolicerSyncs::withdrawStale(Dir dir) {
 }
 
 void IntfPolicerSyncs::requestMissing(Dir dir) {
-   auto const& config = sm_.config();
+   auto const& config = in_.config;
    if (!config) return;
-   auto const& status = *sm_.status();
+   auto const& status = *in_.status;
    forEachOf(*config, dir, [&](Qos::IntfPairKey const& key, auto const& entry) {
-      sm_.entriesVisited().add();
+      sink_.entriesVisited().add();
       Form const form = formOf(key);
       if (form == Form::portKey) {
          auto const applied = entryOf(status, dir, key);
@@ -70,20 +70,21 @@ void IntfPolicerSyncs::requestMissing(Dir dir) {
          if (applied && member)
             requests_.handleIntfPolicerDeletion(key, dir);
          else if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
-            sm_.handleIntfPolicerChange(key, dir);
-      } else if (form == Form::lagKey && sm_.aggregateLag()) {
+            requests_.handleIntfPolicerChange(key, dir);
+      } else if (form == Form::lagKey && in_.aggregateLag) {
          auto const applied = entryOf(status, dir, key);
          if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
-            sm_.handleIntfPolicerChange(key, dir);
+            requests_.handleIntfPolicerChange(key, dir);
       } else if (form == Form::lagKey) {
          for (Plexa::IntfId const& port : requests_.portsOf(ownerOf(key.lagIntf))) {
             Qos::IntfPairKey const memberKey(port, key.lagIntf);
             auto const applied = entryOf(status, dir, memberKey);
             if (!applied || differ(applied->uniqueId(), entry->uniqueId()))
-               sm_.handleIntfPolicerChange(memberKey, dir);
+               requests_.handleIntfPolicerChange(memberKey, dir);
          }
       } else {
-         TRACE_AT(sm_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over", fullNames(key));
+         TRACE_AT(sink_.tracer(), 8, "Unknown type of intfPairKey: {}: passed over",
+                  fullNames(key));
       }
    });
 }

@@ -11,19 +11,21 @@
 // lacks, or for the LAG key itself while aggregated.
 #include <string_view>
 
+#include "Qos/Policing/InterfacePolicingInputs.h"
+#include "Qos/Policing/PolicingRequestSink.h"
 #include "model/InterfacePolicing/Enums.h"
 
 namespace Qos::Agent {
 
-class InterfacePolicingSm;
 class IntfPolicerRequests;
 
 class IntfPolicerSyncs {
 public:
    using Dir = InterfacePolicing::PolicerDir;
 
-   IntfPolicerSyncs(InterfacePolicingSm& sm, IntfPolicerRequests& requests)
-       : sm_(sm), requests_(requests) {}
+   IntfPolicerSyncs(InterfacePolicingInputs const& in, PolicingRequestSink& sink,
+                    IntfPolicerRequests& requests)
+       : in_(in), sink_(sink), requests_(requests) {}
 
    void doIntfPolicerSync() { sync(Dir::policerDirInput_, "doIntfPolicerSync"); }
    void doIntfPolicerOutputSync() { sync(Dir::policerDirOutput_, "doIntfPolicerOutputSync"); }
@@ -34,7 +36,8 @@ private:
    void withdrawStale(Dir dir);
    void requestMissing(Dir dir);
 
-   InterfacePolicingSm& sm_;
+   InterfacePolicingInputs const& in_;
+   PolicingRequestSink& sink_;
    IntfPolicerRequests& requests_;
 };
 

@@ -1,30 +1,30 @@
 #include "Qos/Policing/PktSizeAdjProfiles.h"
 
-#include "Qos/Policing/InterfacePolicingSm.h"
 #include "platform/Trace/Trace.h"
 
 namespace Qos::Agent {
 
 void PktSizeAdjProfiles::handlePolicerPktSizeAdjChange(Name const& name) {
-   TRACE_AT(sm_.tracer(), 8, "{}handlePolicerPktSizeAdjChange ( {} )", sm_.printedForm(), name);
-   auto const entry = sm_.config() ? sm_.config()->policerPktSizeAdjProfile(name) : nullptr;
-   if (!entry || !sm_.status()) return;
-   sm_.status()->policerPktSizeAdjProfileIs(name)->policerPktSizeAdjIs(entry->policerPktSizeAdj());
+   TRACE_AT(sink_.tracer(), 8, "{}handlePolicerPktSizeAdjChange ( {} )", sink_.printedForm(), name);
+   auto const entry = in_.config ? in_.config->policerPktSizeAdjProfile(name) : nullptr;
+   if (!entry || !in_.status) return;
+   in_.status->policerPktSizeAdjProfileIs(name)->policerPktSizeAdjIs(entry->policerPktSizeAdj());
 }
 
 void PktSizeAdjProfiles::handlePolicerPktSizeAdjProfile(Name const& name) {
-   TRACE_AT(sm_.tracer(), 8, "{}handlePolicerPktSizeAdjProfile ( {} )", sm_.printedForm(), name);
-   if (sm_.config() && sm_.config()->policerPktSizeAdjProfile(name))
+   TRACE_AT(sink_.tracer(), 8, "{}handlePolicerPktSizeAdjProfile ( {} )", sink_.printedForm(),
+            name);
+   if (in_.config && in_.config->policerPktSizeAdjProfile(name))
       handlePolicerPktSizeAdjChange(name);
-   else if (sm_.status())
-      sm_.status()->policerPktSizeAdjProfileDel(name);
+   else if (in_.status)
+      in_.status->policerPktSizeAdjProfileDel(name);
 }
 
 void PktSizeAdjProfiles::handlePolicerPktSizeAdjProfile() {
-   TRACE_AT(sm_.tracer(), 8, "{}handlePolicerPktSizeAdjProfile()", sm_.printedForm());
-   auto const& status = sm_.status();
+   TRACE_AT(sink_.tracer(), 8, "{}handlePolicerPktSizeAdjProfile()", sink_.printedForm());
+   auto const& status = in_.status;
    if (!status) return;
-   auto const& config = sm_.config();
+   auto const& config = in_.config;
    status->policerPktSizeAdjProfileForEach([&](Name const& name, auto const&) {
       if (!config || !config->policerPktSizeAdjProfile(name))
          status->policerPktSizeAdjProfileDel(name);

@@ -3,17 +3,18 @@
 // mirrors from the configuration into the policing status at once, without
 // requests: a profile copied when it comes or its value changes, removed
 // when it goes, and the whole collection reconciled at start-up.
+#include "Qos/Policing/InterfacePolicingInputs.h"
+#include "Qos/Policing/PolicingRequestSink.h"
 #include "model/InterfacePolicing/Names.h"
 
 namespace Qos::Agent {
-
-class InterfacePolicingSm;
 
 class PktSizeAdjProfiles {
 public:
    using Name = InterfacePolicing::PolicerPktSizeAdjProfileName;
 
-   explicit PktSizeAdjProfiles(InterfacePolicingSm& sm) : sm_(sm) {}
+   PktSizeAdjProfiles(InterfacePolicingInputs const& in, PolicingRequestSink& sink)
+       : in_(in), sink_(sink) {}
 
    // The configuration's value written into the status (nothing for a name
    // the configuration does not hold).
@@ -25,7 +26,8 @@ public:
    void handlePolicerPktSizeAdjProfile();
 
 private:
-   InterfacePolicingSm& sm_;
+   InterfacePolicingInputs const& in_;
+   PolicingRequestSink& sink_;
 };
 
 }  // namespace Qos::Agent

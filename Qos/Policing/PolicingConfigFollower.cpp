@@ -3,7 +3,7 @@
 #include <optional>
 #include <tuple>
 
-#include "Qos/Policing/InterfacePolicingSm.h"
+#include "Qos/Policing/InterfacePolicingEvents.h"
 #include "Qos/Policing/IntfPolicerConfigCollection.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Policing/PolicingConfigHooks.h"
@@ -21,7 +21,7 @@ namespace {
 using Name = InterfacePolicing::PolicerName;
 using PktName = InterfacePolicing::PolicerPktSizeAdjProfileName;
 using Dir = InterfacePolicing::PolicerDir;
-using Sm = InterfacePolicingSm;
+using Sm = InterfacePolicingEvents;
 
 // One collection of the configuration: its entries, the attribute that
 // commits one, and the machine's handlers of a commit, a replacement and a
@@ -132,8 +132,9 @@ struct PolicingConfigFollower::Impl : SmLifecycle<PolicingConfigFollower::Impl> 
    using Coll = NestedColl<typename F::Key, EntryFollower<F>>;
 
    // Follows the configuration and every entry it holds.
-   Impl(Sm& machine, Pelko::Ptr<Qos::PolicingConfig const> const& followed)
-       : sm(machine), config(followed) {
+   Impl(Sm& events, Pelko::Node const& machine,
+        Pelko::Ptr<Qos::PolicingConfig const> const& followed)
+       : sm(events), anchor(machine), config(followed) {
       startUp([&] {
          forEachFamily([&]<class F>() {
             F::forEach(*config.get(),
@@ -176,7 +177,8 @@ struct PolicingConfigFollower::Impl : SmLifecycle<PolicingConfigFollower::Impl> 
    // Nothing reaches a machine that is being destroyed.
    template <class Fn>
    void call(Fn&& fn) {
-      if (sm.references() == 0) return;
+      if (anchor.references() == 0) return;
+      Pelko::AnchorPtr<Pelko::Node const> const kept(&anchor);
       runGuarded(&sm, fn);
    }
 
@@ -206,6 +208,7 @@ struct PolicingConfigFollower::Impl : SmLifecycle<PolicingConfigFollower::Impl> 
    }
 
    Sm& sm;
+   Pelko::Node const& anchor;
    SmInput<Qos::PolicingConfig const> config;
    std::tuple<Coll<Profiles>, Coll<PolicerInstances>, Coll<PriorityGroupInstances>,
               Coll<IntfPolicers<Dir::policerDirInput_>>, Coll<IntfPolicers<Dir::policerDirOutput_>>,
@@ -215,13 +218,15 @@ struct PolicingConfigFollower::Impl : SmLifecycle<PolicingConfigFollower::Impl> 
    using Rows = InputRows<InputRow<&Impl::config, PolicingConfigHooks<Impl>>>;
 };
 
-PolicingConfigFollower::PolicingConfigFollower(InterfacePolicingSm& sm) : sm_(sm) {}
+PolicingConfigFollower::PolicingConfigFollower(InterfacePolicingEvents& events,
+                                               Pelko::Node const& anchor)
+    : events_(events), anchor_(anchor) {}
 
 PolicingConfigFollower::~PolicingConfigFollower() = default;
 
 void PolicingConfigFollower::attach(Pelko::Ptr<Qos::PolicingConfig const> const& config) {
    detach();
-   if (config) impl_ = std::make_unique<Impl>(sm_, config);
+   if (config) impl_ = std::make_unique<Impl>(events_, anchor_, config);
 }
 
 void PolicingConfigFollower::detach() {

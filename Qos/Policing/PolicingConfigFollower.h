@@ -12,15 +12,18 @@
 #include <memory>
 
 #include "model/Qos/PolicingEntities.h"
+#include "platform/Pelko/Node.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent {
 
-class InterfacePolicingSm;
+class InterfacePolicingEvents;
 
 class PolicingConfigFollower {
 public:
-   explicit PolicingConfigFollower(InterfacePolicingSm& sm);
+   // Tells `events` of the changes; `anchor` (the machine) is kept alive
+   // for each call, and nothing is told once it is being destroyed.
+   PolicingConfigFollower(InterfacePolicingEvents& events, Pelko::Node const& anchor);
    ~PolicingConfigFollower();
    PolicingConfigFollower(PolicingConfigFollower const&) = delete;
    PolicingConfigFollower& operator=(PolicingConfigFollower const&) = delete;
@@ -36,7 +39,8 @@ public:
 
 private:
    struct Impl;
-   InterfacePolicingSm& sm_;
+   InterfacePolicingEvents& events_;
+   Pelko::Node const& anchor_;
    std::unique_ptr<Impl> impl_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Qos/Policing/InterfacePolicingSm.h"
 #include "Qos/Policing/PriorityGroupToggle.h"
 #include "platform/Trace/Trace.h"
 
@@ -41,21 +40,21 @@ CodefRequestPtr PriorityGroupInstance::request(ConfigEventType event, Qos::Uniqu
 template <class F>
 void RecordRequests<F>::change(Name const& name) {
    if (!F::enabled()) return;
-   TRACE_AT(sm_.tracer(), 8, "{}{} ( {} )", sm_.printedForm(), F::changeName, name);
-   auto const entry = sm_.config() ? F::find(*sm_.config(), name) : nullptr;
+   TRACE_AT(sink_.tracer(), 8, "{}{} ( {} )", sink_.printedForm(), F::changeName, name);
+   auto const entry = in_.config ? F::find(*in_.config, name) : nullptr;
    if (!entry) return;
-   sm_.addRequest(F::request(InterfacePolicing::ConfigEventType::eventUpdate_, entry->uniqueId(),
-                             name, *entry));
+   sink_.addRequest(F::request(InterfacePolicing::ConfigEventType::eventUpdate_, entry->uniqueId(),
+                               name, *entry));
 }
 
 template <class F>
 void RecordRequests<F>::deletion(Name const& name) {
    if (!F::enabled()) return;
-   auto const entry = sm_.status() ? F::find(*sm_.status(), name) : nullptr;
+   auto const entry = in_.status ? F::find(*in_.status, name) : nullptr;
    if (!entry) return;
-   TRACE_AT(sm_.tracer(), 8, "{}{} ( {} )", sm_.printedForm(), F::deletionName, name);
-   sm_.addRequest(F::request(InterfacePolicing::ConfigEventType::eventDelete_, entry->uniqueId(),
-                             name, *entry));
+   TRACE_AT(sink_.tracer(), 8, "{}{} ( {} )", sink_.printedForm(), F::deletionName, name);
+   sink_.addRequest(F::request(InterfacePolicing::ConfigEventType::eventDelete_, entry->uniqueId(),
+                               name, *entry));
 }
 
 // The handlers only add requests: neither collection changes while it is
@@ -63,14 +62,14 @@ void RecordRequests<F>::deletion(Name const& name) {
 template <class F>
 void RecordRequests<F>::sync() {
    if (!F::enabled()) return;
-   TRACE_AT(sm_.tracer(), 8, "{}: ()", F::syncName);
-   auto const& status = sm_.status();
+   TRACE_AT(sink_.tracer(), 8, "{}: ()", F::syncName);
+   auto const& status = in_.status;
    if (!status) {
-      TRACE_AT(sm_.tracer(), 8, "{}{}: no policing status, nothing to reconcile", sm_.printedForm(),
-               F::syncName);
+      TRACE_AT(sink_.tracer(), 8, "{}{}: no policing status, nothing to reconcile",
+               sink_.printedForm(), F::syncName);
       return;
    }
-   auto const& config = sm_.config();
+   auto const& config = in_.config;
    F::forEach(*status, [&](Name const& name, auto const&) {
       if (!config || !F::find(*config, name)) deletion(name);
    });

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "Qos/Policing/InterfacePolicingInputs.h"
+#include "Qos/Policing/PolicingRequestSink.h"
 #include "model/InterfacePolicing/CodefRequests.h"
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/PolicingEntities.h"
 #include "platform/Kiv/Optional.h"
 
 namespace Qos::Agent {
-
-class InterfacePolicingSm;
 
 namespace PolicingRecordFamily {
 
@@ -93,7 +93,8 @@ class RecordRequests {
 public:
    using Name = PolicingRecordFamily::Name;
 
-   explicit RecordRequests(InterfacePolicingSm& sm) : sm_(sm) {}
+   RecordRequests(InterfacePolicingInputs const& in, PolicingRequestSink& sink)
+       : in_(in), sink_(sink) {}
 
    // The collection rule's entry: change with a current id, else deletion.
    void dispatch(Name const& name, Kiv::Optional<Qos::UniqueId> currId) {
@@ -113,7 +114,8 @@ public:
    void sync();
 
 private:
-   InterfacePolicingSm& sm_;
+   InterfacePolicingInputs const& in_;
+   PolicingRequestSink& sink_;
 };
 
 extern template class RecordRequests<PolicingRecordFamily::Profile>;

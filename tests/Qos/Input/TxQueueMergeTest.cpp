@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Qos/Input/TxQueueDefaults.h"
+#include "Qos/Input/TxQueueMerge.h"
 #include "platform/Trace/CaptureSink.h"
 #include "tests/Qos/Input/MergeTestSupport.h"
 #include "tests/support/PublicationLog.h"
@@ -306,6 +307,45 @@ TEST_F(TxQueueMergeTest, EveryCapabilityChangeMergesAgainAndSoDoesReadiness) {
    run();
    EXPECT_THAT(capture.texts("QosSm"),
                testing::Contains("InputSelectorSm::doFindBestIntfTxQueueConfig : Ethernet1"));
+}
+
+// The readiness flag is none of the merge's inputs: once a full run has
+// merged every interface, flipping it either way merges none again and
+// leaves the resolved queues as they are, while a capability that changed
+// in between still merges.
+TEST_F(TxQueueMergeTest, TheReadinessFlagAloneMergesNoInterfaceAgain) {
+   auto cli = input("cli", 20);
+   for (char const* intf : {"Ethernet1", "Ethernet2"}) {
+      auto const w = queue(cli, intf, 0);
+      w->weightConfigIs(1);
+      aqmIs(*w, aqm("ecn wred"), 100);
+   }
+   start();
+   auto const& merged = Qos::Agent::TxQueueMerge::intfsMerged();
+   auto const flip = [&](bool ready) {
+      return Pelko::workOf(merged, [&] {
+         hw()->hwInitializedIs(ready);
+         run();
+      });
+   };
+   // The start-up merged interface by interface: the first full run
+   // merges every interface once, as before.
+   EXPECT_EQ(flip(false), 2u);
+   for (bool ready : {true, false, true}) {
+      SCOPED_TRACE(ready ? "rise" : "fall");
+      EXPECT_EQ(flip(ready), 0u);
+      EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet1", 0)), aqm("ecn wred"));
+   }
+   hw()->hwInitializedIs(false);
+   EXPECT_EQ(Pelko::workOf(merged,
+                           [&] {
+                              hw()->ecnWredExclusiveIs(true);
+                              run();
+                           }),
+             2u);
+   EXPECT_EQ(flip(true), 0u);
+   EXPECT_EQ(outQueue("Ethernet2", 0)->weightConfig(), 1u);
+   EXPECT_EQ(Qos::Agent::aqmOf(*outQueue("Ethernet2", 0)), aqm(""));
 }
 
 // The merge that takes an interface's last queue away leaves its entry

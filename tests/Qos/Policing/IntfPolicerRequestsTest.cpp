@@ -71,7 +71,7 @@ TEST_F(IntfPolicerRequestsTest, AChangeRequestsWhatTheKeyStandsFor) {
       requests->requestDelAll();
       auto const sm = machine(r.aggregate);
       requests->requestDelAll();
-      sm->handleIntfPolicerChange(r.key, in);
+      sm->events().handleIntfPolicerChange(r.key, in);
       EXPECT_EQ(pending(), r.requests);
    }
 }
@@ -80,8 +80,8 @@ TEST_F(IntfPolicerRequestsTest, WhatATraceNamesOfAChange) {
    auto const sm = machine();
    takePending();
    Trace::CaptureSink capture("QosSm/8");
-   sm->handleIntfPolicerChange(lagKey("Port-Channel1.7"), in);
-   sm->handleIntfPolicerChange(portKey("Ethernet1.5"), in);
+   sm->events().handleIntfPolicerChange(lagKey("Port-Channel1.7"), in);
+   sm->events().handleIntfPolicerChange(portKey("Ethernet1.5"), in);
    std::string const form = sm->printedForm();
    EXPECT_THAT(capture.texts(),
                QosTest::holdsLines(
@@ -100,7 +100,7 @@ TEST_F(IntfPolicerRequestsTest, AnAggregatedLagAppliedOnceIsNotRequestedForItsMe
    auto const sm = machine(true);
    takePending();
    Trace::CaptureSink capture("QosSm/8");
-   sm->handleIntfPolicerChange(memberKey("Ethernet2", "Port-Channel1"), in);
+   sm->events().handleIntfPolicerChange(memberKey("Ethernet2", "Port-Channel1"), in);
    EXPECT_THAT(pending(), IsEmpty());
    EXPECT_THAT(capture.texts(),
                testing::Contains("Policer on LAG intf Port-Channel1 was previously applied "
@@ -139,7 +139,7 @@ TEST_F(IntfPolicerRequestsTest, ADeletionWithdrawsWhatTheStatusHoldsUnderTheKey)
       SCOPED_TRACE(keyText(r.key) + (r.aggregate ? " aggregated" : ""));
       auto const sm = machine(r.aggregate);
       requests->requestDelAll();
-      sm->handleIntfPolicerDeletion(r.key, in);
+      sm->events().handleIntfPolicerDeletion(r.key, in);
       EXPECT_EQ(pending(), r.requests);
    }
 }
@@ -154,8 +154,8 @@ TEST_F(IntfPolicerRequestsTest, AnInputWithdrawalDropsTheCounterBaselineOfEveryS
    appliedIntfPolicer(in, memberKey("Ethernet1", "Port-Channel1"), "gold", 10);
    appliedIntfPolicer(out, memberKey("Ethernet1", "Port-Channel1"), "gold", 10);
    auto const sm = machine();
-   sm->handleIntfPolicerDeletion(memberKey("Ethernet1", "Port-Channel1"), out);
-   sm->handleIntfPolicerDeletion(memberKey("Ethernet1", "Port-Channel1"), in);
+   sm->events().handleIntfPolicerDeletion(memberKey("Ethernet1", "Port-Channel1"), out);
+   sm->events().handleIntfPolicerDeletion(memberKey("Ethernet1", "Port-Channel1"), in);
    owner.shadow->sliceStatusBaseForEach([&](Pelko::String const& name, auto const& s) {
       SCOPED_TRACE(name);
       EXPECT_FALSE(s->intfPolicerCounter("Ethernet1:Port-Channel1"));
@@ -163,9 +163,9 @@ TEST_F(IntfPolicerRequestsTest, AnInputWithdrawalDropsTheCounterBaselineOfEveryS
       EXPECT_TRUE(s->intfPolicerOutputCounter("Ethernet1:Port-Channel1"));
    });
    owner.shadow = nullptr;
-   sm->handleIntfPolicerDeletion(portKey("Ethernet3"), in);
+   sm->events().handleIntfPolicerDeletion(portKey("Ethernet3"), in);
    appliedIntfPolicer(in, portKey("Ethernet3"), "gold", 10);
-   sm->handleIntfPolicerDeletion(portKey("Ethernet3"), in);
+   sm->events().handleIntfPolicerDeletion(portKey("Ethernet3"), in);
    EXPECT_THAT(pending(), testing::Contains("delete in Ethernet3: 10 gold/"))
        << "withdrawn without a baseline to clear";
 }
@@ -178,8 +178,8 @@ TEST_F(IntfPolicerRequestsTest, KeysOfNoFormArePassedOver) {
    Trace::CaptureSink capture("QosSm/8");
    auto const sm = machine();
    requests->requestDelAll();
-   sm->handleIntfPolicerChange(memberKey("Ethernet1", "Ethernet2"), in);
-   sm->handleIntfPolicerDeletion(Qos::IntfPairKey(), in);
+   sm->events().handleIntfPolicerChange(memberKey("Ethernet1", "Ethernet2"), in);
+   sm->events().handleIntfPolicerDeletion(Qos::IntfPairKey(), in);
    EXPECT_THAT(pending(), IsEmpty());
    EXPECT_THAT(
        capture.texts(),
@@ -194,7 +194,7 @@ TEST_F(IntfPolicerRequestsTest, APeerPortInALagIsFatal) {
    member("PeerEthernet1", "Port-Channel1");
    requests->requestDelAll();
    try {
-      sm->handleIntfPolicerChange(lagKey("Port-Channel1"), in);
+      sm->events().handleIntfPolicerChange(lagKey("Port-Channel1"), in);
       FAIL() << "expanded over a peer port";
    } catch (Pelko::FatalAssertion const& e) {
       EXPECT_EQ(e.failure.expression, "!isPeerEthernet( iter.key() )");
