@@ -5,8 +5,7 @@
 // during delivery is not called for the change in progress. Delivery
 // allocates nothing unless subscribers are added during it.
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <cstdint>
 
 #include "platform/Pelko/Types.h"
 
@@ -59,24 +58,33 @@ public:
    std::size_t subscribers() const;
    // Slots held: the subscribers and the holes that removals during a
    // delivery leave until it ends.
-   std::size_t slots() const { return slots_ ? slots_->subs.size() : 0; }
-   bool empty() const { return !slots_ || slots_->subs.empty(); }
+   std::size_t slots() const;
+   bool empty() const { return word_ == 0; }
 
    void publish(FieldId attr, void const* key = nullptr, void const* value = nullptr) const;
 
 private:
-   // Held only while there are subscribers (or a delivery is in progress):
-   // most entities have none, and pay one pointer.
-   struct Slots {
-      std::vector<Subscriber*> subs;
-      unsigned delivering = 0;
-      bool holes = false;
-   };
+   // Most publishers have no subscriber and many have one: the word is
+   // null, the one subscriber itself, or (tagged) a block of slots made
+   // with the second subscriber. A block stays while a delivery walks it;
+   // once it is back to one subscriber outside a delivery, it goes.
+   struct Slots;
+   static constexpr std::uintptr_t blockTag = 1;
+   Slots* block() const {
+      return (word_ & blockTag) ? reinterpret_cast<Slots*>(word_ & ~blockTag) : nullptr;
+   }
+   Subscriber* solo() const {
+      return (word_ & blockTag) ? nullptr : reinterpret_cast<Subscriber*>(word_);
+   }
+   void blockIs(Slots* b) const { word_ = reinterpret_cast<std::uintptr_t>(b) | blockTag; }
+   void soloIs(Subscriber* s) const { word_ = reinterpret_cast<std::uintptr_t>(s); }
+   void deliverTo(Slots& b, FieldId attr, void const* key, void const* value) const;
    void compact() const;
-   // Drops the slots once nothing is left in them and no delivery walks them.
-   void releaseIfUnused() const;
+   // Drops the block, or makes its last subscriber the solo one, once no
+   // delivery walks it.
+   void shrinkIfUnwalked() const;
 
-   mutable std::unique_ptr<Slots> slots_;
+   mutable std::uintptr_t word_ = 0;
 };
 
 }  // namespace Pelko

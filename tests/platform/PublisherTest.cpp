@@ -88,6 +88,38 @@ TEST_F(PublisherTest, SubscriberAddedDuringDeliveryWaitsForTheNextChange) {
    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2", "late:2"}));
 }
 
+TEST_F(PublisherTest, SlotsGrowingDuringDeliveryKeepTheWalk) {
+   // Additions from inside a delivery outgrow the slots more than once,
+   // with an outer walk and a nested one standing in them.
+   auto a = probe("a"), b = probe("b");
+   std::vector<std::unique_ptr<Probe>> late;
+   a->action = [&](FieldId id) {
+      for (int i = 0; i < 4; ++i) {
+         late.push_back(std::make_unique<Probe>("late", &log));
+         pub.subscriberAdd(&late.back()->sub, false);
+      }
+      if (id == 1) pub.publish(2);
+   };
+   pub.publish(1);
+   EXPECT_EQ(log, (std::vector<std::string>{"a:1", "a:2", "b:2", "late:2", "late:2", "late:2",
+                                            "late:2", "b:1"}));
+   EXPECT_EQ(pub.subscribers(), 10u);
+}
+
+TEST_F(PublisherTest, BackToOneSubscriberDeliversAsBefore) {
+   auto a = probe("a"), b = probe("b");
+   b.reset();
+   EXPECT_EQ(pub.slots(), 1u);
+   auto c = probe("c");
+   a.reset();
+   pub.publish(1);
+   EXPECT_EQ(log, (std::vector<std::string>{"c:1"}));
+   c->action = [&](FieldId) { pub.subscriberRemove(&c->sub); };
+   pub.publish(2);
+   EXPECT_TRUE(pub.empty());
+   EXPECT_FALSE(c->sub.subscribed());
+}
+
 TEST_F(PublisherTest, RemovedAndReaddedDuringDeliveryMovesToTheEnd) {
    auto a = probe("a"), b = probe("b");
    a->action = [&](FieldId) {
