@@ -134,7 +134,7 @@ struct Fastest {
    double ratio(int smallN, int largeN) const { return (large / largeN) / (small / smallN); }
 };
 
-constexpr int rounds = 24;
+constexpr int rounds = 64;
 
 void BM_CounterPoll(benchmark::State& state) {
    int const n = static_cast<int>(state.range(0));

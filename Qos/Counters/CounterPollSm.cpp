@@ -111,6 +111,7 @@ void CounterPollSm::poll() {
    in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
       foldMapType(type, FoldKind::tick, keepAbsentPolicers);
    });
+   walks_.sweep();
    in_.qosCounterConfig->intfPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfOutputPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfControlPlanePolicingCounterUpdateRequestTimeIs(now());
@@ -146,7 +147,8 @@ void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsen
                          // A clear's fold leaves the rates to the polls.
                          .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, now()),
                          .loadInterval = in_.config->loadInterval().val(),
-                         .onlyPmap = onlyPmap});
+                         .onlyPmap = onlyPmap,
+                         .walks = &walks_});
 }
 
 // A clear that comes without a poll (a commit, a service policy) would

@@ -14,6 +14,7 @@
 #include "Qos/Counters/FoldIntervals.h"
 #include "Qos/Counters/IntfPolicerCounters.h"
 #include "Qos/Counters/IntfPolicerReactors.h"
+#include "Qos/Counters/PerIntfWalks.h"
 #include "Qos/Counters/PolicyMapCounters.h"
 #include "Qos/Counters/ShadowSlices.h"
 #include "Qos/Sm/InputRows.h"
@@ -195,6 +196,7 @@ private:
    CounterClears clears_{in_, *this};
    IntfPolicerCounters intfPolicers_{in_};
    FoldIntervals intervals_;
+   PerIntfWalks walks_;
    Pelko::Ptr<KivTimer> timer_;
    Pelko::Duration counterPollPeriod_ = defaultCounterPollPeriod;
    IntfPolicerReactors reactors_{*this};
