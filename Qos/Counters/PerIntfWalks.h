@@ -1,18 +1,14 @@
 #pragma once
-// The per-interface fold's walks, kept from one poll to the next: for one
-// class in one slice, its hardware, status, running and baseline entries,
-// interface by interface in the hardware's order, side by side in one
-// array. A poll then reads the array and the entries it points at instead
-// of walking four hashed collections node by node, which at thousands of
-// interfaces misses the cache on every node. A walk is made after a fold
-// that found the entries the slow way, and serves while the set of
-// entries stays as it was: every entry still in its collection (a removed
-// entry is detached from its parent; the walk holds it, so it is never
-// freed under it) and the hardware and baseline holding as many as the
-// walk.
-#include <unordered_map>
+// The per-interface fold's walks, kept from one poll to the next (see
+// KeptWalks.h): for one class in one slice, its hardware, status, running
+// and baseline entries, interface by interface in the hardware's order. A
+// walk is made after a fold that found the entries by key, and serves
+// while the hardware and baseline hold as many entries as the walk and
+// each entry is still in its collection (a removed entry is detached from
+// its parent).
 #include <vector>
 
+#include "Qos/Counters/KeptWalks.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "platform/Pelko/Ptr.h"
@@ -45,11 +41,8 @@ public:
    // status, running and baseline entry; else none.
    void walkIs(Qos::ClassMapHwStatus const& hw, Qos::Counter& status,
                Qos::CmapRunningCounter& running, Qos::Counter& base);
-   void walkDel(Qos::ClassMapHwStatus const& hw) { walks_.erase(&hw); }
-   // Drops the walks no fold used since the last sweep, and what they hold.
-   void sweep();
-
-   std::size_t size() const { return walks_.size(); }
+   void walkDel(Qos::ClassMapHwStatus const& hw) { walks_.del(&hw); }
+   void sweep() { walks_.sweep(); }
 
 private:
    struct Walk {
@@ -58,11 +51,8 @@ private:
       Pelko::Ptr<Qos::CmapRunningCounter const> running;
       Pelko::Ptr<Qos::Counter const> base;
       std::vector<Record> records;
-      bool used = true;
    };
-   // By the hardware class, which the walk holds, so that its address
-   // names no other while the walk stands.
-   std::unordered_map<Qos::ClassMapHwStatus const*, Walk> walks_;
+   KeptWalks<Walk> walks_;
 };
 
 }  // namespace Qos::Agent
