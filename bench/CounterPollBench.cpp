@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/IntfPolicerCounters.h"
 #include "bench/WorkCounts.h"
 #include "tests/Qos/Counters/CounterWorld.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Qos/Counters/CounterFoldIn.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/RunningCmapCounterSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
@@ -241,17 +241,17 @@ void CounterPollSm::policingConfigDispatch(PolicerDir dir, Qos::IntfPairKey cons
    if (auto const& config = policingConfig()) reactors_.handleEntry(*config, dir, key, zombie());
 }
 
-Pelko::Ptr<Qos::RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
+Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
     Pelko::Ptr<Qos::Status> const& status) {
    if (runningCmapCounterSm_ && runningCmapCounterSm_->qosStatus() == status)
       return runningCmapCounterSm_;
-   auto const old = std::exchange(runningCmapCounterSm_,
-                                  Qos::RunningCmapCounterSm::RunningCmapCounterSmIs(status));
+   auto const old =
+       std::exchange(runningCmapCounterSm_, RunningCmapCounterSm::RunningCmapCounterSmIs(status));
    if (old) switchOff(*old);
    return runningCmapCounterSm_;
 }
 
-Pelko::Ptr<Qos::RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmDel() {
+Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmDel() {
    auto tree = std::move(runningCmapCounterSm_);
    if (tree) tree->hasNotificationActiveIs(false);
    return tree;

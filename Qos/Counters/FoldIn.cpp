@@ -1,14 +1,14 @@
 // The fold-in's walk: every class counter of the map type, direction by
 // direction, gathers its growth over the slices and the CoPP tables, and
 // its status and running counters take it at once, its rates once.
-#include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/FoldIn.h"
 
 #include <array>
 
+#include "Qos/Counters/ClassFold.h"
 #include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"
-#include "Qos/Counters/SliceFold.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Assertion.h"

@@ -1,6 +1,6 @@
 // The slice step of the fold-in: the aggregate or per-interface counts of
 // one hardware class over its baseline, and its policers.
-#include "Qos/Counters/SliceFold.h"
+#include "Qos/Counters/ClassFold.h"
 
 #include <array>
 #include <string>
