@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/IntfPolicerCounters.h"
 #include "bench/WorkCounts.h"
 #include "tests/Qos/Counters/CounterWorld.h"
@@ -105,19 +105,36 @@ void coolCaches() {
    benchmark::DoNotOptimize(other.data());
 }
 
-// The fastest of `runs` timings of `work`, each after `before` (not
-// timed): the one least disturbed by the rest of the machine.
-double fastest(int runs, std::function<void()> const& before, std::function<void()> const& work) {
-   double best = std::numeric_limits<double>::infinity();
-   for (int r = 0; r < runs; ++r) {
-      before();
-      auto const begin = std::chrono::steady_clock::now();
-      work();
-      best = std::min(
-          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-   }
-   return best;
+// The time of one run of `work`, after `before` (not timed).
+double timed(std::function<void()> const& before, std::function<void()> const& work) {
+   before();
+   auto const begin = std::chrono::steady_clock::now();
+   work();
+   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
+
+// The fastest timing of each of two sizes, taken in turns (a round times
+// the small one `smallRuns` times and the large one once), so that the
+// rest of a shared machine disturbs both alike; the fastest is the run it
+// disturbed least. The minima are kept across a benchmark's iterations.
+// Each run is timed after its own `before` (not timed).
+struct Fastest {
+   double small = std::numeric_limits<double>::infinity();
+   double large = std::numeric_limits<double>::infinity();
+
+   struct Size {
+      std::function<void()> before;
+      std::function<void()> work;
+   };
+   void round(int smallRuns, Size const& s, Size const& l) {
+      for (int r = 0; r < smallRuns; ++r) small = std::min(small, timed(s.before, s.work));
+      large = std::min(large, timed(l.before, l.work));
+   }
+   // The large size's time per unit over the small one's.
+   double ratio(int smallN, int largeN) const { return (large / largeN) / (small / smallN); }
+};
+
+constexpr int rounds = 64;
 
 void BM_CounterPoll(benchmark::State& state) {
    int const n = static_cast<int>(state.range(0));
@@ -137,17 +154,15 @@ BENCHMARK(BM_CounterPoll)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::kMilli
 // goal is at most 1.2.
 void BM_CounterPollPerIntfRatio(benchmark::State& state) {
    PollWorld small(64), large(4096);
-   double ratio = 0;
-   for (auto _ : state) {
-      double const s = fastest(
-          64, [&] { small.grow(); }, [&] { small.poll(); });
-      double const l = fastest(
-          8, [&] { large.grow(); }, [&] { large.poll(); });
-      ratio = (l / 4096) / (s / 64);
-   }
-   state.counters["x4096vs64"] = ratio;
+   Fastest t;
+   for (auto _ : state)
+      for (int r = 0; r < rounds; ++r)
+         t.round(8, {[&] { small.grow(); }, [&] { small.poll(); }},
+                 {[&] { large.grow(); }, [&] { large.poll(); }});
+   state.counters["x4096vs64"] = t.ratio(64, 4096);
+   state.counters["usPerIntfAt4096"] = t.large / 4096 * 1e6;
 }
-BENCHMARK(BM_CounterPollPerIntfRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterPollPerIntfRatio)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // The interface-policer pass alone: its time per policer at 4,096 over that
 // at 64 (the goal is at most 1.2), and over a bare read-and-write of the
@@ -155,22 +170,23 @@ BENCHMARK(BM_CounterPollPerIntfRatio)->Iterations(3)->Unit(benchmark::kMilliseco
 void BM_IntfPolicerPassRatio(benchmark::State& state) {
    PollWorld small(64), large(4096);
    BarePolicers bareSmall(small), bareLarge(large);
+   Fastest pass, bare;
+   auto const growSmall = [&] { small.grow(); };
+   auto const growLarge = [&] { large.grow(); };
    for (auto _ : state) {
-      double const s = fastest(
-          256, [&] { small.grow(); }, [&] { small.policerPoll(); });
-      double const l = fastest(
-          16, [&] { large.grow(); }, [&] { large.policerPoll(); });
-      double const bs = fastest(
-          256, [&] { small.grow(); }, [&] { bareSmall.copy(small); });
-      double const bl = fastest(
-          16, [&] { large.grow(); }, [&] { bareLarge.copy(large); });
-      state.counters["x4096vs64"] = (l / 4096) / (s / 64);
-      state.counters["xBareAt64"] = s / bs;
-      state.counters["xBareAt4096"] = l / bl;
-      state.counters["nsPerPolicerAt4096"] = l / 4096 * 1e9;
+      for (int r = 0; r < rounds; ++r) {
+         pass.round(16, {growSmall, [&] { small.policerPoll(); }},
+                    {growLarge, [&] { large.policerPoll(); }});
+         bare.round(16, {growSmall, [&] { bareSmall.copy(small); }},
+                    {growLarge, [&] { bareLarge.copy(large); }});
+      }
    }
+   state.counters["x4096vs64"] = pass.ratio(64, 4096);
+   state.counters["xBareAt64"] = pass.small / bare.small;
+   state.counters["xBareAt4096"] = pass.large / bare.large;
+   state.counters["nsPerPolicerAt4096"] = pass.large / 4096 * 1e9;
 }
-BENCHMARK(BM_IntfPolicerPassRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntfPolicerPassRatio)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 // A quiet poll (no hardware count moved) per interface at 4,096 over 64,
 // on warm caches (a poll right after the last) and on cold ones (the
@@ -182,20 +198,22 @@ void BM_QuietPollPerIntfRatio(benchmark::State& state) {
    small.poll();
    large.grow();
    large.poll();
+   Fastest warm, cold;
+   auto const pollSmall = [&] { small.poll(); };
+   auto const pollLarge = [&] { large.poll(); };
    for (auto _ : state) {
-      double const ws = fastest(
-          64, [] {}, [&] { small.poll(); });
-      double const wl = fastest(
-          8, [] {}, [&] { large.poll(); });
-      double const cs = fastest(16, coolCaches, [&] { small.poll(); });
-      double const cl = fastest(8, coolCaches, [&] { large.poll(); });
-      state.counters["warm4096vs64"] = (wl / 4096) / (ws / 64);
-      state.counters["cold4096vs64"] = (cl / 4096) / (cs / 64);
-      state.counters["warmUsPerIntfAt4096"] = wl / 4096 * 1e6;
-      state.counters["coldUsPerIntfAt4096"] = cl / 4096 * 1e6;
+      for (int r = 0; r < rounds; ++r) {
+         // Warm: right after a poll of the same size.
+         warm.round(8, {pollSmall, pollSmall}, {pollLarge, pollLarge});
+         cold.round(1, {coolCaches, pollSmall}, {coolCaches, pollLarge});
+      }
    }
+   state.counters["warm4096vs64"] = warm.ratio(64, 4096);
+   state.counters["cold4096vs64"] = cold.ratio(64, 4096);
+   state.counters["warmUsPerIntfAt4096"] = warm.large / 4096 * 1e6;
+   state.counters["coldUsPerIntfAt4096"] = cold.large / 4096 * 1e6;
 }
-BENCHMARK(BM_QuietPollPerIntfRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuietPollPerIntfRatio)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The slice entries one poll folds, per interface.
 std::uint64_t foldedPerIntf(int n) {

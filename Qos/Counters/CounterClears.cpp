@@ -4,8 +4,8 @@
 
 #include "Qos/Counters/ClassCounts.h"
 #include "Qos/Counters/CoppCounterFold.h"
-#include "Qos/Counters/CounterFoldIn.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/Growth.h"
 #include "Qos/Counters/PolicerCounts.h"
 #include "platform/Pelko/Assertion.h"

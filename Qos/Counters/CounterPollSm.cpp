@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Qos/Counters/CounterFoldIn.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/RunningCmapCounterSm.h"
 #include "Qos/Sm/SmCollections.h"
 #include "Qos/Sm/SmDispatch.h"
@@ -111,6 +111,7 @@ void CounterPollSm::poll() {
    in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
       foldMapType(type, FoldKind::tick, keepAbsentPolicers);
    });
+   walks_.sweep();
    in_.qosCounterConfig->intfPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfOutputPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfControlPlanePolicingCounterUpdateRequestTimeIs(now());
@@ -146,7 +147,8 @@ void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsen
                          // A clear's fold leaves the rates to the polls.
                          .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, now()),
                          .loadInterval = in_.config->loadInterval().val(),
-                         .onlyPmap = onlyPmap});
+                         .onlyPmap = onlyPmap,
+                         .walks = &walks_});
 }
 
 // A clear that comes without a poll (a commit, a service policy) would
@@ -239,17 +241,17 @@ void CounterPollSm::policingConfigDispatch(PolicerDir dir, Qos::IntfPairKey cons
    if (auto const& config = policingConfig()) reactors_.handleEntry(*config, dir, key, zombie());
 }
 
-Pelko::Ptr<Qos::RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
+Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
     Pelko::Ptr<Qos::Status> const& status) {
    if (runningCmapCounterSm_ && runningCmapCounterSm_->qosStatus() == status)
       return runningCmapCounterSm_;
-   auto const old = std::exchange(runningCmapCounterSm_,
-                                  Qos::RunningCmapCounterSm::RunningCmapCounterSmIs(status));
+   auto const old =
+       std::exchange(runningCmapCounterSm_, RunningCmapCounterSm::RunningCmapCounterSmIs(status));
    if (old) switchOff(*old);
    return runningCmapCounterSm_;
 }
 
-Pelko::Ptr<Qos::RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmDel() {
+Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmDel() {
    auto tree = std::move(runningCmapCounterSm_);
    if (tree) tree->hasNotificationActiveIs(false);
    return tree;

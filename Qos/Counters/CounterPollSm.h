@@ -14,6 +14,7 @@
 #include "Qos/Counters/FoldIntervals.h"
 #include "Qos/Counters/IntfPolicerCounters.h"
 #include "Qos/Counters/IntfPolicerReactors.h"
+#include "Qos/Counters/PerIntfWalks.h"
 #include "Qos/Counters/PolicyMapCounters.h"
 #include "Qos/Counters/ShadowSlices.h"
 #include "Qos/Sm/InputRows.h"
@@ -23,11 +24,9 @@
 #include "platform/Kiv/Clock.h"
 #include "platform/Pelko/Ptr.h"
 
-namespace Qos {
-class RunningCmapCounterSm;
-}
-
 namespace Qos::Agent {
+
+class RunningCmapCounterSm;
 
 class CounterPollSm final : public SmLifecycle<CounterPollSm>,
                             public PolicyMapCounters,
@@ -70,7 +69,7 @@ public:
    Pelko::Ptr<Qos::PolicingConfig const> const& policingConfig() const {
       return policingConfig_.get();
    }
-   Pelko::Ptr<Qos::RunningCmapCounterSm> const& runningCmapCounterSm() const {
+   Pelko::Ptr<RunningCmapCounterSm> const& runningCmapCounterSm() const {
       return runningCmapCounterSm_;
    }
    IntfPolicerReactors& intfPolicerReactors() { return reactors_; }
@@ -120,9 +119,8 @@ public:
    }
 
    // The running-counter tree on `status`: kept when made on it.
-   Pelko::Ptr<Qos::RunningCmapCounterSm> runningCmapCounterSmIs(
-       Pelko::Ptr<Qos::Status> const& status);
-   Pelko::Ptr<Qos::RunningCmapCounterSm> runningCmapCounterSmDel();
+   Pelko::Ptr<RunningCmapCounterSm> runningCmapCounterSmIs(Pelko::Ptr<Qos::Status> const& status);
+   Pelko::Ptr<RunningCmapCounterSm> runningCmapCounterSmDel();
 
    void onNotificationActive(bool active);
    void onZombie(bool zombie);
@@ -195,10 +193,11 @@ private:
    CounterClears clears_{in_, *this};
    IntfPolicerCounters intfPolicers_{in_};
    FoldIntervals intervals_;
+   PerIntfWalks walks_;
    Pelko::Ptr<KivTimer> timer_;
    Pelko::Duration counterPollPeriod_ = defaultCounterPollPeriod;
    IntfPolicerReactors reactors_{*this};
-   Pelko::Ptr<Qos::RunningCmapCounterSm> runningCmapCounterSm_;
+   Pelko::Ptr<RunningCmapCounterSm> runningCmapCounterSm_;
    bool initialized_ = false;
 
 public:

@@ -1,6 +1,6 @@
 // The moving averages of the class and policer rates.
-#include "Qos/Counters/CounterFoldIn.h"
 #include "Qos/Counters/CounterTrace.h"
+#include "Qos/Counters/FoldIn.h"
 #include "platform/Interface/Rate.h"
 #include "platform/Trace/Trace.h"
 

@@ -75,8 +75,8 @@ Qos::PolicerCounter& counterIs(Qos::IntfPolicerInfoStatus& status) {
 // Making an entry notifies its followers, which the walks do not outlive.
 // The collections hold their entries, so the walk refers to them without
 // taking references of its own, which would write to every one of them.
-void foldDirection(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus const& hw,
-                   Qos::SliceStatusBase& shadowSlice, Dirs::Dir dir) {
+void foldByKey(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus const& hw,
+               Qos::SliceStatusBase& shadowSlice, Dirs::Dir dir) {
    InOrder<Dirs::StatusColl> statusAt(Dirs::statusColl(policing, dir));
    InOrder<Dirs::BaselineColl> baselineAt(Dirs::baselineColl(shadowSlice, dir));
    // The hardware's entries do not change while the poll runs.
@@ -106,6 +106,34 @@ void foldDirection(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus
    foundByKeyCount.add(statusAt.lookups() + baselineAt.lookups());
 }
 
+// One direction of one slice over the walk the last poll kept: false, with
+// the walk dropped, at the first entry no longer where the walk found it,
+// for the caller to fold by key (what was folded here grows no more there).
+bool foldKept(IntfPolicerWalks& walks, Qos::PolicingStatus& policing,
+              Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice,
+              Dirs::Dir dir) {
+   auto const* records = walks.walk(hw, dir, policing, shadowSlice);
+   if (!records) return false;
+   for (auto const& r : *records) {
+      if (!r.attached(hw, policing, shadowSlice)) {
+         walks.walkDel(hw, dir);
+         return false;
+      }
+      IntfPolicerCounters::updateIntfPolicingCountersEntities(*r.counter, *r.hw, *r.baseline);
+   }
+   return true;
+}
+
+// Over the walk the last poll kept, else by key, after which the walk is
+// kept for the next.
+void foldDirection(IntfPolicerWalks& walks, Qos::PolicingStatus& policing,
+                   Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice,
+                   Dirs::Dir dir) {
+   if (foldKept(walks, policing, hw, shadowSlice, dir)) return;
+   foldByKey(policing, hw, shadowSlice, dir);
+   walks.walkIs(hw, dir, policing, shadowSlice);
+}
+
 }  // namespace
 
 void IntfPolicerCounters::updateIntfPolicingCounters() {
@@ -119,8 +147,10 @@ void IntfPolicerCounters::updateIntfPolicingCounters() {
    }
    forEachSlice(in_,
                 [&](Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice) {
-                   for (auto const dir : Dirs::all) foldDirection(*policing, hw, shadowSlice, dir);
+                   for (auto const dir : Dirs::all)
+                      foldDirection(walks_, *policing, hw, shadowSlice, dir);
                 });
+   walks_.sweep();
 }
 
 Pelko::WorkCount const& IntfPolicerCounters::foundByKey() {

@@ -5,6 +5,7 @@
 // and pair; and their clears, one policer (a LAG-level entry standing for
 // the LAG's policers) or a whole direction.
 #include "Qos/Counters/CounterPollInputs.h"
+#include "Qos/Counters/IntfPolicerWalks.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
 
@@ -46,6 +47,7 @@ public:
 
 private:
    CounterPollInputs const& in_;
+   IntfPolicerWalks walks_;
 };
 
 }  // namespace Qos::Agent

@@ -4,7 +4,7 @@
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/PolicerCounts.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 using Agent::runningCounterTracer;
 
@@ -61,4 +61,4 @@ void RunningCmapCounterCmapCounterSm::handlePolicerStatus(Pelko::String const& n
       if (auto const v = Agent::count(*policer, c)) Agent::countIs(*running, c, v);
 }
 
-}  // namespace Qos
+}  // namespace Qos::Agent

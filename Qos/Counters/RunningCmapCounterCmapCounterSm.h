@@ -10,7 +10,7 @@
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 class RunningCmapCounterCmapCounterSm : public Agent::SmLifecycle<RunningCmapCounterCmapCounterSm> {
 public:
@@ -51,4 +51,4 @@ public:
    using Rows = Agent::InputRows<Agent::InputRow<&RunningCmapCounterCmapCounterSm::cmapCounter_>>;
 };
 
-}  // namespace Qos
+}  // namespace Qos::Agent

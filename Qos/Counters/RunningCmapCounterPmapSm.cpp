@@ -4,7 +4,7 @@
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/RunningCounterChildren.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 using Agent::runningCounterTracer;
 
@@ -67,4 +67,4 @@ void RunningCmapCounterPmapSm::cmapCounterSmDel(Qos::CounterKey const& key) {
    cmapCounterSm_.retire(key, Agent::noHook, Agent::noHook);
 }
 
-}  // namespace Qos
+}  // namespace Qos::Agent

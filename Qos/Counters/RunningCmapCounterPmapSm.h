@@ -12,7 +12,7 @@
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 class RunningCmapCounterPmapSm : public Agent::SmLifecycle<RunningCmapCounterPmapSm> {
 public:
@@ -55,4 +55,4 @@ public:
    using Rows = Agent::InputRows<Agent::InputRow<&RunningCmapCounterPmapSm::pmapStatus_>>;
 };
 
-}  // namespace Qos
+}  // namespace Qos::Agent

@@ -3,7 +3,7 @@
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/RunningCounterChildren.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 using Agent::runningCounterTracer;
 
@@ -44,4 +44,4 @@ void RunningCmapCounterPmapTypeSm::pmapSmDel(Pelko::String const& name) {
    pmapSm_.retire(name, Agent::noHook, Agent::noHook);
 }
 
-}  // namespace Qos
+}  // namespace Qos::Agent

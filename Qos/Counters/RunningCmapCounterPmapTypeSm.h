@@ -10,7 +10,7 @@
 #include "platform/Pelko/Ptr.h"
 #include "platform/Pelko/String.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 class RunningCmapCounterPmapTypeSm : public Agent::SmLifecycle<RunningCmapCounterPmapTypeSm> {
 public:
@@ -51,4 +51,4 @@ public:
    using Rows = Agent::InputRows<Agent::InputRow<&RunningCmapCounterPmapTypeSm::typeStatus_>>;
 };
 
-}  // namespace Qos
+}  // namespace Qos::Agent

@@ -3,7 +3,7 @@
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/RunningCounterChildren.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 using Agent::runningCounterTracer;
 
@@ -45,4 +45,4 @@ void RunningCmapCounterSm::pmapTypeSmDel(Qos::MapType type) {
    pmapTypeSm_.retire(type, Agent::noHook, Agent::noHook);
 }
 
-}  // namespace Qos
+}  // namespace Qos::Agent

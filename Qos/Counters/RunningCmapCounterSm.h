@@ -14,7 +14,7 @@
 #include "model/Qos/StatusEntities.h"
 #include "platform/Pelko/Ptr.h"
 
-namespace Qos {
+namespace Qos::Agent {
 
 class RunningCmapCounterSm : public Agent::SmLifecycle<RunningCmapCounterSm> {
 public:
@@ -54,4 +54,4 @@ public:
    using Rows = Agent::InputRows<Agent::InputRow<&RunningCmapCounterSm::qosStatus_>>;
 };
 
-}  // namespace Qos
+}  // namespace Qos::Agent

@@ -94,6 +94,82 @@ TEST_F(CounterTest, PerInterfaceCountingLeavesTheAggregateAndFollowsTheListedInt
    EXPECT_TRUE(c->counterIntfStatus("Ethernet1")) << "a class listing no interface keeps them";
 }
 
+// Between two polls of per-interface counting the entries change while
+// the hardware lists as many interfaces as before; the second poll counts
+// each interface the hardware lists from its own entries, whatever the
+// first one walked.
+struct ReshapeCase {
+   char const* name;
+   std::function<void(CounterWorld&, Qos::ClassMapHwStatus&)> change;
+   std::vector<std::pair<char const*, Pelko::U64>> outCounts;  // after the second poll
+   friend void PrintTo(ReshapeCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class PerIntfReshape : public CounterTest, public testing::WithParamInterface<ReshapeCase> {};
+
+TEST_P(PerIntfReshape, TheSecondPollCountsWhatTheHardwareListsNow) {
+   status->perIntfCounterIs(true);
+   pmap(qos, "pm");
+   auto const c = cls(qos, "pm", "c1");
+   auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
+   start();
+   hw->counterIntfStatusIs("Ethernet1")->outCountIs(10);
+   hw->counterIntfStatusIs("Ethernet2")->outCountIs(20);
+   poll();
+   GetParam().change(*this, *hw);
+   poll();
+   for (auto const& [intf, out] : GetParam().outCounts) {
+      auto const e = c->counterIntfStatus(intf);
+      ASSERT_TRUE(e) << intf;
+      EXPECT_EQ(e->outCount(), out) << intf;
+      EXPECT_EQ(running(qos, "pm", "c1")->perIntfCounters(intf)->outCount(), out) << intf;
+   }
+   EXPECT_EQ(c->counterIntfStatusSize(), GetParam().outCounts.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PerIntfReshape,
+    testing::Values(ReshapeCase{"one interface for another",
+                                [](CounterWorld&, Qos::ClassMapHwStatus& hw) {
+                                   hw.counterIntfStatusDel("Ethernet2");
+                                   hw.counterIntfStatusIs("Ethernet3")->outCountIs(7);
+                                   hw.counterIntfStatus("Ethernet1")->outCountIs(11);
+                                },
+                                {{"Ethernet1", 11}, {"Ethernet3", 7}}},
+                    // The hardware restarted the interface's counter: no growth until
+                    // it passes what it was, then only what it grew since.
+                    ReshapeCase{"an interface's entry made anew",
+                                [](CounterWorld& w, Qos::ClassMapHwStatus& hw) {
+                                   hw.counterIntfStatusDel("Ethernet1");
+                                   hw.counterIntfStatusIs("Ethernet1")->outCountIs(4);
+                                   w.poll();
+                                   hw.counterIntfStatus("Ethernet1")->outCountIs(6);
+                                },
+                                {{"Ethernet1", 12}, {"Ethernet2", 20}}},
+                    ReshapeCase{"a status entry dropped",
+                                [](CounterWorld& w, Qos::ClassMapHwStatus& hw) {
+                                   w.cls(qos, "pm", "c1")->counterIntfStatusDel("Ethernet2");
+                                   hw.counterIntfStatus("Ethernet2")->outCountIs(25);
+                                },
+                                {{"Ethernet1", 10}, {"Ethernet2", 5}}},
+                    // Without its baseline the interface counts all the hardware holds.
+                    ReshapeCase{
+                        "a baseline entry dropped",
+                        [](CounterWorld& w, Qos::ClassMapHwStatus& hw) {
+                           w.baseline("s0", qos, "pm", "c1")->counterIntfStatusDel("Ethernet1");
+                           hw.counterIntfStatus("Ethernet1")->outCountIs(13);
+                        },
+                        {{"Ethernet1", 23}, {"Ethernet2", 20}}},
+                    ReshapeCase{"the hardware class made anew",
+                                [](CounterWorld& w, Qos::ClassMapHwStatus&) {
+                                   auto const p = w.aclSlice("s0")->pmapType(qos)->pmap({in, "pm"});
+                                   p->cmapDel("c1");
+                                   auto const c1 = p->cmapIs("c1");
+                                   c1->counterIntfStatusIs("Ethernet1")->outCountIs(14);
+                                   c1->counterIntfStatusIs("Ethernet2")->outCountIs(21);
+                                },
+                                {{"Ethernet1", 14}, {"Ethernet2", 21}}}));
+
 struct PolicerCase {
    char const* name;
    std::vector<PolicerCounts> reads;  // the hardware's, one per poll

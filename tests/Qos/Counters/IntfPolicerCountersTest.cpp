@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qos/Counters/IntfPolicerCounters.h"
@@ -116,6 +118,96 @@ TEST_F(IntfPolicerTest, TheStatusCounterSumsTheGrowthOfEverySlice) {
    poll();
    EXPECT_EQ(total(Dir::policerDirInput_, eth1)->pktInCount(), 205u);
 }
+
+// Between two polls the entries of two policers change while the hardware
+// lists as many as before; the second poll counts each policer the
+// hardware lists from its own entries, whatever the first one walked.
+class IntfPolicerReshape;
+
+struct PolicerReshapeCase {
+   char const* name;
+   std::function<void(IntfPolicerReshape&)> change;
+   std::vector<std::pair<char const*, Pelko::U64>> pktIn;  // after the second poll
+   friend void PrintTo(PolicerReshapeCase const& c, std::ostream* os) { *os << c.name; }
+};
+
+class IntfPolicerReshape : public IntfPolicerTest,
+                           public testing::WithParamInterface<PolicerReshapeCase> {
+public:
+   using IntfPolicerTest::applied;
+   using IntfPolicerTest::policing;
+   static Qos::IntfPairKey port(char const* name) { return {name, {}}; }
+   Pelko::Ptr<Qos::PolicerCounter> hw(char const* name) {
+      return hwCounter("a", Dir::policerDirInput_, port(name));
+   }
+};
+
+TEST_P(IntfPolicerReshape, TheSecondPollCountsWhatTheHardwareListsNow) {
+   for (char const* p : {"Ethernet1", "Ethernet2", "Ethernet3"})
+      applied(Dir::policerDirInput_, port(p));
+   hw("Ethernet1")->pktInCountIs(10);
+   hw("Ethernet2")->pktInCountIs(20);
+   start();
+   poll();
+   GetParam().change(*this);
+   poll();
+   for (auto const& [p, in] : GetParam().pktIn) {
+      auto const counter = total(Dir::policerDirInput_, port(p));
+      ASSERT_TRUE(counter) << p;
+      EXPECT_EQ(counter->pktInCount(), in) << p;
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntfPolicerReshape,
+    testing::Values(
+        PolicerReshapeCase{"one policer for another",
+                           [](IntfPolicerReshape& r) {
+                              r.policingSlice("a")->intfPolicerHwStatusDel(r.port("Ethernet2"));
+                              r.hw("Ethernet3")->pktInCountIs(7);
+                           },
+                           {{"Ethernet1", 10}, {"Ethernet3", 7}}},
+        // The hardware restarted: no growth until the count passes what it
+        // was, then only what it grew since.
+        PolicerReshapeCase{"a hardware entry made anew",
+                           [](IntfPolicerReshape& r) {
+                              r.policingSlice("a")->intfPolicerHwStatusDel(r.port("Ethernet1"));
+                              r.hw("Ethernet1")->pktInCountIs(4);
+                              r.poll();
+                              r.hw("Ethernet1")->pktInCountIs(6);
+                           },
+                           {{"Ethernet1", 12}, {"Ethernet2", 20}}},
+        PolicerReshapeCase{"a hardware counter made anew",
+                           [](IntfPolicerReshape& r) {
+                              auto const entry =
+                                  r.policingSlice("a")->intfPolicerHwStatus(r.port("Ethernet1"));
+                              entry->counterDel();
+                              entry->counterIs("counter")->pktInCountIs(4);
+                              r.poll();
+                              r.hw("Ethernet1")->pktInCountIs(6);
+                           },
+                           {{"Ethernet1", 12}, {"Ethernet2", 20}}},
+        PolicerReshapeCase{"a status entry made anew",
+                           [](IntfPolicerReshape& r) {
+                              r.policing()->intfPolicerDel(r.port("Ethernet2"));
+                              r.applied(Dir::policerDirInput_, r.port("Ethernet2"));
+                              r.hw("Ethernet2")->pktInCountIs(25);
+                           },
+                           {{"Ethernet1", 10}, {"Ethernet2", 5}}},
+        PolicerReshapeCase{
+            "a status counter made anew",
+            [](IntfPolicerReshape& r) {
+               r.applied(Dir::policerDirInput_, r.port("Ethernet2"))->counterDel("counter");
+               r.hw("Ethernet2")->pktInCountIs(25);
+            },
+            {{"Ethernet1", 10}, {"Ethernet2", 5}}},
+        // Without its baseline the policer counts all the hardware holds.
+        PolicerReshapeCase{"a baseline dropped",
+                           [](IntfPolicerReshape& r) {
+                              r.shadow->sliceStatusBase("a")->intfPolicerCounterDel("Ethernet1");
+                              r.hw("Ethernet1")->pktInCountIs(13);
+                           },
+                           {{"Ethernet1", 23}, {"Ethernet2", 20}}}));
 
 TEST_F(IntfPolicerTest, EachDirectionCountsIntoItsOwnStatusCollection) {
    for (auto const dir : {Dir::policerDirInput_, Dir::policerDirOutput_, Dir::policerDirCpu_})

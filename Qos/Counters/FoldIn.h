@@ -30,6 +30,7 @@ class Status;
 namespace Qos::Agent {
 
 class CoppCounterFold;
+class PerIntfWalks;
 
 struct FoldIn {
    Qos::Status& status;
@@ -67,6 +68,9 @@ struct FoldIn {
    Pelko::Duration loadInterval = 0;
    // Only this policy-map of the map type; every one when none.
    Pelko::String const* onlyPmap = nullptr;
+   // The per-interface walks kept between polls; none walks the
+   // collections every time.
+   PerIntfWalks* walks = nullptr;
 };
 
 void updateCountersFromHw(FoldIn const& in);

@@ -1,14 +1,14 @@
 // The fold-in's walk: every class counter of the map type, direction by
 // direction, gathers its growth over the slices and the CoPP tables, and
 // its status and running counters take it at once, its rates once.
-#include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/FoldIn.h"
 
 #include <array>
 
+#include "Qos/Counters/ClassFold.h"
 #include "Qos/Counters/CoppCounterFold.h"
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"
-#include "Qos/Counters/SliceFold.h"
 #include "model/Qos/StatusEntities.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Assertion.h"
@@ -64,6 +64,38 @@ private:
    CoppCounterFold* copp_;
 };
 
+// What every slice of the directory adds to the class.
+void foldDir(ClassFold& fold, Kiv::Dir const* dir, SliceSide side) {
+   if (!dir) return;
+   dir->entityPtrIteratorConst(
+       [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
+          foldSlice(fold, side, slice, entity);
+       });
+}
+
+// One class counter of the direction `d` being folded (one of another
+// direction is passed over).
+void foldClass(FoldIn const& in, Qos::Direction d, Pelko::String const& name,
+               Qos::PolicyMapStatus& ps, Qos::CounterKey const& k, Qos::Counter& c) {
+   TRACE_AT(counterTracer(), 9, "dir {} polling qos counter pmap: {} / cmap: {}, dir: {}", d, name,
+            k.cmapName, k.direction);
+   if (k.direction != d) return;
+   auto const runningCmap = ps.runningCmapCounters(k);
+   PELKO_ASSERT(runningCmap);
+   Qos::PolicyMapHwStatusKey const hwKey{d, name};
+   ClassFold fold{.in = in,
+                  .pmap = ps,
+                  .pmapName = name,
+                  .hwKey = hwKey,
+                  .key = k,
+                  .status = c,
+                  .running = *runningCmap};
+   foldDir(fold, in.slices, SliceSide::slices);
+   if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
+   foldDir(fold, in.aclSlices, SliceSide::aclSlices);
+   writeClass(fold);
+}
+
 }  // namespace
 
 void updateCountersFromHw(FoldIn const& in) {
@@ -81,31 +113,8 @@ void updateCountersFromHw(FoldIn const& in) {
    for (auto const d : {Qos::Direction::directionInput_, Qos::Direction::directionOutput_}) {
       auto const foldPmap = [&](Pelko::String const& name,
                                 Pelko::Ptr<Qos::PolicyMapStatus> const& ps) {
-         Qos::PolicyMapHwStatusKey const hwKey{d, name};
          ps->cmapCountersForEach([&](Qos::CounterKey const& k, Pelko::Ptr<Qos::Counter> const& c) {
-            TRACE_AT(counterTracer(), 9, "dir {} polling qos counter pmap: {} / cmap: {}, dir: {}",
-                     d, name, k.cmapName, k.direction);
-            if (k.direction != d) return;
-            auto const runningCmap = ps->runningCmapCounters(k);
-            PELKO_ASSERT(runningCmap);
-            ClassFold fold{.in = in,
-                           .pmap = *ps,
-                           .pmapName = name,
-                           .hwKey = hwKey,
-                           .key = k,
-                           .status = *c,
-                           .running = *runningCmap};
-            auto const foldDir = [&](Kiv::Dir const* dir, SliceSide side) {
-               if (!dir) return;
-               dir->entityPtrIteratorConst(
-                   [&](std::string const& slice, Pelko::Ptr<Kiv::Entity> const& entity) {
-                      foldSlice(fold, side, slice, entity);
-                   });
-            };
-            foldDir(in.slices, SliceSide::slices);
-            if (in.copp) in.copp->foldClass(name, in.mapType, d, k, fold.sums);
-            foldDir(in.aclSlices, SliceSide::aclSlices);
-            writeClass(fold);
+            foldClass(in, d, name, *ps, k, *c);
          });
       };
       if (onlyPmap)

@@ -1,6 +1,6 @@
 // The slice step of the fold-in: the aggregate or per-interface counts of
 // one hardware class over its baseline, and its policers.
-#include "Qos/Counters/SliceFold.h"
+#include "Qos/Counters/ClassFold.h"
 
 #include <array>
 #include <string>
@@ -8,6 +8,7 @@
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"
 #include "Qos/Counters/InOrder.h"
+#include "Qos/Counters/PerIntfWalks.h"
 #include "Qos/Counters/PolicerCounts.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Pelko/Assertion.h"
@@ -112,14 +113,32 @@ Qos::CounterIntf& entryIs(IntfCursor& cursor, IntfCursors& all, Qos::Counter& c,
    return *c.counterIntfStatusIs(intf);
 }
 
+// The per-interface fold over the walk the last poll kept: false, with the
+// walk dropped, at the first entry no longer in its collection, for the
+// caller to fold the slow way (what was folded here grows no more there).
+bool foldKept(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw, Qos::Counter& base) {
+   auto const* records = fold.in.walks->walk(hw, fold.status, fold.running, base);
+   if (!records) return false;
+   for (auto const& r : *records) {
+      if (!r.attached(hw, fold.status, fold.running, base)) {
+         fold.in.walks->walkDel(hw);
+         return false;
+      }
+      foldedCount.add();
+      if (parts.packets) foldIntfCounts(packets, *r.hw, *r.status, *r.running, *r.base);
+      if (parts.bytes) foldIntfCounts(bytes, *r.hw, *r.status, *r.running, *r.base);
+   }
+   return true;
+}
+
 // The class's sums take nothing in this mode: each interface grows on its
 // own. An interface the hardware stops listing goes from the status and
 // the baseline, but only while the hardware lists some interface, and not
 // from a slice in both directories, whose two lists would take turns. The
 // status, running and baseline entries were made as the hardware listed
 // its interfaces, so each is found in step with the hardware's walk.
-void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
-                 Qos::Counter& base) {
+void foldPerIntfByKey(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                      Qos::Counter& base) {
    IntfCursors at{IntfCursor(fold.status.counterIntfStatus()),
                   IntfCursor(fold.running.perIntfCounters()), IntfCursor(base.counterIntfStatus())};
    // The hardware's entries do not change while the poll runs.
@@ -147,6 +166,15 @@ void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
       fold.status.counterIntfStatusDel(intf);
       base.counterIntfStatusDel(intf);
    });
+}
+
+// Over the walk the last poll kept, else by the collections' own walks,
+// after which the walk is kept for the next.
+void foldPerIntf(ClassFold& fold, Parts parts, Qos::ClassMapHwStatus const& hw,
+                 Qos::Counter& base) {
+   if (fold.in.walks && foldKept(fold, parts, hw, base)) return;
+   foldPerIntfByKey(fold, parts, hw, base);
+   if (fold.in.walks) fold.in.walks->walkIs(hw, fold.status, fold.running, base);
 }
 
 // The hardware's eight values: its six counts and the green ones derived

@@ -2,7 +2,7 @@
 // One step of the fold-in: what one slice adds to one class counter. Only
 // the fold-in's own units include it.
 #include "Qos/Counters/ClassCounts.h"
-#include "Qos/Counters/CounterFoldIn.h"
+#include "Qos/Counters/FoldIn.h"
 #include "model/Qos/CounterEntities.h"
 #include "model/Qos/HardwareEntities.h"
 #include "model/Qos/PolicyMapEntities.h"
