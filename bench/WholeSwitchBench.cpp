@@ -26,6 +26,7 @@
 #include "Qos/Input/ServicePolicySelection.h"
 #include "Qos/Input/TxQueueMerge.h"
 #include "Qos/Pfc/IntfPfcStatusSm.h"
+#include "Qos/PolicyMap/NamedPolicerFollowers.h"
 #include "Qos/Sm/ConfigTreeFollower.h"
 #include "bench/BareWrite.h"
 #include "bench/WholeSwitch.h"
@@ -656,6 +657,21 @@ std::uint64_t pfcPortDispatchesAtStartUp(int ports) {
 
 bool const pfcCounted = QosBench::workPerSizeCheck("WholeSwitch/PfcPortDispatchesAtStartUp",
                                                    {64, 1024}, pfcPortDispatchesAtStartUp, 2);
+
+// Named-policer followers the agent makes while it starts, per named policer
+// of the switch (one per map type, however many policy-maps there are).
+std::uint64_t followersPerNamedPolicerAtStartUp(int ports) {
+   sharedSwitch().reset();
+   traceDirIs();
+   WholeSwitch sw(ports);
+   auto const made =
+       Pelko::workOf(Qos::Agent::NamedPolicerFollowers::followersMade(), [&] { sw.start(); });
+   return made / std::uint64_t(sw.at<Qos::Status>("qos/status")->namedPolicerSize());
+}
+
+bool const namedPolicersCounted =
+    QosBench::workCountCheck("WholeSwitch/NamedPolicerFollowersPerPolicerAtStartUp", {64, 1024},
+                             followersPerNamedPolicerAtStartUp);
 
 // The service policies input selection looks at when a port moves to
 // another policy and back.

@@ -7,7 +7,6 @@
 
 namespace Qos::Agent {
 
-class PolicyMapNamedPolicers;
 class PolicyMapSharedPolicers;
 
 class PolicerNotifieeSm : public NestedSm<PolicyMapSharedPolicers, Qos::PolicerChangeNotifiee> {
@@ -25,19 +24,6 @@ public:
 private:
    Pelko::String cmapName_;
    bool isClassDefault_;
-};
-
-// Follows one named policer's status: a new version, a replaced entry or
-// its removal commits the policy-map when one of its classes polices with it.
-class NamedPolicerStatusSm : public NestedSm<PolicyMapNamedPolicers, Qos::NamedPolicerStatus> {
-public:
-   using NestedSm::NestedSm;
-   void onAttribute(Pelko::FieldId attr, void const* key) override;
-   void handleNamedPolicerStatusVersion();
-   void handleNamedPolicerStatusDel();
-
-protected:
-   void onNotifier() override;
 };
 
 }  // namespace Qos::Agent

@@ -35,7 +35,7 @@ struct PolicyMapConfigSm::Collaborators {
    void release() {
       classMaps.release();
       policers.deleteAllPolicerChangeNotifiees();
-      namedPolicers.delAll();
+      namedPolicers.stopFollowing();
       slices.delAll();
       classes.dropClasses();
    }

@@ -51,7 +51,6 @@ PolicyMapConfigSm::PolicyMapConfigSm(PolicyMapEnv const& env,
       aclSliceHwStatusDir_(env.aclSliceHwStatusDir),
       cmapTypeStatus_(cmapTypeStatus) {
    startUp([&] {
-      parts_->namedPolicers.followNamedPolicers();
       parts_->classes.followClasses();
       parts_->slices.handleAclSliceHwStatus();
       handleInitialized();
@@ -127,14 +126,12 @@ void PolicyMapConfigSm::onNotificationActive(bool on) {
    parts_->slices.notificationActiveIs(on);
    parts_->classes.notificationActiveIs(on);
    parts_->classMaps.notificationActiveIs(on);
-   parts_->namedPolicers.notificationActiveIs(on);
    parts_->policers.notificationActiveIs(on);
 }
 
 void PolicyMapConfigSm::onZombie(bool zombie) {
    parts_->classes.zombieIs(zombie);
    parts_->classMaps.zombieIs(zombie);
-   parts_->namedPolicers.zombieIs(zombie);
    parts_->policers.zombieIs(zombie);
 }
 
@@ -207,7 +204,7 @@ void PolicyMapConfigSm::withdraw() {
    if (mapType() == Qos::mapQos_)
       parts_->policers.deleteCmapAllPolicerChangeNotifiees(BuiltInNames::classDefault);
    parts_->policers.deleteAllPolicerChangeNotifiees();
-   parts_->namedPolicers.delAll();
+   parts_->namedPolicers.stopFollowing();
    parts_->classes.dropClasses();
    typeStatus->pmapDel(pmapName());
    parts_->commit.updateServicePolicyVersion();

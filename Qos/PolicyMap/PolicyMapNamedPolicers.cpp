@@ -1,6 +1,5 @@
-// The named policers of the status, each followed by a policy-map for its
-// version: the policy-map commits again when one of its classes polices
-// with a named policer that is recommitted, replaced or removed.
+// What a policy-map does when a named policer is recommitted, replaced or
+// removed: it commits again when one of its classes polices with it.
 #include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
 
 #include "Qos/PolicyMap/PolicyMapCommit.h"
@@ -37,60 +36,27 @@ bool PolicyMapNamedPolicers::isNamedPolicerInUse(Pelko::String const& policerNam
    return true;
 }
 
-void PolicyMapNamedPolicers::followNamedPolicers() {
-   if (!env().status) return;
-   env().status->namedPolicerForEach(
-       [&](Pelko::String const& name, auto const&) { handleNamedPolicerStatus(name); });
-}
-
-void PolicyMapNamedPolicers::handleNamedPolicerStatus(Pelko::String const& policerName) {
-   auto const entry = env().status ? env().status->namedPolicer(policerName) : nullptr;
-   if (entry) {
-      Pelko::Ptr<Qos::NamedPolicerStatus const> const e(entry);
-      // Rebinding an existing reactor runs its version handler.
-      namedPolicerStatus_.is(policerName, Pelko::Ptr<Pelko::Node const>(e), zombie(),
-                             [&] { return Pelko::make<NamedPolicerStatusSm>(e, this); });
-      return;
-   }
-   NamedPolicerStatusSm* const gone = namedPolicerStatus_.find(policerName);
-   if (!gone) return;
-   Pelko::Ptr<NamedPolicerStatusSm> const anchor(gone);
-   if (!gone->zombie()) gone->handleNamedPolicerStatusDel();
-   namedPolicerStatus_.del(policerName);
-}
-
-void NamedPolicerStatusSm::onAttribute(Pelko::FieldId attr, void const*) {
-   if (attr == Qos::NamedPolicerStatus::Attr::version && !zombie())
-      handleNamedPolicerStatusVersion();
-}
-
-void NamedPolicerStatusSm::onNotifier() {
-   if (!zombie() && followed()) handleNamedPolicerStatusVersion();
-}
-
 void PolicyMapNamedPolicers::commitIfUsed(Pelko::String const& name) {
-   if (initialized() && !zombie() && isNamedPolicerInUse(name))
+   if (following_ && initialized() && !zombie() && isNamedPolicerInUse(name))
       commit_.updatePolicyMapStatusVersion();
 }
 
-void NamedPolicerStatusSm::handleNamedPolicerStatusVersion() {
-   auto const entry = followed();
-   Pelko::String const name = entry ? entry->policerName() : Pelko::String();
+void PolicyMapNamedPolicers::handleNamedPolicerStatusVersion(Pelko::String const& policerName) {
+   if (!following_) return;
    TRACE_AT(policyMapTracer(), 8,
             "void Qos::Agent::PolicyMapConfigSm::NestedSm_NamedPolicerStatus::"
             "handleNamedPolicerStatusVersion(){}",
-            name);
-   if (owner()) owner()->commitIfUsed(name);
+            policerName);
+   commitIfUsed(policerName);
 }
 
-void NamedPolicerStatusSm::handleNamedPolicerStatusDel() {
-   auto const entry = followed();
-   Pelko::String const name = entry ? entry->policerName() : Pelko::String();
+void PolicyMapNamedPolicers::handleNamedPolicerStatusDel(Pelko::String const& policerName) {
+   if (!following_) return;
    TRACE_AT(policyMapTracer(), 8,
             "void Qos::Agent::PolicyMapConfigSm::NestedSm_NamedPolicerStatus::"
             "handleNamedPolicerStatusDel(){}",
-            name);
-   if (owner()) owner()->commitIfUsed(name);
+            policerName);
+   commitIfUsed(policerName);
 }
 
 }  // namespace Qos::Agent

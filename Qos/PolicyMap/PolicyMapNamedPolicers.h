@@ -1,11 +1,8 @@
 #pragma once
-// The named policers of the status, each followed by a policy-map for its
-// version: the policy-map commits again when one of its classes polices
-// with a named policer that is recommitted, replaced or removed.
-#include <cstddef>
-
-#include "Qos/PolicyMap/PolicerNotifieeSm.h"
+// What a policy-map does when a named policer is recommitted, replaced or
+// removed: it commits again when one of its classes polices with it.
 #include "Qos/PolicyMap/PolicyMapPart.h"
+#include "model/Qos/PolicyMapEntities.h"
 
 namespace Qos::Agent {
 
@@ -17,20 +14,18 @@ public:
        : PolicyMapPart(view), commit_(commit) {}
 
    bool isNamedPolicerInUse(Pelko::String const& policerName) const;
-   void followNamedPolicers();
-   // The named policer's status came, went or was replaced (also while the
-   // machine is a zombie: the follower is made or removed).
-   void handleNamedPolicerStatus(Pelko::String const& policerName);
+   // Told by the type's follower of the named policer (NamedPolicerFollowers)
+   // while the machine is switched on and not a zombie.
+   void handleNamedPolicerStatusVersion(Pelko::String const& policerName);
+   void handleNamedPolicerStatusDel(Pelko::String const& policerName);
    // A commit when one of the classes polices with the named policer.
    void commitIfUsed(Pelko::String const& policerName);
-   std::size_t namedPolicerStatusSize() const { return namedPolicerStatus_.size(); }
-   void notificationActiveIs(bool on) { namedPolicerStatus_.notificationActiveIs(on); }
-   void zombieIs(bool zombie) { namedPolicerStatus_.zombieIs(zombie); }
-   void delAll() { namedPolicerStatus_.delAll(); }
+   // A withdrawn or released machine hears named policers no more.
+   void stopFollowing() { following_ = false; }
 
 private:
    PolicyMapCommit& commit_;
-   NestedColl<Pelko::String, NamedPolicerStatusSm> namedPolicerStatus_;
+   bool following_ = true;
 };
 
 }  // namespace Qos::Agent

@@ -8,7 +8,6 @@
 
 #include "Qos/PolicyMap/PolicingStatusTree.h"
 #include "Qos/PolicyMap/PolicyMapCommit.h"
-#include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
 #include "Qos/PolicyMap/PolicyMapTrace.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/ClassMapEntities.h"
@@ -51,6 +50,7 @@ PolicyMapTypeConfigSm::~PolicyMapTypeConfigSm() {
       kivDoZombieReactors(true);
       pmapConfigSm_.delAll();
       policingStatus_.delAll();
+      namedPolicerFollowers_.delAll();
    });
 }
 
@@ -70,6 +70,7 @@ Pelko::Ptr<Qos::PolicyMapTypeStatus> PolicyMapTypeConfigSm::pmapTypeStatus() con
 void PolicyMapTypeConfigSm::onNotificationActive(bool on) {
    pmapConfigSm_.notificationActiveIs(on);
    policingStatus_.notificationActiveIs(on);
+   namedPolicerFollowers_.notificationActiveIs(on);
 }
 
 void PolicyMapTypeConfigSm::onZombie(bool zombie) {
@@ -104,6 +105,7 @@ void PolicyMapTypeConfigSm::handleInitialized() {
    if (pcnManager_)
       followTree(policingStatus_, 0, pcnManager_->policingStatus(), this, policingStatusShape(),
                  zombie());
+   namedPolicerFollowers_.followAll();
    if (pmapTypeConfig()) {
       for (Pelko::String const* name = pmapTypeConfig()->pmapFirstKey(); name;) {
          Pelko::String const current = *name;
@@ -202,12 +204,7 @@ void PolicyMapTypeConfigSm::handlePolicingStatus() {
 }
 
 void PolicyMapTypeConfigSm::handleNamedPolicerStatus(Pelko::String const& policerName) {
-   pmapConfigSm_.forEach([&](Pelko::String const&, PolicyMapConfigSm& pmap) {
-      if (!pmap.notificationActive()) return;
-      runGuarded(&pmap, [&](PolicyMapConfigSm& sm) {
-         sm.namedPolicers().handleNamedPolicerStatus(policerName);
-      });
-   });
+   namedPolicerFollowers_.handleNamedPolicerStatus(policerName);
 }
 
 }  // namespace Qos::Agent

@@ -8,6 +8,7 @@
 #include <iosfwd>
 
 #include "Qos/PolicyMap/AfterChangeTask.h"
+#include "Qos/PolicyMap/NamedPolicerFollowers.h"
 #include "Qos/PolicyMap/PolicyMapConfigSm.h"
 #include "Qos/PolicyMap/PolicyMapEnv.h"
 #include "Qos/Sm/ChildSm.h"
@@ -65,9 +66,10 @@ public:
    // The policing status (or the QoS policing map) of the status was
    // replaced: the manager's registry follows the one that stands now.
    void handlePolicingStatus();
-   // A named policer's status came, went or was replaced: every
-   // policy-map machine that is switched on follows it.
+   // A named policer's status came, went or was replaced: one follower
+   // tells every policy-map machine that is switched on.
    void handleNamedPolicerStatus(Pelko::String const& policerName);
+   std::size_t namedPolicerFollowerSize() const { return namedPolicerFollowers_.size(); }
 
    void onNotificationActive(bool on);
    void onZombie(bool zombie);
@@ -116,6 +118,7 @@ private:
    Pelko::Ptr<Qos::PolicerChangeNotificationManager> pcnManager_;
    // Under the one key 0: the manager's policing status.
    NestedColl<int, ConfigTreeFollower> policingStatus_;
+   NamedPolicerFollowers namedPolicerFollowers_{*this};
    SmInput<Qos::AclHwStatus const> aclHwStatus_;
    SmInput<Qos::Status const> status_;
    bool initialized_ = false;

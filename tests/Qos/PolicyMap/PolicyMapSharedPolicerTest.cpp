@@ -420,5 +420,45 @@ TEST_F(PolicyMapSharedPolicerTest, NamedPolicersInUseCommitOnVersionReplacementA
    EXPECT_EQ(logQ->versions().size(), 1u);
 }
 
+// A policy-map follows a named policer it names from before the policer
+// exists to after it stops naming it; each step commits or not.
+TEST_F(PolicyMapSharedPolicerTest, ANamedPolicerReachesTheMapsThatNameItAtEveryStep) {
+   pmapIs("p");
+   pmapIs("other");
+   auto plain = configs.at("p")->classActionIs("c1")->policerIs(plainPolicer);
+   plain->policerNameIs("np");
+   plain->namedIs(true);
+   build();
+   auto logP = logOf("p");
+   auto logOther = logOf("other");
+   Pelko::Ptr<Qos::NamedPolicerStatus> np;
+
+   struct Step {
+      char const* what;
+      std::function<void()> act;
+      std::size_t commitsOfP;
+   };
+   Step const steps[] = {
+       {"appears after the map names it", [&] { np = status->namedPolicerIs("np"); }, 0},
+       {"changes", [&] { np->versionInc(); }, 1},
+       {"changes its parameters only", [&] { np->paramChangeVersionInc(); }, 1},
+       {"goes", [&] { status->namedPolicerDel("np"); }, 2},
+       {"comes back and changes",
+        [&] {
+           np = status->namedPolicerIs("np");
+           np->versionInc();
+        },
+        3},
+       {"the map stops naming it", [&] { plain->namedIs(false); }, 3},
+       {"changes after that", [&] { np->versionInc(); }, 3},
+       {"goes after that", [&] { status->namedPolicerDel("np"); }, 3},
+   };
+   for (auto const& step : steps) {
+      step.act();
+      EXPECT_EQ(logP->versions().size(), step.commitsOfP) << step.what;
+      EXPECT_EQ(logOther->versions().size(), 0u) << step.what;
+   }
+}
+
 }  // namespace
 }  // namespace PolicyMapTest

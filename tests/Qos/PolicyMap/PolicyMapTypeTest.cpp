@@ -1,7 +1,9 @@
 // The policy-map type machines: one status entry and one machine per
 // configured policy-map, start-up reconciliation of the status an earlier
 // run left, and the built-in policy-maps.
-#include "Qos/PolicyMap/PolicyMapNamedPolicers.h"
+#include <map>
+#include <string>
+
 #include "model/Qos/CounterEntities.h"
 #include "platform/Pelko/Assert.h"
 #include "tests/Qos/PolicyMap/PolicyMapTestSupport.h"
@@ -132,23 +134,34 @@ TEST_F(PolicyMapTypeTest, PolicyMapsComeAndGoWithTheirStatus) {
 }
 
 // The status is written by everything: the policy-maps of a type hear it
-// through their type machine's one subscription, however many there are.
+// through their type machine's one subscription, however many there are,
+// and a named policer is followed once for all of them.
 TEST_F(PolicyMapTypeTest, ThePolicyMapsOfATypeHearTheStatusThroughOneSubscription) {
-   configIs(Qos::mapQos_, "p1");
+   auto usesNp = [&](char const* name) {
+      auto p = configIs(Qos::mapQos_, name)
+                   ->classActionIs("c1")
+                   ->policerIs(InterfacePolicing::PolicerType::defaultPolicer_);
+      p->policerNameIs("np");
+      p->namedIs(true);
+   };
+   usesNp("p1");
    build();
    auto const withOne = status->publisher().subscribers();
-   for (auto const* name : {"p2", "p3", "p4"}) configIs(Qos::mapQos_, name);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().namedPolicerStatusSize(), 0u);
+   for (auto const* name : {"p2", "p3", "p4"}) usesNp(name);
+   EXPECT_EQ(typeSm(Qos::mapQos_).namedPolicerFollowerSize(), 0u);
    EXPECT_EQ(status->publisher().subscribers(), withOne);
    // What they hear of it still reaches each of them.
-   status->namedPolicerIs("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().namedPolicerStatusSize(), 1u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p4")->namedPolicers().namedPolicerStatusSize(), 1u);
+   auto np = status->namedPolicerIs("np");
+   EXPECT_EQ(typeSm(Qos::mapQos_).namedPolicerFollowerSize(), 1u);
+   EXPECT_EQ(np->publisher().subscribers(), 3u) << "one follower per map type";
    sm(Qos::mapQos_, "p2")->hasNotificationActiveIs(false);
+   std::map<std::string, Pelko::U32> before;
+   for (auto const* name : {"p1", "p2", "p3", "p4"}) before[name] = versionOf(Qos::mapQos_, name);
    status->namedPolicerDel("np");
-   EXPECT_EQ(sm(Qos::mapQos_, "p1")->namedPolicers().namedPolicerStatusSize(), 0u);
-   EXPECT_EQ(sm(Qos::mapQos_, "p2")->namedPolicers().namedPolicerStatusSize(), 1u)
-       << "switched off: not told";
+   EXPECT_EQ(typeSm(Qos::mapQos_).namedPolicerFollowerSize(), 0u);
+   for (auto const* name : {"p1", "p3", "p4"})
+      EXPECT_EQ(versionOf(Qos::mapQos_, name), before[name] + 1) << name;
+   EXPECT_EQ(versionOf(Qos::mapQos_, "p2"), before["p2"]) << "switched off: not told";
 }
 
 // A built-in policy-map whose configuration goes anyway goes as any other
