@@ -437,24 +437,34 @@ TEST_F(PolicyMapSharedPolicerTest, ANamedPolicerReachesTheMapsThatNameItAtEveryS
       char const* what;
       std::function<void()> act;
       std::size_t commitsOfP;
+      // Every policy-map machine traces its handler, whether it names the
+      // policer or not.
+      std::size_t handlerTraces;
    };
    Step const steps[] = {
-       {"appears after the map names it", [&] { np = status->namedPolicerIs("np"); }, 0},
-       {"changes", [&] { np->versionInc(); }, 1},
-       {"changes its parameters only", [&] { np->paramChangeVersionInc(); }, 1},
-       {"goes", [&] { status->namedPolicerDel("np"); }, 2},
+       {"appears after the map names it", [&] { np = status->namedPolicerIs("np"); }, 0, 0},
+       {"changes", [&] { np->versionInc(); }, 1, 2},
+       {"changes its parameters only", [&] { np->paramChangeVersionInc(); }, 1, 0},
+       {"goes", [&] { status->namedPolicerDel("np"); }, 2, 2},
        {"comes back and changes",
         [&] {
            np = status->namedPolicerIs("np");
            np->versionInc();
         },
-        3},
-       {"the map stops naming it", [&] { plain->namedIs(false); }, 3},
-       {"changes after that", [&] { np->versionInc(); }, 3},
-       {"goes after that", [&] { status->namedPolicerDel("np"); }, 3},
+        3, 2},
+       {"the map stops naming it", [&] { plain->namedIs(false); }, 3, 0},
+       {"changes after that", [&] { np->versionInc(); }, 3, 2},
+       {"goes after that", [&] { status->namedPolicerDel("np"); }, 3, 2},
    };
    for (auto const& step : steps) {
+      Trace::CaptureSink capture("QosSm/8-9");
       step.act();
+      std::size_t traces = 0;
+      for (auto const& t : capture.texts("QosSm"))
+         if (t.find("NestedSm_NamedPolicerStatus::handleNamedPolicerStatus") != std::string::npos &&
+             t.ends_with("()np"))
+            ++traces;
+      EXPECT_EQ(traces, step.handlerTraces) << step.what;
       EXPECT_EQ(logP->versions().size(), step.commitsOfP) << step.what;
       EXPECT_EQ(logOther->versions().size(), 0u) << step.what;
    }
