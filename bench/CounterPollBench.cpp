@@ -68,7 +68,7 @@ struct PollWorld {
       }
    }
    void poll() { world.poller->handleTimer(); }
-   void policerPoll() { world.poller->updateIntfPolicingCounters(); }
+   void policerPoll() { world.poller->intfPolicers().updateIntfPolicingCounters(); }
 
    CounterWorld world;
    std::vector<Pelko::Ptr<Qos::CounterIntf>> intfs;

@@ -2,7 +2,7 @@
 #include "Qos/Agent/Root.h"
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
-#include "Qos/Counters/QosTobrinTableSm.h"
+#include "Qos/Counters/TobrinTableSm.h"
 #include "platform/Kiv/Dir.h"
 #include "platform/Vantor/EntityManager.h"
 

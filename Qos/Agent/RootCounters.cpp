@@ -2,6 +2,7 @@
 #include "Qos/Agent/Root.h"
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
+#include "Qos/Counters/CounterClears.h"
 #include "Qos/Counters/CounterPollSm.h"
 
 namespace Qos::Agent {
@@ -24,7 +25,9 @@ Pelko::Ptr<CounterPollSm> const& Root::counterPollSmIs() {
            .qosAclConfig = in_.qosAclConfig,
            .intfPolicingHwStatusDir = in_.intfPolicingHwStatusDir});
    });
-   policyMapCounters_.is(counterPollSm_.get().ptr());
+   // The policy-map machines' clears reach the poller's clears directly.
+   auto const& poller = counterPollSm_.get();
+   policyMapCounters_.is(poller ? &poller->clears() : nullptr);
    return counterPollSm_.get();
 }
 

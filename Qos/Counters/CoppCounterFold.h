@@ -3,13 +3,14 @@
 // tables, as the fold-in and the clears of map type 0 use them: per writing
 // agent a current table and this agent's baseline table. The poller holds
 // none until the shared-memory tables provide one.
-#include "Qos/Counters/ClassCounts.h"
 #include "model/Qos/Enums.h"
 #include "model/Qos/PolicyMapKeys.h"
 #include "platform/Pelko/Node.h"
 #include "platform/Pelko/String.h"
 
 namespace Qos::Agent {
+
+struct ClassSums;
 
 class CoppCounterFold : public Pelko::Node {
 public:

@@ -2,6 +2,7 @@
 // records against this agent's baseline records, one table pair per writer.
 #include <string>
 
+#include "Qos/Counters/ClassCounts.h"
 #include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/Growth.h"

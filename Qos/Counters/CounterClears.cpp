@@ -53,6 +53,15 @@ void notReady(char const* op, char const* what) {
    TRACE_AT(counterTracer(), 2, "CounterPollSm::{} not ready: no {}", op, what);
 }
 
+// Every policer baseline of the shadow policy-map restarts at 0.
+void policerBaselinesZeroed(Qos::PolicyMapStatus& shadowPmap) {
+   shadowPmap.cmapCountersForEach([](Qos::CounterKey const&, auto const& cls) {
+      cls->policerStatusForEach([](Pelko::String const&, auto const& policer) {
+         for (PolicerCount const c : PolicerCounts::all) countChangedIs(*policer, c, 0);
+      });
+   });
+}
+
 }  // namespace
 
 void CounterClears::updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) {
@@ -77,11 +86,7 @@ void CounterClears::updateHwShadow(Qos::MapType type, Pelko::String const& pmapN
           shadowPmap->cmapCountersForEach([&](Qos::CounterKey const& key, auto const&) {
              if (!pmapStatus->cmapCounters(key)) shadowPmap->cmapCountersDel(key);
           });
-          shadowPmap->cmapCountersForEach([](Qos::CounterKey const&, auto const& cls) {
-             cls->policerStatusForEach([](Pelko::String const&, auto const& policer) {
-                for (PolicerCount const c : PolicerCounts::all) countChangedIs(*policer, c, 0);
-             });
-          });
+          policerBaselinesZeroed(*shadowPmap);
        });
 }
 

@@ -5,6 +5,7 @@
 // status after a commit; and the reset when the per-interface counting
 // mode changes.
 #include "Qos/Counters/CounterPollInputs.h"
+#include "Qos/Counters/PolicyMapCounters.h"
 #include "model/Qos/Enums.h"
 #include "platform/Pelko/String.h"
 
@@ -21,19 +22,19 @@ protected:
    ~ClearFold() = default;
 };
 
-class CounterClears {
+class CounterClears final : public PolicyMapCounters {
 public:
    CounterClears(CounterPollInputs const& in, ClearFold& fold) : in_(in), fold_(fold) {}
 
    // After a commit: every shadow slice that has the map type holds the
    // policy-map's classes exactly, and its policer baselines restart at 0.
-   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName);
+   void updateHwShadow(Qos::MapType type, Pelko::String const& pmapName) override;
    // The policy-map's status counts go to 0 (which ones, by map type: the
    // class counts always, the policer and per-interface counts for QoS
    // policy-maps) and the baselines of every slice that has programmed it
    // take the hardware's values; rates stay, and the running counters keep
    // what grew since the last poll.
-   void clearCounters(Qos::MapType type, Pelko::String const& pmapName);
+   void clearCounters(Qos::MapType type, Pelko::String const& pmapName) override;
    // The per-interface counting mode changed: the QoS classes that a slice
    // holds at the status's version lose the counts of the mode left.
    void resetPolicyQosCounters();

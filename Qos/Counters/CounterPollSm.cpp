@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Qos/Counters/CounterPollSmCollaborators.h"
+#include "Qos/Counters/CounterPollTimer.h"
 #include "Qos/Counters/CounterTrace.h"
 #include "Qos/Counters/FoldIn.h"
 #include "Qos/Counters/RunningCmapCounterSm.h"
@@ -25,6 +27,19 @@ Pelko::Duration now() {
 
 }  // namespace
 
+CounterClears& CounterPollSm::clears() {
+   return parts_->clears;
+}
+ShadowSlices& CounterPollSm::shadowSlices() {
+   return parts_->shadowSlices;
+}
+IntfPolicerCounters& CounterPollSm::intfPolicers() {
+   return parts_->intfPolicers;
+}
+IntfPolicerReactors& CounterPollSm::intfPolicerReactors() {
+   return parts_->reactors;
+}
+
 Pelko::Ptr<CounterPollSm> CounterPollSm::CounterPollSmIs(Inputs const& inputs) {
    return switchedOn(inputs);
 }
@@ -40,7 +55,8 @@ CounterPollSm::CounterPollSm(Inputs const& inputs)
       status_(in_.status),
       sliceHwStatusDir_(in_.sliceHwStatusDir),
       aclSliceHwStatusDir_(in_.aclSliceHwStatusDir),
-      intfPolicingHwStatusDir_(in_.intfPolicingHwStatusDir) {
+      intfPolicingHwStatusDir_(in_.intfPolicingHwStatusDir),
+      parts_(std::make_unique<Collaborators>(in_)) {
    startUp([&] {
       policingConfigIs(in_.config ? in_.config->policingConfig() : nullptr);
       handleInitialized();
@@ -53,7 +69,7 @@ CounterPollSm::~CounterPollSm() {
          timer_->ownerIs(nullptr);
          timer_.reset();
       }
-      reactors_.ownerClearAndDelAll();
+      parts_->reactors.ownerClearAndDelAll();
       if (runningCmapCounterSm_) {
          runningCmapCounterSm_->hasNotificationActiveIs(false);
          runningCmapCounterSm_.reset();
@@ -74,13 +90,16 @@ void CounterPollSm::handleInitialized() {
    // folded later counts from now.
    Pelko::Duration const previous =
        in_.qosCounterConfig ? in_.qosCounterConfig->pmapCounterUpdateRequestTime() : 0;
-   intervals_.sinceIs(previous > 0 ? previous : now());
-   shadowSlices_.initSlices();
-   updateIntfPolicingCounters();
-   if (ready("handleInitialized")) {
+   Collaborators& p = *parts_;
+   p.intervals.sinceIs(previous > 0 ? previous : now());
+   p.shadowSlices.initSlices();
+   p.intfPolicers.updateIntfPolicingCounters();
+   if (countersReady(in_, "handleInitialized")) {
       bool const keepAbsentPolicers = in_.aclHwStatus->keepAbsentPolicers();
       in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
-         foldMapType(type, FoldKind::startUp, keepAbsentPolicers);
+         bool const dynamicCopp =
+             type == Qos::MapType::mapControlPlane_ && dynamicCoppConfigPresent();
+         p.foldMapType(type, Collaborators::FoldKind::startUp, keepAbsentPolicers, dynamicCopp);
       });
    }
    timerIs(Kiv::activityManager().clock());
@@ -103,19 +122,20 @@ void CounterPollSm::handleTimer() {
 }
 
 void CounterPollSm::poll() {
-   if (!ready("handleTimer")) return;
+   if (!countersReady(in_, "handleTimer")) return;
+   Collaborators& p = *parts_;
    in_.qosCounterConfig->pmapCounterUpdateRequestTimeIs(now());
    TRACE_AT(counterTracer(), 9, "CounterPollSm::handleTimer pmapCounterUpdateRequestTime {}",
             in_.qosCounterConfig->pmapCounterUpdateRequestTime());
    bool const keepAbsentPolicers = in_.aclHwStatus->keepAbsentPolicers();
    in_.status->pmapTypeForEach([&](Qos::MapType type, auto const&) {
-      foldMapType(type, FoldKind::tick, keepAbsentPolicers);
+      p.foldMapType(type, Collaborators::FoldKind::tick, keepAbsentPolicers);
    });
-   walks_.sweep();
+   p.walks.sweep();
    in_.qosCounterConfig->intfPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfOutputPolicingCounterUpdateRequestTimeIs(now());
    in_.qosCounterConfig->intfControlPlanePolicingCounterUpdateRequestTimeIs(now());
-   updateIntfPolicingCounters();
+   p.intfPolicers.updateIntfPolicingCounters();
 }
 
 // Map type 0 comes from the slice directory with the CoPP tables (packets
@@ -124,31 +144,32 @@ void CounterPollSm::poll() {
 // One fold per map type, so that each class's rates average at once all it
 // grew. At start-up versions are not compared and policer counts are
 // raised to the hardware's rather than grown.
-void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsentPolicers,
-                                Pelko::String const* onlyPmap) {
+void CounterPollSm::Collaborators::foldMapType(Qos::MapType type, FoldKind kind,
+                                               bool keepAbsentPolicers, bool dynamicCopp,
+                                               Pelko::String const* onlyPmap) {
    bool const startUp = kind == FoldKind::startUp;
    bool const controlPlane = type == Qos::MapType::mapControlPlane_;
    if (startUp && !controlPlane && type != Qos::MapType::mapQos_ && type != Qos::MapType::mapPdp_)
       return;
-   bool const aclSlices = !(startUp && controlPlane && !dynamicCoppConfigPresent());
-   updateCountersFromHw({.status = *in_.status,
-                         .shadow = *in_.shadow,
+   bool const aclSlices = !(startUp && controlPlane && !dynamicCopp);
+   updateCountersFromHw({.status = *in.status,
+                         .shadow = *in.shadow,
                          .mapType = type,
-                         .slices = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr,
+                         .slices = controlPlane ? in.sliceHwStatusDir.ptr() : nullptr,
                          .sliceBytes = startUp,
-                         .copp = controlPlane ? in_.coppCounterTobrinTables.ptr() : nullptr,
-                         .aclSlices = aclSlices ? in_.aclSliceHwStatusDir.ptr() : nullptr,
-                         .twinSlices = controlPlane ? in_.sliceHwStatusDir.ptr() : nullptr,
-                         .twinAclSlices = controlPlane ? in_.aclSliceHwStatusDir.ptr() : nullptr,
+                         .copp = controlPlane ? in.coppCounterTobrinTables.ptr() : nullptr,
+                         .aclSlices = aclSlices ? in.aclSliceHwStatusDir.ptr() : nullptr,
+                         .twinSlices = controlPlane ? in.sliceHwStatusDir.ptr() : nullptr,
+                         .twinAclSlices = controlPlane ? in.aclSliceHwStatusDir.ptr() : nullptr,
                          .ignoreVersion = kind != FoldKind::tick,
                          .policerDelta = !startUp,
                          .keepAbsentPolicers = keepAbsentPolicers,
-                         .perIntfCounter = in_.status->perIntfCounter(),
+                         .perIntfCounter = in.status->perIntfCounter(),
                          // A clear's fold leaves the rates to the polls.
-                         .deltaTime = kind == FoldKind::clear ? 0 : intervals_.elapsed(type, now()),
-                         .loadInterval = in_.config->loadInterval().val(),
+                         .deltaTime = kind == FoldKind::clear ? 0 : intervals.elapsed(type, now()),
+                         .loadInterval = in.config->loadInterval().val(),
                          .onlyPmap = onlyPmap,
-                         .walks = &walks_});
+                         .walks = &walks});
 }
 
 // A clear that comes without a poll (a commit, a service policy) would
@@ -157,18 +178,19 @@ void CounterPollSm::foldMapType(Qos::MapType type, FoldKind kind, bool keepAbsen
 // not compared: a commit's clear comes before the slices have programmed
 // the new version, and what they counted under the old one is growth all
 // the same.
-void CounterPollSm::foldBeforeClear(Qos::MapType type, Pelko::String const& pmapName) {
-   if (!in_.hwStatus || !in_.hwStatus->hwInitialized() || !ready("clearCounters")) return;
-   foldMapType(type, FoldKind::clear, in_.aclHwStatus->keepAbsentPolicers(), &pmapName);
+void CounterPollSm::Collaborators::foldBeforeClear(Qos::MapType type,
+                                                   Pelko::String const& pmapName) {
+   if (!in.hwStatus || !in.hwStatus->hwInitialized() || !countersReady(in, "clearCounters")) return;
+   foldMapType(type, FoldKind::clear, in.aclHwStatus->keepAbsentPolicers(), true, &pmapName);
 }
 
-bool CounterPollSm::ready(char const* op) const {
-   char const* missing = !in_.status             ? "qos/status"
-                         : !in_.shadow           ? "qos/shadow"
-                         : !in_.config           ? "qos/config"
-                         : !in_.aclHwStatus      ? "ACL hardware status"
-                         : !in_.qosCounterConfig ? "qos/counterConfig/qos"
-                                                 : nullptr;
+bool countersReady(CounterPollInputs const& in, char const* op) {
+   char const* missing = !in.status             ? "qos/status"
+                         : !in.shadow           ? "qos/shadow"
+                         : !in.config           ? "qos/config"
+                         : !in.aclHwStatus      ? "ACL hardware status"
+                         : !in.qosCounterConfig ? "qos/counterConfig/qos"
+                                                : nullptr;
    if (missing) TRACE_AT(counterTracer(), 2, "CounterPollSm::{} not ready: no {}", op, missing);
    return missing == nullptr;
 }
@@ -190,7 +212,7 @@ void CounterPollSm::handleClearCounters(Qos::MapType type) {
    } else {
       typeStatus->pmapForEach([&](Pelko::String const& name, auto const&) {
          TRACE_AT(counterTracer(), 2, " pmapName : {}", name);
-         clearCounters(type, name);
+         parts_->clears.clearCounters(type, name);
       });
    }
    timeMinIs(now() + counterPollPeriod_);
@@ -202,7 +224,7 @@ void CounterPollSm::handleClearIntfPolicingCounters(PolicerDir dir) {
             "PolicerDir): ( policerDir: {} )",
             InterfacePolicing::stringValue(dir));
    timeMinIs(Pelko::infinity());
-   intfPolicers_.clearDirection(dir);
+   parts_->intfPolicers.clearDirection(dir);
    timeMinIs(now() + counterPollPeriod_);
 }
 
@@ -228,17 +250,13 @@ void CounterPollSm::policingConfigIs(Pelko::Ptr<Qos::PolicingConfig const> const
    if (!inputIs(policingConfig_, policingConfig)) return;
    // Without a configuration the reactors there are go on following their
    // entries.
-   if (policingConfig) reactors_.follow(*policingConfig, zombie());
+   if (policingConfig) parts_->reactors.follow(*policingConfig, zombie());
 }
 
 Pelko::Ptr<Qos::PolicingConfig const> CounterPollSm::policingConfigDel() {
    auto held = policingConfig();
    inputIs(policingConfig_, Pelko::Ptr<Qos::PolicingConfig const>());
    return held;
-}
-
-void CounterPollSm::policingConfigDispatch(PolicerDir dir, Qos::IntfPairKey const& key) {
-   if (auto const& config = policingConfig()) reactors_.handleEntry(*config, dir, key, zombie());
 }
 
 Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmIs(
@@ -259,13 +277,13 @@ Pelko::Ptr<RunningCmapCounterSm> CounterPollSm::runningCmapCounterSmDel() {
 
 void CounterPollSm::onNotificationActive(bool active) {
    if (timer_) timer_->hasNotificationActiveIs(active);
-   reactors_.notificationActiveIs(active);
+   parts_->reactors.notificationActiveIs(active);
    if (runningCmapCounterSm_) runningCmapCounterSm_->hasNotificationActiveIs(active);
 }
 
 void CounterPollSm::onZombie(bool zombie) {
    if (timer_) timer_->kivDoZombieReactors(zombie);
-   reactors_.zombieIs(zombie);
+   parts_->reactors.zombieIs(zombie);
 }
 
 }  // namespace Qos::Agent

@@ -1,22 +1,24 @@
 // The counter poller's timer: made, bound, re-bound and dropped.
+#include "Qos/Counters/CounterPollTimer.h"
+
 #include "Qos/Counters/CounterPollSm.h"
 #include "Qos/Sm/SmDispatch.h"
 
 namespace Qos::Agent {
 
-void CounterPollSm::KivTimer::onAttribute(Pelko::FieldId attr, void const*) {
+void CounterPollTimer::onAttribute(Pelko::FieldId attr, void const*) {
    if (attr != Kiv::Clock::Attr::time || zombie() || !owner_) return;
    runGuarded(owner_, [](CounterPollSm& sm) { sm.handleTimer(); });
 }
 
-void CounterPollSm::KivTimer::kivDoZombieReactors(bool zombie) {
+void CounterPollTimer::kivDoZombieReactors(bool zombie) {
    if (zombie == this->zombie()) return;
    if (notifier()) hasNotificationActiveIs(!zombie);
    zombieFlagIs(zombie);
 }
 
 // Bound to a clock: a poll at once (which arms the timer).
-void CounterPollSm::KivTimer::onNotifier() {
+void CounterPollTimer::onNotifier() {
    Kiv::Clock::NotifieeConst::onNotifier();
    if (notifier() && !zombie() && owner_) owner_->handleTimer();
 }
@@ -31,7 +33,7 @@ void CounterPollSm::timerIs(Pelko::Ptr<Kiv::Clock const> const& clock) {
       return;
    }
    if (!timer_) {
-      timer_ = Pelko::make<KivTimer>(this);
+      timer_ = Pelko::make<CounterPollTimer>(this);
       timer_->isRegisteredNotifieeIs(true);
       timer_->hasNotificationActiveIs(true);
    }

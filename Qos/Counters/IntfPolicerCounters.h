@@ -5,6 +5,7 @@
 // and pair; and their clears, one policer (a LAG-level entry standing for
 // the LAG's policers) or a whole direction.
 #include "Qos/Counters/CounterPollInputs.h"
+#include "Qos/Counters/IntfPolicerInfoConfigReactor.h"
 #include "Qos/Counters/IntfPolicerWalks.h"
 #include "model/InterfacePolicing/Enums.h"
 #include "model/Qos/IntfPairKey.h"
@@ -18,7 +19,7 @@ class PolicerCounter;
 
 namespace Qos::Agent {
 
-class IntfPolicerCounters {
+class IntfPolicerCounters final : public IntfPolicerClearOwner {
 public:
    using PolicerDir = InterfacePolicing::PolicerDir;
 
@@ -40,7 +41,8 @@ public:
    void clearDirection(PolicerDir dir);
    // The clear a configuration entry asks for: its own status entry, or, for
    // a LAG-level entry, every status entry of the LAG.
-   void handleClearIntfPolicingCountersForIntf(Qos::IntfPairKey const& pair, PolicerDir dir);
+   void handleClearIntfPolicingCountersForIntf(Qos::IntfPairKey const& pair,
+                                               PolicerDir dir) override;
    // The clear of one status entry: its counts go to 0 and its baselines
    // to the hardware's values.
    void updateClearIntfPolicingCountersForIntf(Qos::IntfPairKey const& pair, PolicerDir dir);

@@ -27,6 +27,15 @@ void builtInClassesIs(Qos::PolicyMapStatus& pmap, Qos::MapType type) {
    }
 }
 
+// The shadow policy-map holds a baseline class for each of the status's
+// classes and for the built-in ones.
+void classesIs(Qos::PolicyMapStatus& shadowPmap, Qos::PolicyMapStatus const& pmap,
+               Qos::MapType type) {
+   pmap.cmapCountersForEach(
+       [&](Qos::CounterKey const& key, auto const&) { shadowPmap.cmapCountersIs(key); });
+   builtInClassesIs(shadowPmap, type);
+}
+
 }  // namespace
 
 bool ShadowSlices::held(Pelko::String const& sliceName) const {
@@ -69,11 +78,7 @@ void ShadowSlices::handleSliceStatus(Pelko::String const& sliceName) {
           auto const shadowType = shadowSliceStatus->pmapTypeIs(type);
           typeStatus->pmapForEach(
               [&](Pelko::String const& name, Pelko::Ptr<Qos::PolicyMapStatus const> const& pmap) {
-                 auto const shadowPmap = shadowType->pmapIs(name);
-                 pmap->cmapCountersForEach([&](Qos::CounterKey const& key, auto const&) {
-                    shadowPmap->cmapCountersIs(key);
-                 });
-                 builtInClassesIs(*shadowPmap, type);
+                 classesIs(*shadowType->pmapIs(name), *pmap, type);
               });
        });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qos/Counters/ClassCounts.h"
 #include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "platform/Tobrin/SharedTable.h"
 #include "platform/Trace/CaptureSink.h"
@@ -314,7 +315,7 @@ TEST_F(CoppCounters, AClearBetweenPollsKeepsTheWritersGrowthInTheRunningTotals) 
    ASSERT_EQ(running->outCount(), 100u);
 
    fabric.write(stats(5, 150, 3, 9600, na));
-   poller->clearCounters(QosTest::copp, pmapName);
+   poller->clears().clearCounters(QosTest::copp, pmapName);
    EXPECT_EQ(bgp(), QosTest::Counts{});
    EXPECT_EQ(QosTest::countsOf(*running),
              (QosTest::Counts{.outCount = 150, .outBytes = 9600, .dropCount = 3}));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
-#include "Qos/Counters/QosTobrinTableSm.h"
+#include "Qos/Counters/TobrinTableSm.h"
 #include "model/Qos/AllCoppCounters.h"
 #include "model/Qos/HardwareEntities.h"
 #include "platform/Kiv/Dir.h"

@@ -7,6 +7,7 @@
 
 #include "Qos/Agent/Root.h"
 #include "Qos/Config/ConfigSm.h"
+#include "Qos/Counters/CounterClears.h"
 #include "Qos/Counters/CounterPollSm.h"
 #include "model/Qos/BuiltInNames.h"
 #include "model/Qos/InputEntities.h"
@@ -207,8 +208,9 @@ TEST_P(ClearThroughTheHandle, ReachesOnlyThePollerTheRootHolds) {
    advance(10);
    ASSERT_EQ(classDefault()->outCount(), 500u);
    GetParam().before(*this);
+   auto const& held = root->counterPollSm();
    EXPECT_EQ(root->policyMapCounters().get(),
-             static_cast<Qos::Agent::PolicyMapCounters*>(root->counterPollSm().ptr()));
+             held ? static_cast<Qos::Agent::PolicyMapCounters*>(&held->clears()) : nullptr);
    GetParam().clear(*this);
    advance(1);
    if (GetParam().reachesAPoller)

@@ -56,7 +56,7 @@ TEST_P(ClearByMapType, ZeroesTheStatusAndMovesTheBaselinesToTheHardware) {
    countsIs(*hwFap, all(200));
    policerCountsIs(*hwPolicer, policerAll(70));
    countsIs(*hw->counterIntfStatusIs("Ethernet1"), all(30));
-   poller->clearCounters(type, "pm");
+   poller->clears().clearCounters(type, "pm");
 
    EXPECT_EQ(countsOf(*c), Counts{});
    bool const zeroes = GetParam().zeroesPolicersAndIntfs;
@@ -104,7 +104,7 @@ TEST_F(CounterTest, AClearMovesTheBaselinesOfBothDirections) {
    hw->outCountIs(40);
    poll();
    hw->outCountIs(90);
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    EXPECT_EQ(baseline("s0", qos, "pm", "c2", out)->outCount(), 90u);
    poll();
    EXPECT_EQ(back->outCount(), 0u);
@@ -119,7 +119,7 @@ TEST_F(CounterTest, AClearMovesThePerInterfaceBaselines) {
    hw->counterIntfStatusIs("Ethernet1")->outCountIs(100);
    poll();
    hw->counterIntfStatus("Ethernet1")->outCountIs(150);
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    poll();
    EXPECT_EQ(c->counterIntfStatus("Ethernet1")->outCount(), 0u);
 }
@@ -137,7 +137,7 @@ TEST_F(CounterTest, AClearMovesASliceInBothDirectoriesToEachOfItsSources) {
    start();
    countsIs(*fromSlices, all(100));
    countsIs(*fromAcl, all(70));
-   poller->clearCounters(copp, "cp");
+   poller->clears().clearCounters(copp, "cp");
    EXPECT_EQ(countsOf(*baseline("s0", copp, "cp", "c1")), (Counts{.outCount = 100,
                                                                   .outBytes = 70,
                                                                   .dropCount = 100,
@@ -163,7 +163,7 @@ TEST_F(CounterTest, AClearBeforeASlicesFirstPollMakesItsBaselinesAtTheHardwareVa
    auto const hw = hwClass(*aclSlice("s1"), qos, "pm", "c1");
    hw->counterIntfStatusIs("Ethernet1")->outCountIs(40);
    policerCountsIs(*hw->policerHwStatusIs("p1"), policerAll(500));
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    poll();
    EXPECT_EQ(c->counterIntfStatus("Ethernet1")->outCount(), 0u);
    EXPECT_EQ(policerCountsOf(*c->policerStatus("p1")), PolicerCounts{});
@@ -174,9 +174,9 @@ TEST_F(CounterTest, AClearMakesTheBaselineOfAClassTheShadowDoesNotHoldYet) {
    start();
    auto const late = cls(qos, "pm", "late");
    hwClass(*aclSlice("s0"), qos, "pm", "late")->outCountIs(70);
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    EXPECT_EQ(baseline("s0", qos, "pm", "late")->outCount(), 70u);
-   poller->updateHwShadow(qos, "pm");
+   poller->clears().updateHwShadow(qos, "pm");
    poll();
    EXPECT_EQ(late->outCount(), 0u);
 }
@@ -187,7 +187,7 @@ TEST_F(CounterTest, AClearOfAPolicyMapTheStatusLacksChangesNothing) {
    hwClass(*aclSlice("s0"), qos, "pm", "c1")->outCountIs(5);
    start();
    Trace::CaptureSink capture("QosSm/0-9");
-   poller->clearCounters(qos, "other");
+   poller->clears().clearCounters(qos, "other");
    EXPECT_EQ(c->outCount(), 5u);
    EXPECT_EQ(capture.texts("QosSm"),
              std::vector<std::string>{"mapType : mapQos_ pmapName : other"});
@@ -204,7 +204,7 @@ TEST_F(CounterTest, AfterACommitTheShadowHoldsThePolicyMapsClassesAndItsPolicers
    aclSlice("s1");
    status->pmapType(qos)->pmap("pm")->cmapCountersDel({"c1", in});
    cls(qos, "pm", "c2");
-   poller->updateHwShadow(qos, "pm");
+   poller->clears().updateHwShadow(qos, "pm");
    for (auto const* s : {"s0", "s1"}) {
       EXPECT_TRUE(baseline(s, qos, "pm", "c2")) << s;
       EXPECT_FALSE(baseline(s, qos, "pm", "c1")) << s;
@@ -212,13 +212,13 @@ TEST_F(CounterTest, AfterACommitTheShadowHoldsThePolicyMapsClassesAndItsPolicers
       EXPECT_FALSE(baseline(s, qos, "pm", "class-default", out)) << "the status does not hold it";
    }
    cls(qos, "pm", "c1");
-   poller->updateHwShadow(qos, "pm");
+   poller->clears().updateHwShadow(qos, "pm");
    auto const b = baseline("s0", qos, "pm", "c1");
    EXPECT_EQ(countsOf(*b), Counts{}) << "made anew";
    poll();
    b->policerStatus("p1")->greenPktCountIs(3);
    b->outCountIs(9);
-   poller->updateHwShadow(qos, "pm");
+   poller->clears().updateHwShadow(qos, "pm");
    EXPECT_EQ(policerCountsOf(*b->policerStatus("p1")), PolicerCounts{});
    EXPECT_EQ(b->policerStatus("p1")->greenPktCount(), 0u);
    EXPECT_EQ(b->outCount(), 9u) << "class baselines stay";
@@ -232,7 +232,7 @@ TEST_F(CounterTest, TheShadowUpdateGivesASliceTheMapTypeItWasFilledWithout) {
    start();
    pmap(qos, "pm");
    auto const c = cls(qos, "pm", "c1");
-   poller->updateHwShadow(qos, "pm");
+   poller->clears().updateHwShadow(qos, "pm");
    ASSERT_TRUE(baseline("s0", qos, "pm", "c1"));
    hw->outCountIs(12);
    poll();

@@ -255,7 +255,7 @@ TEST(CounterSums, HoldAtTheLimit) {
            hw(w, "s0")->outCountIs(100);
            hw(w, "s1")->outCountIs(20);
            w.poll();
-           w.poller->clearCounters(qos, "pm");
+           w.poller->clears().clearCounters(qos, "pm");
            hw(w, "s0")->outCountIs(max);
            hw(w, "s1")->outCountIs(30);
         },
@@ -494,7 +494,7 @@ TEST_F(CounterTest, AClearBetweenPollsLeavesTheRates) {
    ASSERT_GT(rate, 0);
    advance(3);
    hw->outBytesIs(1600);
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    EXPECT_EQ(c->outRate(), rate);
    EXPECT_EQ(running(qos, "pm", "c1")->outBytes(), 1600u);
    hw->outBytesIs(2000);

@@ -211,10 +211,10 @@ TEST(CounterPollAbsentInputs, WhatNeedsAnAbsentInputIsSkipped) {
       w.start();
       w.poll();
       w.poller->handleClearCounters(qos);
-      w.poller->clearCounters(copp, "pm");
-      w.poller->updateHwShadow(qos, "pm");
-      w.poller->resetPolicyQosCounters();
-      w.poller->handleSlice("s1");
+      w.poller->clears().clearCounters(copp, "pm");
+      w.poller->clears().updateHwShadow(qos, "pm");
+      w.poller->clears().resetPolicyQosCounters();
+      w.poller->shadowSlices().handleSlice("s1");
       w.poller->handleClearIntfPolicingCounters(InterfacePolicing::PolicerDir::policerDirInput_);
       auto const lines = capture.texts("QosSm");
       bool const traced = std::any_of(lines.begin(), lines.end(),

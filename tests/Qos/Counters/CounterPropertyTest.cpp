@@ -83,7 +83,7 @@ public:
             if (pick(2)) {
                // Between polls: what grew since the last one still reaches
                // the running totals.
-               world_->poller->clearCounters(qos, "pm");
+               world_->poller->clears().clearCounters(qos, "pm");
                pollClassModel();
                clearClassModel();
                return "policy-map clear";

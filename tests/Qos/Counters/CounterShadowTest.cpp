@@ -77,7 +77,7 @@ TEST_F(ShadowTest, TheShadowSliceStaysWhileADirectoryHoldsItsSlice) {
 
 TEST_F(ShadowTest, ANameNoDirectoryHoldsChangesNothing) {
    Trace::CaptureSink capture("QosSm/0-8");
-   poller->handleSlice("ghost");
+   poller->shadowSlices().handleSlice("ghost");
    EXPECT_EQ(shadow->sliceStatusBaseSize(), 0u);
    EXPECT_EQ(capture.texts("QosSm"),
              (std::vector<std::string>{

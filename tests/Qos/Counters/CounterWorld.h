@@ -6,8 +6,13 @@
 #include <ostream>
 #include <string>
 
+#include "Qos/Counters/CounterClears.h"
 #include "Qos/Counters/CounterPollSm.h"
+#include "Qos/Counters/CounterPollTimer.h"
+#include "Qos/Counters/IntfPolicerCounters.h"
+#include "Qos/Counters/IntfPolicerReactors.h"
 #include "Qos/Counters/RunningCmapCounterSm.h"
+#include "Qos/Counters/ShadowSlices.h"
 #include "model/Qos/ClassMapEntities.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/CounterEntities.h"

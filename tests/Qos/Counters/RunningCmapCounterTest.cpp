@@ -17,7 +17,7 @@ TEST_F(CounterTest, AClearLeavesTheRunningCountersAndTheNextPollGrowsBoth) {
    auto const hw = hwClass(*aclSlice("s0"), qos, "pm", "c1");
    hw->outCountIs(30);
    start();
-   poller->clearCounters(qos, "pm");
+   poller->clears().clearCounters(qos, "pm");
    EXPECT_EQ(c->outCount(), 0u);
    EXPECT_EQ(running(qos, "pm", "c1")->outCount(), 30u);
    hw->outCountIs(45);

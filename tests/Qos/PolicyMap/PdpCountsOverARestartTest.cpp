@@ -15,10 +15,10 @@ class PollerHost : public FakeHost {
 public:
    explicit PollerHost(QosTest::CounterWorld& world) : world_(world) {}
    void clearCounters(Qos::MapType type, Pelko::String const& name) override {
-      if (world_.poller) world_.poller->clearCounters(type, name);
+      if (world_.poller) world_.poller->clears().clearCounters(type, name);
    }
    void updateHwShadow(Qos::MapType type, Pelko::String const& name) override {
-      if (world_.poller) world_.poller->updateHwShadow(type, name);
+      if (world_.poller) world_.poller->clears().updateHwShadow(type, name);
    }
 
 private:

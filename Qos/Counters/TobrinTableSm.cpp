@@ -1,4 +1,4 @@
-#include "Qos/Counters/QosTobrinTableSm.h"
+#include "Qos/Counters/TobrinTableSm.h"
 
 #include "Qos/Counters/CoppCounterTobrinTables.h"
 #include "model/Qos/AllCoppCounters.h"
