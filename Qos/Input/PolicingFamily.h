@@ -130,31 +130,17 @@ struct IntfPolicer {
    static Key keyOf(Entry const& e) { return e.key(); }
    template <class PC>
    static auto find(PC& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) return pc.intfPolicer(k);
-      if constexpr (D == Dir::policerDirOutput_) return pc.intfPolicerOutput(k);
-      if constexpr (D == Dir::policerDirCpu_) return pc.intfPolicerCpu(k);
+      return pc.intfPolicer(D, k);
    }
    template <class PC, class Fn>
    static void forEach(PC& pc, Fn&& fn) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerForEach(fn);
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputForEach(fn);
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuForEach(fn);
+      pc.intfPolicerForEach(D, fn);
    }
    static Pelko::Ptr<Entry> make(Qos::PolicingConfig& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) return pc.intfPolicerIs(k);
-      if constexpr (D == Dir::policerDirOutput_) return pc.intfPolicerOutputIs(k);
-      if constexpr (D == Dir::policerDirCpu_) return pc.intfPolicerCpuIs(k);
+      return pc.intfPolicerIs(D, k);
    }
-   static void del(Qos::PolicingConfig& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerDel(k);
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputDel(k);
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuDel(k);
-   }
-   static void delAll(Qos::PolicingConfig& pc) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerDelAll();
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputDelAll();
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuDelAll();
-   }
+   static void del(Qos::PolicingConfig& pc, Key const& k) { pc.intfPolicerDel(D, k); }
+   static void delAll(Qos::PolicingConfig& pc) { pc.intfPolicerDelAll(D); }
    // The output entry is made anew: the old one leaves first.
    static void copy(Entry const& in, Qos::PolicingConfig& out);
 };
