@@ -71,6 +71,17 @@ class Attr:
 
 
 @dataclass
+class Indexed:
+    """Attributes of one type that differ only by an enumerator: one
+    collection per value of the index (`indexed x[E]: a=x, b=xOther`)."""
+    name: str
+    index: str                    # the enumeration
+    members: list                 # (enumerator, attribute name), in order
+    where: str = ''
+    attrs: list = field(default_factory=list)   # the members' Attr, once resolved
+
+
+@dataclass
 class EntityType:
     name: str
     base: str
@@ -83,6 +94,7 @@ class EntityType:
     level: int = 0
     builtin: bool = False
     counts_writes: bool = False   # counts every write of itself and below it
+    indexed: list = field(default_factory=list)   # Indexed families of own attributes
 
     @property
     def namespace(self):
@@ -225,6 +237,27 @@ def parse_attr(kind, rest, where):
     return Attr(kind, name, vtype, key, default, coll, pin, target_const=const, where=where)
 
 
+def parse_indexed(rest, where):
+    m = re.fullmatch(rf'({IDENT})\s*\[\s*({QNAME})\s*\]\s*:(.*)', rest)
+    if not m:
+        raise SchemaError(f'{where}: expected "indexed x[Enum]: value=attr, ..."')
+    name, index, body = m.group(1), m.group(2), m.group(3)
+    check_name(name, where)
+    members = []
+    for part in body.split(','):
+        pm = re.fullmatch(rf'\s*({IDENT})\s*=\s*({IDENT})\s*', part)
+        if not pm:
+            raise SchemaError(f'{where}: indexed {name}: expected "value=attr", got "{part.strip()}"')
+        members.append((pm.group(1), pm.group(2)))
+    if len(members) < 2:
+        raise SchemaError(f'{where}: indexed {name} needs two attributes or more')
+    for what, col in (('value', 0), ('attribute', 1)):
+        seen = [mm[col] for mm in members]
+        if len(set(seen)) != len(seen):
+            raise SchemaError(f'{where}: indexed {name} names a {what} twice')
+    return Indexed(name, index, members, where)
+
+
 def parse(text, path, lib):
     schema = Schema(path, lib)
     current = None
@@ -264,6 +297,8 @@ def parse(text, path, lib):
             if rest != 'writes':
                 raise SchemaError(f'{where}: expected "counts writes"')
             current.counts_writes = True
+        elif word == 'indexed':
+            current.indexed.append(parse_indexed(rest, where))
         elif word in KINDS:
             current.attrs.append(parse_attr(word, rest, where))
         else:
@@ -349,7 +384,34 @@ class Library:
             seen[a.name] = a.where
         for a in t.attrs:
             self.check_attr(t, a)
+        for g in t.indexed:
+            self.check_indexed(t, g, seen)
         assign_ids(t)
+
+    def check_indexed(self, t, g, seen):
+        own = {a.name: a for a in t.attrs}
+        members = []
+        for _, name in g.members:
+            if name not in own:
+                raise SchemaError(f'{g.where}: {t.name}: indexed {g.name}: {name} is not an'
+                                  f' attribute of {t.name}')
+            members.append(own[name])
+        if g.name in seen and g.name not in own:
+            raise SchemaError(f'{g.where}: {t.name}: indexed {g.name} takes the name of'
+                              f' {g.name} (at {seen[g.name]})')
+        if g.name in own and g.name not in [n for _, n in g.members]:
+            raise SchemaError(f'{g.where}: {t.name}: indexed {g.name} takes the name of an'
+                              f' attribute outside it')
+        first = members[0]
+        if first.kind not in ('ordered', 'hashed', 'set', 'entities'):
+            raise SchemaError(f'{g.where}: {t.name}: indexed {g.name}: {first.name} is a'
+                              f' {first.kind}, not a keyed collection')
+        for a in members[1:]:
+            if (a.kind, a.coll, norm(a.key), norm(a.type)) != \
+               (first.kind, first.coll, norm(first.key), norm(first.type)):
+                raise SchemaError(f'{g.where}: {t.name}: indexed {g.name}: {a.name} differs'
+                                  f' from {first.name} in kind, key or type')
+        g.attrs = members
 
     def resolve_arg(self, a):
         m = re.fullmatch(rf'Pelko::Ptr<\s*({QNAME})(\s+const)?\s*>', a.type)

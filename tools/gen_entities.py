@@ -100,6 +100,9 @@ class Emitter:
         for a in t.attrs:
             out.append('')
             out += self.attr_decl(t, a)
+        for g in t.indexed:
+            out.append('')
+            out += self.indexed_decl(g)
         out += self.typed_hooks(t)
         out += ['',
                 f'{I}// Reflection and the JSON form. J is nlohmann::json, instantiated in the',
@@ -249,6 +252,63 @@ class Emitter:
             add(f'{I}Pelko::Ptr<{V}> {x}Del();')
         elif a.kind == 'ref':
             add(f'{I}void {x}Is({ref_type(a)} const& p);')
+        return lines
+
+    def indexed_decl(self, g):
+        """The members of an indexed family, reached by the index: each one
+        switches to the collection of the enumerator. An index outside the
+        enumeration reaches an empty collection and writes nothing."""
+        x, E, first = g.name, g.index, g.attrs[0]
+        V, K, kind = first.type, first.key, first.kind
+        lines = [f'{I}// {x}[{E}]: ' + ', '.join(f'{e}={n}' for e, n in g.members)]
+
+        def member(ret, sig, call, fallback, template=False):
+            if template:
+                lines.append(f'{I}template <class Fn>')
+            lines.append(f'{I}{ret} {sig} {{')
+            lines.append(f'{I*2}switch (i) {{')
+            for (e, _), a in zip(g.members, g.attrs):
+                lines.append(f'{I*3}case {E}::{e}:')
+                lines.append(f'{I*4}return {call(a.name)};')
+            lines.append(f'{I*2}}}')
+            for f in (fallback or '').split('\n') if fallback else []:
+                lines.append(f'{I*2}{f.strip()}')
+            lines.append(f'{I}}}')
+
+        member('static constexpr Pelko::FieldId', f'{x}Attr({E} i)', lambda n: f'Attr::{n}',
+               'return 0;')
+        member(f'{coll_type(first)} const&', f'{x}({E} i) const', lambda n: f'{n}()',
+               f'static {coll_type(first)} const none;\n{I*2}return none;')
+        member('std::size_t', f'{x}Size({E} i) const', lambda n: f'{n}Size()', 'return 0;')
+        if kind == 'entities':
+            cargs = self.lib.all_args(self.lib.types[V])
+            member(f'Pelko::Ptr<{V} const>', f'{x}({E} i, {K} const& k) const',
+                   lambda n: f'{n}(k)', 'return nullptr;')
+            member(f'Pelko::Ptr<{V}>', f'{x}({E} i, {K} const& k)', lambda n: f'{n}(k)',
+                   'return nullptr;')
+            member(f'Pelko::Ptr<{V}>', f'{x}Is({E} i, {params(cargs)})',
+                   lambda n: f'{n}Is({names(cargs)})', 'return nullptr;')
+            member(f'Pelko::Ptr<{V}>', f'{x}Del({E} i, {K} const& k)', lambda n: f'{n}Del(k)',
+                   'return nullptr;')
+        elif kind == 'set':
+            member('bool', f'{x}({E} i, {K} const& k) const', lambda n: f'{n}(k)',
+                   'return false;')
+            member('void', f'{x}Is({E} i, {K} const& k)', lambda n: f'{n}Is(k)', None)
+            member('bool', f'{x}Del({E} i, {K} const& k)', lambda n: f'{n}Del(k)',
+                   'return false;')
+        else:
+            member(f'{V} const*', f'{x}({E} i, {K} const& k) const', lambda n: f'{n}(k)',
+                   'return nullptr;')
+            member('void', f'{x}Is({E} i, {K} const& k, {V} const& v)', lambda n: f'{n}Is(k, v)',
+                   None)
+            member(f'std::optional<{V}>', f'{x}Del({E} i, {K} const& k)', lambda n: f'{n}Del(k)',
+                   'return std::nullopt;')
+        member('void', f'{x}DelAll({E} i)', lambda n: f'{n}DelAll()', None)
+        member('void', f'{x}ForEach({E} i, Fn&& fn) const', lambda n: f'{n}ForEach(fn)', None,
+               template=True)
+        if kind == 'entities':
+            member('void', f'{x}ForEach({E} i, Fn&& fn)', lambda n: f'{n}ForEach(fn)', None,
+                   template=True)
         return lines
 
     def readers(self, a):

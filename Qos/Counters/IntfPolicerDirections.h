@@ -1,8 +1,8 @@
 #pragma once
 // The three directions of interface policers (input, output, cpu), each
 // with its own collection in the policing configuration and status, in a
-// slice's hardware status and in a shadow slice's baselines: the one place
-// that maps a direction to them.
+// slice's hardware status and in a shadow slice's baselines; the entities
+// map a direction to its collection.
 #include <array>
 
 #include "model/InterfacePolicing/Enums.h"
@@ -23,110 +23,47 @@ inline constexpr std::array<Dir, 3> all{Dir::policerDirInput_, Dir::policerDirOu
 
 inline Pelko::Ptr<Qos::IntfPolicerInfoStatus> status(Qos::PolicingStatus& s, Dir d,
                                                      Qos::IntfPairKey const& key) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicer(key);
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutput(key);
-      case Dir::policerDirCpu_:
-         return s.intfPolicerCpu(key);
-   }
-   return nullptr;
+   return s.intfPolicer(d, key);
 }
 
 // fn(key, entry) for every status entry of the direction.
 template <class Fn>
 void statusForEach(Qos::PolicingStatus& s, Dir d, Fn&& fn) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerForEach(fn);
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputForEach(fn);
-      case Dir::policerDirCpu_:
-         return s.intfPolicerCpuForEach(fn);
-   }
+   s.intfPolicerForEach(d, fn);
 }
 
 using StatusColl = Kiv::HashedColl<Qos::IntfPairKey, Pelko::Ptr<Qos::IntfPolicerInfoStatus>>;
 
 inline StatusColl const& statusColl(Qos::PolicingStatus const& s, Dir d) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicer();
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutput();
-      case Dir::policerDirCpu_:
-         break;
-   }
-   return s.intfPolicerCpu();
+   return s.intfPolicer(d);
 }
 
 inline Pelko::Ptr<Qos::PolicerIntfHwStatus const> hw(Qos::InterfacePolicingHwStatus const& s, Dir d,
                                                      Qos::IntfPairKey const& key) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerHwStatus(key);
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputHwStatus(key);
-      case Dir::policerDirCpu_:
-         return s.intfPolicerCpuHwStatus(key);
-   }
-   return nullptr;
+   return s.intfPolicerHwStatus(d, key);
 }
 
 using HwColl = Kiv::HashedColl<Qos::IntfPairKey, Pelko::Ptr<Qos::PolicerIntfHwStatus>>;
 
 inline HwColl const& hwColl(Qos::InterfacePolicingHwStatus const& s, Dir d) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerHwStatus();
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputHwStatus();
-      case Dir::policerDirCpu_:
-         break;
-   }
-   return s.intfPolicerCpuHwStatus();
+   return s.intfPolicerHwStatus(d);
 }
 
 inline Pelko::Ptr<Qos::PolicerCounter> baseline(Qos::SliceStatusBase& s, Dir d,
                                                 Pelko::String const& name) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerCounter(name);
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputCounter(name);
-      case Dir::policerDirCpu_:
-         return s.intfPolicerCpuCounter(name);
-   }
-   return nullptr;
+   return s.intfPolicerCounter(d, name);
 }
 
 using BaselineColl = Kiv::HashedColl<Pelko::String, Pelko::Ptr<Qos::PolicerCounter>>;
 
 inline BaselineColl const& baselineColl(Qos::SliceStatusBase const& s, Dir d) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerCounter();
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputCounter();
-      case Dir::policerDirCpu_:
-         break;
-   }
-   return s.intfPolicerCpuCounter();
+   return s.intfPolicerCounter(d);
 }
 
 // Made with every count 0 when missing.
 inline Pelko::Ptr<Qos::PolicerCounter> baselineIs(Qos::SliceStatusBase& s, Dir d,
                                                   Pelko::String const& name) {
-   switch (d) {
-      case Dir::policerDirInput_:
-         return s.intfPolicerCounterIs(name);
-      case Dir::policerDirOutput_:
-         return s.intfPolicerOutputCounterIs(name);
-      case Dir::policerDirCpu_:
-         return s.intfPolicerCpuCounterIs(name);
-   }
-   return nullptr;
+   return s.intfPolicerCounterIs(d, name);
 }
 
 }  // namespace Qos::Agent::IntfPolicerDirections

@@ -11,27 +11,12 @@ namespace Dirs = IntfPolicerDirections;
 Pelko::Ptr<Qos::IntfPolicerInfoConfig const> configEntry(Qos::PolicingConfig const& config,
                                                          InterfacePolicing::PolicerDir dir,
                                                          Qos::IntfPairKey const& key) {
-   switch (dir) {
-      case Dirs::Dir::policerDirInput_:
-         return config.intfPolicer(key);
-      case Dirs::Dir::policerDirOutput_:
-         return config.intfPolicerOutput(key);
-      case Dirs::Dir::policerDirCpu_:
-         return config.intfPolicerCpu(key);
-   }
-   return nullptr;
+   return config.intfPolicer(dir, key);
 }
 
 template <class Fn>
 void configForEach(Qos::PolicingConfig const& config, InterfacePolicing::PolicerDir dir, Fn&& fn) {
-   switch (dir) {
-      case Dirs::Dir::policerDirInput_:
-         return config.intfPolicerForEach(fn);
-      case Dirs::Dir::policerDirOutput_:
-         return config.intfPolicerOutputForEach(fn);
-      case Dirs::Dir::policerDirCpu_:
-         return config.intfPolicerCpuForEach(fn);
-   }
+   config.intfPolicerForEach(dir, fn);
 }
 
 }  // namespace

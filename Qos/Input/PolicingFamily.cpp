@@ -45,8 +45,8 @@ void PriorityGroupInstance::copy(Entry const& in, Qos::PolicingConfig& out) {
 // stands for none.
 template <Dir D>
 void IntfPolicer<D>::copy(Entry const& in, Qos::PolicingConfig& out) {
-   del(out, in.key());
-   auto const entry = make(out, in.key());
+   IntfPolicer::del(out, in.key());
+   auto const entry = IntfPolicer::make(out, in.key());
    for (auto const type : {InterfacePolicing::PolicerType::profilePolicer_,
                            InterfacePolicing::PolicerType::policerInstancePolicer_}) {
       if (auto const* name = in.policerName(type); name && !name->empty())

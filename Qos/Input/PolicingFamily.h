@@ -9,6 +9,7 @@
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
 #include "model/Qos/IntfClassification.h"
 #include "model/Qos/PolicingEntities.h"
+#include "model/Qos/PolicingFamilies.h"
 #include "platform/Pelko/Ptr.h"
 
 namespace Qos::Agent::PolicingFamily {
@@ -21,11 +22,10 @@ enum class Kind { record, intfPolicer, pktSizeAdj };
 
 using Dir = InterfacePolicing::PolicerDir;
 using Name = InterfacePolicing::PolicerName;
+namespace Families = Qos::PolicingFamilies;
 
-struct Profile {
+struct Profile : Families::Profile {
    static constexpr Kind kind = Kind::record;
-   using Entry = InterfacePolicing::PolicerProfile;
-   using Key = Name;
    static constexpr std::string_view changeName = "handlePolicerProfileConfigChange";
    static constexpr std::string_view deletionName = "handlePolicerProfileDeletion";
    static constexpr std::string_view syncName = "doPolicerProfileQosConfigSync";
@@ -33,24 +33,11 @@ struct Profile {
    static constexpr auto deletion = &PolicingSync::handlePolicerProfileDeletion;
    static bool enabled() { return true; }
 
-   static Key keyOf(Entry const& e) { return e.profileName(); }
-   template <class PC>
-   static auto find(PC& pc, Key const& k) {
-      return pc.profile(k);
-   }
-   template <class PC, class Fn>
-   static void forEach(PC& pc, Fn&& fn) {
-      pc.profileForEach(fn);
-   }
-   static void del(Qos::PolicingConfig& pc, Key const& k) { pc.profileDel(k); }
-   static void delAll(Qos::PolicingConfig& pc) { pc.profileDelAll(); }
    static void copy(Entry const& in, Qos::PolicingConfig& out);
 };
 
-struct PolicerInstance {
+struct PolicerInstance : Families::PolicerInstance {
    static constexpr Kind kind = Kind::record;
-   using Entry = InterfacePolicing::PolicerInstance;
-   using Key = Name;
    static constexpr std::string_view changeName = "handlePolicerInstanceChange";
    static constexpr std::string_view deletionName = "handlePolicerInstanceDeletion";
    static constexpr std::string_view syncName = "doPolicerInstanceQosConfigSync";
@@ -58,26 +45,13 @@ struct PolicerInstance {
    static constexpr auto deletion = &PolicingSync::handlePolicerInstanceDeletion;
    static bool enabled() { return true; }
 
-   static Key keyOf(Entry const& e) { return e.instanceName(); }
-   template <class PC>
-   static auto find(PC& pc, Key const& k) {
-      return pc.policerInstance(k);
-   }
-   template <class PC, class Fn>
-   static void forEach(PC& pc, Fn&& fn) {
-      pc.policerInstanceForEach(fn);
-   }
-   static void del(Qos::PolicingConfig& pc, Key const& k) { pc.policerInstanceDel(k); }
-   static void delAll(Qos::PolicingConfig& pc) { pc.policerInstanceDelAll(); }
    static void copy(Entry const& in, Qos::PolicingConfig& out);
 };
 
 // Behind the priority-group toggle: while it is off its records reach
 // neither the routines nor the output.
-struct PriorityGroupInstance {
+struct PriorityGroupInstance : Families::PriorityGroupInstance {
    static constexpr Kind kind = Kind::record;
-   using Entry = InterfacePolicing::PriorityGroupInstance;
-   using Key = Name;
    static constexpr std::string_view changeName = "handlePriorityGroupInstanceChange";
    static constexpr std::string_view deletionName = "handlePriorityGroupInstanceDeletion";
    static constexpr std::string_view syncName = "doPriorityGroupInstanceQosConfigSync";
@@ -85,27 +59,15 @@ struct PriorityGroupInstance {
    static constexpr auto deletion = &PolicingSync::handlePriorityGroupInstanceDeletion;
    static bool enabled() { return priorityGroupPolicerOn(); }
 
-   static Key keyOf(Entry const& e) { return e.instanceName(); }
-   template <class PC>
-   static auto find(PC& pc, Key const& k) {
-      return pc.priorityGroupInstance(k);
-   }
-   template <class PC, class Fn>
-   static void forEach(PC& pc, Fn&& fn) {
-      pc.priorityGroupInstanceForEach(fn);
-   }
-   static void del(Qos::PolicingConfig& pc, Key const& k) { pc.priorityGroupInstanceDel(k); }
-   static void delAll(Qos::PolicingConfig& pc) { pc.priorityGroupInstanceDelAll(); }
    static void copy(Entry const& in, Qos::PolicingConfig& out);
 };
 
 // The interface policers of one direction.
 template <Dir D>
-struct IntfPolicer {
+struct IntfPolicer : Families::IntfPolicer<D> {
+   using typename Families::IntfPolicer<D>::Entry;
+   using typename Families::IntfPolicer<D>::Key;
    static constexpr Kind kind = Kind::intfPolicer;
-   static constexpr Dir dir = D;
-   using Entry = Qos::IntfPolicerInfoConfig;
-   using Key = Qos::IntfPairKey;
    static constexpr std::string_view changeName = "doFindBestIntfPolicerConfig";
    static constexpr std::string_view deletionName = "handleIntfPolicerDeletion";
    static constexpr std::string_view clearName = "handleIntfPolicerCountersClear";
@@ -127,34 +89,6 @@ struct IntfPolicer {
       return Qos::isLagPort(k.lagIntf);
    }
 
-   static Key keyOf(Entry const& e) { return e.key(); }
-   template <class PC>
-   static auto find(PC& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) return pc.intfPolicer(k);
-      if constexpr (D == Dir::policerDirOutput_) return pc.intfPolicerOutput(k);
-      if constexpr (D == Dir::policerDirCpu_) return pc.intfPolicerCpu(k);
-   }
-   template <class PC, class Fn>
-   static void forEach(PC& pc, Fn&& fn) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerForEach(fn);
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputForEach(fn);
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuForEach(fn);
-   }
-   static Pelko::Ptr<Entry> make(Qos::PolicingConfig& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) return pc.intfPolicerIs(k);
-      if constexpr (D == Dir::policerDirOutput_) return pc.intfPolicerOutputIs(k);
-      if constexpr (D == Dir::policerDirCpu_) return pc.intfPolicerCpuIs(k);
-   }
-   static void del(Qos::PolicingConfig& pc, Key const& k) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerDel(k);
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputDel(k);
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuDel(k);
-   }
-   static void delAll(Qos::PolicingConfig& pc) {
-      if constexpr (D == Dir::policerDirInput_) pc.intfPolicerDelAll();
-      if constexpr (D == Dir::policerDirOutput_) pc.intfPolicerOutputDelAll();
-      if constexpr (D == Dir::policerDirCpu_) pc.intfPolicerCpuDelAll();
-   }
    // The output entry is made anew: the old one leaves first.
    static void copy(Entry const& in, Qos::PolicingConfig& out);
 };
@@ -163,21 +97,9 @@ using IntfPolicerInput = IntfPolicer<Dir::policerDirInput_>;
 using IntfPolicerOutput = IntfPolicer<Dir::policerDirOutput_>;
 using IntfPolicerCpu = IntfPolicer<Dir::policerDirCpu_>;
 
-struct PktSizeAdjProfile {
+struct PktSizeAdjProfile : Families::PktSizeAdjProfile {
    static constexpr Kind kind = Kind::pktSizeAdj;
-   using Entry = InterfacePolicing::PolicerPktSizeAdjProfile;
-   using Key = InterfacePolicing::PolicerPktSizeAdjProfileName;
    static bool enabled() { return true; }
-
-   static Key keyOf(Entry const& e) { return e.profileName(); }
-   template <class PC>
-   static auto find(PC& pc, Key const& k) {
-      return pc.policerPktSizeAdjProfile(k);
-   }
-   template <class PC, class Fn>
-   static void forEach(PC& pc, Fn&& fn) {
-      pc.policerPktSizeAdjProfileForEach(fn);
-   }
 };
 
 // Whether two commit markers differ; an unordered pair does.

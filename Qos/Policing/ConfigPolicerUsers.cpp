@@ -76,34 +76,14 @@ struct ConfigPolicerUsers::Impl : SmLifecycle<ConfigPolicerUsers::Impl> {
          impl.group[dirSlot(D)].set(key, std::move(group));
       }
    };
-   struct Instances {
-      using Entry = InterfacePolicing::PolicerInstance;
-      using Key = Name;
-      static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerInstance;
-      static Key keyOf(Entry const& e) { return e.instanceName(); }
-      static auto find(Qos::PolicingConfig const& c, Key const& k) { return c.policerInstance(k); }
-      template <class Fn>
-      static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-         c.policerInstanceForEach(fn);
-      }
+   struct Instances : Qos::PolicingFamilies::PolicerInstance {
       static void index(Impl& impl, Key const& key, Entry const* e) {
          std::vector<std::pair<Name, Name>> uses;
          if (e) uses.emplace_back(e->profileName(), key);
          impl.instances.set(key, std::move(uses));
       }
    };
-   struct Groups {
-      using Entry = InterfacePolicing::PriorityGroupInstance;
-      using Key = Name;
-      static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::priorityGroupInstance;
-      static Key keyOf(Entry const& e) { return e.instanceName(); }
-      static auto find(Qos::PolicingConfig const& c, Key const& k) {
-         return c.priorityGroupInstance(k);
-      }
-      template <class Fn>
-      static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-         c.priorityGroupInstanceForEach(fn);
-      }
+   struct Groups : Qos::PolicingFamilies::PriorityGroupInstance {
       static void index(Impl& impl, Key const& key, Entry const* e) {
          std::vector<std::pair<Name, std::pair<Name, Qos::ProfilePriority>>> uses;
          if (e)

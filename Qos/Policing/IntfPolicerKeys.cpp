@@ -36,31 +36,14 @@ InterfacePolicing::PolicerName policerNameOf(Qos::IntfPolicerInfo const& entry,
    return name ? *name : InterfacePolicing::PolicerName();
 }
 
-namespace {
-
-template <class PC>
-auto lookup(PC const& pc, Dir dir, Qos::IntfPairKey const& key) -> decltype(pc.intfPolicer(key)) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return pc.intfPolicer(key);
-      case Dir::policerDirOutput_:
-         return pc.intfPolicerOutput(key);
-      case Dir::policerDirCpu_:
-         return pc.intfPolicerCpu(key);
-   }
-   return nullptr;
-}
-
-}  // namespace
-
 Pelko::Ptr<Qos::IntfPolicerInfoConfig const> entryOf(Qos::PolicingConfig const& config, Dir dir,
                                                      Qos::IntfPairKey const& key) {
-   return lookup(config, dir, key);
+   return config.intfPolicer(dir, key);
 }
 
 Pelko::Ptr<Qos::IntfPolicerInfoStatus const> entryOf(Qos::PolicingStatus const& status, Dir dir,
                                                      Qos::IntfPairKey const& key) {
-   return lookup(status, dir, key);
+   return status.intfPolicer(dir, key);
 }
 
 }  // namespace Qos::Agent::IntfPolicerKeys

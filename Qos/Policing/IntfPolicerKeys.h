@@ -48,29 +48,14 @@ Pelko::Ptr<Qos::IntfPolicerInfoStatus const> entryOf(Qos::PolicingStatus const& 
 // fn may remove the current entry.
 template <class PC, class Fn>
 void forEachOf(PC const& pc, Dir dir, Fn&& fn) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return pc.intfPolicerForEach(fn);
-      case Dir::policerDirOutput_:
-         return pc.intfPolicerOutputForEach(fn);
-      case Dir::policerDirCpu_:
-         return pc.intfPolicerCpuForEach(fn);
-   }
+   pc.intfPolicerForEach(dir, fn);
 }
 
 // fn(key) for every status key of a direction in a reverse-map entry (a
 // profile's or an instance's users); nothing for none.
 template <class Users, class Fn>
 void forEachUser(Pelko::Ptr<Users> const& users, Dir dir, Fn&& fn) {
-   if (!users) return;
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return users->intfMapForEach(fn);
-      case Dir::policerDirOutput_:
-         return users->intfMapOutputForEach(fn);
-      case Dir::policerDirCpu_:
-         return users->intfMapCpuForEach(fn);
-   }
+   if (users) users->intfMapForEach(dir, fn);
 }
 
 // The policer of a type an entry names; the empty name for none.

@@ -22,14 +22,10 @@ using InterfacePolicing::PolicerType;
 // The status keys of one direction in a reverse-map entry.
 template <class Users>
 void usersIs(Users& users, Dir dir, Qos::IntfPairKey const& key, bool in) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return in ? users.intfMapIs(key) : void(users.intfMapDel(key));
-      case Dir::policerDirOutput_:
-         return in ? users.intfMapOutputIs(key) : void(users.intfMapOutputDel(key));
-      case Dir::policerDirCpu_:
-         return in ? users.intfMapCpuIs(key) : void(users.intfMapCpuDel(key));
-   }
+   if (in)
+      users.intfMapIs(dir, key);
+   else
+      users.intfMapDel(dir, key);
 }
 
 template <class Users>
@@ -39,28 +35,11 @@ bool noUsers(Users const& users) {
 
 Pelko::Ptr<Qos::IntfPolicerInfoStatus> statusEntryIs(Qos::PolicingStatus& status, Dir dir,
                                                      Qos::IntfPairKey const& key) {
-   switch (dir) {
-      case Dir::policerDirOutput_:
-         return status.intfPolicerOutputIs(key);
-      case Dir::policerDirCpu_:
-         return status.intfPolicerCpuIs(key);
-      default:
-         return status.intfPolicerIs(key);
-   }
+   return status.intfPolicerIs(dir, key);
 }
 
 void statusEntryDel(Qos::PolicingStatus& status, Dir dir, Qos::IntfPairKey const& key) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         status.intfPolicerDel(key);
-         return;
-      case Dir::policerDirOutput_:
-         status.intfPolicerOutputDel(key);
-         return;
-      case Dir::policerDirCpu_:
-         status.intfPolicerCpuDel(key);
-         return;
-   }
+   status.intfPolicerDel(dir, key);
 }
 
 Pelko::WorkCount keysVisitedCount(

@@ -26,17 +26,8 @@ using Sm = InterfacePolicingEvents;
 // One collection of the configuration: its entries, the attribute that
 // commits one, and the machine's handlers of a commit, a replacement and a
 // removal.
-struct Profiles {
-   using Entry = InterfacePolicing::PolicerProfile;
-   using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::profile;
+struct Profiles : Qos::PolicingFamilies::Profile {
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
-   static Key keyOf(Entry const& e) { return e.profileName(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) { return c.profile(k); }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      c.profileForEach(fn);
-   }
    static void committed(Sm& sm, Key const& k) { sm.handleProfileConfigChange(k); }
    static void replaced(Sm& sm, Key const& k, Entry const& e) {
       sm.handleProfileConfig(k, e.uniqueId());
@@ -44,17 +35,8 @@ struct Profiles {
    static void removed(Sm& sm, Key const& k) { sm.handleProfileConfig(k, std::nullopt); }
 };
 
-struct PolicerInstances {
-   using Entry = InterfacePolicing::PolicerInstance;
-   using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerInstance;
+struct PolicerInstances : Qos::PolicingFamilies::PolicerInstance {
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
-   static Key keyOf(Entry const& e) { return e.instanceName(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) { return c.policerInstance(k); }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      c.policerInstanceForEach(fn);
-   }
    static void committed(Sm& sm, Key const& k) { sm.handlePolicerInstanceChange(k); }
    static void replaced(Sm& sm, Key const& k, Entry const& e) {
       sm.handlePolicerInstance(k, e.uniqueId());
@@ -62,19 +44,8 @@ struct PolicerInstances {
    static void removed(Sm& sm, Key const& k) { sm.handlePolicerInstance(k, std::nullopt); }
 };
 
-struct PriorityGroupInstances {
-   using Entry = InterfacePolicing::PriorityGroupInstance;
-   using Key = Name;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::priorityGroupInstance;
+struct PriorityGroupInstances : Qos::PolicingFamilies::PriorityGroupInstance {
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
-   static Key keyOf(Entry const& e) { return e.instanceName(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) {
-      return c.priorityGroupInstance(k);
-   }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      c.priorityGroupInstanceForEach(fn);
-   }
    static void committed(Sm& sm, Key const& k) { sm.handlePriorityGroupInstanceChange(k); }
    static void replaced(Sm& sm, Key const& k, Entry const& e) {
       sm.handlePriorityGroupInstance(k, e.uniqueId());
@@ -96,19 +67,8 @@ struct IntfPolicers : IntfPolicerConfigCollection<D> {
 
 // A packet-size adjustment profile commits with its value; the machine's
 // own subscription takes its additions and removals.
-struct PktSizeAdjProfiles {
-   using Entry = InterfacePolicing::PolicerPktSizeAdjProfile;
-   using Key = PktName;
-   static constexpr Pelko::FieldId collection = Qos::PolicingConfig::Attr::policerPktSizeAdjProfile;
+struct PktSizeAdjProfiles : Qos::PolicingFamilies::PktSizeAdjProfile {
    static constexpr Pelko::FieldId marker = Entry::Attr::policerPktSizeAdj;
-   static Key keyOf(Entry const& e) { return e.profileName(); }
-   static auto find(Qos::PolicingConfig const& c, Key const& k) {
-      return c.policerPktSizeAdjProfile(k);
-   }
-   template <class Fn>
-   static void forEach(Qos::PolicingConfig const& c, Fn&& fn) {
-      c.policerPktSizeAdjProfileForEach(fn);
-   }
    static void committed(Sm& sm, Key const& k) { sm.handlePolicerPktSizeAdjChange(k); }
    static void replaced(Sm& sm, Key const& k, Entry const&) { sm.handlePolicerPktSizeAdjChange(k); }
    static void removed(Sm&, Key const&) {}

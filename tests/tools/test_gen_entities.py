@@ -154,6 +154,41 @@ BAD = [
         entity T::A : Kiv::Entity
           value subtreeWrites: Pelko::U64
         ''', 'the name "subtreeWrites" is reserved'),
+    ('an indexed family naming no attribute', '''
+        entity T::A : Kiv::Entity
+          set a: Pelko::U32
+          indexed a[T::E]: x=a, y=b
+        ''', 'T.schema:4: T::A: indexed a: b is not an attribute of T::A'),
+    ('an indexed family of unlike collections', '''
+        entity T::A : Kiv::Entity
+          set a: Pelko::U32
+          set b: Pelko::U16
+          indexed a[T::E]: x=a, y=b
+        ''', 'T.schema:5: T::A: indexed a: b differs from a in kind, key or type'),
+    ('an indexed family of single values', '''
+        entity T::A : Kiv::Entity
+          value a: Pelko::U32
+          value b: Pelko::U32
+          indexed a[T::E]: x=a, y=b
+        ''', 'T::A: indexed a: a is a value, not a keyed collection'),
+    ('an indexed family named as another attribute', '''
+        entity T::A : Kiv::Entity
+          set a: Pelko::U32
+          set b: Pelko::U32
+          set c: Pelko::U32
+          indexed c[T::E]: x=a, y=b
+        ''', 'T::A: indexed c takes the name of an attribute outside it'),
+    ('an indexed family with one value twice', '''
+        entity T::A : Kiv::Entity
+          set a: Pelko::U32
+          set b: Pelko::U32
+          indexed a[T::E]: x=a, x=b
+        ''', 'T.schema:5: indexed a names a value twice'),
+    ('an indexed family of one attribute', '''
+        entity T::A : Kiv::Entity
+          set a: Pelko::U32
+          indexed a[T::E]: x=a
+        ''', 'T.schema:4: indexed a needs two attributes or more'),
 ]
 
 

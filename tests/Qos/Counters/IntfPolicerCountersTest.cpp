@@ -68,29 +68,12 @@ protected:
    Pelko::Ptr<Qos::PolicingConfig> policingConfig() { return config->policingConfigIs(); }
    // The status entry, as the interface-policing machinery makes it.
    Pelko::Ptr<Qos::IntfPolicerInfoStatus> applied(Dir dir, Qos::IntfPairKey const& key) {
-      switch (dir) {
-         case Dir::policerDirInput_:
-            return policing()->intfPolicerIs(key);
-         case Dir::policerDirOutput_:
-            return policing()->intfPolicerOutputIs(key);
-         case Dir::policerDirCpu_:
-            return policing()->intfPolicerCpuIs(key);
-      }
-      return nullptr;
+      return policing()->intfPolicerIs(dir, key);
    }
    // The hardware counter of the pair in one slice.
    Pelko::Ptr<Qos::PolicerCounter> hwCounter(std::string const& slice, Dir dir,
                                              Qos::IntfPairKey const& key) {
-      auto const s = policingSlice(slice);
-      switch (dir) {
-         case Dir::policerDirInput_:
-            return s->intfPolicerHwStatusIs(key)->counterIs("counter");
-         case Dir::policerDirOutput_:
-            return s->intfPolicerOutputHwStatusIs(key)->counterIs("counter");
-         case Dir::policerDirCpu_:
-            return s->intfPolicerCpuHwStatusIs(key)->counterIs("counter");
-      }
-      return nullptr;
+      return policingSlice(slice)->intfPolicerHwStatusIs(dir, key)->counterIs("counter");
    }
    Pelko::Ptr<Qos::PolicerCounter> total(Dir dir, Qos::IntfPairKey const& key) {
       auto const entry = applied(dir, key);

@@ -66,29 +66,13 @@ inline void commitGroup(Qos::PolicingConfig& pc, std::string const& name,
 
 inline Pelko::Ptr<Qos::IntfPolicerInfoConfig> intfPolicerIs(Qos::PolicingConfig& pc, Dir dir,
                                                             Qos::IntfPairKey const& key) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return pc.intfPolicerIs(key);
-      case Dir::policerDirOutput_:
-         return pc.intfPolicerOutputIs(key);
-      case Dir::policerDirCpu_:
-         return pc.intfPolicerCpuIs(key);
-   }
-   return nullptr;
+   return pc.intfPolicerIs(dir, key);
 }
 
 inline Pelko::Ptr<Qos::IntfPolicerInfoConfig const> intfPolicer(Qos::PolicingConfig const& pc,
                                                                 Dir dir,
                                                                 Qos::IntfPairKey const& key) {
-   switch (dir) {
-      case Dir::policerDirInput_:
-         return pc.intfPolicer(key);
-      case Dir::policerDirOutput_:
-         return pc.intfPolicerOutput(key);
-      case Dir::policerDirCpu_:
-         return pc.intfPolicerCpu(key);
-   }
-   return nullptr;
+   return pc.intfPolicer(dir, key);
 }
 
 // An empty name leaves the type out.
