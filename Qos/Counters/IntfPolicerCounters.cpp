@@ -77,10 +77,10 @@ Qos::PolicerCounter& counterIs(Qos::IntfPolicerInfoStatus& status) {
 // taking references of its own, which would write to every one of them.
 void foldByKey(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus const& hw,
                Qos::SliceStatusBase& shadowSlice, Dirs::Dir dir) {
-   InOrder<Dirs::StatusColl> statusAt(Dirs::statusColl(policing, dir));
-   InOrder<Dirs::BaselineColl> baselineAt(Dirs::baselineColl(shadowSlice, dir));
+   InOrder<Dirs::StatusColl> statusAt(policing.intfPolicer(dir));
+   InOrder<Dirs::BaselineColl> baselineAt(shadowSlice.intfPolicerCounter(dir));
    // The hardware's entries do not change while the poll runs.
-   for (auto const [pair, entry] : Dirs::hwColl(hw, dir)) {
+   for (auto const [pair, entry] : hw.intfPolicerHwStatus(dir)) {
       auto const* status = statusAt.find(pair);
       if (!status) continue;
       // The baselines are kept under the policer's interface name, made
@@ -94,7 +94,7 @@ void foldByKey(Qos::PolicingStatus& policing, Qos::InterfacePolicingHwStatus con
          baseline = found ? found->ptr() : nullptr;
          if (!baseline) {
             baselineAt.stop();
-            baseline = Dirs::baselineIs(shadowSlice, dir, name).ptr();
+            baseline = shadowSlice.intfPolicerCounterIs(dir, name).ptr();
          }
       }
       auto const hwCounter = entry->counter();
@@ -170,7 +170,7 @@ void IntfPolicerCounters::updateIntfPolicingCountersEntities(Qos::PolicerCounter
 void IntfPolicerCounters::clearDirection(PolicerDir dir) {
    auto const policing = policingStatus(in_);
    if (!policing) return;
-   Dirs::statusForEach(*policing, dir, [&](Qos::IntfPairKey const& pair, auto const&) {
+   policing->intfPolicerForEach(dir, [&](Qos::IntfPairKey const& pair, auto const&) {
       updateClearIntfPolicingCountersForIntf(pair, dir);
    });
 }
@@ -188,7 +188,7 @@ void IntfPolicerCounters::handleClearIntfPolicingCountersForIntf(Qos::IntfPairKe
    }
    auto const policing = policingStatus(in_);
    if (!policing) return;
-   Dirs::statusForEach(*policing, dir, [&](Qos::IntfPairKey const& key, auto const&) {
+   policing->intfPolicerForEach(dir, [&](Qos::IntfPairKey const& key, auto const&) {
       if (!(key.lagIntf == pair.lagIntf)) return;
       TRACE_AT(counterTracer(), 8, "{}: Status match with: {} {}", signature, key.memberIntf,
                key.lagIntf);
@@ -203,19 +203,19 @@ void IntfPolicerCounters::updateClearIntfPolicingCountersForIntf(Qos::IntfPairKe
             "Qos::IntfPairKey&, InterfacePolicing::PolicerDir): {}",
             pairPart(pair, dir));
    auto const policing = policingStatus(in_);
-   auto const status = policing ? Dirs::status(*policing, dir, pair) : nullptr;
+   auto const status = policing ? policing->intfPolicer(dir, pair) : nullptr;
    if (!status) return;
    if (auto const counter = status->counter(counterName))
       for (PolicerCount const c : PolicerCounts::counted) countIs(*counter, c, 0);
    auto const name = Qos::getIntfNameFromIntfPair(pair);
    forEachSlice(in_,
                 [&](Qos::InterfacePolicingHwStatus const& hw, Qos::SliceStatusBase& shadowSlice) {
-                   auto const entry = Dirs::hw(hw, dir, pair);
+                   auto const entry = hw.intfPolicerHwStatus(dir, pair);
                    auto const hwCounter = entry ? entry->counter() : nullptr;
                    if (!hwCounter) return;
                    // A clear before the slice's first poll makes the baseline, so that
                    // the poll does not bring back what the slice counted before it.
-                   auto const baseline = Dirs::baselineIs(shadowSlice, dir, name);
+                   auto const baseline = shadowSlice.intfPolicerCounterIs(dir, name);
                    for (PolicerCount const c : PolicerCounts::counted)
                       countChangedIs(*baseline, c, count(*hwCounter, c));
                 });

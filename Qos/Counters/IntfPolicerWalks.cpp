@@ -13,7 +13,7 @@ std::vector<IntfPolicerWalks::Record> const* IntfPolicerWalks::walk(
    Walk* const w = walks_.find(&hwSlice, static_cast<int>(dir));
    if (!w) return nullptr;
    if (w->policing.ptr() != &policing || w->shadowSlice.ptr() != &shadowSlice ||
-       Dirs::hwColl(hwSlice, dir).size() != w->records.size()) {
+       hwSlice.intfPolicerHwStatus(dir).size() != w->records.size()) {
       walkDel(hwSlice, dir);
       return nullptr;
    }
@@ -24,14 +24,14 @@ void IntfPolicerWalks::walkIs(Qos::InterfacePolicingHwStatus const& hwSlice, Dir
                               Qos::PolicingStatus& policing, Qos::SliceStatusBase& shadowSlice) {
    walkDel(hwSlice, dir);
    Walk w{.hwSlice = &hwSlice, .policing = &policing, .shadowSlice = &shadowSlice, .records = {}};
-   w.records.reserve(Dirs::hwColl(hwSlice, dir).size());
-   for (auto const [pair, entry] : Dirs::hwColl(hwSlice, dir)) {
-      auto const status = Dirs::status(policing, dir, pair);
+   w.records.reserve(hwSlice.intfPolicerHwStatus(dir).size());
+   for (auto const [pair, entry] : hwSlice.intfPolicerHwStatus(dir)) {
+      auto const status = policing.intfPolicer(dir, pair);
       Record r{.entry = entry,
                .hw = entry->counter(),
                .status = status,
                .counter = status ? status->counter("counter") : nullptr,
-               .baseline = Dirs::baseline(shadowSlice, dir, Qos::getIntfNameFromIntfPair(pair))};
+               .baseline = shadowSlice.intfPolicerCounter(dir, Qos::getIntfNameFromIntfPair(pair))};
       if (!r.hw || !r.counter || !r.baseline) return;
       w.records.push_back(std::move(r));
    }
