@@ -4,7 +4,6 @@
 #include <set>
 #include <tuple>
 
-#include "Qos/Policing/IntfPolicerConfigCollection.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Policing/PolicingConfigHooks.h"
 #include "Qos/Sm/InputRows.h"
@@ -12,6 +11,7 @@
 #include "Qos/Sm/SmInput.h"
 #include "Qos/Sm/SmLifecycle.h"
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
+#include "model/Qos/PolicingFamilies.h"
 
 namespace Qos::Agent {
 
@@ -60,7 +60,7 @@ struct ConfigPolicerUsers::Impl : SmLifecycle<ConfigPolicerUsers::Impl> {
    // One collection of users: its entries, followed one by one, and what an
    // entry uses.
    template <Dir D>
-   struct IntfPolicers : IntfPolicerConfigCollection<D> {
+   struct IntfPolicers : Qos::PolicingFamilies::IntfPolicer<D> {
       using Entry = Qos::IntfPolicerInfoConfig;
       using Key = Qos::IntfPairKey;
       static void index(Impl& impl, Key const& key, Entry const* e) {

@@ -1,10 +1,10 @@
 #pragma once
 // The forms of an interface-policer key and the interfaces it stands for,
 // and the per-direction collections of the policing configuration and
-// status (IntfPolicerConfigCollection.h: a direction's collection as the
-// followers of its entries see it). The configuration holds port keys (port or port sub-interface,
-// no LAG half) and LAG keys (no member half, a LAG or LAG sub-interface);
-// the status holds port keys and member keys (member port, LAG or LAG
+// status (model/Qos/PolicingFamilies.h: a direction's collection as the
+// followers of its entries see it). The configuration holds port keys
+// (port or port sub-interface, no LAG half) and LAG keys (no member half, a LAG or LAG
+// sub-interface); the status holds port keys and member keys (member port, LAG or LAG
 // sub-interface), or LAG keys while LAG policers are aggregated.
 #include <string>
 

@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "Qos/Policing/InterfacePolicingEvents.h"
-#include "Qos/Policing/IntfPolicerConfigCollection.h"
 #include "Qos/Policing/IntfPolicerKeys.h"
 #include "Qos/Policing/PolicingConfigHooks.h"
 #include "Qos/Sm/InputRows.h"
@@ -13,6 +12,7 @@
 #include "Qos/Sm/SmInput.h"
 #include "Qos/Sm/SmLifecycle.h"
 #include "model/InterfacePolicing/PolicingEntriesEntities.h"
+#include "model/Qos/PolicingFamilies.h"
 
 namespace Qos::Agent {
 
@@ -54,7 +54,7 @@ struct PriorityGroupInstances : Qos::PolicingFamilies::PriorityGroupInstance {
 };
 
 template <Dir D>
-struct IntfPolicers : IntfPolicerConfigCollection<D> {
+struct IntfPolicers : Qos::PolicingFamilies::IntfPolicer<D> {
    using Entry = Qos::IntfPolicerInfoConfig;
    using Key = Qos::IntfPairKey;
    static constexpr Pelko::FieldId marker = Entry::Attr::uniqueId;
