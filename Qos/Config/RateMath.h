@@ -1,10 +1,8 @@
 #pragma once
 // The arithmetic of rate resolution, free of any machine: each function
-// takes the ceiling or bound it works against. Bit rates come with it, from
-// the type that holds their conversion.
+// takes the ceiling or bound it works against.
 #include <cstddef>
 
-#include "Qos/Config/ConfigSmUtil.h"
 #include "platform/Pelko/Types.h"
 #include "platform/Plexa/IntfId.h"
 

@@ -8,10 +8,10 @@
 
 #include "Qos/Config/TxQueueResolution.h"
 
+#include "Qos/Config/ConfigSmUtil.h"
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/QosLogMessages.h"
-#include "Qos/Config/RateMath.h"
 #include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/ConfigEntities.h"
 #include "model/Qos/HardwareEntities.h"

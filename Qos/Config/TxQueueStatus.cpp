@@ -9,10 +9,10 @@
 
 #include "Qos/Config/TxQueueResolution.h"
 
+#include "Qos/Config/ConfigSmUtil.h"
 #include "Qos/Config/ConfigTrace.h"
 #include "Qos/Config/IntfRates.h"
 #include "Qos/Config/Numbering.h"
-#include "Qos/Config/RateMath.h"
 #include "Qos/Config/children/IntfConfigSm.h"
 #include "model/Qos/IntfClassification.h"
 #include "platform/Pelko/Assertion.h"
